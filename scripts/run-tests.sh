@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every test of a built tree. Starts a throw-away PostgreSQL cluster for the server-database
+# tests (as the postgres user when run as root, on a private socket and port) and stops it after.
+set -euo pipefail
+BUILD=${1:?build folder}
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+PGDIR=$(mktemp -d /tmp/velmora-pg.XXXXXX)
+PGPORT=${VELMORA_TEST_PG_PORT:-$((55000 + RANDOM % 5000))}
+
+pg() { if [ "$(id -u)" = 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
+
+stop_pg() {
+  pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -m immediate stop" >/dev/null 2>&1 || true
+  rm -rf "$PGDIR"
+}
+trap stop_pg EXIT
+
+[ "$(id -u)" = 0 ] && chown postgres "$PGDIR"
+pg "'$PGBIN/initdb' -D '$PGDIR/data' -A trust -U postgres" >"$PGDIR.initdb.log" 2>&1
+pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -l '$PGDIR/server.log' -w \
+    -o \"-k '$PGDIR' -p $PGPORT -h 127.0.0.1 -c fsync=off -c max_connections=200\" start" >/dev/null
+rm -f "$PGDIR.initdb.log"
+echo "PostgreSQL test cluster on 127.0.0.1:$PGPORT"
+
+export VELMORA_TEST_PG_HOST=127.0.0.1 VELMORA_TEST_PG_PORT=$PGPORT VELMORA_TEST_PG_USER=postgres
+export QT_QPA_PLATFORM=offscreen
+cd "$BUILD"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

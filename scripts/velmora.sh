@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian 12 machine (run as root, or with sudo available):
+#   scripts/velmora.sh run    install what is missing, build, start Velmora on the embedded database
+#   scripts/velmora.sh test   install what is missing, build, run every test (with a private PostgreSQL)
+#   scripts/velmora.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD=${VELMORA_BUILD_DIR:-$ROOT/build}
+
+PACKAGES=(build-essential cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
+  libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev libgl-dev
+  postgresql sqlite3 xvfb xauth poppler-utils unzip)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+build() {
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+run_app() {
+  cd "$BUILD/bin"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found: starting Velmora under xvfb-run."
+    exec xvfb-run -a ./Velmora
+  fi
+  exec ./Velmora
+}
+
+case "${1:-}" in
+  run)   install_missing; build; run_app ;;
+  build) install_missing; build ;;
+  test)  install_missing; build; exec "$ROOT/scripts/run-tests.sh" "$BUILD" ;;
+  *) echo "usage: $0 run|build|test" >&2; exit 2 ;;
+esac
