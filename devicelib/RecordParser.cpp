@@ -1,0 +1,62 @@
+#include "devicelib/RecordParser.h"
+#include "devicelib/CardText.h"
+#include "devicelib/ControllerFrame.h"
+#include "devicelib/HexText.h"
+
+namespace RecordParser {
+
+int recordBytes(bool wide) { return wide ? 11 : 10; }
+int unitBytes(bool wide) { return wide ? ControllerFrame::RecordUnit34 : ControllerFrame::RecordUnit26; }
+int doorStatePos(bool wide) { return wide ? 35 : 33; }
+
+QString recordText(const QString &recordHex, bool wide)
+{
+    const int chars = recordBytes(wide) * 2;
+    if (recordHex.size() != chars || !HexText::isHex(recordHex))
+        return {};
+    const QString upper = recordHex.toUpper();
+    if (upper == QString(chars, QLatin1Char('F')))
+        return {};
+    const int cardChars = wide ? 8 : 6;
+    bool ok = false;
+    const quint32 card = HexText::readNumber(upper, 1, cardChars, &ok);
+    return CardText::displayOfCardBytes(card, wide) + upper.mid(cardChars, 2)
+           + QStringLiteral("20") + upper.mid(cardChars + 2, 12);
+}
+
+QString batchRecords(const QString &reply, const QString &cardProtocol)
+{
+    const bool wide = CardText::isWide(cardProtocol);
+    const int unitChars = unitBytes(wide) * 2;
+    const int recordChars = recordBytes(wide) * 2;
+    QString out;
+    for (int unit = 0; (unit + 1) * unitChars <= reply.size(); ++unit) {
+        for (int slot = 0; slot < 3; ++slot) {
+            const int start = unit * unitChars + ControllerFrame::HeaderBytes * 2 + slot * recordChars;
+            const QString text = recordText(reply.mid(start, recordChars), wide);
+            if (!text.isEmpty())
+                out += text + QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
+QString singleRecord(const QString &reply, const QString &cardProtocol)
+{
+    const bool wide = CardText::isWide(cardProtocol);
+    return recordText(reply.mid(ControllerFrame::HeaderBytes * 2, recordBytes(wide) * 2), wide);
+}
+
+QString doorStates(const QString &reply, int pos)
+{
+    bool ok = false;
+    const quint32 value = HexText::readNumber(reply, pos, 2, &ok);
+    if (!ok)
+        return {};
+    QString bits;
+    for (int bit = 7; bit >= 4; --bit)
+        bits += (value >> bit) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+    return bits;
+}
+
+} // namespace RecordParser

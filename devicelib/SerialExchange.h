@@ -1,0 +1,15 @@
+// A serial exchange: port opened exclusively for the call, up to N attempts, reply checked.
+#pragma once
+#include "devicelib/ExchangeSettings.h"
+#include <QByteArray>
+
+struct ExchangeResult {
+    int errCode = 0;
+    QByteArray reply;
+};
+
+namespace SerialExchange {
+// unitLength > 0 demands reply frames of that size (the record layout of the card protocol).
+ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSettings &settings,
+                   int unitLength = 0);
+}

@@ -1,0 +1,123 @@
+#include "devicelib/SerialLine.h"
+#include "devicelib/ControllerFrame.h"
+#include "devicelib/SerialPortMap.h"
+#include "devicelib/Yield.h"
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QSet>
+
+// Paths held by lines of this process; the port's own lock only guards against other processes.
+static QSet<QString> &heldPaths()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+SerialLine::SerialLine() = default;
+
+SerialLine::~SerialLine()
+{
+    close();
+}
+
+bool SerialLine::open(int comPortNo)
+{
+    close();
+    const QString path = SerialPortMap::devicePath(comPortNo);
+    if (path.isEmpty())
+        return false;
+    QFileInfo info(path);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : path;
+    if (heldPaths().contains(canonical))
+        return false;
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(path);
+    if (!port->open(QIODevice::ReadWrite))
+        return false;
+    if (!port->setBaudRate(QSerialPort::Baud19200) || !port->setDataBits(QSerialPort::Data8)
+        || !port->setParity(QSerialPort::NoParity) || !port->setStopBits(QSerialPort::OneStop)
+        || !port->setFlowControl(QSerialPort::NoFlowControl)) {
+        port->close();
+        return false;
+    }
+    heldPaths().insert(canonical);
+    m_heldPath = canonical;
+    m_port = std::move(port);
+    m_comPortNo = comPortNo;
+    return true;
+}
+
+void SerialLine::close()
+{
+    if (!m_port)
+        return;
+    m_port->close();
+    m_port.reset();
+    heldPaths().remove(m_heldPath);
+    m_heldPath.clear();
+    m_comPortNo = 0;
+}
+
+bool SerialLine::isOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+void SerialLine::clearInput()
+{
+    if (!isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
+}
+
+bool SerialLine::write(const QByteArray &bytes)
+{
+    if (!isOpen())
+        return false;
+    if (m_port->write(bytes) != bytes.size())
+        return false;
+    m_port->flush();
+    return true;
+}
+
+QByteArray SerialLine::read(int count, int totalMs, int intervalMs)
+{
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceByte;
+    while (got.size() < count && isOpen()) {
+        const QByteArray chunk = m_port->read(count - got.size());
+        if (!chunk.isEmpty()) {
+            got += chunk;
+            sinceByte.start();
+            continue;
+        }
+        qint64 remaining = totalMs - clock.elapsed();
+        if (intervalMs > 0 && sinceByte.isValid())
+            remaining = qMin(remaining, intervalMs - sinceByte.elapsed());
+        if (remaining <= 0)
+            break;
+        // The port may be closed (its owner released) while we wait.
+        QSerialPort *port = m_port.get();
+        Yield::waitFor(port, &QSerialPort::readyRead, static_cast<int>(remaining));
+    }
+    return got;
+}
+
+QByteArray SerialLine::readFrame(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray frame = read(ControllerFrame::HeaderBytes, timeoutMs);
+    if (frame.size() < ControllerFrame::HeaderBytes
+        || static_cast<quint8>(frame.at(0)) != ControllerFrame::ReplyStart)
+        return frame;
+    const int length = static_cast<quint8>(frame.at(5));
+    const int rest = length - ControllerFrame::HeaderBytes;
+    if (rest > 0)
+        frame += read(rest, qMax<qint64>(1, timeoutMs - clock.elapsed()));
+    return frame;
+}

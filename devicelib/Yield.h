@@ -1,0 +1,33 @@
+// Waits that let the event loop run, as every device wait must (one thread, timers keep ticking).
+#pragma once
+#include "devicelib/QuillonMJGlobal.h"
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
+
+namespace Yield {
+// Runs the event loop for ms milliseconds (once through the pending events for ms <= 0).
+QUILLONMJ_EXPORT void pause(int ms);
+
+// Runs the event loop until sender emits signal, sender is destroyed, or ms pass.
+// True when the signal came.
+template <typename Sender, typename Signal>
+bool waitFor(Sender *sender, Signal signal, int ms)
+{
+    if (ms <= 0 || !sender)
+        return false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool fired = false;
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(sender, signal, &loop, [&fired, &loop] {
+        fired = true;
+        loop.quit();
+    });
+    QObject::connect(sender, &QObject::destroyed, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
+    return fired;
+}
+}

@@ -1,0 +1,110 @@
+// The device library's command class: frames commands, exchanges them with a controller over a
+// serial line or UDP, and parses the replies. ErrCode holds the outcome of this object's last
+// exchange (0 on a new object). Waits let the event loop run; the object may be released while
+// one of its exchanges waits, and that exchange then ends without touching it.
+#pragma once
+#include "devicelib/ExchangeSettings.h"
+#include "devicelib/QuillonMJGlobal.h"
+#include <QObject>
+#include <QString>
+
+class QUILLONMJ_EXPORT pubOpterDerviceMJ : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int ErrCode READ ErrCode)
+    Q_PROPERTY(int SerialAttempts READ SerialAttempts WRITE setSerialAttempts)
+    Q_PROPERTY(int SerialAttemptPause READ SerialAttemptPause WRITE setSerialAttemptPause)
+    Q_PROPERTY(int SerialReplyTimeout READ SerialReplyTimeout WRITE setSerialReplyTimeout)
+    Q_PROPERTY(int BatchFrameTimeout READ BatchFrameTimeout WRITE setBatchFrameTimeout)
+    Q_PROPERTY(int UdpPause READ UdpPause WRITE setUdpPause)
+    Q_PROPERTY(int UdpSends READ UdpSends WRITE setUdpSends)
+    Q_PROPERTY(int TcpWait READ TcpWait WRITE setTcpWait)
+    Q_PROPERTY(int NetWait READ NetWait WRITE setNetWait)
+    Q_PROPERTY(QString LocalAddress READ LocalAddress WRITE setLocalAddress)
+    Q_PROPERTY(QString NameCodePage READ NameCodePage WRITE setNameCodePage)
+
+public:
+    explicit pubOpterDerviceMJ(QObject *parent = nullptr);
+    ~pubOpterDerviceMJ() override;
+
+    // 0 success, 1 port not opened / no network, 2 no reply, 3 wrong checksum, 4 frame refused.
+    int ErrCode() const { return m_errCode; }
+
+    // Framing. "" when the text cannot be framed (not hex of whole bytes, a number above 16 bits,
+    // a type above 99, data longer than the frame); LastFrameError says why.
+    QString CreateBstrCommand(qint32 lngSN, qint16 intType, const QString &strFuncData);
+    QString CreateBstrCommand34(qint32 lngSN, qint16 intType, const QString &strFuncData);
+    QString LastFrameError() const { return m_lastFrameError; }
+
+    // Exchanges: the reply as upper-case hex, "" with ErrCode != 0 when there is none.
+    QString GetAndSendInfo(qint16 ComPortNo, const QString &strCommand);
+    QString GetAndSendInfo34Or26(qint16 ComPortNo, const QString &strCommand,
+                                 const QString &strCardProtocol);
+    QString GetAndSendTcpData(const QString &strIP, qint32 lPort, const QString &strCommand);
+    QString GetAndSendNetData(const QString &strIP, qint32 lPort, const QString &strCommand);
+
+    // Encoders.
+    QString GetTimeNow() const;
+    QString NumToStrHex(qint32 value, qint16 bytes) const;
+    QString GetStrEmpID(const QString &EmpId) const;
+    QString GetStrEmpName(const QString &EmpName) const;
+    QString ConvHexCardToDecCard(QString &strCardHex, const QString &strCardProtocol) const;
+
+    // Parsers. Each gives "" (MJGetPort -1) for a reply too short for it.
+    QString GetStrCardNoFromRunInfo34OR26(const QString &strRunInfo,
+                                          const QString &strCardProtocol) const;
+    QString GetStrEmpNameFromRunInfo34OR26(const QString &strRunInfo,
+                                           const QString &strCardProtocol) const;
+    QString MJGetTimeFromRunInfo(const QString &strRunInfo) const;
+    QString MJGetCountRecordsFromRunInfo(const QString &strRunInfo) const;
+    QString MJGetPowersFromRunInfo(const QString &strRunInfo) const;
+    QString MJGetDoorCommRunInfo(const QString &strRunInfo) const;
+    QString MJGetDoorDlayRunInfo(const QString &strRunInfo) const;
+    QString MJGetCardProtocolRunInfo(const QString &strRunInfo) const;
+    QString MJGetModRecordRunInfo34OR26(const QString &strRunInfo,
+                                        const QString &strCardProtocol) const;
+    QString MJGetRecordRunInfo34OR26(const QString &strRunInfo,
+                                     const QString &strCardProtocol) const;
+    QString MJGetRecordStatusRunInfo34OR26(const QString &strRunInfo,
+                                           const QString &strCardProtocol) const;
+    QString MJGetRecordStatusRunInfo(const QString &strRunInfo) const;
+    QString MJGetSN(const QString &strSearchReply) const;
+    QString MJGetIP(const QString &strSearchReply) const;
+    QString MJGetWG(const QString &strSearchReply) const;
+    QString MJGetZW(const QString &strSearchReply) const;
+    qint32 MJGetPort(const QString &strSearchReply) const;
+    QString MJGetMac(const QString &strSearchReply) const;
+
+    // Waits and attempts (milliseconds), defaulting to the protocol's values.
+    int SerialAttempts() const { return m_settings.serialAttempts; }
+    void setSerialAttempts(int v) { m_settings.serialAttempts = qMax(1, v); }
+    int SerialAttemptPause() const { return m_settings.serialAttemptPauseMs; }
+    void setSerialAttemptPause(int v) { m_settings.serialAttemptPauseMs = qMax(0, v); }
+    int SerialReplyTimeout() const { return m_settings.serialReplyTimeoutMs; }
+    void setSerialReplyTimeout(int v) { m_settings.serialReplyTimeoutMs = qMax(1, v); }
+    int BatchFrameTimeout() const { return m_settings.batchFrameTimeoutMs; }
+    void setBatchFrameTimeout(int v) { m_settings.batchFrameTimeoutMs = qMax(1, v); }
+    int UdpPause() const { return m_settings.udpPauseMs; }
+    void setUdpPause(int v) { m_settings.udpPauseMs = qMax(0, v); }
+    int UdpSends() const { return m_settings.udpSends; }
+    void setUdpSends(int v) { m_settings.udpSends = qMax(1, v); }
+    int TcpWait() const { return m_settings.tcpWaitMs; }
+    void setTcpWait(int v) { m_settings.tcpWaitMs = qMax(1, v); }
+    int NetWait() const { return m_settings.netWaitMs; }
+    void setNetWait(int v) { m_settings.netWaitMs = qMax(1, v); }
+    QString LocalAddress() const { return m_settings.localAddress; }
+    void setLocalAddress(const QString &v) { m_settings.localAddress = v; }
+    // Code page of names sent to controllers ("GBK" by default, "BIG5" possible).
+    QString NameCodePage() const { return m_nameCodePage; }
+    void setNameCodePage(const QString &v) { m_nameCodePage = v; }
+
+private:
+    QString frame(qint32 number, qint16 type, const QString &data, bool wide34);
+    QString serial(qint16 comPortNo, const QString &command, int unitLength);
+    QString udp(const QString &ip, qint32 port, const QString &command, int waitMs);
+
+    int m_errCode = 0;
+    QString m_lastFrameError;
+    QString m_nameCodePage = QStringLiteral("GBK");
+    ExchangeSettings m_settings;
+};
