@@ -1,0 +1,151 @@
+-- Schema of the Velmora database. Column order is part of each table's definition.
+-- Seed rows may name language texts as :lang(Section,Key); they are filled from the language file.
+
+CREATE TABLE Version (
+  id integer PRIMARY KEY,
+  VersionNo varchar(20),
+  PublishDate date
+);
+INSERT INTO Version(id,VersionNo,PublishDate) VALUES (1,'V4.1','2026-12-14');
+INSERT INTO Version(id,VersionNo,PublishDate) VALUES (2,'V4.1','2026-12-14');
+
+-- Settings kept under fixed ids; vMemo names the setting's section and key.
+CREATE TABLE SysInfo (
+  Id integer PRIMARY KEY,
+  vValue varchar(255),
+  vMemo varchar(100)
+);
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (1,'0','last time-rule upload: 1 time groups, 0 time zones');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (2,:lang(frmSystemInfo,SysName1),'CompanyName/CompanyName');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (3,'V4.1','CompanyName/Version');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (4,'System.ico','CompanyName/CompanyIco');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (5,'BackGround.jpg','CompanyName/BGPic');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (6,'','CompanyName/LinkWeb');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (7,'','CompanyName/LinkTel');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (8,'','CompanyName/Contact');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (11,'300','BigPhoto/BigPhotoWith');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (12,'400','BigPhoto/BigPhotoHeight');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (13,'12','BigPhoto/BigPhotoFontSize');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (14,'0','BJPassword/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (15,'1','Locks/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (16,'1','Return/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (17,'1','Cards/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (18,'1','FirstOpenDoor/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (19,'1','TimeOpen/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (20,'1','MJ/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (21,'1','KQ/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (22,'1','AutomatismServe/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (23,'1','SQLDataBase/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (24,'1','Map/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (25,'1','MoreShift/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (26,'1','DoorCommandWay/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (27,'0','TCPPwd/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (28,'1','Meeting/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (29,'1','Meal/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (30,'1','Patrol/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (31,'1','InOutConfirm/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (32,'1','HelpDirection/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (33,'0','LiftMJ/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (34,'1','MJHoliday/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (36,'0','AdvanceTime/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (41,'0','SetCardProtocol/Display');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (38,'','AutoBakUpPath/Path');
+
+-- The operation log.
+CREATE TABLE Log (
+  iLogId INTEGER PRIMARY KEY AUTOINCREMENT,
+  LogText varchar(255),
+  dTime datetime
+);
+
+-- Operators. cPassword holds a salted hash; NULL until the operator sets a password.
+CREATE TABLE Users (
+  cUserName varchar(50) PRIMARY KEY,
+  cPassword varchar(200),
+  iLevel integer DEFAULT 4,
+  isStop integer DEFAULT 0,
+  isPassword integer DEFAULT 1,
+  PowerDetail text,
+  DepartDetail text,
+  DoorDetail text
+);
+
+-- The functions that operator rights name, by id.
+CREATE TABLE PowerHeader (
+  iPowerId integer PRIMARY KEY,
+  PowerName varchar(100)
+);
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (1,:lang(PowerHeader,P1));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (2,:lang(PowerHeader,P2));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (3,:lang(PowerHeader,P3));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (4,:lang(PowerHeader,P4));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (5,:lang(PowerHeader,P5));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (6,:lang(PowerHeader,P6));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (7,:lang(PowerHeader,P7));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (8,:lang(PowerHeader,P8));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (9,:lang(PowerHeader,P9));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (10,:lang(PowerHeader,P10));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (11,:lang(PowerHeader,P11));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (12,:lang(PowerHeader,P12));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (13,:lang(PowerHeader,P13));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (14,:lang(PowerHeader,P14));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (15,:lang(PowerHeader,P15));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (16,:lang(PowerHeader,P16));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (17,:lang(PowerHeader,P17));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (18,:lang(PowerHeader,P18));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (19,:lang(PowerHeader,P19));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (20,:lang(PowerHeader,P20));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (21,:lang(PowerHeader,P21));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (22,:lang(PowerHeader,P22));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (23,:lang(PowerHeader,P23));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (24,:lang(PowerHeader,P24));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (25,:lang(PowerHeader,P25));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (26,:lang(PowerHeader,P26));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (27,:lang(PowerHeader,P27));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (29,:lang(PowerHeader,P29));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (30,:lang(PowerHeader,P30));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (31,:lang(PowerHeader,P31));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (32,:lang(PowerHeader,P32));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (33,:lang(PowerHeader,P33));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (34,:lang(PowerHeader,P34));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (35,:lang(PowerHeader,P35));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (36,:lang(PowerHeader,P36));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (37,:lang(PowerHeader,P37));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (38,:lang(PowerHeader,P38));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (39,:lang(PowerHeader,P39));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (40,:lang(PowerHeader,P40));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (41,:lang(PowerHeader,P41));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (42,:lang(PowerHeader,P42));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (43,:lang(PowerHeader,P43));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (44,:lang(PowerHeader,P44));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (45,:lang(PowerHeader,P45));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (46,:lang(PowerHeader,P46));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (47,:lang(PowerHeader,P47));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (48,:lang(PowerHeader,P48));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (49,:lang(PowerHeader,P49));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (50,:lang(PowerHeader,P50));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (51,:lang(PowerHeader,P51));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (52,:lang(PowerHeader,P52));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (53,:lang(PowerHeader,P53));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (55,:lang(PowerHeader,P55));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (56,:lang(PowerHeader,P56));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (57,:lang(PowerHeader,P57));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (58,:lang(PowerHeader,P58));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (59,:lang(PowerHeader,P59));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (60,:lang(PowerHeader,P60));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (61,:lang(PowerHeader,P61));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (62,:lang(PowerHeader,P62));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (63,:lang(PowerHeader,P63));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (64,:lang(PowerHeader,P64));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (65,:lang(PowerHeader,P65));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (66,:lang(PowerHeader,P66));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (67,:lang(PowerHeader,P67));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (68,:lang(PowerHeader,P68));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (69,:lang(PowerHeader,P69));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (70,:lang(PowerHeader,P70));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (71,:lang(PowerHeader,P71));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (72,:lang(PowerHeader,P72));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (73,:lang(PowerHeader,P73));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (74,:lang(PowerHeader,P74));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (75,:lang(PowerHeader,P75));
+INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (76,:lang(PowerHeader,P76));

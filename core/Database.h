@@ -1,0 +1,65 @@
+// The one shared database connection and the statements run on it.
+#pragma once
+
+#include "core/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+enum class DbEngine { SQLite, PostgreSQL };
+
+// "Access" or empty selects the embedded database; any other kind the server database.
+bool IsServerKind(const QString &kind);
+DbEngine CurrentEngine();
+
+// Name of the shared connection in QSqlDatabase's registry.
+QString SharedConnectionName();
+QSqlDatabase SharedDb();
+
+// Path of the embedded database file for a program folder and language.
+QString EmbeddedDatabasePath(const QString &appPath, const QString &language);
+
+// Builds gConnectionString from gDbKind and the server settings (never including a password).
+void BuildConnectionString();
+// Opens the shared connection from the shared state; false on any error.
+bool OpenConnection();
+void CloseConnection();
+// Closes the shared connection and opens it again; false when it does not open again.
+bool ReopenConnection();
+
+// One statement with its bound values.
+struct SqlStatement {
+    QString sql;
+    QVariantList params;
+};
+
+// Runs one statement on the shared connection. When gDbKind is exactly "SQL" every "#" of the text
+// becomes "'" first. A text whose first word (before the first blank, upper-cased) is found in
+// "INSERT,DELETE,UPDATE,ALTER" is executed and gives an empty recordset; any other text is opened
+// as a recordset. A failure sets gLastSqlOk false, shows the error unless quiet, and gives a closed
+// recordset. Values from operators, files and devices always go in `params`, never into `sql`.
+Recordset ExecuteSql(const QString &sql, bool quiet = false);
+Recordset ExecuteSql(const QString &sql, const QVariantList &params, bool quiet = false);
+
+// Runs the statements in one transaction; on a failure everything is rolled back.
+bool ExecuteBatch(const QStringList &statements);
+bool ExecuteBatch(const QList<SqlStatement> &statements);
+
+// Dates and flags as both engines store them: ISO date text and 0/1.
+QVariant BindableValue(const QVariant &value);
+
+// Whether a statement's first word sends it down the "execute, return nothing" road.
+bool IsExecuteOnlyStatement(const QString &sql);
+
+// The dialect fragments where the two engines differ: date parts and dates as text.
+namespace Dialect {
+QString Year(const QString &column);
+QString Month(const QString &column);
+QString Day(const QString &column);
+QString DateText(const QString &column);     // 'yyyy-MM-dd'
+QString DateTimeText(const QString &column); // 'yyyy-MM-dd HH:mm:ss'
+QString Now();                               // current date and time, as stored
+QString Today();                             // current date, as 'yyyy-MM-dd' text
+} // namespace Dialect

@@ -1,0 +1,14 @@
+// Language texts from Lang/<language>.lan in the program folder.
+#pragma once
+
+#include <QString>
+
+// The text of `key` in `section`; empty when the file, section or key is missing. At most 575
+// characters come back, as the text buffer always allowed.
+QString GetLangText(const QString &language, const QString &section, const QString &key);
+
+// The same for the language chosen at start-up.
+QString LangText(const QString &section, const QString &key);
+
+// Drops cached language files (after a test rewrote one).
+void ForgetLangFiles();

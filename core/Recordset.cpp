@@ -1,0 +1,397 @@
+#include "core/Recordset.h"
+
+#include "core/Database.h"
+#include "core/TextRules.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+
+struct Recordset::Data {
+    bool open = false;
+    QString connection;
+    QString sql;
+    QString table;          // empty when the query does not read exactly one table
+    QStringList keys;       // the table's primary key columns, as named in the snapshot
+    QStringList fields;
+    QVector<QVector<QVariant>> rows;
+    QVector<QVector<QVariant>> original; // values as last read or written, for the WHERE of a change
+    QVector<bool> deleted;
+    int pos = 0;
+    enum class Edit { None, Changed, Added } edit = Edit::None;
+};
+
+namespace {
+
+const QString kSource = QStringLiteral("Recordset");
+
+QString SingleTableOf(const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*select\s+.+?\s+from\s+([A-Za-z_][A-Za-z0-9_]*)\s*(?:(?:as\s+)?[A-Za-z_][A-Za-z0-9_]*\s*)?(?:where\b.*|order\b.*|limit\b.*)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression joins(QStringLiteral(R"(\bjoin\b|\bgroup\s+by\b|\bunion\b|\bdistinct\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch() || joins.match(sql).hasMatch())
+        return QString();
+    // Words after the table name other than an alias, WHERE, ORDER or LIMIT mean a join list.
+    return m.captured(1);
+}
+
+} // namespace
+
+Recordset::Recordset() : d(std::make_shared<Data>()) {}
+
+Recordset Recordset::Empty()
+{
+    Recordset rs;
+    rs.d->open = true;
+    return rs;
+}
+
+Recordset Recordset::FromQuery(QSqlQuery &query, const QString &connectionName, const QString &sql)
+{
+    Recordset rs;
+    Data &d = *rs.d;
+    d.open = true;
+    d.connection = connectionName;
+    d.sql = sql;
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i)
+        d.fields << rec.fieldName(i);
+    while (query.next()) {
+        QVector<QVariant> row(d.fields.size());
+        for (int i = 0; i < d.fields.size(); ++i)
+            row[i] = query.value(i);
+        d.rows.push_back(row);
+    }
+    d.original = d.rows;
+    d.deleted = QVector<bool>(d.rows.size(), false);
+
+    const QString table = SingleTableOf(sql);
+    if (!table.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        const bool server = db.driverName() == QLatin1String("QPSQL");
+        const QSqlIndex pk = db.primaryIndex(server ? table.toLower() : table);
+        bool allKeysRead = pk.count() > 0;
+        QStringList keys;
+        for (int i = 0; i < pk.count(); ++i) {
+            const int at = rs.FieldIndex(pk.fieldName(i));
+            if (at < 0)
+                allKeysRead = false;
+            else
+                keys << d.fields[at];
+        }
+        d.table = table;
+        if (allKeysRead)
+            d.keys = keys;
+    }
+    return rs;
+}
+
+void Recordset::requireOpen() const
+{
+    if (!d->open)
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The recordset is closed."), kSource);
+}
+
+void Recordset::requireCurrent() const
+{
+    requireOpen();
+    if (d->pos < 0 || d->pos >= d->rows.size() || d->deleted[d->pos])
+        throw RuntimeError(ErrNo::NoCurrentRecord, QStringLiteral("There is no current record."), kSource);
+}
+
+bool Recordset::IsOpen() const { return d->open; }
+
+bool Recordset::Eof() const
+{
+    requireOpen();
+    return d->pos >= d->rows.size() || RecordCount() == 0;
+}
+
+bool Recordset::Bof() const
+{
+    requireOpen();
+    return d->pos < 0 || RecordCount() == 0;
+}
+
+int Recordset::RecordCount() const
+{
+    requireOpen();
+    return int(d->deleted.count(false));
+}
+
+int Recordset::FieldCount() const
+{
+    requireOpen();
+    return d->fields.size();
+}
+
+QString Recordset::FieldName(int index) const
+{
+    checkIndex(index);
+    return d->fields[index];
+}
+
+QStringList Recordset::FieldNames() const
+{
+    requireOpen();
+    return d->fields;
+}
+
+int Recordset::FieldIndex(const QString &name) const
+{
+    for (int i = 0; i < d->fields.size(); ++i)
+        if (d->fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int Recordset::AbsolutePosition() const
+{
+    requireOpen();
+    return d->pos;
+}
+
+void Recordset::checkIndex(int index) const
+{
+    requireOpen();
+    if (index < 0 || index >= d->fields.size())
+        throw RuntimeError(ErrNo::ItemNotFound, QStringLiteral("No field at position %1.").arg(index), kSource);
+}
+
+int Recordset::resolve(const QString &name) const
+{
+    requireOpen();
+    const int i = FieldIndex(name);
+    if (i < 0)
+        throw RuntimeError(ErrNo::ItemNotFound, QStringLiteral("No field named %1.").arg(name), kSource);
+    return i;
+}
+
+QVariant Recordset::Value(const QString &name) const { return Value(resolve(name)); }
+
+QVariant Recordset::Value(int index) const
+{
+    checkIndex(index);
+    requireCurrent();
+    return d->rows[d->pos][index];
+}
+
+QString Recordset::Text(const QString &name) const { return ValueToText(Value(name)); }
+QString Recordset::Text(int index) const { return ValueToText(Value(index)); }
+bool Recordset::IsNull(const QString &name) const { return Value(name).isNull(); }
+
+void Recordset::SetValue(const QString &name, const QVariant &value) { SetValue(resolve(name), value); }
+
+void Recordset::SetValue(int index, const QVariant &value)
+{
+    checkIndex(index);
+    requireCurrent();
+    d->rows[d->pos][index] = value;
+    if (d->edit == Data::Edit::None)
+        d->edit = Data::Edit::Changed;
+}
+
+void Recordset::flushPending()
+{
+    if (d->open && d->edit != Data::Edit::None)
+        Update();
+}
+
+void Recordset::step(int direction)
+{
+    int p = d->pos + direction;
+    while (p >= 0 && p < d->rows.size() && d->deleted[p])
+        p += direction;
+    d->pos = qBound(-1, p, int(d->rows.size()));
+}
+
+void Recordset::MoveFirst()
+{
+    requireOpen();
+    flushPending();
+    d->pos = -1;
+    step(1);
+}
+
+void Recordset::MoveLast()
+{
+    requireOpen();
+    flushPending();
+    d->pos = d->rows.size();
+    step(-1);
+}
+
+void Recordset::MoveNext()
+{
+    requireOpen();
+    if (d->pos >= d->rows.size())
+        throw RuntimeError(ErrNo::NoCurrentRecord, QStringLiteral("Already at the end of the rows."), kSource);
+    flushPending();
+    step(1);
+}
+
+void Recordset::MovePrevious()
+{
+    requireOpen();
+    if (d->pos < 0)
+        throw RuntimeError(ErrNo::NoCurrentRecord, QStringLiteral("Already before the first row."), kSource);
+    flushPending();
+    step(-1);
+}
+
+void Recordset::AddNew()
+{
+    requireOpen();
+    flushPending();
+    if (d->table.isEmpty())
+        throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be added."), kSource);
+    d->rows.push_back(QVector<QVariant>(d->fields.size()));
+    d->original.push_back(QVector<QVariant>(d->fields.size()));
+    d->deleted.push_back(false);
+    d->pos = d->rows.size() - 1;
+    d->edit = Data::Edit::Added;
+}
+
+void Recordset::CancelUpdate()
+{
+    requireOpen();
+    if (d->edit == Data::Edit::Added) {
+        d->rows.removeLast();
+        d->original.removeLast();
+        d->deleted.removeLast();
+        d->pos = d->rows.size();
+    } else if (d->edit == Data::Edit::Changed) {
+        d->rows[d->pos] = d->original[d->pos];
+    }
+    d->edit = Data::Edit::None;
+}
+
+namespace {
+
+// WHERE text and values that pick out one row: by key when the table has one, else by every value.
+QString RowCondition(const QStringList &fields, const QStringList &keys, const QVector<QVariant> &orig,
+                     QVariantList *binds)
+{
+    QStringList parts;
+    const QStringList &cols = keys.isEmpty() ? fields : keys;
+    for (const QString &c : cols) {
+        const int i = fields.indexOf(c);
+        if (orig[i].isNull()) {
+            parts << c + QStringLiteral(" IS NULL");
+        } else {
+            parts << c + QStringLiteral("=?");
+            binds->append(BindableValue(orig[i]));
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void Recordset::Update()
+{
+    requireOpen();
+    if (d->edit == Data::Edit::None)
+        return;
+    if (d->table.isEmpty())
+        throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be written back."), kSource);
+    QSqlDatabase db = QSqlDatabase::database(d->connection, false);
+    QSqlQuery q(db);
+    QVector<QVariant> &row = d->rows[d->pos];
+    const QVector<QVariant> &orig = d->original[d->pos];
+    QVariantList binds;
+    QString sql;
+    if (d->edit == Data::Edit::Added) {
+        QStringList cols, marks;
+        for (int i = 0; i < d->fields.size(); ++i) {
+            if (row[i].isNull())
+                continue; // leaves defaults and generated ids to the database
+            cols << d->fields[i];
+            marks << QStringLiteral("?");
+            binds << BindableValue(row[i]);
+        }
+        sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(d->table)
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+                                   .arg(d->table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    } else {
+        QStringList sets;
+        for (int i = 0; i < d->fields.size(); ++i) {
+            if (row[i] == orig[i] && row[i].isNull() == orig[i].isNull())
+                continue;
+            sets << d->fields[i] + QStringLiteral("=?");
+            binds << BindableValue(row[i]);
+        }
+        if (sets.isEmpty()) {
+            d->edit = Data::Edit::None;
+            return;
+        }
+        const QString where = RowCondition(d->fields, d->keys, orig, &binds);
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
+                  .arg(d->table, sets.join(QLatin1Char(',')), where);
+    }
+    q.prepare(sql);
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec() || !q.next()) {
+        const QString why = q.lastError().isValid() ? q.lastError().text()
+                                                    : QStringLiteral("The row was not found; it may have been changed or deleted.");
+        throw RuntimeError(ErrNo::UpdateFailed, why, kSource);
+    }
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const int at = FieldIndex(rec.fieldName(i));
+        if (at >= 0)
+            row[at] = q.value(i);
+    }
+    d->original[d->pos] = row;
+    d->edit = Data::Edit::None;
+}
+
+void Recordset::Delete()
+{
+    requireCurrent();
+    if (d->edit == Data::Edit::Added) {
+        CancelUpdate();
+        return;
+    }
+    if (d->table.isEmpty())
+        throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be deleted."), kSource);
+    QVariantList binds;
+    const QString where = RowCondition(d->fields, d->keys, d->original[d->pos], &binds);
+    QSqlQuery q(QSqlDatabase::database(d->connection, false));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table, where));
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        throw RuntimeError(ErrNo::UpdateFailed, q.lastError().text(), kSource);
+    d->deleted[d->pos] = true;
+    d->edit = Data::Edit::None;
+}
+
+void Recordset::Close()
+{
+    d->open = false;
+    d->rows.clear();
+    d->original.clear();
+    d->deleted.clear();
+}
+
+QVector<QVector<QVariant>> Recordset::Rows() const
+{
+    requireOpen();
+    QVector<QVector<QVariant>> out;
+    for (int i = 0; i < d->rows.size(); ++i)
+        if (!d->deleted[i])
+            out.push_back(d->rows[i]);
+    return out;
+}
+
+QString Recordset::Table() const { return d->table; }

@@ -1,0 +1,69 @@
+#include "core/Rights.h"
+
+#include "core/Database.h"
+#include "core/LangText.h"
+#include "core/TextRules.h"
+#include "platform/Ui.h"
+
+#include <QStringList>
+
+bool HasRight(const QString &rights, int id, int position)
+{
+    const QStringList entries = rights.trimmed().split(QLatin1Char('/'));
+    bool granted = false;
+    for (const QString &entry : entries) {
+        const int eq = entry.indexOf(QLatin1Char('='));
+        if (entry.isEmpty() || eq < 0)
+            return false;
+        if (Val(entry.left(eq)) != double(id))
+            continue;
+        const QString flags = entry.mid(eq + 1);
+        granted = position >= 1 && position <= flags.size() && flags.at(position - 1) == QLatin1Char('1');
+    }
+    return granted;
+}
+
+void ShowNoRight(int kind, const QString &idText)
+{
+    if (kind < 1 || kind > 6)
+        return;
+    QString name;
+    bool ok = false;
+    const int id = idText.trimmed().toInt(&ok);
+    if (ok) {
+        Recordset rs = ExecuteSql(QStringLiteral("select PowerName from PowerHeader where iPowerId=?"), {id});
+        if (rs.IsOpen())
+            for (; !rs.Eof(); rs.MoveNext())
+                name = rs.Text(0);
+    }
+    const QString text = QStringLiteral("\u300A") + name + QStringLiteral("\u300B---")
+                         + LangText(QStringLiteral("mdlWindow"), QStringLiteral("Tip") + QString::number(kind));
+    Ui::MsgBox(text, LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation);
+}
+
+namespace {
+
+QString BuildInFilter(const QString &list)
+{
+    if (list.isEmpty())
+        return QStringLiteral(" in('')");
+    QStringList quoted;
+    for (QString part : list.split(QLatin1Char('/')))
+        quoted << part.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("  in('") + quoted.join(QStringLiteral("','")) + QStringLiteral("')");
+}
+
+} // namespace
+
+QString BuildDepartFilter(const QString &departs) { return BuildInFilter(departs); }
+QString BuildDoorFilter(const QString &doors) { return BuildInFilter(doors); }
+
+QString DefaultPowerDetail(int level)
+{
+    static const char *flags[] = {"111111", "111011", "100011", "100000"};
+    const QString f = QString::fromLatin1(flags[qBound(1, level, 4) - 1]);
+    QStringList entries;
+    for (int id = 1; id <= 76; ++id)
+        entries << QString::number(id) + QLatin1Char('=') + f;
+    return entries.join(QLatin1Char('/'));
+}

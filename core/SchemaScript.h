@@ -1,0 +1,20 @@
+// Builds a database from the schema script of its engine, with the seed texts of one language.
+#pragma once
+
+#include "core/Database.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// Splits a script into statements at ";" outside quotes, comments and $$ blocks.
+QStringList SplitSqlScript(const QString &script);
+
+// Runs the schema script of `engine` from `appPath`/Database on an open connection, in one
+// transaction. Seed rows name language texts as :lang(Section,Key); they are bound from
+// Lang/<language>.lan. Then the shipped operator "admin" is added, without a password.
+bool RunSchemaScript(QSqlDatabase &db, DbEngine engine, const QString &appPath, const QString &language,
+                     QString *error);
+
+// Creates the embedded database file at `path` (its folder too). Refuses to touch an existing file.
+bool CreateEmbeddedDatabase(const QString &path, const QString &appPath, const QString &language, QString *error);

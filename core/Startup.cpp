@@ -1,0 +1,182 @@
+#include "core/Startup.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/SchemaUpgrade.h"
+#include "core/Settings.h"
+#include "platform/IniFile.h"
+#include "platform/Ui.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <memory>
+
+const char *const kSchemaVersion = "V4.1";
+const char *const kSchemaPublishDate = "2026-12-14";
+
+namespace {
+
+std::unique_ptr<QLockFile> &InstanceLock()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+
+// Without a chooser window, the operator may fall back on the embedded database.
+void OfferEmbeddedDatabase()
+{
+    if (!IsServerKind(gDbKind))
+        return;
+    if (Ui::MsgBox(LangText(QStringLiteral("frmDBSele"), QStringLiteral("UseAccess")),
+                   LangText(QStringLiteral("frmDBSele"), QStringLiteral("Caption")), Ui::Icon::Question,
+                   Ui::Buttons::YesNo) != Ui::Answer::Yes)
+        return;
+    WriteSetting(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("Access"));
+    RunStartup(gAppPath);
+}
+
+void ReadConnectionSettings()
+{
+    const IniFile ini(IniPath());
+    gDbKind = ini.read(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"));
+    if (IsServerKind(gDbKind)) {
+        gServerName = ini.read(QStringLiteral("Database"), QStringLiteral("ServerName"));
+        gLoginId = ini.read(QStringLiteral("Database"), QStringLiteral("LogId"));
+        gLoginPassword = ini.read(QStringLiteral("Database"), QStringLiteral("LogPassword"));
+        gConnectMode = ini.read(QStringLiteral("Database"), QStringLiteral("ConnectMode"));
+    }
+}
+
+} // namespace
+
+StartupHooks &Hooks()
+{
+    static StartupHooks hooks{OfferEmbeddedDatabase, nullptr};
+    return hooks;
+}
+
+QString ChooseLanguage(const QString &iniValue, const QLocale &system)
+{
+    static const QStringList known = {QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional"),
+                                      QStringLiteral("English")};
+    if (known.contains(iniValue))
+        return iniValue;
+    if (system.language() == QLocale::Chinese) {
+        if (system.territory() == QLocale::Taiwan)
+            return QStringLiteral("ChineseTraditional");
+        if (system.territory() == QLocale::China)
+            return QStringLiteral("ChineseSimple");
+    }
+    return QStringLiteral("English");
+}
+
+bool AcquireSingleInstance(const QString &appPath)
+{
+    if (InstanceLock())
+        return true; // a restart of the road in the same program
+    const QByteArray tag = QCryptographicHash::hash(QDir(appPath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/velmora-") + QString::fromLatin1(tag)
+                                            + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return false;
+    InstanceLock() = std::move(lock);
+    return true;
+}
+
+void ReleaseSingleInstance() { InstanceLock().reset(); }
+
+VersionState CheckDatabaseVersion(QString *versionNo)
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select id,VersionNo,PublishDate from Version where id in (1,2) order by id"),
+                              true);
+    if (!rs.IsOpen() || rs.Eof())
+        return VersionState::Unknown;
+    rs.MoveLast();
+    const QString no = rs.Text(QStringLiteral("VersionNo")).trimmed();
+    const QString date = rs.Text(QStringLiteral("PublishDate")).left(10);
+    if (versionNo)
+        *versionNo = no;
+    if (no == QLatin1String("V4.0") || (no == QLatin1String("V4.1") && date == QLatin1String("2010-01-01")))
+        return VersionState::NeedsUpgrade;
+    if (no == QLatin1String("V4.1"))
+        return VersionState::Current;
+    return VersionState::Unknown;
+}
+
+StartupResult RunStartup(const QString &appPathIn)
+{
+    QString appPath = QDir::fromNativeSeparators(appPathIn);
+    if (!appPath.endsWith(QLatin1Char('/')))
+        appPath += QLatin1Char('/');
+    gAppPath = appPath;
+    ClearLoginState();
+
+    gLanguage = ChooseLanguage(IniFile(IniPath()).read(QStringLiteral("Language"), QStringLiteral("Lang")),
+                               QLocale::system());
+    // Dates are written through one helper in yyyy-MM-dd / HH:mm:ss form, so the system's
+    // locale is left alone and needs no check.
+    QDir(gAppPath).mkpath(QStringLiteral("Data"));
+    QDir(gAppPath).mkpath(QStringLiteral("FormDataIn"));
+
+    ReadConnectionSettings();
+    gConnected = OpenConnection();
+    if (!gConnected) {
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("ConnErr")), ErrorTitle(), Ui::Icon::Exclamation);
+        if (Hooks().showDatabaseChooser)
+            Hooks().showDatabaseChooser();
+        return StartupResult::ConnectionFailed;
+    }
+
+    switch (CheckDatabaseVersion()) {
+    case VersionState::Current:
+        break;
+    case VersionState::Unknown:
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("VersionUnknown")), ErrorTitle(), Ui::Icon::Critical);
+        CloseConnection();
+        return StartupResult::VersionRefused;
+    case VersionState::NeedsUpgrade: {
+        const auto ask = [](const char *key) {
+            return Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QString::fromLatin1(key)), ErrorTitle(),
+                              Ui::Icon::Exclamation, Ui::Buttons::YesNo) == Ui::Answer::Yes;
+        };
+        if (!ask("UpgradeAsk1") || !ask("UpgradeAsk2")) {
+            Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("UpgradeStop")), ErrorTitle(), Ui::Icon::Exclamation);
+            CloseConnection();
+            return StartupResult::UpgradeDeclined;
+        }
+        QString why;
+        if (!UpgradeDatabase(&why)) {
+            Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("UpgradeErr")) + QStringLiteral("\n\n") + why,
+                       ErrorTitle(), Ui::Icon::Critical);
+            CloseConnection();
+            return StartupResult::UpgradeFailed;
+        }
+        break;
+    }
+    }
+
+    LoadSettingsIntoState();
+    RunColumnMigrations();
+    if (Hooks().showLogin)
+        Hooks().showLogin();
+    return StartupResult::LoginShown;
+}
+
+void Main()
+{
+    const QString appPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    if (!AcquireSingleInstance(appPath)) {
+        gAppPath = appPath;
+        gLanguage = ChooseLanguage(IniFile(appPath + QStringLiteral("dbconnect.ini")).read(QStringLiteral("Language"), QStringLiteral("Lang")),
+                                   QLocale::system());
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("RunningNow")), ErrorTitle(), Ui::Icon::Exclamation);
+        return;
+    }
+    RunStartup(appPath);
+}

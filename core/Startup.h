@@ -1,0 +1,37 @@
+// The start-up road: language, single instance, folders, connection, schema version, settings,
+// migrations, then the login. Run again after the main window unloads, it starts from the top.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <functional>
+
+// What later parts of the program plug into the road.
+struct StartupHooks {
+    std::function<void()> showDatabaseChooser; // the connection failed
+    std::function<void()> showLogin;           // everything is ready
+};
+StartupHooks &Hooks();
+
+enum class StartupResult { LoginShown, ConnectionFailed, VersionRefused, UpgradeDeclined, UpgradeFailed };
+enum class VersionState { Current, NeedsUpgrade, Unknown };
+
+// The language named by the ini when it is exactly one of the three, else the system's.
+QString ChooseLanguage(const QString &iniValue, const QLocale &system);
+
+// Takes the lock that keeps a second instance of the program from running; false when one runs.
+bool AcquireSingleInstance(const QString &appPath);
+void ReleaseSingleInstance();
+
+// Reads rows 1 and 2 of table Version; the higher row decides.
+VersionState CheckDatabaseVersion(QString *versionNo = nullptr);
+
+// Steps from the program folder to the login, for the folder given (ending with "/").
+StartupResult RunStartup(const QString &appPath);
+
+// The program's entry to the road (also used to restart it): the program folder, one instance only.
+void Main();
+
+// The release this program's schema is: rows of Version carry it.
+extern const char *const kSchemaVersion;
+extern const char *const kSchemaPublishDate;

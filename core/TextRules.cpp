@@ -1,0 +1,100 @@
+#include "core/TextRules.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+bool IsNumeric(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    const QString t = text.trimmed();
+    return !t.isEmpty() && re.match(t).hasMatch();
+}
+
+double Val(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    t.remove(QLatin1Char('\t'));
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        int i = 2;
+        while (i < t.size() && QStringLiteral("0123456789abcdefABCDEF").contains(t[i]))
+            ++i;
+        bool ok = false;
+        const qlonglong v = t.mid(2, i - 2).toLongLong(&ok, 16);
+        return ok ? double(v) : 0.0;
+    }
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));
+    const auto m = re.match(t);
+    return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
+}
+
+qint64 RoundHalfEven(double value)
+{
+    const double r = std::nearbyint(value); // default rounding mode is to-nearest-even
+    return qint64(r);
+}
+
+bool ReadWholeNumber(const QString &text, qint64 *value)
+{
+    if (!IsNumeric(text))
+        return false;
+    *value = RoundHalfEven(text.trimmed().toDouble());
+    return true;
+}
+
+QString DateToText(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString(); }
+
+QString TimeToText(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+
+QString DateTimeToText(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+}
+
+QString DateTimeToShortText(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return QString();
+    return dt.time() == QTime(0, 0) ? DateToText(dt.date()) : DateTimeToText(dt);
+}
+
+QString ValueToText(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate: return DateToText(v.toDate());
+    case QMetaType::QDateTime: return DateTimeToText(v.toDateTime());
+    case QMetaType::QTime: return TimeToText(v.toTime());
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+QDate TextToDate(const QString &text)
+{
+    return TextToDateTime(text).date();
+}
+
+QDateTime TextToDateTime(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return QDateTime();
+    QTime t(0, 0);
+    if (!m.captured(4).isEmpty()) {
+        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                  m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+        if (!t.isValid())
+            return QDateTime();
+    }
+    return QDateTime(d, t);
+}

@@ -1,0 +1,36 @@
+// The rules that the whole program shares for numbers and dates in text form: what counts as
+// numeric, how a leading number is read, how halves round, and how dates are written and read.
+// Every window goes through these instead of formatting by hand.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+// True for a trimmed, non-empty decimal number: optional sign, digits with at most one point,
+// optional exponent. Blanks only, or any other character, is not numeric.
+bool IsNumeric(const QString &text);
+
+// The leading number of a text, blanks ignored; "&H" introduces hex; nothing numeric gives 0.
+double Val(const QString &text);
+
+// Rounds halves to the even neighbour, as whole-number conversions of stored values do.
+qint64 RoundHalfEven(double value);
+
+// Reads a setting-like text as a whole number; false when it is empty or not numeric.
+bool ReadWholeNumber(const QString &text, qint64 *value);
+
+// Date and time text: "yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd HH:mm:ss".
+QString DateToText(const QDate &d);
+QString TimeToText(const QTime &t);
+QString DateTimeToText(const QDateTime &dt);
+// The short form of a date-time: the time is left out when it is midnight.
+QString DateTimeToShortText(const QDateTime &dt);
+// A stored value (date, date-time or text) as text in the forms above.
+QString ValueToText(const QVariant &v);
+
+// Reads "yyyy-MM-dd", "yyyy-M-d", "yyyy/MM/dd" with an optional time "HH:mm[:ss]"; invalid when not a date.
+QDate TextToDate(const QString &text);
+QDateTime TextToDateTime(const QString &text);

@@ -1,0 +1,139 @@
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace Ui {
+
+namespace {
+
+class WidgetBackend : public Backend {
+public:
+    Answer showMessage(const Message &m, QWidget *parent) override
+    {
+        QMessageBox box(parent ? parent : QApplication::activeWindow());
+        box.setText(m.text);
+        box.setWindowTitle(m.title.isEmpty() ? DefaultTitle() : m.title);
+        switch (m.icon) {
+        case Icon::Information: box.setIcon(QMessageBox::Information); break;
+        case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: box.setIcon(QMessageBox::Question); break;
+        case Icon::None: break;
+        }
+        switch (m.buttons) {
+        case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+        case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case Buttons::YesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Ok: return Answer::Ok;
+        default: return Answer::Cancel;
+        }
+    }
+
+    QString chooseFile(const FileDialogRequest &r, QWidget *parent) override
+    {
+        QFileDialog dialog(parent, r.title, r.folder, r.filter);
+        dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!r.defaultSuffix.isEmpty())
+            dialog.setDefaultSuffix(r.defaultSuffix);
+        if (!r.proposedName.isEmpty())
+            dialog.selectFile(r.proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
+    }
+
+    int runModal(QDialog *dialog) override { return dialog->exec(); }
+};
+
+WidgetBackend &widgetBackend()
+{
+    static WidgetBackend backend;
+    return backend;
+}
+
+Backend *g_backend = nullptr;
+
+} // namespace
+
+void SetBackend(Backend *backend) { g_backend = backend; }
+
+Backend &CurrentBackend() { return g_backend ? *g_backend : widgetBackend(); }
+
+QString DefaultTitle()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Velmora") : name;
+}
+
+Answer MsgBox(const QString &text, const QString &title, Icon icon, Buttons buttons, QWidget *parent)
+{
+    return CurrentBackend().showMessage(Message{text, title, icon, buttons}, parent);
+}
+
+QString ChooseFile(const FileDialogRequest &request, QWidget *parent)
+{
+    return CurrentBackend().chooseFile(request, parent);
+}
+
+int RunModal(QDialog *dialog) { return CurrentBackend().runModal(dialog); }
+
+Answer ScriptedBackend::showMessage(const Message &m, QWidget *)
+{
+    shown.push_back(m);
+    if (!answers.empty()) {
+        const Answer a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    return m.buttons == Buttons::Ok || m.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+}
+
+QString ScriptedBackend::chooseFile(const FileDialogRequest &r, QWidget *)
+{
+    fileRequests.push_back(r);
+    if (files.empty())
+        return QString();
+    const QString f = files.front();
+    files.erase(files.begin());
+    return f;
+}
+
+int ScriptedBackend::runModal(QDialog *dialog)
+{
+    modalNames.push_back(dialog->objectName());
+    if (modalHandlers.empty())
+        return QDialog::Rejected;
+    auto handler = modalHandlers.front();
+    modalHandlers.erase(modalHandlers.begin());
+    return handler(dialog);
+}
+
+void ScriptedBackend::clear()
+{
+    shown.clear();
+    answers.clear();
+    files.clear();
+    fileRequests.clear();
+    modalHandlers.clear();
+    modalNames.clear();
+}
+
+ScopedScript::ScopedScript() : m_backend(std::make_unique<ScriptedBackend>())
+{
+    SetBackend(m_backend.get());
+}
+
+ScopedScript::~ScopedScript() { SetBackend(nullptr); }
+
+} // namespace Ui

@@ -1,0 +1,90 @@
+// The seam between the program and the operator: every message box, question, file dialog and
+// modal window goes through here, so that tests can script the answers and read what was shown.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class QDialog;
+
+namespace Ui {
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct Message {
+    QString text;
+    QString title;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString folder;        // initial folder
+    QString proposedName;  // file name offered in the box
+    QString filter;        // e.g. "Excel (*.xlsx)"
+    QString defaultSuffix; // e.g. "xlsx"
+};
+
+// What actually shows things. The program uses the widget backend; tests install a scripted one.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual Answer showMessage(const Message &m, QWidget *parent) = 0;
+    // Returns the chosen path, or an empty text when the operator cancelled.
+    virtual QString chooseFile(const FileDialogRequest &r, QWidget *parent) = 0;
+    // Runs a dialog modally; returns its result code (QDialog::Accepted / Rejected).
+    virtual int runModal(QDialog *dialog) = 0;
+};
+
+// Installs a backend (nullptr restores the widget backend). The seam does not own it.
+void SetBackend(Backend *backend);
+Backend &CurrentBackend();
+
+// The program's default title for boxes that carry no title of their own.
+QString DefaultTitle();
+
+Answer MsgBox(const QString &text, const QString &title, Icon icon = Icon::None,
+              Buttons buttons = Buttons::Ok, QWidget *parent = nullptr);
+QString ChooseFile(const FileDialogRequest &request, QWidget *parent = nullptr);
+int RunModal(QDialog *dialog);
+
+// A scripted backend for tests: answers are taken from queues in order; what was shown is kept.
+class ScriptedBackend : public Backend {
+public:
+    std::vector<Message> shown;
+    std::vector<Answer> answers;           // next answers to questions; default: Ok / Yes
+    std::vector<QString> files;            // next file-dialog results; default: cancel
+    std::vector<FileDialogRequest> fileRequests;
+    // Called with each modal dialog instead of exec(); it may fill controls and accept/reject.
+    // Without a handler, modal dialogs are rejected at once.
+    std::vector<std::function<int(QDialog *)>> modalHandlers;
+    std::vector<QString> modalNames;       // objectName of each modal dialog run
+
+    Answer showMessage(const Message &m, QWidget *parent) override;
+    QString chooseFile(const FileDialogRequest &r, QWidget *parent) override;
+    int runModal(QDialog *dialog) override;
+
+    QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
+    void clear();
+};
+
+// Installs a scripted backend for the life of the object.
+class ScopedScript {
+public:
+    ScopedScript();
+    ~ScopedScript();
+    ScriptedBackend &operator*() { return *m_backend; }
+    ScriptedBackend *operator->() { return m_backend.get(); }
+private:
+    std::unique_ptr<ScriptedBackend> m_backend;
+};
+
+} // namespace Ui
