@@ -1,1 +1,375 @@
-// placeholder until the simulator lands
+#include "tools/ctlsim/Simulator.h"
+#include "devicelib/ControllerFrame.h"
+#include "devicelib/HexText.h"
+#include "tools/ctlsim/PtyLine.h"
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTimer>
+#include <QUdpSocket>
+
+using namespace ControllerFrame;
+
+namespace {
+// Rewrites the number of every frame of a reply (and its sum): another controller's answer.
+QByteArray renumber(QByteArray reply, quint16 number)
+{
+    int pos = 0;
+    while (pos + HeaderBytes <= reply.size()) {
+        const int length = static_cast<quint8>(reply.at(pos + 5));
+        if (length < HeaderBytes + TrailerBytes || pos + length > reply.size())
+            break;
+        reply[pos + 2] = static_cast<char>(number >> 8);
+        reply[pos + 3] = static_cast<char>(number & 0xFF);
+        const quint16 sum = byteSum(reply, pos, pos + length - TrailerBytes);
+        reply[pos + length - 3] = static_cast<char>(sum >> 8);
+        reply[pos + length - 2] = static_cast<char>(sum & 0xFF);
+        pos += length;
+    }
+    return reply;
+}
+
+QString faultName(SimFault::Kind kind)
+{
+    static const char *names[] = {"no reply", "delayed reply", "bad checksum", "bad start byte",
+                                  "other controller", "stray reply first", "short reply",
+                                  "split reply", "bad status"};
+    return QString::fromLatin1(names[kind]);
+}
+}
+
+Simulator::Simulator(QObject *parent) : QObject(parent) {}
+
+Simulator::~Simulator() = default;
+
+SimController *Simulator::addUdpController(int type, int number, const QHostAddress &ip, quint16 port)
+{
+    auto hosted = std::make_unique<Hosted>();
+    hosted->controller = std::make_unique<SimController>(type, number);
+    hosted->controller->ip = ip;
+    hosted->controller->port = port;
+    hosted->socket = new QUdpSocket(this);
+    // Shared, so the library may bind the same port on the wildcard address beside us.
+    if (!hosted->socket->bind(ip, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        delete hosted->socket;
+        return nullptr;
+    }
+    Hosted *raw = hosted.get();
+    connect(raw->socket, &QUdpSocket::readyRead, this, [this, raw] { onUdpReadable(raw); });
+    m_hosted.push_back(std::move(hosted));
+    return raw->controller.get();
+}
+
+int Simulator::addSerialLine()
+{
+    auto *pty = new PtyLine(this);
+    if (!pty->isValid()) {
+        delete pty;
+        return -1;
+    }
+    const int index = m_lines.size();
+    m_lines.append({pty, nullptr});
+    connect(pty, &PtyLine::frameReceived, this,
+            [this, index](const QByteArray &frame) { onSerialFrame(index, frame); });
+    return index;
+}
+
+QString Simulator::linePath(int line) const
+{
+    return line >= 0 && line < m_lines.size() ? m_lines.at(line).pty->devicePath() : QString();
+}
+
+SimController *Simulator::addSerialController(int line, int type, int number)
+{
+    if (line < 0 || line >= m_lines.size())
+        return nullptr;
+    auto hosted = std::make_unique<Hosted>();
+    hosted->controller = std::make_unique<SimController>(type, number);
+    hosted->line = line;
+    SimController *raw = hosted->controller.get();
+    m_hosted.push_back(std::move(hosted));
+    return raw;
+}
+
+bool Simulator::startSearch(const QHostAddress &address, quint16 port)
+{
+    delete m_search;
+    m_search = new QUdpSocket(this);
+    if (!m_search->bind(address, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        delete m_search;
+        m_search = nullptr;
+        return false;
+    }
+    connect(m_search, &QUdpSocket::readyRead, this, &Simulator::onSearchReadable);
+    return true;
+}
+
+SimController *Simulator::controller(const QString &serial) const
+{
+    for (const auto &hosted : m_hosted) {
+        if (hosted->controller->serial() == serial)
+            return hosted->controller.get();
+    }
+    return nullptr;
+}
+
+QList<SimController *> Simulator::controllers() const
+{
+    QList<SimController *> list;
+    for (const auto &hosted : m_hosted)
+        list << hosted->controller.get();
+    return list;
+}
+
+void Simulator::swipe(SimController *controller, quint32 card, int reader, bool passed)
+{
+    const QByteArray push = controller->swipe(card, reader, passed);
+    if (push.isEmpty())
+        return;
+    for (const auto &hosted : m_hosted) {
+        if (hosted->controller.get() == controller && hosted->line >= 0)
+            m_lines.at(hosted->line).pty->write(push);
+    }
+}
+
+bool Simulator::holdLine(int line, bool busy)
+{
+    if (line < 0 || line >= m_lines.size())
+        return false;
+    Line &l = m_lines[line];
+    if (!busy) {
+        delete l.holder;
+        l.holder = nullptr;
+        return true;
+    }
+    if (l.holder)
+        return true;
+    l.holder = new QSerialPort(l.pty->devicePath(), this);
+    if (!l.holder->open(QIODevice::ReadWrite)) {
+        delete l.holder;
+        l.holder = nullptr;
+        return false;
+    }
+    return true;
+}
+
+FrameLogEntry Simulator::entryFor(const QString &transport, const QByteArray &frame,
+                                  const SimRequest &request) const
+{
+    FrameLogEntry entry;
+    entry.at = QDateTime::currentDateTime();
+    entry.transport = transport;
+    entry.rawHex = HexText::fromBytes(frame);
+    entry.wellFormed = request.wellFormed;
+    entry.codeHex = HexText::numToStrHex(request.code, 1);
+    entry.baseCode = HexText::numToStrHex(request.baseCode, 1);
+    entry.keyed = request.keyed;
+    entry.dataHex = HexText::fromBytes(request.data);
+    return entry;
+}
+
+void Simulator::record(FrameLogEntry entry)
+{
+    m_log.append(entry);
+    emit frameLogged(entry);
+}
+
+void Simulator::onUdpReadable(Hosted *hosted)
+{
+    while (hosted->socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = hosted->socket->receiveDatagram();
+        const QByteArray frame = datagram.data();
+        SimController *controller = hosted->controller.get();
+        const SimRequest request = controller->decode(frame);
+        FrameLogEntry entry = entryFor(QStringLiteral("udp"), frame, request);
+        if (!request.wellFormed) {
+            entry.note = QStringLiteral("not a request frame");
+        } else if (!controller->addressedBy(request)) {
+            entry.note = QStringLiteral("addressed to another controller");
+        } else {
+            entry.controller = controller->serial();
+            QPointer<QUdpSocket> socket = hosted->socket;
+            const QHostAddress to = datagram.senderAddress();
+            const quint16 toPort = static_cast<quint16>(datagram.senderPort());
+            answerRequest(controller, request, entry, [socket, to, toPort](const QByteArray &bytes) {
+                if (socket)
+                    socket->writeDatagram(bytes, to, toPort);
+            });
+            if (request.baseCode == 0x4A)
+                rebind(hosted);
+        }
+        record(entry);
+    }
+}
+
+void Simulator::onSerialFrame(int line, const QByteArray &frame)
+{
+    bool taken = false;
+    for (const auto &hosted : m_hosted) {
+        if (hosted->line != line)
+            continue;
+        SimController *controller = hosted->controller.get();
+        const SimRequest request = controller->decode(frame);
+        if (!request.wellFormed || !controller->addressedBy(request))
+            continue;
+        taken = true;
+        FrameLogEntry entry = entryFor(QStringLiteral("serial"), frame, request);
+        entry.controller = controller->serial();
+        QPointer<PtyLine> pty = m_lines.at(line).pty;
+        answerRequest(controller, request, entry, [pty](const QByteArray &bytes) {
+            if (pty)
+                pty->write(bytes);
+        });
+        record(entry);
+    }
+    if (!taken) {
+        const SimRequest request = SimController(0, 0).decode(frame);
+        FrameLogEntry entry = entryFor(QStringLiteral("serial"), frame, request);
+        entry.note = request.wellFormed ? QStringLiteral("no controller with that address on the line")
+                                        : QStringLiteral("not a request frame");
+        record(entry);
+    }
+}
+
+void Simulator::onSearchReadable()
+{
+    while (m_search && m_search->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_search->receiveDatagram();
+        const QByteArray frame = datagram.data();
+        const SimRequest request = SimController(0, 0).decode(frame);
+        FrameLogEntry entry = entryFor(QStringLiteral("search"), frame, request);
+        QPointer<QUdpSocket> socket = m_search;
+        const QHostAddress to = datagram.senderAddress();
+        const quint16 toPort = static_cast<quint16>(datagram.senderPort());
+        const Sender send = [socket, to, toPort](const QByteArray &bytes) {
+            if (socket)
+                socket->writeDatagram(bytes, to, toPort);
+        };
+        const bool anyController = request.typeByte == 0 && request.number == 0;
+        QStringList answered;
+        for (const auto &hosted : m_hosted) {
+            SimController *controller = hosted->controller.get();
+            if (!request.wellFormed || hosted->line >= 0)
+                continue;
+            if (request.code == 0x49) {
+                const QByteArray reply = controller->searchReply(request);
+                if (reply.isEmpty())
+                    continue;
+                deliver(controller, 0x49, reply, entry, send);
+            } else if ((request.code == 0x4A && controller->addressedBy(request))
+                       || (request.code == 0x47 && (anyController || controller->addressedBy(request)))) {
+                SimRequest own = controller->decode(frame);
+                own.baseCode = request.code;  // the search port never sees the send key
+                own.keyed = false;
+                QString note;
+                deliver(controller, own.baseCode, controller->answer(own, &note), entry, send);
+                if (request.code == 0x4A)
+                    rebind(hosted.get());
+            } else {
+                continue;
+            }
+            answered << controller->serial();
+        }
+        entry.controller = answered.join(QLatin1Char(','));
+        if (answered.isEmpty() && entry.note.isEmpty())
+            entry.note = request.wellFormed ? QStringLiteral("no controller answered")
+                                            : QStringLiteral("not a request frame");
+        record(entry);
+    }
+}
+
+void Simulator::answerRequest(SimController *controller, const SimRequest &request,
+                              FrameLogEntry &entry, const Sender &send)
+{
+    QString note;
+    const QByteArray reply = controller->answer(request, &note);
+    entry.note = note;
+    deliver(controller, request.baseCode, reply, entry, send);
+}
+
+void Simulator::deliver(SimController *controller, quint8 baseCode, QByteArray reply,
+                        FrameLogEntry &entry, const Sender &send)
+{
+    QList<QPair<int, QByteArray>> plan;  // (delay ms, bytes)
+    SimFault fault;
+    if (!controller->takeFault(baseCode, &fault)) {
+        plan.append({0, reply});
+    } else {
+        const QString name = faultName(fault.kind);
+        entry.note = entry.note.isEmpty() ? name : entry.note + QStringLiteral("; ") + name;
+        const int firstLength = reply.size() > 5 ? static_cast<quint8>(reply.at(5)) : 0;
+        switch (fault.kind) {
+        case SimFault::NoReply:
+            break;
+        case SimFault::Delay:
+            plan.append({fault.delayMs, reply});
+            break;
+        case SimFault::BadChecksum:
+            if (firstLength >= HeaderBytes + TrailerBytes && firstLength <= reply.size())
+                reply[firstLength - 2] = static_cast<char>(reply.at(firstLength - 2) ^ 0x5A);
+            plan.append({0, reply});
+            break;
+        case SimFault::BadStart:
+            reply[0] = 0x7E;
+            plan.append({0, reply});
+            break;
+        case SimFault::OtherController:
+            plan.append({0, renumber(reply, static_cast<quint16>(controller->number() + 1))});
+            break;
+        case SimFault::StrayBefore:
+            plan.append({0, renumber(reply, static_cast<quint16>(controller->number() + 1))});
+            plan.append({fault.gapMs, reply});
+            break;
+        case SimFault::Short:
+            plan.append({0, reply.left(fault.bytes)});
+            break;
+        case SimFault::Split: {
+            const int parts = qMax(1, fault.parts);
+            int chunk = (reply.size() + parts - 1) / parts;
+            // Cut at frame bounds when the reply holds several frames of one size.
+            if (firstLength > 0 && reply.size() % firstLength == 0 && reply.size() > firstLength)
+                chunk = ((chunk + firstLength - 1) / firstLength) * firstLength;
+            for (int pos = 0, i = 0; pos < reply.size(); pos += chunk, ++i)
+                plan.append({i * fault.gapMs, reply.mid(pos, chunk)});
+            break;
+        }
+        case SimFault::BadStatus:
+            if (reply.size() > 5) {
+                reply[4] = 0x00;
+                const quint16 sum = byteSum(reply, 0, reply.size() - TrailerBytes);
+                reply[reply.size() - 3] = static_cast<char>(sum >> 8);
+                reply[reply.size() - 2] = static_cast<char>(sum & 0xFF);
+            }
+            plan.append({0, reply});
+            break;
+        }
+    }
+    // Pieces go out in order: each is timed from the start, never before the one ahead of it.
+    int at = 0;
+    for (const auto &piece : plan) {
+        at = qMax(at, piece.first);
+        const QByteArray bytes = piece.second;
+        if (at == 0)
+            send(bytes);
+        else
+            QTimer::singleShot(at, this, [send, bytes] { send(bytes); });
+    }
+}
+
+void Simulator::rebind(Hosted *hosted)
+{
+    if (!hosted->socket)
+        return;
+    SimController *controller = hosted->controller.get();
+    if (hosted->socket->localAddress() == controller->ip && hosted->socket->localPort() == controller->port)
+        return;
+    auto *socket = new QUdpSocket(this);
+    if (!socket->bind(controller->ip, controller->port,
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        delete socket;  // keeps listening where it was; the new settings are stored all the same
+        return;
+    }
+    hosted->socket->deleteLater();
+    hosted->socket = socket;
+    connect(socket, &QUdpSocket::readyRead, this, [this, hosted] { onUdpReadable(hosted); });
+}

@@ -1,0 +1,86 @@
+#include "tools/ctlsim/PtyLine.h"
+#include "devicelib/ControllerFrame.h"
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyLine::PtyLine(QObject *parent) : QObject(parent)
+{
+    char name[256] = {};
+    struct termios raw {};
+    cfmakeraw(&raw);
+    cfsetispeed(&raw, B19200);
+    cfsetospeed(&raw, B19200);
+    if (openpty(&m_master, &m_slave, name, &raw, nullptr) != 0) {
+        m_master = m_slave = -1;
+        return;
+    }
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_path = QString::fromLocal8Bit(name);
+    m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PtyLine::readMaster);
+}
+
+PtyLine::~PtyLine()
+{
+    delete m_notifier;
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+void PtyLine::write(const QByteArray &bytes)
+{
+    int done = 0;
+    while (m_master >= 0 && done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return;
+        }
+        done += static_cast<int>(n);
+    }
+}
+
+void PtyLine::readMaster()
+{
+    char chunk[4096];
+    while (true) {
+        const ssize_t n = ::read(m_master, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        m_buffer.append(chunk, static_cast<int>(n));
+    }
+    splitFrames();
+}
+
+// Requests are told apart by their start byte and length byte; bytes before a start are noise.
+void PtyLine::splitFrames()
+{
+    using namespace ControllerFrame;
+    while (!m_buffer.isEmpty()) {
+        const int start = m_buffer.indexOf(static_cast<char>(RequestStart));
+        if (start < 0) {
+            m_buffer.clear();
+            return;
+        }
+        m_buffer.remove(0, start);
+        if (m_buffer.size() < HeaderBytes)
+            return;
+        const int length = static_cast<quint8>(m_buffer.at(5));
+        if (length < HeaderBytes + TrailerBytes) {
+            m_buffer.remove(0, 1);
+            continue;
+        }
+        if (m_buffer.size() < length)
+            return;
+        const QByteArray frame = m_buffer.left(length);
+        m_buffer.remove(0, length);
+        emit frameReceived(frame);
+    }
+}

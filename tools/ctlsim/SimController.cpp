@@ -1,0 +1,341 @@
+#include "tools/ctlsim/SimController.h"
+#include "devicelib/ControllerFrame.h"
+#include "devicelib/HexText.h"
+#include <QSet>
+
+using namespace ControllerFrame;
+
+namespace {
+// Commands that go without the send key; every other known code carries it.
+const QSet<quint8> &unkeyedCodes()
+{
+    static const QSet<quint8> codes{0x0F, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1E, 0x20,
+                                    0x21, 0x2F, 0x32, 0x35, 0x40, 0x47, 0x49, 0x4A};
+    return codes;
+}
+const QSet<quint8> &keyedCodes()
+{
+    static const QSet<quint8> codes{0x10, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x20, 0x22, 0x23,
+                                    0x25, 0x26, 0x2A, 0x2C, 0x2D, 0x36, 0x37, 0x39, 0x41};
+    return codes;
+}
+
+QByteArray bcdTime(const QDateTime &t, bool withWeekday)
+{
+    QByteArray out;
+    out.append(static_cast<char>(HexText::toBcd(t.date().year() % 100)));
+    out.append(static_cast<char>(HexText::toBcd(t.date().month())));
+    out.append(static_cast<char>(HexText::toBcd(t.date().day())));
+    if (withWeekday)
+        out.append(static_cast<char>(HexText::toBcd(t.date().dayOfWeek() % 7 + 1)));
+    out.append(static_cast<char>(HexText::toBcd(t.time().hour())));
+    out.append(static_cast<char>(HexText::toBcd(t.time().minute())));
+    out.append(static_cast<char>(HexText::toBcd(t.time().second())));
+    return out;
+}
+
+quint32 bigEndian(const QByteArray &bytes, int from, int count)
+{
+    quint32 value = 0;
+    for (int i = from; i < from + count && i < bytes.size(); ++i)
+        value = (value << 8) | static_cast<quint8>(bytes.at(i));
+    return value;
+}
+
+QByteArray bigEndianBytes(quint32 value, int count)
+{
+    QByteArray out;
+    for (int i = count - 1; i >= 0; --i)
+        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+QByteArray addressBytes(const QHostAddress &address)
+{
+    return bigEndianBytes(address.toIPv4Address(), 4);
+}
+}
+
+SimController::SimController(int type, int number) : m_type(type), m_number(number) {}
+
+quint8 SimController::typeByte() const
+{
+    return ControllerFrame::typeByte(m_type);
+}
+
+QString SimController::serial() const
+{
+    return QStringLiteral("%1%2").arg(m_type, 2, 10, QLatin1Char('0')).arg(m_number, 5, 10, QLatin1Char('0'));
+}
+
+QDateTime SimController::clock() const
+{
+    if (m_clockFrozen)
+        return m_frozenAt;
+    return QDateTime::currentDateTime().addMSecs(m_clockOffsetMs);
+}
+
+void SimController::setClock(const QDateTime &time)
+{
+    if (m_clockFrozen)
+        m_frozenAt = time;
+    else
+        m_clockOffsetMs = QDateTime::currentDateTime().msecsTo(time);
+}
+
+void SimController::freezeClock(const QDateTime &time)
+{
+    m_clockFrozen = true;
+    m_frozenAt = time;
+}
+
+QByteArray SimController::cardBytes(quint32 card) const
+{
+    return bigEndianBytes(card, wide34 ? 4 : 3);
+}
+
+QByteArray SimController::recordBytes(const SimRecord &record) const
+{
+    return cardBytes(record.card) + static_cast<char>(record.status) + bcdTime(record.time, false);
+}
+
+QByteArray SimController::swipe(quint32 card, int reader, bool passed)
+{
+    if (readingMode) {
+        // In card-reading mode the card is reported, not stored as a record.
+        hasPendingCard = true;
+        pendingCard = card;
+        return buildReply(typeByte(), static_cast<quint16>(m_number), 0x37, StandardLength,
+                          cardBytes(card));
+    }
+    const quint8 status = static_cast<quint8>((passed ? 0x80 : 0x00) | (qBound(1, reader, 4)));
+    records.append({card, status, clock()});
+    return {};
+}
+
+void SimController::button(int door)
+{
+    records.append({static_cast<quint32>(qBound(1, door, 4)), 0x8C, clock()});
+}
+
+void SimController::alarm(int door, int code)
+{
+    records.append({static_cast<quint32>(qBound(1, door, 4)), static_cast<quint8>(code), clock()});
+}
+
+SimRequest SimController::decode(const QByteArray &frame) const
+{
+    SimRequest request;
+    if (frame.size() < HeaderBytes + TrailerBytes)
+        return request;
+    const int length = static_cast<quint8>(frame.at(5));
+    request.typeByte = static_cast<quint8>(frame.at(1));
+    request.number = static_cast<quint16>(bigEndian(frame, 2, 2));
+    request.code = static_cast<quint8>(frame.at(4));
+    request.data = frame.mid(HeaderBytes, length - HeaderBytes - TrailerBytes);
+    const quint16 sum = static_cast<quint16>(bigEndian(frame, length - 3, 2));
+    request.wellFormed = static_cast<quint8>(frame.at(0)) == RequestStart && length == frame.size()
+                         && static_cast<quint8>(frame.at(length - 1)) == RequestEnd
+                         && byteSum(frame, 0, length - 3) == sum;
+    const quint8 unkeyed = static_cast<quint8>(request.code - sendKey);
+    if (sendKey != 0 && !unkeyedCodes().contains(request.code) && keyedCodes().contains(unkeyed)) {
+        request.baseCode = unkeyed;
+        request.keyed = true;
+    } else {
+        request.baseCode = request.code;
+    }
+    return request;
+}
+
+bool SimController::addressedBy(const SimRequest &request) const
+{
+    return request.typeByte == typeByte() && request.number == m_number;
+}
+
+QByteArray SimController::reply(const SimRequest &request, const QByteArray &data, int length) const
+{
+    return buildReply(request.typeByte, request.number, request.code,
+                      length ? length : StandardLength, data);
+}
+
+QByteArray SimController::runInfo() const
+{
+    QByteArray data = bcdTime(clock(), true);
+    data += bigEndianBytes(static_cast<quint32>(records.size()), 3);
+    data += bigEndianBytes(static_cast<quint32>(rights.size()), 2);
+    for (const SimDoor &door : doors)
+        data.append(static_cast<char>(door.mode));
+    for (const SimDoor &door : doors)
+        data.append(static_cast<char>(door.delay));
+    data.append(static_cast<char>(wide34 ? 0x34 : 0x26));
+    return data;
+}
+
+QByteArray SimController::batch(int index, const SimRequest &request) const
+{
+    const QByteArray empty(wide34 ? 11 : 10, '\xFF');
+    const int unitLength = replyLength(0x2F, wide34);
+    QByteArray out;
+    for (int unit = 0; unit < BatchUnits; ++unit) {
+        QByteArray data;
+        for (int slot = 0; slot < 3; ++slot) {
+            const qint64 i = static_cast<qint64>(index) * RecordsPerBatch + unit * 3 + slot;
+            data += i < records.size() ? recordBytes(records.at(static_cast<int>(i))) : empty;
+        }
+        out += reply(request, data, unitLength);
+    }
+    return out;
+}
+
+QByteArray SimController::oneRecord(int index, const SimRequest &request) const
+{
+    QByteArray data = index >= 1 && index <= records.size()
+                          ? recordBytes(records.at(index - 1))
+                          : QByteArray(wide34 ? 11 : 10, '\xFF');
+    data.append(static_cast<char>(doorStates));
+    return reply(request, data, replyLength(0x20, wide34));
+}
+
+QByteArray SimController::user(int index) const
+{
+    if (index < 1 || index > rights.size())
+        return QByteArray(wide34 ? 12 : 11, '\xFF');
+    const SimRight &right = rights.at(index - 1);
+    return cardBytes(right.card) + right.name;
+}
+
+void SimController::storeRight(const QByteArray &data)
+{
+    SimRight right;
+    right.empId = data.mid(0, 1) + data.mid(24, 4);
+    right.card = bigEndian(data, 1, 4);
+    right.door = HexText::fromBcd(static_cast<quint8>(data.at(5)));
+    right.begin = data.mid(6, 3);
+    right.end = data.mid(9, 3);
+    right.timeZone = static_cast<quint8>(data.at(12));
+    right.password = data.mid(13, 3);
+    right.name = data.mid(16, 8);
+    for (SimRight &existing : rights) {
+        if (existing.card == right.card && existing.door == right.door) {
+            existing = right;
+            return;
+        }
+    }
+    rights.append(right);
+}
+
+void SimController::deleteRight(const QByteArray &data)
+{
+    // A lift controller and the 34-bit protocol name the whole card; 26-bit its low three bytes.
+    const bool wholeCard = wide34 || m_type == 6;
+    const int cardBytes = wholeCard ? 4 : 3;
+    const quint32 card = bigEndian(data, 0, cardBytes);
+    const int door = HexText::fromBcd(static_cast<quint8>(data.at(cardBytes)));
+    const quint32 maskBits = wholeCard ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    for (int i = rights.size() - 1; i >= 0; --i) {
+        if ((rights.at(i).card & maskBits) == card && rights.at(i).door == door)
+            rights.removeAt(i);
+    }
+}
+
+void SimController::setNetwork(const QByteArray &data)
+{
+    ip = QHostAddress(bigEndian(data, 0, 4));
+    gateway = QHostAddress(bigEndian(data, 4, 4));
+    mask = QHostAddress(bigEndian(data, 8, 4));
+    port = static_cast<quint16>(bigEndian(data, 12, 2));
+}
+
+QByteArray SimController::answer(const SimRequest &request, QString *note)
+{
+    const QByteArray &d = request.data;
+    switch (request.baseCode) {
+    case 0x18:
+        return reply(request, runInfo());
+    case 0x19: {
+        const QDate date(2000 + HexText::fromBcd(static_cast<quint8>(d.at(0))),
+                         HexText::fromBcd(static_cast<quint8>(d.at(1))),
+                         HexText::fromBcd(static_cast<quint8>(d.at(2))));
+        const QTime time(HexText::fromBcd(static_cast<quint8>(d.at(4))),
+                         HexText::fromBcd(static_cast<quint8>(d.at(5))),
+                         HexText::fromBcd(static_cast<quint8>(d.at(6))));
+        if (date.isValid() && time.isValid())
+            setClock(QDateTime(date, time));
+        else
+            *note = QStringLiteral("clock not valid, kept");
+        return reply(request, {});
+    }
+    case 0x2F:
+        return batch(static_cast<int>(bigEndian(d, 0, 2)), request);
+    case 0x20:
+        return oneRecord(static_cast<int>(bigEndian(d, 0, 3)), request);
+    case 0x21:
+        records.clear();
+        return reply(request, {});
+    case 0x35:
+        readingMode = d.at(0) == 1;
+        hasPendingCard = false;
+        return reply(request, {});
+    case 0x37: {
+        const QByteArray card = hasPendingCard ? cardBytes(pendingCard) : QByteArray();
+        hasPendingCard = false;
+        return reply(request, card);
+    }
+    case 0x1D:
+        storeRight(d);
+        return reply(request, {});
+    case 0x1E:
+        deleteRight(d);
+        return reply(request, {});
+    case 0x2A:
+        rights.clear();
+        return reply(request, {});
+    case 0x11:
+        return reply(request, user(static_cast<int>(bigEndian(d, 0, 2))), StandardLength);
+    case 0x4A: {
+        setNetwork(d);
+        // The status "done" stands where other replies echo the code.
+        return buildReply(request.typeByte, request.number, 0x01, StandardLength, {});
+    }
+    case 0x47:
+        commPassword = d.left(3);
+        return reply(request, {});
+    default:
+        *note = QStringLiteral("acknowledged only");
+        return reply(request, {});
+    }
+}
+
+QByteArray SimController::searchReply(const SimRequest &request) const
+{
+    const bool anyController = request.typeByte == 0 && request.number == 0;
+    if (!anyController && !addressedBy(request))
+        return {};
+    if (searchNeedsPassword && request.data.left(3) != commPassword)
+        return {};
+    QByteArray out;
+    out.append(static_cast<char>(ReplyStart));
+    out.append(static_cast<char>(typeByte()));
+    out += bigEndianBytes(static_cast<quint32>(m_number), 2);
+    out += addressBytes(ip) + addressBytes(gateway) + addressBytes(mask);
+    out += bigEndianBytes(port, 2);
+    out += mac.left(6);
+    const quint16 sum = byteSum(out, 0, out.size());
+    out += bigEndianBytes(sum, 2);
+    out.append(static_cast<char>(ReplyEnd));
+    return out;
+}
+
+bool SimController::takeFault(quint8 baseCode, SimFault *fault)
+{
+    for (int i = 0; i < faults.size(); ++i) {
+        SimFault &f = faults[i];
+        if (f.count == 0 || (f.code != 0 && f.code != baseCode))
+            continue;
+        *fault = f;
+        if (f.count > 0 && --f.count == 0)
+            faults.removeAt(i);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,114 @@
+// One simulated controller: its state and the answers it gives, free of any transport.
+#pragma once
+#include "tools/ctlsim/SimFault.h"
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+struct SimRecord {
+    quint32 card = 0;
+    quint8 status = 0;
+    QDateTime time;
+};
+
+struct SimRight {
+    quint32 card = 0;
+    int door = 0;           // 0 for a lift (floor) right
+    QByteArray empId;       // 5 bytes
+    QByteArray begin, end;  // YY MM DD, BCD
+    quint8 timeZone = 0;
+    QByteArray password;    // 3 bytes
+    QByteArray name;        // 8 bytes: the name, or the floor mask of a lift right
+};
+
+struct SimDoor {
+    quint8 mode = 3;   // 1 open always, 2 closed always, 3 online
+    quint8 delay = 3;  // seconds
+};
+
+// A request frame taken apart.
+struct SimRequest {
+    bool wellFormed = false;
+    quint8 typeByte = 0;
+    quint16 number = 0;
+    quint8 code = 0;       // as sent
+    quint8 baseCode = 0;   // without the send key
+    bool keyed = false;
+    QByteArray data;       // bytes 6 .. L-4
+};
+
+class SimController
+{
+public:
+    SimController(int type, int number);
+
+    int type() const { return m_type; }
+    int number() const { return m_number; }
+    quint8 typeByte() const;
+    QString serial() const;  // "0400012"
+
+    // Identity on the network.
+    QHostAddress ip{QStringLiteral("127.0.0.2")};
+    QHostAddress gateway{QStringLiteral("127.0.0.1")};
+    QHostAddress mask{QStringLiteral("255.0.0.0")};
+    quint16 port = 60000;
+    QByteArray mac = QByteArray::fromHex("00A0B0C0D0E0");
+    QByteArray commPassword = QByteArray::fromHex("000000");
+    bool searchNeedsPassword = false;  // answer "49" only to the right password
+
+    // Configuration shared with the workstation.
+    bool wide34 = false;   // card protocol 0x34 (else 0x26)
+    quint8 sendKey = 0;
+
+    // State.
+    QList<SimRecord> records;     // index 1 is records[0]
+    QList<SimRight> rights;       // insertion order
+    SimDoor doors[4];
+    quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
+    bool readingMode = false;
+    bool hasPendingCard = false;  // a card swiped in reading mode, not yet polled by "37"
+    quint32 pendingCard = 0;
+    QList<SimFault> faults;
+
+    // Clock: runs with the machine's clock from the value last set, or stands still.
+    QDateTime clock() const;
+    void setClock(const QDateTime &time);
+    void freezeClock(const QDateTime &time);
+
+    // Events at the controller. Each gives the push frame to send on a serial line in
+    // card-reading mode ("" otherwise).
+    QByteArray swipe(quint32 card, int reader = 1, bool passed = true);
+    void button(int door);
+    void alarm(int door, int code);
+
+    // Protocol.
+    SimRequest decode(const QByteArray &frame) const;
+    bool addressedBy(const SimRequest &request) const;
+    // The answer to a request (one or more frames), "" for none; note says what happened.
+    QByteArray answer(const SimRequest &request, QString *note);
+    // The reply to the network search "49" (null when this controller keeps silent).
+    QByteArray searchReply(const SimRequest &request) const;
+    // Takes the next fault that applies to a command, if any.
+    bool takeFault(quint8 baseCode, SimFault *fault);
+
+    QByteArray cardBytes(quint32 card) const;
+    QByteArray recordBytes(const SimRecord &record) const;
+
+private:
+    QByteArray reply(const SimRequest &request, const QByteArray &data, int length = 0) const;
+    QByteArray runInfo() const;
+    QByteArray batch(int index, const SimRequest &request) const;
+    QByteArray oneRecord(int index, const SimRequest &request) const;
+    QByteArray user(int index) const;
+    void storeRight(const QByteArray &data);
+    void deleteRight(const QByteArray &data);
+    void setNetwork(const QByteArray &data);
+
+    int m_type;
+    int m_number;
+    qint64 m_clockOffsetMs = 0;
+    bool m_clockFrozen = false;
+    QDateTime m_frozenAt;
+};

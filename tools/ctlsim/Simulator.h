@@ -1,0 +1,75 @@
+// Hosts simulated controllers on loopback UDP addresses, on pseudo-terminal lines and on the
+// network-search port; logs every frame received and injects the faults set on a controller.
+#pragma once
+#include "tools/ctlsim/FrameLog.h"
+#include "tools/ctlsim/SimController.h"
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class PtyLine;
+class QSerialPort;
+class QUdpSocket;
+
+class Simulator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Simulator(QObject *parent = nullptr);
+    ~Simulator() override;
+
+    // A controller reached by UDP at ip:port; nullptr when that address cannot be bound.
+    SimController *addUdpController(int type, int number, const QHostAddress &ip, quint16 port);
+    // A pseudo-terminal line (an RS-485 bus); its index, or -1 when none could be made.
+    int addSerialLine();
+    QString linePath(int line) const;
+    SimController *addSerialController(int line, int type, int number);
+    // Listens for the network search ("49", "4A", "47"); any address, port 60000 by default.
+    bool startSearch(const QHostAddress &address = QHostAddress::AnyIPv4, quint16 port = 60000);
+
+    SimController *controller(const QString &serial) const;
+    QList<SimController *> controllers() const;
+
+    // A card swiped at a controller's reader; in card-reading mode on a serial line the card is
+    // pushed down the line at once.
+    void swipe(SimController *controller, quint32 card, int reader = 1, bool passed = true);
+    // Keeps a line's device open from here, so that the library finds the port busy.
+    bool holdLine(int line, bool busy);
+
+    const QList<FrameLogEntry> &log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+
+signals:
+    void frameLogged(const FrameLogEntry &entry);
+
+private:
+    struct Hosted {
+        std::unique_ptr<SimController> controller;
+        QUdpSocket *socket = nullptr;
+        int line = -1;
+    };
+    struct Line {
+        PtyLine *pty = nullptr;
+        QSerialPort *holder = nullptr;
+    };
+    using Sender = std::function<void(const QByteArray &)>;
+
+    void onUdpReadable(Hosted *hosted);
+    void onSerialFrame(int line, const QByteArray &frame);
+    void onSearchReadable();
+    void answerRequest(SimController *controller, const SimRequest &request,
+                       FrameLogEntry &entry, const Sender &send);
+    void deliver(SimController *controller, quint8 baseCode, QByteArray reply,
+                 FrameLogEntry &entry, const Sender &send);
+    void rebind(Hosted *hosted);
+    void record(FrameLogEntry entry);
+    FrameLogEntry entryFor(const QString &transport, const QByteArray &frame,
+                           const SimRequest &request) const;
+
+    std::vector<std::unique_ptr<Hosted>> m_hosted;
+    QList<Line> m_lines;
+    QUdpSocket *m_search = nullptr;
+    QList<FrameLogEntry> m_log;
+};

@@ -1,0 +1,180 @@
+// ctlsim: simulated door controllers, so Velmora can be tried without hardware.
+#include "tools/ctlsim/Simulator.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+bool parseSerial(const QString &text, int *type, int *number)
+{
+    bool okType = false, okNumber = false;
+    *type = text.left(2).toInt(&okType);
+    *number = text.mid(2).toInt(&okNumber);
+    return text.size() == 7 && okType && okNumber && *number <= 0xFFFF;
+}
+
+const char *commandHelp =
+    "Commands on standard input:\n"
+    "  swipe SERIAL CARDHEX [READER] [refused]   a card at a reader (reader 1-4)\n"
+    "  button SERIAL DOOR                          the exit button of a door\n"
+    "  alarm SERIAL DOOR CODE                      an alarm record (141-148)\n"
+    "  state SERIAL                                records, rights and mode of a controller\n"
+    "  quit\n";
+
+void runCommand(Simulator &sim, const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return;
+    const QString verb = words.at(0).toLower();
+    if (verb == QLatin1String("quit")) {
+        QCoreApplication::quit();
+        return;
+    }
+    SimController *controller = words.size() > 1 ? sim.controller(words.at(1)) : nullptr;
+    if (!controller) {
+        out() << "no such controller; " << commandHelp << Qt::flush;
+        return;
+    }
+    bool ok = false;
+    if (verb == QLatin1String("swipe") && words.size() >= 3) {
+        const quint32 card = words.at(2).toUInt(&ok, 16);
+        const int reader = words.size() > 3 ? words.at(3).toInt() : 1;
+        if (ok)
+            sim.swipe(controller, card, reader, !words.contains(QLatin1String("refused")));
+    } else if (verb == QLatin1String("button") && words.size() >= 3) {
+        controller->button(words.at(2).toInt(&ok));
+    } else if (verb == QLatin1String("alarm") && words.size() >= 4) {
+        controller->alarm(words.at(2).toInt(&ok), words.at(3).toInt());
+    } else if (verb == QLatin1String("state")) {
+        ok = true;
+        out() << controller->serial() << ": " << controller->records.size() << " records, "
+              << controller->rights.size() << " rights, card-reading mode "
+              << (controller->readingMode ? "on" : "off") << ", clock "
+              << controller->clock().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "\n";
+    }
+    out() << (ok ? "ok\n" : commandHelp) << Qt::flush;
+}
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ctlsim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated door controllers for Velmora.\n\n"
+        "Example: ctlsim --udp 0400012@127.0.0.2:60000 --serial 0100001,0100002\n"
+        "then register controller 0400012 as \"TCP/IP\" at 127.0.0.2 port 60000, and the serial\n"
+        "ones on COM1 after starting Velmora with VELMORA_COM1 set to the line printed below.\n\n")
+        + QString::fromLatin1(commandHelp));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("udp"),
+                      QStringLiteral("A controller reached by UDP (repeatable). Address and port "
+                                     "default to 127.0.0.2 and 60000."),
+                      QStringLiteral("SERIAL[@IP[:PORT]]")});
+    parser.addOption({QStringLiteral("serial"),
+                      QStringLiteral("Controllers sharing one pseudo-terminal line (repeatable: "
+                                     "one line each time)."),
+                      QStringLiteral("SERIAL[,SERIAL...]")});
+    parser.addOption({QStringLiteral("protocol"), QStringLiteral("Card protocol 26 or 34 (default 26)."),
+                      QStringLiteral("BITS"), QStringLiteral("26")});
+    parser.addOption({QStringLiteral("key"), QStringLiteral("Send key, hex (default 0)."),
+                      QStringLiteral("HEX"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("records"), QStringLiteral("Records stored in each controller at start."),
+                      QStringLiteral("N"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("search-port"),
+                      QStringLiteral("Port of the network search, 0 for none (default 60000)."),
+                      QStringLiteral("PORT"), QStringLiteral("60000")});
+    parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print the frames received.")});
+    parser.process(app);
+
+    if (parser.values(QStringLiteral("udp")).isEmpty() && parser.values(QStringLiteral("serial")).isEmpty()) {
+        out() << parser.helpText() << Qt::flush;
+        return 1;
+    }
+    bool keyOk = false;
+    const quint8 key = static_cast<quint8>(parser.value(QStringLiteral("key")).toUInt(&keyOk, 16));
+    const bool wide = parser.value(QStringLiteral("protocol")) == QLatin1String("34");
+    const int preload = parser.value(QStringLiteral("records")).toInt();
+
+    Simulator sim;
+    auto configure = [&](SimController *controller) {
+        controller->wide34 = wide;
+        controller->sendKey = keyOk ? key : 0;
+        for (int i = 0; i < preload; ++i)
+            controller->records.append({static_cast<quint32>(0x010000 + i), 0x81,
+                                        QDateTime::currentDateTime().addSecs(-60 * (preload - i))});
+    };
+    for (const QString &spec : parser.values(QStringLiteral("udp"))) {
+        const QString serial = spec.section(QLatin1Char('@'), 0, 0);
+        const QString where = spec.section(QLatin1Char('@'), 1);
+        const QString ip = where.isEmpty() ? QStringLiteral("127.0.0.2") : where.section(QLatin1Char(':'), 0, 0);
+        const int port = where.contains(QLatin1Char(':')) ? where.section(QLatin1Char(':'), 1).toInt() : 60000;
+        int type = 0, number = 0;
+        SimController *controller = parseSerial(serial, &type, &number)
+            ? sim.addUdpController(type, number, QHostAddress(ip), static_cast<quint16>(port)) : nullptr;
+        if (!controller) {
+            out() << "cannot host controller " << spec << "\n" << Qt::flush;
+            return 2;
+        }
+        configure(controller);
+        out() << "controller " << serial << " on UDP " << ip << ":" << port << "\n";
+    }
+    int lineNo = 0;
+    for (const QString &spec : parser.values(QStringLiteral("serial"))) {
+        const int line = sim.addSerialLine();
+        if (line < 0) {
+            out() << "cannot make a pseudo-terminal\n" << Qt::flush;
+            return 2;
+        }
+        ++lineNo;
+        for (const QString &serial : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            int type = 0, number = 0;
+            if (!parseSerial(serial, &type, &number)) {
+                out() << "bad serial " << serial << "\n" << Qt::flush;
+                return 2;
+            }
+            configure(sim.addSerialController(line, type, number));
+            out() << "controller " << serial << " on line " << sim.linePath(line) << "\n";
+        }
+        out() << "  set VELMORA_COM" << lineNo << "=" << sim.linePath(line)
+              << " to reach this line as COM" << lineNo << "\n";
+    }
+    const int searchPort = parser.value(QStringLiteral("search-port")).toInt();
+    if (searchPort > 0) {
+        if (sim.startSearch(QHostAddress::AnyIPv4, static_cast<quint16>(searchPort)))
+            out() << "network search on port " << searchPort << "\n";
+        else
+            out() << "network search port " << searchPort << " is taken; search disabled\n";
+    }
+    out() << commandHelp << Qt::flush;
+
+    if (!parser.isSet(QStringLiteral("quiet"))) {
+        QObject::connect(&sim, &Simulator::frameLogged, [](const FrameLogEntry &entry) {
+            out() << entry.toText() << "\n" << Qt::flush;
+        });
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&sim, &input] {
+        char buffer[1024];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            input.setEnabled(false);  // end of input: keep serving until killed
+            return;
+        }
+        for (const QString &line : QString::fromLocal8Bit(buffer, static_cast<int>(n)).split(QLatin1Char('\n')))
+            runCommand(sim, line.trimmed());
+    });
+    return app.exec();
+}
