@@ -1,0 +1,48 @@
+// Backup, copy, restore and compaction of the database, month-wise deletion, and the files the
+// program writes on exit. The embedded database is an SQLite file; the routine names keep "Access"
+// because the rest of the program calls them so.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <array>
+
+// The embedded database file of the current program folder and language.
+QString CurrentAccessDatabaseFile();
+
+// Closes the shared connection, writes a consistent copy of the embedded database to `target`
+// (replacing it) and reopens the connection whether or not the copy worked.
+// "0", or the reason it failed.
+QString BackupAccessDatabase(const QString &target);
+// Writes a consistent copy to `target` (replacing it) without closing the shared connection.
+QString CopyAccessDatabase(const QString &target);
+// Replaces the embedded database with `source` after checking that it is a database of ours.
+// The previous file is kept until the new one has opened; "0", or the reason it failed.
+QString RestoreAccessDatabase(const QString &source);
+// Compacts `file` in place; the live file is replaced only by a finished, checked copy.
+// Reopens the shared connection when it was open. Silent on failure; false when it failed.
+bool CompactAccessDatabase(const QString &file, bool flag = true);
+// Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
+bool SaveDatabaseCopy(const QString &file, bool flag = true);
+// Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db.
+// Gives the written file, or "" on failure.
+QString AutoBakDatabase();
+
+// Server database: pg_dump of the whole database to `target` (custom format). `append` is kept
+// for callers; a dump file always holds one set, so it is replaced. "0" or the reason it failed.
+QString BackupSqlDatabase(const QString &target, bool append = true);
+// Restores a dump written by BackupSqlDatabase. `dataFolder` and `backupSet` are accepted for
+// callers and unused (a dump holds one set). With `create` false, the database must exist.
+// "0", or the reason it failed (the "DBNotExist" text when it does not exist).
+QString RestoreSqlDatabase(const QString &source, const QString &dataFolder = QString(),
+                           int backupSet = 1, bool create = true);
+
+// Deletes one month of the chosen kinds of data (0..11, see the table in the .cpp), and with
+// `clearRecords` the controller records of that month, in one transaction. False when it failed
+// (nothing is deleted then).
+bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords);
+
+// What the main window runs on unload after its children are closed: closes the connection and,
+// for the embedded database, compacts it, writes bak.db and, when [Database] AutoBak is "1", the
+// DBBakUp copy. Failures are silent.
+void RunExitSequence();
