@@ -160,7 +160,7 @@ bool IsExecuteOnlyStatement(const QString &sql)
     return QStringLiteral("INSERT,DELETE,UPDATE,ALTER").contains(first);
 }
 
-Recordset ExecuteSql(const QString &sql, bool quiet) { return ExecuteSql(sql, QVariantList(), quiet); }
+Recordset ExecuteSql(const QString &sql) { return ExecuteSql(sql, QVariantList(), false); }
 
 Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quiet)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <type_traits>
 
 enum class DbEngine { SQLite, PostgreSQL };
 
@@ -40,8 +41,15 @@ struct SqlStatement {
 // "INSERT,DELETE,UPDATE,ALTER" is executed and gives an empty recordset; any other text is opened
 // as a recordset. A failure sets gLastSqlOk false, shows the error unless quiet, and gives a closed
 // recordset. Values from operators, files and devices always go in `params`, never into `sql`.
-Recordset ExecuteSql(const QString &sql, bool quiet = false);
 Recordset ExecuteSql(const QString &sql, const QVariantList &params, bool quiet = false);
+Recordset ExecuteSql(const QString &sql);
+// Takes only a real bool, so that ExecuteSql(sql, {value}) always binds the value instead of
+// quietly converting it into the quiet flag.
+template <typename Bool, std::enable_if_t<std::is_same_v<Bool, bool>, int> = 0>
+Recordset ExecuteSql(const QString &sql, Bool quiet)
+{
+    return ExecuteSql(sql, QVariantList(), quiet);
+}
 
 // Runs the statements in one transaction; on a failure everything is rolled back.
 bool ExecuteBatch(const QStringList &statements);

@@ -128,6 +128,9 @@ void TestDatabase::valuesAreBoundNotSpliced()
     QCOMPARE(rs.Text(0), hostile);
     QCOMPARE(rs.Text(1), QStringLiteral("2024-03-05 14:03:07"));
     QCOMPARE(ExecuteSql(QStringLiteral("select * from Users")).RecordCount(), 1);
+    // A single value in braces is a bound value, never the quiet flag.
+    QCOMPARE(ExecuteSql(QStringLiteral("select * from PowerHeader where iPowerId=?"), {1}).RecordCount(), 1);
+    QVERIFY(gLastSqlOk);
 }
 
 void TestDatabase::hashRuleOnlyForServerKind()

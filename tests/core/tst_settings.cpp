@@ -1,0 +1,229 @@
+// INI profile rules, settings stores, language texts and the shared text rules.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "core/TextRules.h"
+#include "platform/IniFile.h"
+
+#include <QtTest>
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void iniReadRules();
+    void iniWriteKeepsOtherLines();
+    void settingStores_data() { TestApp::AddEngineRows(); }
+    void settingStores();
+    void settingsIntoState_data();
+    void settingsIntoState();
+    void langText();
+    void languageChoice_data();
+    void languageChoice();
+    void numericRules_data();
+    void numericRules();
+    void dateRules();
+};
+
+static QString WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+void TestSettings::iniReadRules()
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir.filePath(QStringLiteral("a.ini")),
+                                   "; comment\r\n[DataBase]\r\n  ConnectDatabase =  SQL  \r\nServerName=\"my host\"\r\n"
+                                   "[Other]\r\nConnectDatabase=Access\r\n");
+    IniFile ini(path);
+    QCOMPARE(ini.read(QStringLiteral("database"), QStringLiteral("CONNECTDATABASE")), QStringLiteral("SQL"));
+    QCOMPARE(ini.read(QStringLiteral("Database"), QStringLiteral("ServerName")), QStringLiteral("my host"));
+    QCOMPARE(ini.read(QStringLiteral("Other"), QStringLiteral("ConnectDatabase")), QStringLiteral("Access"));
+    QCOMPARE(ini.read(QStringLiteral("Database"), QStringLiteral("Missing")), QString());
+    QCOMPARE(ini.read(QStringLiteral("Missing"), QStringLiteral("ConnectDatabase")), QString());
+    QCOMPARE(IniFile::ReadValue(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("a"), QStringLiteral("b")), QString());
+}
+
+void TestSettings::iniWriteKeepsOtherLines()
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir.filePath(QStringLiteral("a.ini")),
+                                   "; keep me\n[Database]\nConnectDatabase=Access\nLogId=sa\n\n[Language]\nLang=English\n");
+    QVERIFY(IniFile::WriteValue(path, QStringLiteral("DATABASE"), QStringLiteral("logid"), QStringLiteral("velmora")));
+    QVERIFY(IniFile::WriteValue(path, QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1")));
+    QVERIFY(IniFile::WriteValue(path, QStringLiteral("SendKey"), QStringLiteral("SendKey"), QStringLiteral("2")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()),
+             QStringLiteral("; keep me\n[Database]\nConnectDatabase=Access\nlogid=velmora\nAutoBak=1\n\n"
+                            "[Language]\nLang=English\n\n[SendKey]\nSendKey=2\n"));
+}
+
+void TestSettings::settingStores()
+{
+    TESTAPP_FOR_ENGINE(app);
+    // dbconnect.ini pairs.
+    app.setIni(QStringLiteral("CardShowType"), QStringLiteral("CardShowType"), QStringLiteral("2"));
+    QCOMPARE(ReadSetting(QStringLiteral("cardshowtype"), QStringLiteral("CardShowType")), QStringLiteral("2"));
+    QVERIFY(WriteSetting(QStringLiteral("DataBase"), QStringLiteral("LastLoginID"), QStringLiteral("admin")));
+    QCOMPARE(IniFile::ReadValue(IniPath(), QStringLiteral("Database"), QStringLiteral("LastLoginID")), QStringLiteral("admin"));
+    QVERIFY(WriteSetting(QStringLiteral("SendKey"), QStringLiteral("SendKey"), QStringLiteral("10")));
+    QCOMPARE(ReadSetting(QStringLiteral("SendKey"), QStringLiteral("SendKey")), QStringLiteral("10"));
+    // The program never writes the other ini settings.
+    QVERIFY(!WriteSetting(QStringLiteral("CardShowType"), QStringLiteral("CardShowType"), QStringLiteral("1")));
+    QCOMPARE(ReadSetting(QStringLiteral("CardShowType"), QStringLiteral("CardShowType")), QStringLiteral("2"));
+
+    // SysInfo pairs, by fixed id.
+    QCOMPARE(ReadSetting(QStringLiteral("CompanyName"), QStringLiteral("CompanyName")),
+             QStringLiteral("Velmora Access Control and Attendance"));
+    QCOMPARE(ReadSetting(QStringLiteral("SetCardProtocol"), QStringLiteral("Display")), QStringLiteral("0"));
+    QCOMPARE(SysInfoId(QStringLiteral("AdvanceTime"), QStringLiteral("Display")), 36);
+    QCOMPARE(SysInfoId(QStringLiteral("AutoBakUpPath"), QStringLiteral("Path")), 38);
+    QCOMPARE(SysInfoId(QStringLiteral("SetCardProtocol"), QStringLiteral("Display")), 41);
+    const bool written = WriteSetting(QStringLiteral("CompanyName"), QStringLiteral("LinkTel"), QStringLiteral("0571-1234"));
+    QVERIFY2(written, qPrintable(app.ui().lastText()));
+    QCOMPARE(ReadSetting(QStringLiteral("CompanyName"), QStringLiteral("LinkTel")), QStringLiteral("0571-1234"));
+    // A missing row is added by WriteSetting, but not by UpdateSysInfoValue.
+    ExecuteSql(QStringLiteral("delete from SysInfo where Id=38"));
+    QVERIFY(UpdateSysInfoValue(38, QStringLiteral("/backups")));
+    QCOMPARE(ReadSetting(QStringLiteral("AutoBakUpPath"), QStringLiteral("Path")), QString());
+    QVERIFY(WriteSetting(QStringLiteral("AutoBakUpPath"), QStringLiteral("Path"), QStringLiteral("/backups")));
+    QCOMPARE(ReadSetting(QStringLiteral("AutoBakUpPath"), QStringLiteral("Path")), QStringLiteral("/backups"));
+    // Every feature switch has a row of its own.
+    for (const QString &s : FeatureSwitches()) {
+        QVERIFY2(SysInfoId(s, QStringLiteral("Display")) > 0, qPrintable(s));
+        QVERIFY2(ExecuteSql(QStringLiteral("select * from SysInfo where Id=?"), {SysInfoId(s, QStringLiteral("Display"))}).RecordCount() == 1,
+                 qPrintable(s));
+    }
+    // Unknown pairs read empty and cannot be written.
+    QCOMPARE(ReadSetting(QStringLiteral("Nothing"), QStringLiteral("Here")), QString());
+    QVERIFY(!WriteSetting(QStringLiteral("Nothing"), QStringLiteral("Here"), QStringLiteral("x")));
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestSettings::settingsIntoState_data()
+{
+    QTest::addColumn<QString>("showType");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QString() << 1;
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("not numeric") << "two" << 1;
+    QTest::newRow("decimal form") << "2" << 2;
+}
+
+void TestSettings::settingsIntoState()
+{
+    QFETCH(QString, showType);
+    QFETCH(int, expected);
+    TestApp app;
+    QVERIFY(app.ok());
+    app.setIni(QStringLiteral("CardShowType"), QStringLiteral("CardShowType"), showType);
+    app.setIni(QStringLiteral("CompanyName"), QStringLiteral("IsFixed"), QStringLiteral("1"));
+    app.setIni(QStringLiteral("CompanyName"), QStringLiteral("FixedName"), QStringLiteral("Fixed Ltd"));
+    WriteSetting(QStringLiteral("SetCardProtocol"), QStringLiteral("Display"), QStringLiteral("1"));
+    LoadSettingsIntoState();
+    QCOMPARE(gCardShowType, expected);
+    QCOMPARE(gCardProtocol, QStringLiteral("1"));
+    QCOMPARE(gCompanyName, QStringLiteral("Fixed Ltd"));
+    QCOMPARE(gDbKindLabel, QStringLiteral("(Embedded database)"));
+    QCOMPARE(gSendKey, QStringLiteral("0"));
+    QVERIFY(gShowAlarm);
+    QVERIFY(!gAllowMoreKey);
+}
+
+void TestSettings::langText()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    QCOMPARE(GetLangText(QStringLiteral("English"), QStringLiteral("public"), QStringLiteral("ERROR")), QStringLiteral("Error"));
+    QCOMPARE(GetLangText(QStringLiteral("ChineseSimple"), QStringLiteral("Public"), QStringLiteral("Error")), QStringLiteral("错误"));
+    QCOMPARE(GetLangText(QStringLiteral("ChineseTraditional"), QStringLiteral("Public"), QStringLiteral("Error")), QStringLiteral("錯誤"));
+    QCOMPARE(GetLangText(QStringLiteral("English"), QStringLiteral("Public"), QStringLiteral("NoSuchKey")), QString());
+    QCOMPARE(GetLangText(QStringLiteral("English"), QStringLiteral("NoSuchSection"), QStringLiteral("Error")), QString());
+    QCOMPARE(GetLangText(QStringLiteral("Klingon"), QStringLiteral("Public"), QStringLiteral("Error")), QString());
+    // Long texts come back cut at 575 characters; a changed file is read again.
+    IniFile::WriteValue(app.file(QStringLiteral("Lang/English.lan")), QStringLiteral("Public"), QStringLiteral("Long"),
+                        QString(600, QLatin1Char('x')));
+    QFile lan(app.file(QStringLiteral("Lang/English.lan")));
+    QVERIFY(lan.open(QIODevice::ReadWrite));
+    QVERIFY(lan.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    lan.close();
+    QCOMPARE(LangText(QStringLiteral("Public"), QStringLiteral("Long")).size(), 575);
+}
+
+void TestSettings::languageChoice_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("expected");
+    const QLocale tw(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    const QLocale cn(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    const QLocale hk(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::HongKong);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    QTest::newRow("ini wins") << "ChineseSimple" << de << "ChineseSimple";
+    QTest::newRow("ini English over Taiwan") << "English" << tw << "English";
+    QTest::newRow("unknown ini, Taiwan") << "Chinese" << tw << "ChineseTraditional";
+    QTest::newRow("wrong case is not a name") << "english" << cn << "ChineseSimple";
+    QTest::newRow("empty, China") << "" << cn << "ChineseSimple";
+    QTest::newRow("Hong Kong is English") << "" << hk << "English";
+    QTest::newRow("anything else") << "" << de << "English";
+}
+
+void TestSettings::languageChoice()
+{
+    QFETCH(QString, ini);
+    QFETCH(QLocale, system);
+    QFETCH(QString, expected);
+    QCOMPARE(ChooseLanguage(ini, system), expected);
+}
+
+void TestSettings::numericRules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<double>("val");
+    QTest::newRow("integer") << " 42 " << true << 42.0;
+    QTest::newRow("signed decimal") << "-3.5" << true << -3.5;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blanks") << "   " << false << 0.0;
+    QTest::newRow("leading number") << "12ab" << false << 12.0;
+    QTest::newRow("inner blanks") << "1 2 3" << false << 123.0;
+    QTest::newRow("hex prefix") << "&H1F" << false << 31.0;
+    QTest::newRow("letters") << "abc" << false << 0.0;
+}
+
+void TestSettings::numericRules()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, numeric);
+    QFETCH(double, val);
+    QCOMPARE(IsNumeric(text), numeric);
+    QCOMPARE(Val(text), val);
+}
+
+void TestSettings::dateRules()
+{
+    QCOMPARE(RoundHalfEven(2.5), qint64(2));
+    QCOMPARE(RoundHalfEven(3.5), qint64(4));
+    QCOMPARE(RoundHalfEven(-2.5), qint64(-2));
+    QCOMPARE(TextToDate(QStringLiteral("2024-3-5")), QDate(2024, 3, 5));
+    QCOMPARE(TextToDate(QStringLiteral("2024/03/05 14:03")), QDate(2024, 3, 5));
+    QCOMPARE(TextToDateTime(QStringLiteral("2024-03-05 14:03:07")), QDateTime(QDate(2024, 3, 5), QTime(14, 3, 7)));
+    QVERIFY(!TextToDate(QStringLiteral("2024-02-30")).isValid());
+    QVERIFY(!TextToDate(QStringLiteral("05.03.2024")).isValid());
+    QCOMPARE(DateTimeToShortText(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("2024-03-05"));
+    QCOMPARE(DateTimeToShortText(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))), QStringLiteral("2024-03-05 00:00:01"));
+    QCOMPARE(ValueToText(QVariant(QDate(2024, 12, 31))), QStringLiteral("2024-12-31"));
+    QCOMPARE(ValueToText(QVariant()), QString());
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

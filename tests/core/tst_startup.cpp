@@ -1,0 +1,152 @@
+// The start-up road: folders, language, connection failure and the chooser, the version gate.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Startup.h"
+
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void currentDatabaseReachesLogin_data() { TestApp::AddEngineRows(); }
+    void currentDatabaseReachesLogin();
+    void versionGate_data();
+    void versionGate();
+    void upgradeNeedsTwoConfirmations_data();
+    void upgradeNeedsTwoConfirmations();
+    void unreachableServerOffersEmbeddedDatabase();
+    void missingEmbeddedDatabaseIsNotCreated();
+
+private:
+    int m_logins = 0;
+};
+
+void TestStartup::init()
+{
+    m_logins = 0;
+    Hooks().showLogin = [this] { ++m_logins; };
+}
+
+void TestStartup::cleanup() { Hooks().showLogin = nullptr; }
+
+void TestStartup::currentDatabaseReachesLogin()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.setIni(QStringLiteral("Language"), QStringLiteral("Lang"), QStringLiteral("English"));
+    QDir(app.path()).rmdir(QStringLiteral("Data"));
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QCOMPARE(m_logins, 1);
+    QVERIFY(gConnected);
+    QCOMPARE(gLanguage, QStringLiteral("English"));
+    QVERIFY(QDir(app.file(QStringLiteral("Data"))).exists());
+    QVERIFY(QDir(app.file(QStringLiteral("FormDataIn"))).exists());
+    QCOMPARE(gCompanyName, QStringLiteral("Velmora Access Control and Attendance"));
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(!gConnectionString.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+}
+
+void TestStartup::versionGate_data()
+{
+    QTest::addColumn<QString>("row1");
+    QTest::addColumn<QString>("row2");
+    QTest::addColumn<int>("state");
+    QTest::newRow("current") << "V4.1|2026-12-14" << "V4.1|2026-12-14" << int(VersionState::Current);
+    QTest::newRow("only row 1, current") << "V4.1|2015-06-01" << "" << int(VersionState::Current);
+    QTest::newRow("V4.0") << "V4.0|2009-01-01" << "" << int(VersionState::NeedsUpgrade);
+    QTest::newRow("V4.1 of 2010-01-01") << "V4.0|2009-01-01" << "V4.1|2010-01-01" << int(VersionState::NeedsUpgrade);
+    QTest::newRow("row 2 decides") << "V4.0|2009-01-01" << "V4.1|2011-01-01" << int(VersionState::Current);
+    QTest::newRow("unknown version") << "V3.9|2008-01-01" << "" << int(VersionState::Unknown);
+    QTest::newRow("no rows") << "" << "" << int(VersionState::Unknown);
+}
+
+static void SetVersionRows(const QString &row1, const QString &row2)
+{
+    ExecuteSql(QStringLiteral("delete from Version"));
+    int id = 1;
+    for (const QString &row : {row1, row2}) {
+        if (!row.isEmpty()) {
+            const QStringList p = row.split(QLatin1Char('|'));
+            ExecuteSql(QStringLiteral("insert into Version(id,VersionNo,PublishDate) values(?,?,?)"), {id, p[0], p[1]});
+        }
+        ++id;
+    }
+}
+
+void TestStartup::versionGate()
+{
+    QFETCH(QString, row1);
+    QFETCH(QString, row2);
+    QFETCH(int, state);
+    TestApp app;
+    QVERIFY(app.ok());
+    SetVersionRows(row1, row2);
+    QCOMPARE(int(CheckDatabaseVersion()), state);
+    if (state == int(VersionState::Unknown)) {
+        QCOMPARE(RunStartup(app.path()), StartupResult::VersionRefused);
+        QCOMPARE(m_logins, 0);
+        QCOMPARE(app.ui().lastText(), QStringLiteral("The database has a version this program does not know. Start-up stops."));
+    }
+}
+
+void TestStartup::upgradeNeedsTwoConfirmations_data()
+{
+    QTest::addColumn<QList<int>>("answers");
+    QTest::newRow("first No") << QList<int>{int(Ui::Answer::No)};
+    QTest::newRow("second No") << QList<int>{int(Ui::Answer::Yes), int(Ui::Answer::No)};
+}
+
+void TestStartup::upgradeNeedsTwoConfirmations()
+{
+    QFETCH(QList<int>, answers);
+    TestApp app;
+    QVERIFY(app.ok());
+    SetVersionRows(QStringLiteral("V4.0|2009-01-01"), QString());
+    for (int a : answers)
+        app.ui().answers.push_back(Ui::Answer(a));
+    QCOMPARE(RunStartup(app.path()), StartupResult::UpgradeDeclined);
+    QCOMPARE(m_logins, 0);
+    // The questions, then the stop; the database stays as it was.
+    QCOMPARE(app.ui().shown.size(), size_t(answers.size() + 1));
+    QCOMPARE(app.ui().shown.front().buttons, Ui::Buttons::YesNo);
+    QVERIFY(OpenConnection());
+    QCOMPARE(int(CheckDatabaseVersion()), int(VersionState::NeedsUpgrade));
+}
+
+void TestStartup::unreachableServerOffersEmbeddedDatabase()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("SQL"));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1"));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("LogId"), QStringLiteral("nobody"));
+    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Yes};
+    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
+    QCOMPARE(app.ui().shown.size(), size_t(2));
+    QCOMPARE(app.ui().shown[0].text, QStringLiteral("The database cannot be opened. Choose the database to use."));
+    QCOMPARE(app.ui().shown[0].title, QStringLiteral("Error"));
+    QCOMPARE(app.ui().shown[1].text, QStringLiteral("Use the embedded database?"));
+    // Yes stores the choice and runs the road again, which now reaches the login.
+    QCOMPARE(m_logins, 1);
+    QCOMPARE(gDbKind, QStringLiteral("Access"));
+    QVERIFY(gConnected);
+}
+
+void TestStartup::missingEmbeddedDatabaseIsNotCreated()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    CloseConnection();
+    const QString db = EmbeddedDatabasePath(app.path(), QStringLiteral("English"));
+    QVERIFY(QFile::remove(db));
+    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
+    QVERIFY(!QFile::exists(db));
+    QCOMPARE(app.ui().shown.size(), size_t(1)); // the chooser offers nothing new on the embedded kind
+    QCOMPARE(m_logins, 0);
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
