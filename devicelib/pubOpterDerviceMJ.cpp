@@ -48,8 +48,10 @@ QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int 
         m_errCode = ErrCodes::FrameRefused;
         return {};
     }
+    // The exchange works on copies: this object may be released while it waits.
     const QPointer<pubOpterDerviceMJ> self(this);
-    const ExchangeResult result = SerialExchange::run(comPortNo, request, m_settings, unitLength);
+    const ExchangeSettings settings = m_settings;
+    const ExchangeResult result = SerialExchange::run(comPortNo, request, settings, unitLength);
     if (self)
         m_errCode = result.errCode;
     return HexText::fromBytes(result.reply);
@@ -64,7 +66,8 @@ QString pubOpterDerviceMJ::udp(const QString &ip, qint32 port, const QString &co
         return {};
     }
     const QPointer<pubOpterDerviceMJ> self(this);
-    const ExchangeResult result = UdpExchange::run(ip, port, request, waitMs, m_settings);
+    const ExchangeSettings settings = m_settings;
+    const ExchangeResult result = UdpExchange::run(ip, port, request, waitMs, settings);
     if (self)
         m_errCode = result.errCode;
     return HexText::fromBytes(result.reply);

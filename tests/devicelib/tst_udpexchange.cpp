@@ -1,0 +1,263 @@
+// UDP exchanges (GetAndSendTcpData / GetAndSendNetData) against the controller simulator.
+#include "SimFixture.h"
+
+class tst_udpexchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runInformation();
+    void sendKeyIsTakenOff();
+    void faults_data();
+    void faults();
+    void noReplyOnTheDefaultWaits();
+    void netDataWaitsLonger();
+    void notOpened_data();
+    void notOpened();
+    void refusedFrameIsNotSent();
+    void batchReadOfMoreThan51_data();
+    void batchReadOfMoreThan51();
+    void releasedDuringExchange();
+    void secondExchangeWhileFirstWaits();
+
+private:
+    QString send(const QString &command, pubOpterDerviceMJ *device = nullptr);
+    Simulator *m_sim = nullptr;
+    SimController *m_ctl = nullptr;
+    SimController *m_other = nullptr;
+    pubOpterDerviceMJ *m_device = nullptr;
+};
+
+void tst_udpexchange::init()
+{
+    m_sim = new Simulator;
+    m_ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), testPort(0, 1));
+    m_other = m_sim->addUdpController(4, 13, QHostAddress("127.0.0.3"), testPort(0, 2));
+    QVERIFY(m_ctl && m_other);
+    m_device = new pubOpterDerviceMJ;
+    m_device->setUdpPause(0);
+    m_device->setTcpWait(150);
+}
+
+void tst_udpexchange::cleanup()
+{
+    delete m_device;
+    delete m_sim;
+}
+
+QString tst_udpexchange::send(const QString &command, pubOpterDerviceMJ *device)
+{
+    pubOpterDerviceMJ *d = device ? device : m_device;
+    return d->GetAndSendTcpData(m_ctl->ip.toString(), m_ctl->port, frameFor(m_ctl, command));
+}
+
+void tst_udpexchange::runInformation()
+{
+    fillRecords(m_ctl, 60);
+    m_ctl->rights.append(SimRight{});
+    m_ctl->doors[1].mode = 1;
+    m_ctl->doors[1].delay = 0x0F;
+    m_ctl->freezeClock(QDateTime(QDate(2026, 12, 14), QTime(8, 30, 15)));
+    const QString frame = frameFor(m_ctl, "18");
+    const QString reply = m_device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frame);
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(reply.size(), 74);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("60"));
+    QCOMPARE(m_device->MJGetPowersFromRunInfo(reply), QStringLiteral("1"));
+    QCOMPARE(m_device->MJGetTimeFromRunInfo(reply), QStringLiteral("2026-12-14 08:30:15"));
+    QCOMPARE(m_device->MJGetDoorCommRunInfo(reply), QStringLiteral("03010303"));
+    QCOMPARE(m_device->MJGetDoorDlayRunInfo(reply), QStringLiteral("030F0303"));
+    QCOMPARE(m_device->MJGetCardProtocolRunInfo(reply), QStringLiteral("26"));
+    // The simulator saw exactly the bytes the library framed, once.
+    QCOMPARE(m_sim->log().size(), 1);
+    QCOMPARE(m_sim->log().at(0).rawHex, frame);
+    QCOMPARE(m_sim->log().at(0).controller, QStringLiteral("0400012"));
+    QCOMPARE(m_sim->log().at(0).baseCode, QStringLiteral("18"));
+}
+
+void tst_udpexchange::sendKeyIsTakenOff()
+{
+    m_ctl->sendKey = 0x10;
+    const QString reply = send("28");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QVERIFY(!m_device->MJGetCountRecordsFromRunInfo(reply).isEmpty());
+    QCOMPARE(m_sim->log().at(0).baseCode, QStringLiteral("18"));
+    QVERIFY(m_sim->log().at(0).keyed);
+}
+
+void tst_udpexchange::faults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("framesSent");
+    // Waits are 150 ms a send here.
+    QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("no reply once") << int(SimFault::NoReply) << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
+    QTest::newRow("late, after the wait") << int(SimFault::Delay) << -1 << 600 << 0 << 2 << 3;
+    QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
+    QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("stray reply first") << int(SimFault::StrayBefore) << -1 << 0 << 0 << 0 << 1;
+    QTest::newRow("wrong start byte") << int(SimFault::BadStart) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("short reply") << int(SimFault::Short) << -1 << 0 << 20 << 2 << 3;
+    QTest::newRow("empty datagram") << int(SimFault::Short) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("split reply") << int(SimFault::Split) << -1 << 20 << 0 << 0 << 1;
+}
+
+void tst_udpexchange::faults()
+{
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, delayMs);
+    QFETCH(int, bytes);
+    QFETCH(int, errCode);
+    QFETCH(int, framesSent);
+    SimFault fault;
+    fault.kind = static_cast<SimFault::Kind>(kind);
+    fault.count = count;
+    fault.delayMs = delayMs;
+    fault.gapMs = delayMs;
+    fault.bytes = bytes;
+    m_ctl->faults.append(fault);
+    const QString reply = send("18");
+    QCOMPARE(m_device->ErrCode(), errCode);
+    QCOMPARE(reply.isEmpty(), errCode != 0);
+    if (errCode == 0)
+        QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("0"));
+    QCOMPARE(m_sim->log().size(), framesSent);
+}
+
+void tst_udpexchange::noReplyOnTheDefaultWaits()
+{
+    pubOpterDerviceMJ device;  // 50 ms pause, three sends of up to 800 ms
+    QCOMPARE(device.TcpWait(), 800);
+    QCOMPARE(device.UdpSends(), 3);
+    m_ctl->faults.append(SimFault{SimFault::NoReply});
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(send("18", &device), QString());
+    QCOMPARE(device.ErrCode(), 2);
+    QVERIFY(clock.elapsed() >= 2400);
+    QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_udpexchange::netDataWaitsLonger()
+{
+    m_device->setNetWait(600);
+    SimFault late{SimFault::Delay};
+    late.delayMs = 300;  // after the 150 ms of a "TCP/IP" wait, inside the 600 ms of "NET"
+    m_ctl->faults.append(late);
+    const QString reply = m_device->GetAndSendNetData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QVERIFY(!reply.isEmpty());
+    QCOMPARE(m_sim->log().size(), 1);
+}
+
+void tst_udpexchange::notOpened_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("localAddress");
+    QTest::newRow("empty address (unresolved name)") << "" << int(testPort(0, 1)) << "";
+    QTest::newRow("not an address") << "door-1" << int(testPort(0, 1)) << "";
+    QTest::newRow("port 0") << "127.0.0.2" << 0 << "";
+    QTest::newRow("local address not on this machine") << "127.0.0.2" << int(testPort(0, 1)) << "192.0.2.1";
+}
+
+void tst_udpexchange::notOpened()
+{
+    QFETCH(QString, ip);
+    QFETCH(int, port);
+    QFETCH(QString, localAddress);
+    m_device->setLocalAddress(localAddress);
+    QCOMPARE(m_device->GetAndSendTcpData(ip, port, frameFor(m_ctl, "18")), QString());
+    QCOMPARE(m_device->ErrCode(), 1);
+    QVERIFY(m_sim->log().isEmpty());
+}
+
+void tst_udpexchange::refusedFrameIsNotSent()
+{
+    const QString refused = m_device->CreateBstrCommand(99999, 4, "18");
+    QCOMPARE(refused, QString());
+    QCOMPARE(m_device->GetAndSendTcpData("127.0.0.2", m_ctl->port, refused), QString());
+    QCOMPARE(m_device->ErrCode(), 4);
+    QCOMPARE(m_device->GetAndSendTcpData("127.0.0.2", m_ctl->port, "9E04"), QString());
+    QCOMPARE(m_device->ErrCode(), 4);
+    QVERIFY(m_sim->log().isEmpty());
+}
+
+void tst_udpexchange::batchReadOfMoreThan51_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("split");
+    QTest::newRow("26-bit") << false << false;
+    QTest::newRow("34-bit") << true << false;
+    QTest::newRow("26-bit, batches split over datagrams") << false << true;
+}
+
+void tst_udpexchange::batchReadOfMoreThan51()
+{
+    QFETCH(bool, wide);
+    QFETCH(bool, split);
+    m_ctl->wide34 = wide;
+    fillRecords(m_ctl, 120);
+    if (split) {
+        SimFault fault{SimFault::Split, 0x2F};
+        fault.parts = 3;
+        fault.gapMs = 10;
+        m_ctl->faults.append(fault);
+    }
+    const QString protocol = wide ? "1" : "0";
+    const QStringList records = readAllRecords(*m_device, m_ctl, protocol, [this](const QString &frame) {
+        return m_device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frame);
+    });
+    QCOMPARE(records.size(), 120);
+    const QString firstCard = wide ? "0000655361" : "01000001";
+    QCOMPARE(records.first(), firstCard + "8120260301080000");
+    const QString lastCard = wide ? "0000655480" : "01000120";
+    QCOMPARE(records.last(), lastCard + "8120260301095900");
+    // 18, then batches 0 to 3: batch 3 comes back empty.
+    QCOMPARE(m_sim->log().size(), 5);
+    QCOMPARE(m_sim->log().last().dataHex.left(4), QStringLiteral("0003"));
+}
+
+void tst_udpexchange::releasedDuringExchange()
+{
+    m_ctl->faults.append(SimFault{SimFault::NoReply});
+    QPointer<pubOpterDerviceMJ> device = new pubOpterDerviceMJ;
+    device->setTcpWait(200);
+    QTimer::singleShot(100, [device] { delete device.data(); });
+    const QString reply = device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
+    QVERIFY(device.isNull());
+    QCOMPARE(reply, QString());
+}
+
+void tst_udpexchange::secondExchangeWhileFirstWaits()
+{
+    // A timer tick runs a second exchange while the first waits for its late reply: each keeps
+    // its own socket and both get their answers.
+    SimFault late{SimFault::Delay};
+    late.delayMs = 100;
+    m_ctl->faults.append(late);
+    m_device->setTcpWait(400);
+    pubOpterDerviceMJ second;
+    second.setUdpPause(0);
+    second.setTcpWait(400);
+    QString secondReply;
+    QTimer::singleShot(20, [&] {
+        secondReply = second.GetAndSendTcpData("127.0.0.3", m_other->port, frameFor(m_other, "18"));
+    });
+    const QString firstReply = send("18");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(second.ErrCode(), 0);
+    QCOMPARE(firstReply.mid(2, 6), QStringLiteral("04000C"));
+    QCOMPARE(secondReply.mid(2, 6), QStringLiteral("04000D"));
+}
+
+QTEST_GUILESS_MAIN(tst_udpexchange)
+#include "tst_udpexchange.moc"
