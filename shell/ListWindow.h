@@ -1,0 +1,79 @@
+// What every list window shares: the grid `CoolGrid`, a toolbar whose buttons are named by their
+// keys, a pop-up menu over the grid with the very same commands, loading the grid from the shared
+// list query `gListSql` with the row count in the main window's status bar, and select all / clear.
+//
+// A list window derives from ListWindow, adds its commands in its constructor (toolbar order),
+// sets gListSql and calls LoadData. The toolbar button, the pop-up item and RunCommand(key) all run
+// the same command, so a right tested here is tested on every road.
+#pragma once
+
+#include "core/Recordset.h"
+#include "shell/CoolGrid.h"
+
+#include <QAction>
+#include <QHash>
+#include <QMenu>
+#include <QString>
+#include <QToolBar>
+#include <QWidget>
+#include <functional>
+
+class ListWindow : public QWidget {
+    Q_OBJECT
+public:
+    // `section`: the window's language section (also its objectName); `functionId`: the function
+    // whose rights the commands test.
+    ListWindow(const QString &section, int functionId, QWidget *parent = nullptr);
+
+    QString Section() const { return m_section; }
+    int FunctionId() const { return m_functionId; }
+    CoolGrid *Grid() const { return m_grid; }
+    QToolBar *ToolBar() const { return m_toolBar; }
+    QMenu *PopupMenu() const { return m_popup; }
+
+    // Adds a command: a toolbar button and a pop-up item named `key`, captioned with the text of
+    // `captionKey` of the window's section. With `rightPosition` 1..6 the command first tests that
+    // right of the window's function and shows the refusal instead of running; 0 tests nothing.
+    QAction *AddCommand(const QString &key, const QString &captionKey, int rightPosition,
+                        std::function<void()> run);
+    QAction *Command(const QString &key) const;
+    // Runs the command of `key` as its button would; false for an unknown key or a refused right.
+    bool RunCommand(const QString &key);
+
+    // Reloads the grid from gListSql, lays it out (FormatGrid) and shows the row count in panel 2
+    // of the status bar: CountText(n). A failure is reported under the window's caption.
+    virtual void LoadData();
+    // The recordset of the last LoadData (closed when it failed).
+    const Recordset &Data() const { return m_data; }
+
+    // The status-bar text for n rows: the count key's text + "[" + n + "]".
+    QString CountText(int rows) const;
+    void SetCountKey(const QString &key) { m_countKey = key; }
+
+    void SelectAll(); // ticks every data row
+    void ClearAll();  // clears every tick
+    // Closes the window (its MDI frame too, when it has one).
+    void CloseWindow();
+
+    QString Text(const QString &key) const; // the window's own language text
+
+protected:
+    // Lays out the grid after every load: columns, header texts, widths in twips.
+    virtual void FormatGrid() {}
+    // Double click on a data row (1-based).
+    virtual void GridDoubleClicked(int row) { Q_UNUSED(row); }
+
+private:
+    struct CommandEntry {
+        QAction *action = nullptr;
+        std::function<void()> run;
+    };
+    QHash<QString, CommandEntry> m_commands;
+    QString m_section;
+    int m_functionId;
+    QString m_countKey = QStringLiteral("Tip1");
+    CoolGrid *m_grid;
+    QToolBar *m_toolBar;
+    QMenu *m_popup;
+    Recordset m_data;
+};

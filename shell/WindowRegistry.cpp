@@ -1,0 +1,38 @@
+#include "shell/WindowRegistry.h"
+
+
+#include <QHash>
+#include <QWidget>
+
+namespace {
+QHash<QString, WindowFactory> &Registry()
+{
+    static QHash<QString, WindowFactory> registry;
+    return registry;
+}
+} // namespace
+
+void RegisterWindow(const QString &name, WindowFactory factory) { Registry().insert(name, std::move(factory)); }
+void UnregisterWindow(const QString &name) { Registry().remove(name); }
+bool IsWindowRegistered(const QString &name) { return Registry().contains(name); }
+QStringList RegisteredWindows() { return Registry().keys(); }
+
+QWidget *CreateRegisteredWindow(const QString &name)
+{
+    const auto it = Registry().constFind(name);
+    if (it == Registry().constEnd() || !*it)
+        return nullptr;
+    QWidget *window = (*it)();
+    if (window)
+        window->setObjectName(name);
+    return window;
+}
+
+void RegisterFeatureWindows()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Windows of this folder; feature folders add theirs below, one line each.
+}

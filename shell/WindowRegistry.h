@@ -1,0 +1,32 @@
+// The feature windows the main window can open, by window name. Each feature window adds one line
+// to RegisterFeatureWindows() (WindowRegistry.cpp); a name nobody registered opens nothing.
+//
+// Set-up before showing goes through Qt's meta-object system, so the opener needs no window's
+// header: values are written as properties (Q_PROPERTY or MEMBER, e.g. "Mode", "IsQueried") and
+// set-up calls are invokable methods (Q_INVOKABLE or slots, e.g. "cmdFind_Click").
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+using WindowFactory = std::function<QWidget *()>;
+
+void RegisterWindow(const QString &name, WindowFactory factory);
+void UnregisterWindow(const QString &name);
+bool IsWindowRegistered(const QString &name);
+QStringList RegisteredWindows();
+// A new instance of the window (objectName = name), or nullptr when the name is not registered.
+QWidget *CreateRegisteredWindow(const QString &name);
+
+// Fills the registry with every feature window of the program (run once, by the main window).
+void RegisterFeatureWindows();
+
+// One line per window: RegisterWindowClass<frmEmployee>("frmEmployee");
+template <class Window>
+void RegisterWindowClass(const QString &name)
+{
+    RegisterWindow(name, [] { return static_cast<QWidget *>(new Window); });
+}
