@@ -33,8 +33,10 @@ int ErrorNumber(const QSqlError &e)
     return ok ? n : int(e.type());
 }
 
+} // namespace
+
 // Splits "host:port" or "host,port" into its parts.
-void SplitServer(const QString &server, QString *host, int *port)
+void SplitServerName(const QString &server, QString *host, int *port)
 {
     QString s = server.trimmed();
     *port = -1;
@@ -50,13 +52,11 @@ void SplitServer(const QString &server, QString *host, int *port)
     *host = s;
 }
 
-bool ConnectModeIsLogin()
+bool UsesServerLogin()
 {
     qint64 mode = 0;
     return gConnectMode.trimmed().isEmpty() || (ReadWholeNumber(gConnectMode, &mode) && mode == 0);
 }
-
-} // namespace
 
 QVariant BindableValue(const QVariant &v)
 {
@@ -89,7 +89,7 @@ void BuildConnectionString()
     if (IsServerKind(gDbKind)) {
         gConnectionString = QStringLiteral("Driver=QPSQL;Server=%1;Database=%2;%3")
                                 .arg(gServerName, gServerDbName,
-                                     ConnectModeIsLogin() ? QStringLiteral("User=") + gLoginId
+                                     UsesServerLogin() ? QStringLiteral("User=") + gLoginId
                                                           : QStringLiteral("Integrated=1"));
     } else {
         gConnectionString = QStringLiteral("Driver=QSQLITE;Database=") + EmbeddedDatabasePath(gAppPath, gLanguage);
@@ -104,12 +104,12 @@ bool OpenConnection()
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnection);
         QString host;
         int port = -1;
-        SplitServer(gServerName, &host, &port);
+        SplitServerName(gServerName, &host, &port);
         db.setHostName(host);
         if (port > 0)
             db.setPort(port);
         db.setDatabaseName(gServerDbName);
-        if (ConnectModeIsLogin()) {
+        if (UsesServerLogin()) {
             db.setUserName(gLoginId);
             db.setPassword(gLoginPassword);
         }

@@ -22,6 +22,11 @@ QSqlDatabase SharedDb();
 // Path of the embedded database file for a program folder and language.
 QString EmbeddedDatabasePath(const QString &appPath, const QString &language);
 
+// Splits a server name "host:port" or "host,port" into its parts (port -1 when none is given).
+void SplitServerName(const QString &server, QString *host, int *port);
+// Whether the server connection logs in with gLoginId and gLoginPassword (ConnectMode empty or 0).
+bool UsesServerLogin();
+
 // Builds gConnectionString from gDbKind and the server settings (never including a password).
 void BuildConnectionString();
 // Opens the shared connection from the shared state; false on any error.

@@ -1,13 +1,476 @@
 #include "core/DatabaseFiles.h"
 
-QString CurrentAccessDatabaseFile() { return QString(); }
-QString BackupAccessDatabase(const QString &) { return QStringLiteral("not built yet"); }
-QString CopyAccessDatabase(const QString &) { return QStringLiteral("not built yet"); }
-QString RestoreAccessDatabase(const QString &) { return QStringLiteral("not built yet"); }
-bool CompactAccessDatabase(const QString &, bool) { return false; }
-bool SaveDatabaseCopy(const QString &, bool) { return false; }
-QString AutoBakDatabase() { return QString(); }
-QString BackupSqlDatabase(const QString &, bool) { return QStringLiteral("not built yet"); }
-QString RestoreSqlDatabase(const QString &, const QString &, int, bool) { return QStringLiteral("not built yet"); }
-bool DeleteMonthData(const QDate &, const std::array<bool, 12> &, bool) { return false; }
-void RunExitSequence() {}
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/SchemaInfo.h"
+#include "core/Settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+#include <cstdio>
+
+namespace {
+
+const QString kOk = QStringLiteral("0");
+
+// A connection of its own, removed from Qt's registry when it goes.
+class PrivateConnection {
+public:
+    explicit PrivateConnection(const QString &driver)
+        : m_name(QStringLiteral("velmora-files-") + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        m_db = QSqlDatabase::addDatabase(driver, m_name);
+    }
+    ~PrivateConnection()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase &db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// Replaces `target` by `source` in one step (same file system), so a reader never sees half.
+bool ReplaceFile(const QString &source, const QString &target, QString *error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    *error = QStringLiteral("Cannot replace %1").arg(target);
+    return false;
+}
+
+// Opens an embedded database file and checks that it is sound and is one of ours.
+bool CheckDatabaseFile(const QString &path, QString *error)
+{
+    if (!QFileInfo(path).isFile()) {
+        *error = QStringLiteral("No such file: %1").arg(path);
+        return false;
+    }
+    PrivateConnection c(QStringLiteral("QSQLITE"));
+    c.db().setDatabaseName(path);
+    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!c.db().open()) {
+        *error = c.db().lastError().text();
+        return false;
+    }
+    QSqlQuery q(c.db());
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
+        return false;
+    }
+    if (!TableExists(QStringLiteral("Version"), c.db())) {
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
+        return false;
+    }
+    return true;
+}
+
+// Writes a compacted, consistent copy of the database `source` to `target` (which may be the
+// source itself): the copy goes to a side file first, is checked, and only then replaces the
+// target. On any failure the target is left as it was.
+bool WriteCheckedCopy(const QString &source, const QString &target, QString *error)
+{
+    if (!QFileInfo(source).isFile()) {
+        *error = QStringLiteral("No such file: %1").arg(source);
+        return false;
+    }
+    const QString side = target + QStringLiteral(".part");
+    QFile::remove(side);
+    {
+        PrivateConnection c(QStringLiteral("QSQLITE"));
+        c.db().setDatabaseName(source);
+        c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
+        if (!c.db().open()) {
+            *error = c.db().lastError().text();
+            return false;
+        }
+        QSqlQuery q(c.db());
+        if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            *error = q.lastError().text();
+            return false;
+        }
+        q.addBindValue(side);
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            QFile::remove(side);
+            return false;
+        }
+    }
+    if (!CheckDatabaseFile(side, error) || !ReplaceFile(side, target, error)) {
+        QFile::remove(side);
+        return false;
+    }
+    return true;
+}
+
+bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen(); }
+
+// ---- server database ----
+
+QString FindPgTool(const QString &name)
+{
+    const QString onPath = QStandardPaths::findExecutable(name);
+    if (!onPath.isEmpty())
+        return onPath;
+    QDir lib(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(), [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
+    for (const QString &v : versions) {
+        const QString p = lib.filePath(v + QStringLiteral("/bin/") + name);
+        if (QFileInfo(p).isExecutable())
+            return p;
+    }
+    return QString();
+}
+
+// The connection arguments of the pg tools; the password goes through the environment only.
+QStringList PgConnectionArgs()
+{
+    QString host;
+    int port = -1;
+    SplitServerName(gServerName, &host, &port);
+    QStringList args{QStringLiteral("--no-password")};
+    if (!host.isEmpty())
+        args << QStringLiteral("--host=") + host;
+    if (port > 0)
+        args << QStringLiteral("--port=") + QString::number(port);
+    if (UsesServerLogin() && !gLoginId.isEmpty())
+        args << QStringLiteral("--username=") + gLoginId;
+    return args;
+}
+
+bool RunPgTool(const QString &tool, const QStringList &args, QString *error)
+{
+    const QString program = FindPgTool(tool);
+    if (program.isEmpty()) {
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NoPgTool")) + QStringLiteral(" ") + tool;
+        return false;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (UsesServerLogin() && !gLoginPassword.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), gLoginPassword);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(-1)) {
+        *error = p.errorString();
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (error->isEmpty())
+            *error = QStringLiteral("%1 failed (%2)").arg(tool).arg(p.exitCode());
+        return false;
+    }
+    return true;
+}
+
+// A connection to the server's maintenance database, with the shared connection's login.
+bool OpenMaintenance(PrivateConnection &c, QString *error)
+{
+    QString host;
+    int port = -1;
+    SplitServerName(gServerName, &host, &port);
+    QSqlDatabase &db = c.db();
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (UsesServerLogin()) {
+        db.setUserName(gLoginId);
+        db.setPassword(gLoginPassword);
+    }
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool Exec(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        *error = q.lastError().text();
+    return ok;
+}
+
+bool DatabaseExists(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select 1 from pg_database where datname=?"));
+    q.addBindValue(name);
+    return q.exec() && q.next();
+}
+
+bool EndConnections(QSqlDatabase &db, const QString &name, QString *error)
+{
+    return Exec(db, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"),
+                {name}, error);
+}
+
+QString ReportSqlFailure(const QString &place, const QString &error)
+{
+    ShowErrorMessage(QStringLiteral("mdlExeSql"), place, error);
+    return error;
+}
+
+} // namespace
+
+QString CurrentAccessDatabaseFile() { return EmbeddedDatabasePath(gAppPath, gLanguage); }
+
+QString BackupAccessDatabase(const QString &target)
+{
+    CloseConnection();
+    QString error;
+    const bool copied = WriteCheckedCopy(CurrentAccessDatabaseFile(), target, &error);
+    gConnected = OpenConnection();
+    if (!copied)
+        return error;
+    if (!gConnected)
+        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+    return kOk;
+}
+
+QString CopyAccessDatabase(const QString &target)
+{
+    QString error;
+    return WriteCheckedCopy(CurrentAccessDatabaseFile(), target, &error) ? kOk : error;
+}
+
+QString RestoreAccessDatabase(const QString &source)
+{
+    QString error;
+    if (!CheckDatabaseFile(source, &error))
+        return error;
+    const QString live = CurrentAccessDatabaseFile();
+    const QString incoming = live + QStringLiteral(".restore");
+    const QString previous = live + QStringLiteral(".before-restore");
+    CloseConnection();
+    // The new file is prepared beside the live one and swapped in; the live file is kept aside
+    // until the restored database has opened.
+    bool ok = WriteCheckedCopy(source, incoming, &error);
+    QFile::remove(previous);
+    if (ok && QFileInfo(live).isFile() && !QFile::copy(live, previous)) {
+        error = QStringLiteral("Cannot keep a copy of %1").arg(live);
+        ok = false;
+    }
+    ok = ok && ReplaceFile(incoming, live, &error);
+    QFile::remove(incoming);
+    if (ok) {
+        gConnected = OpenConnection();
+        if (gConnected) {
+            QFile::remove(previous);
+            return kOk;
+        }
+        error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+        QString ignored;
+        if (QFileInfo(previous).isFile())
+            ReplaceFile(previous, live, &ignored);
+    }
+    gConnected = OpenConnection();
+    return error;
+}
+
+bool CompactAccessDatabase(const QString &file, bool)
+{
+    if (!QFileInfo(file).isFile())
+        return false;
+    const bool wasOpen = SharedConnectionOpen();
+    CloseConnection();
+    QString error;
+    const bool ok = WriteCheckedCopy(file, file, &error);
+    if (wasOpen)
+        gConnected = OpenConnection();
+    return ok;
+}
+
+bool SaveDatabaseCopy(const QString &file, bool flag)
+{
+    CloseConnection();
+    gConnected = false;
+    if (!flag || !QFileInfo(file).isFile())
+        return false;
+    QString error;
+    return WriteCheckedCopy(file, gAppPath + QStringLiteral("bak.db"), &error);
+}
+
+QString AutoBakDatabase()
+{
+    if (!QDir(gAppPath).mkpath(QStringLiteral("DBBakUp")))
+        return QString();
+    const QString target = gAppPath + QStringLiteral("DBBakUp/") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".db");
+    return CopyAccessDatabase(target) == kOk ? target : QString();
+}
+
+void RunExitSequence()
+{
+    const bool autoBak = ReadSetting(QStringLiteral("Database"), QStringLiteral("AutoBak")) == QLatin1String("1");
+    CloseConnection();
+    gConnected = false;
+    if (IsServerKind(gDbKind))
+        return;
+    const QString file = CurrentAccessDatabaseFile();
+    CompactAccessDatabase(file, true);
+    SaveDatabaseCopy(file, true);
+    if (autoBak)
+        AutoBakDatabase();
+}
+
+QString BackupSqlDatabase(const QString &target, bool)
+{
+    // The dump goes to a side file first, so a failed run never spoils an earlier backup.
+    const QString side = target + QStringLiteral(".part");
+    QFile::remove(side);
+    QString error;
+    QStringList args = PgConnectionArgs();
+    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side << QStringLiteral("--dbname=") + gServerDbName;
+    if (!RunPgTool(QStringLiteral("pg_dump"), args, &error) || !ReplaceFile(side, target, &error)) {
+        QFile::remove(side);
+        return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
+    }
+    return kOk;
+}
+
+QString RestoreSqlDatabase(const QString &source, const QString &, int, bool create)
+{
+    const QString place = QStringLiteral("fRestoreDatabaseSQL");
+    QString error;
+    if (!QFileInfo(source).isFile() || !RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), source}, &error))
+        return ReportSqlFailure(place, error.isEmpty() ? QStringLiteral("No such file: ") + source : error);
+
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    if (!OpenMaintenance(admin, &error))
+        return ReportSqlFailure(place, error);
+    QSqlDatabase &db = admin.db();
+    const QString live = gServerDbName;
+    const bool exists = DatabaseExists(db, live);
+    if (!create && !exists)
+        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DBNotExist"));
+
+    const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
+    const QString staging = live + QStringLiteral("_restore");
+    const QString previous = live + QStringLiteral("_previous");
+
+    // The dump is restored into a database of its own first; the live one is untouched until
+    // the restore has fully worked.
+    if (!Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
+        !Exec(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
+        return ReportSqlFailure(place, error);
+    QStringList args = PgConnectionArgs();
+    args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
+         << QStringLiteral("--dbname=") + staging << source;
+    if (!RunPgTool(QStringLiteral("pg_restore"), args, &error)) {
+        QString ignored;
+        Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        return ReportSqlFailure(place, error);
+    }
+
+    CloseConnection();
+    gConnected = false;
+    QString ignored;
+    Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
+    bool swapped = true;
+    if (exists) {
+        swapped = EndConnections(db, live, &error) &&
+                  Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(previous)), {}, &error);
+    }
+    swapped = swapped && Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(staging), ident(live)), {}, &error);
+    if (swapped) {
+        gConnected = OpenConnection();
+        if (gConnected) {
+            Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
+            return kOk;
+        }
+        error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+        Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
+    }
+    // Put the previous database back under its name.
+    if (exists && DatabaseExists(db, previous))
+        Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
+    Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+    gConnected = OpenConnection();
+    return ReportSqlFailure(place, error);
+}
+
+bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords)
+{
+    struct Target {
+        const char *table;
+        const char *column;
+        enum { DateRange, YearMonth, YearMonthPadded } form;
+    };
+    // Kinds 0..11, in the order of the deletion window's list.
+    static const Target targets[12] = {
+        {"Regleave", "begin_time", Target::DateRange},     {"SignCard", "sign_time", Target::DateRange},
+        {"WorkReportDay", "dDate", Target::DateRange},     {"WorkReportMonth", "ym", Target::YearMonth},
+        {"MJ_MacANRecord", "dTime", Target::DateRange},    {"MJ_MacJBRecord", "dTime", Target::DateRange},
+        {"MealDetail", "dMealTime", Target::DateRange},    {"MealTotal", "YM", Target::YearMonth},
+        {"MealPlaceTotal", "YM", Target::YearMonth},       {"MeetingSign", "vSignTime", Target::DateRange},
+        {"PatrolReportDetail", "YMD", Target::YearMonthPadded}, {"PatrolReportMonth", "YM", Target::YearMonth},
+    };
+    const QDate first(month.year(), month.month(), 1);
+    const QString from = first.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = first.addMonths(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString ym = QStringLiteral("%1-%2").arg(first.year()).arg(first.month());
+    const QString ymPadded = first.toString(QStringLiteral("yyyy-MM"));
+
+    // Dates compare as ISO text on the embedded database and as dates on the server alike.
+    QList<SqlStatement> statements;
+    auto add = [&](const Target &t) {
+        const QString table = QString::fromLatin1(t.table), column = QString::fromLatin1(t.column);
+        if (!ColumnExists(table, column))
+            return; // a table this database does not have holds nothing to delete
+        switch (t.form) {
+        case Target::DateRange:
+            statements.append({QStringLiteral("delete from %1 where %2>=? and %2<?").arg(table, column), {from, to}});
+            break;
+        case Target::YearMonth:
+            statements.append({QStringLiteral("delete from %1 where %2=?").arg(table, column), {ym}});
+            break;
+        case Target::YearMonthPadded:
+            statements.append({QStringLiteral("delete from %1 where substr(%2,1,7)=?").arg(table, column), {ymPadded}});
+            break;
+        }
+    };
+    bool any = false;
+    for (int i = 0; i < 12; ++i) {
+        if (!kinds[size_t(i)])
+            continue;
+        add(targets[i]);
+        any = true;
+    }
+    // Every chosen kind also clears the month's attendance work rows.
+    if (any)
+        add({"TimeRecords", "sign_time", Target::DateRange});
+    if (clearRecords)
+        add({"MJ_MacRecord", "dTime", Target::DateRange});
+    if (statements.isEmpty())
+        return true;
+    return ExecuteBatch(statements);
+}

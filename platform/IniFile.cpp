@@ -51,10 +51,10 @@ bool IniFile::splitEntry(const QString &line, QString *key, QString *value)
     return true;
 }
 
-int IniFile::findSection(const QString &section) const
+int IniFile::findSection(const QString &section, int from) const
 {
     QString name;
-    for (int i = 0; i < m_lines.size(); ++i)
+    for (int i = from; i < m_lines.size(); ++i)
         if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
@@ -78,12 +78,21 @@ int IniFile::findKey(int sectionLine, const QString &key) const
     return -1;
 }
 
+// A section may appear more than once (language files grow by appended sections): the first
+// occurrence that holds the key answers.
+int IniFile::findKeyInAnySection(const QString &section, const QString &key) const
+{
+    for (int s = findSection(section); s >= 0; s = findSection(section, s + 1)) {
+        const int line = findKey(s, key);
+        if (line >= 0)
+            return line;
+    }
+    return -1;
+}
+
 QString IniFile::read(const QString &section, const QString &key, const QString &fallback) const
 {
-    const int s = findSection(section);
-    if (s < 0)
-        return fallback;
-    const int line = findKey(s, key);
+    const int line = findKeyInAnySection(section, key);
     if (line < 0)
         return fallback;
     QString k, v;
@@ -93,8 +102,7 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 
 bool IniFile::contains(const QString &section, const QString &key) const
 {
-    const int s = findSection(section);
-    return s >= 0 && findKey(s, key) >= 0;
+    return findKeyInAnySection(section, key) >= 0;
 }
 
 QStringList IniFile::keys(const QString &section) const
@@ -129,7 +137,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
             m_lines << QString();
         m_lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
     } else {
-        const int line = findKey(s, key);
+        const int line = findEntry(section, key);
         if (line >= 0) {
             m_lines[line] = entry;
         } else {

@@ -1,0 +1,30 @@
+// Wave playback of the program's sounds (app/wav). A new sound cuts the previous one off; playing
+// never blocks, and a machine without a sound device simply stays silent.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+// What plays a wave file; the program's player uses QSoundEffect, tests put in their own.
+class WavePlayer {
+public:
+    virtual ~WavePlayer() = default;
+    virtual void Play(const QString &file) = 0;
+    virtual void Stop() = 0;
+};
+
+// The player in use (a QSoundEffect player unless SetWavePlayer put another in place).
+WavePlayer &CurrentWavePlayer();
+// Puts a player in place and gives back the previous one; null restores the program's player.
+std::unique_ptr<WavePlayer> SetWavePlayer(std::unique_ptr<WavePlayer> player);
+
+// True when `path` is a RIFF "WAVE" file with "fmt " and "data" chunks.
+bool IsWaveFile(const QString &path);
+// Loads a wave file for PlayWave; a file that is not a wave file loads nothing (false). Paths
+// written with "\" or a doubled separator are taken as the same file.
+bool LoadWaveFile(const QString &path);
+// Plays the loaded sound from its start (the device number is kept for callers; -1 = default).
+void PlayWave(int device = -1);
+void StopWave();
+// The file of one of the program's sounds, e.g. WaveFilePath("SOUND7.WAV").
+QString WaveFilePath(const QString &name);
