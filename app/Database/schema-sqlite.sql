@@ -149,3 +149,131 @@ INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (73,:lang(PowerHeader,P73));
 INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (74,:lang(PowerHeader,P74));
 INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (75,:lang(PowerHeader,P75));
 INSERT INTO PowerHeader(iPowerId,PowerName) VALUES (76,:lang(PowerHeader,P76));
+
+-- The company running the installation: at most one row, every column text.
+CREATE TABLE ComPany (
+  ComPanyId varchar(50),
+  CompanyNameChn varchar(200),
+  CompanyNameEn varchar(200),
+  CompanyTel varchar(100),
+  CompanyOwner varchar(100),
+  CompanyAddress varchar(255),
+  CompanyPic varchar(255),
+  CompanyFax varchar(100),
+  CompanyIntrodunction text
+);
+
+-- Lookup lists of the employee editor. The shipped nations follow the identity card's nation
+-- codes 01 to 56, so a fresh database gives each nation its code as its number.
+CREATE TABLE EduBackground (
+  iEduId INTEGER PRIMARY KEY AUTOINCREMENT,
+  EduName varchar(100)
+);
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E1));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E2));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E3));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E4));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E5));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E6));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E7));
+INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E8));
+
+CREATE TABLE Nation (
+  iNationId INTEGER PRIMARY KEY AUTOINCREMENT,
+  NationName varchar(100)
+);
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N01));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N02));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N03));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N04));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N05));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N06));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N07));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N08));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N09));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N10));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N11));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N12));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N13));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N14));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N15));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N16));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N17));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N18));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N19));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N20));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N21));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N22));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N23));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N24));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N25));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N26));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N27));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N28));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N29));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N30));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N31));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N32));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N33));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N34));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N35));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N36));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N37));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N38));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N39));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N40));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N41));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N42));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N43));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N44));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N45));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N46));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N47));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N48));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N49));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N50));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N51));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N52));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N53));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N54));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N55));
+INSERT INTO Nation(NationName) VALUES (:lang(Nation,N56));
+
+CREATE TABLE Province (
+  iProvinceId INTEGER PRIMARY KEY AUTOINCREMENT,
+  ProvinceName varchar(100)
+);
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P01));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P02));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P03));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P04));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P05));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P06));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P07));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P08));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P09));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P10));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P11));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P12));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P13));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P14));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P15));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P16));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P17));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P18));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P19));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P20));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P21));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P22));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P23));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P24));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P25));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P26));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P27));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P28));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P29));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P30));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P31));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P32));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P33));
+INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P34));

@@ -1,0 +1,225 @@
+#include "platform/ReportPainter.h"
+
+#include "core/TextRules.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr double kMarginMm = 12;
+constexpr double kIndentMm = 6;  // each detail level moves this far right
+constexpr double kPadMm = 0.8;   // space inside a cell
+constexpr double kGapMm = 3;     // below the page header and the title, above the footer
+
+bool HasText(const QStringList &parts)
+{
+    for (const QString &p : parts)
+        if (!p.isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+ReportPainter::ReportPainter(const ReportTemplate &tpl, const QList<ReportLine> &lines,
+                             const QMap<QString, QString> &variables)
+    : m_tpl(tpl), m_lines(lines), m_variables(variables)
+{
+}
+
+void ReportPainter::preparePage(QPagedPaintDevice *device) const
+{
+    device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                      m_tpl.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                                      QPageLayout::Millimeter));
+}
+
+QString ReportPainter::expand(const QString &text, int page, int pages) const
+{
+    static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
+    QString out;
+    int last = 0;
+    auto it = name.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(last, m.capturedStart() - last);
+        const QString key = m.captured(1).toLower();
+        // System variables given by the caller win over the built-in ones of the same name.
+        if (m_variables.contains(key))
+            out += m_variables.value(key);
+        else if (key == QLatin1String("page"))
+            out += QString::number(page);
+        else if (key == QLatin1String("pages"))
+            out += QString::number(pages);
+        else if (key == QLatin1String("date"))
+            out += DateToText(QDate::currentDate());
+        else if (key == QLatin1String("time"))
+            out += TimeToText(QTime::currentTime());
+        last = m.capturedEnd();
+    }
+    return out + text.mid(last);
+}
+
+QFont ReportPainter::fontFor(ReportLine::Kind kind) const
+{
+    QFont f;
+    f.setPointSizeF(m_tpl.fontSize);
+    f.setBold(kind != ReportLine::Kind::Row);
+    return f;
+}
+
+ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double unitsPerMm) const
+{
+    Geometry g;
+    g.indent = kIndentMm * unitsPerMm;
+    g.pad = kPadMm * unitsPerMm;
+    for (int level = 0; level < m_tpl.bands.size(); ++level) {
+        double total = 0;
+        for (const ReportColumn &c : m_tpl.bands[level].columns)
+            total += c.widthMm * unitsPerMm;
+        const double room = pageWidth - level * g.indent;
+        // Columns wider than the page shrink together, so that nothing is cut off at the edge.
+        const double scale = total > room && total > 0 ? room / total : 1.0;
+        QVector<double> w;
+        for (const ReportColumn &c : m_tpl.bands[level].columns)
+            w << c.widthMm * unitsPerMm * scale;
+        g.widths << w;
+    }
+    return g;
+}
+
+double ReportPainter::lineHeight(const QPainter &p, const ReportLine &line) const
+{
+    const QFontMetricsF fm(fontFor(line.kind), p.device());
+    double h = fm.height();
+    const QVector<double> &w = m_geo.widths[line.level];
+    for (int c = 0; c < line.cells.size() && c < w.size(); ++c) {
+        const double inner = qMax(1.0, w[c] - 2 * m_geo.pad);
+        const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap | Qt::AlignLeft, line.cells[c]);
+        h = qMax(h, r.height());
+    }
+    return h + 2 * m_geo.pad;
+}
+
+QList<ReportPainter::Page> ReportPainter::paginate(QPainter &p, double pageHeight, double fixedTop,
+                                                   double fixedBottom, double firstPageExtra) const
+{
+    QList<Page> pages{Page()};
+    double y = fixedTop + firstPageExtra;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        double need = lineHeight(p, m_lines[i]);
+        // A detail header stays with the first row under it.
+        if (m_lines[i].kind == ReportLine::Kind::ColumnHeader && i + 1 < m_lines.size())
+            need += lineHeight(p, m_lines[i + 1]);
+        if (y + need > pageHeight - fixedBottom && !pages.last().lines.isEmpty()) {
+            pages << Page();
+            y = fixedTop;
+        }
+        pages.last().lines << i;
+        y += lineHeight(p, m_lines[i]);
+    }
+    return pages;
+}
+
+void ReportPainter::drawLine(QPainter &p, const ReportLine &line, double y, double height) const
+{
+    p.setFont(fontFor(line.kind));
+    const QVector<double> &w = m_geo.widths[line.level];
+    double x = line.level * m_geo.indent;
+    double width = 0;
+    for (double cw : w)
+        width += cw;
+    if (line.kind == ReportLine::Kind::ColumnHeader)
+        p.fillRect(QRectF(x, y, width, height), QColor(230, 230, 230));
+    for (int c = 0; c < line.cells.size() && c < w.size(); ++c) {
+        if (w[c] > 0) {
+            const QRectF cell(x + m_geo.pad, y + m_geo.pad, w[c] - 2 * m_geo.pad, height - 2 * m_geo.pad);
+            p.drawText(cell, int(m_tpl.bands[line.level].columns[c].align) | Qt::AlignTop | Qt::TextWordWrap,
+                       line.cells[c]);
+        }
+        x += w[c];
+    }
+    const double left = line.level * m_geo.indent;
+    if (line.kind == ReportLine::Kind::ColumnHeader)
+        p.drawLine(QPointF(left, y + height), QPointF(left + width, y + height));
+    else if (line.kind == ReportLine::Kind::Total)
+        p.drawLine(QPointF(left, y), QPointF(left + width, y));
+}
+
+double ReportPainter::drawPageLine(QPainter &p, const QStringList &parts, double y, int page, int pages) const
+{
+    QFont f;
+    f.setPointSizeF(m_tpl.fontSize * 0.9);
+    p.setFont(f);
+    const double width = m_device->width();
+    const double h = QFontMetricsF(f, p.device()).height();
+    const Qt::Alignment aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+    for (int i = 0; i < 3 && i < parts.size(); ++i)
+        p.drawText(QRectF(0, y, width, h), int(aligns[i] | Qt::AlignVCenter), expand(parts[i], page, pages));
+    return h;
+}
+
+int ReportPainter::paint(QPagedPaintDevice *device)
+{
+    m_device = device;
+    QPainter p;
+    if (!p.begin(device))
+        return 0;
+    const double unitsPerMm = device->logicalDpiY() / 25.4;
+    const double width = device->width(), height = device->height();
+    m_geo = layoutColumns(width, unitsPerMm);
+    const double gap = kGapMm * unitsPerMm;
+
+    QFont small;
+    small.setPointSizeF(m_tpl.fontSize * 0.9);
+    const double pageLineHeight = QFontMetricsF(small, device).height();
+    QFont titleFont;
+    titleFont.setPointSizeF(m_tpl.fontSize * 1.6);
+    titleFont.setBold(true);
+    const QString title = expand(m_tpl.title, 1, 1);
+    const double titleHeight = title.isEmpty() ? 0
+        : QFontMetricsF(titleFont, device).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, title).height() + gap;
+
+    ReportLine outerHeader;
+    outerHeader.kind = ReportLine::Kind::ColumnHeader;
+    for (const ReportColumn &c : m_tpl.bands[0].columns)
+        outerHeader.cells << c.caption;
+    const double outerHeaderHeight = lineHeight(p, outerHeader);
+
+    const double top = (HasText(m_tpl.pageHeader) ? pageLineHeight + gap : 0) + outerHeaderHeight;
+    const double bottom = HasText(m_tpl.pageFooter) ? pageLineHeight + gap : 0;
+    // The title takes room on the first page only.
+    const QList<Page> pages = paginate(p, height, top, bottom, titleHeight);
+    const int count = pages.size();
+
+    for (int n = 0; n < count; ++n) {
+        if (n > 0)
+            device->newPage();
+        double y = 0;
+        if (HasText(m_tpl.pageHeader))
+            y += drawPageLine(p, m_tpl.pageHeader, y, n + 1, count) + gap;
+        if (n == 0 && !title.isEmpty()) {
+            p.setFont(titleFont);
+            const QRectF r(0, y, width, titleHeight - gap);
+            p.drawText(r, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, expand(m_tpl.title, 1, count));
+            y += titleHeight;
+        }
+        drawLine(p, outerHeader, y, outerHeaderHeight);
+        y += outerHeaderHeight;
+        for (int i : pages[n].lines) {
+            const double h = lineHeight(p, m_lines[i]);
+            drawLine(p, m_lines[i], y, h);
+            y += h;
+        }
+        if (HasText(m_tpl.pageFooter))
+            drawPageLine(p, m_tpl.pageFooter, height - pageLineHeight, n + 1, count);
+    }
+    p.end();
+    return count;
+}

@@ -1,0 +1,49 @@
+// Writes one worksheet of text cells into an .xlsx workbook. The workbook is built in a temporary
+// file beside the target and moved over it only by commit(), so a stopped or failed export never
+// leaves the operator's old file deleted with nothing in its place.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <Qt>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+class XlsxSheetWriter {
+public:
+    explicit XlsxSheetWriter(const QString &targetPath);
+    ~XlsxSheetWriter(); // discards an uncommitted workbook
+
+    XlsxSheetWriter(const XlsxSheetWriter &) = delete;
+    XlsxSheetWriter &operator=(const XlsxSheetWriter &) = delete;
+
+    // Creates the temporary workbook; false (see error()) when the folder is not writable.
+    bool open();
+
+    // Every cell is text-formatted, so numbers with leading zeros and dates keep their text.
+    // `horizontal` is Qt::AlignLeft, AlignHCenter or AlignRight, or 0 to leave it unset.
+    void writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal);
+    // Width in Excel's character units; 0 hides the column's content as a zero-width column.
+    void setColumnWidth(int column, double width);
+
+    // Closes the workbook and moves it over the target; false (see error()) on failure.
+    bool commit();
+    // Drops the temporary workbook; the target stays as it was.
+    void discard();
+
+    QString error() const { return m_error; }
+    QString temporaryPath() const { return m_tempPath; }
+
+private:
+    lxw_format *format(double fontSize, Qt::Alignment horizontal);
+
+    QString m_target;
+    QString m_tempPath;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    lxw_format *m_textFormat = nullptr;
+    QMap<QString, lxw_format *> m_formats;
+    QString m_error;
+};
