@@ -155,7 +155,7 @@ bool SimController::addressedBy(const SimRequest &request) const
 QByteArray SimController::reply(const SimRequest &request, const QByteArray &data, int length) const
 {
     return buildReply(request.typeByte, request.number, request.code,
-                      length ? length : StandardLength, data);
+                      length ? length : replyLength(request.baseCode, wide34), data);
 }
 
 QByteArray SimController::runInfo() const

@@ -1,0 +1,291 @@
+// Serial exchanges and card reading over a pseudo-terminal line of the controller simulator.
+#include "SimFixture.h"
+#include "devicelib/SerialPortMap.h"
+#include "devicelib/pubOpterPublic.h"
+
+namespace {
+constexpr int Com = 7;        // the line of the simulator
+constexpr int NoSuchCom = 8;  // mapped to a path that does not exist
+}
+
+class tst_serialexchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runInformationOnASharedLine();
+    void faults_data();
+    void faults();
+    void noReplyOnTheDefaultWaits();
+    void notOpened();
+    void environmentNamesTheDevice();
+    void batchReadOfMoreThan51_data();
+    void batchReadOfMoreThan51();
+    void batchOfTheWrongRecordSize();
+    void oneRecordWithDoorStates();
+    void inOutConfirmationReply();
+    void cardReadingSession();
+    void cardReadingWithoutAnswer();
+    void releasedWhileReadingCards();
+
+private:
+    QString send(const QString &command, const SimController *to = nullptr);
+    Simulator *m_sim = nullptr;
+    int m_line = -1;
+    SimController *m_ctl = nullptr;
+    SimController *m_neighbour = nullptr;
+    pubOpterDerviceMJ *m_device = nullptr;
+};
+
+void tst_serialexchange::init()
+{
+    m_sim = new Simulator;
+    m_line = m_sim->addSerialLine();
+    QVERIFY(m_line >= 0);
+    SerialPortMap::setDevicePath(Com, m_sim->linePath(m_line));
+    SerialPortMap::setDevicePath(NoSuchCom, QStringLiteral("/dev/velmora-no-such-line"));
+    m_ctl = m_sim->addSerialController(m_line, 4, 12);
+    m_neighbour = m_sim->addSerialController(m_line, 1, 3);
+    m_device = new pubOpterDerviceMJ;
+    m_device->setSerialReplyTimeout(150);
+    m_device->setSerialAttemptPause(10);
+}
+
+void tst_serialexchange::cleanup()
+{
+    delete m_device;
+    delete m_sim;
+}
+
+QString tst_serialexchange::send(const QString &command, const SimController *to)
+{
+    return m_device->GetAndSendInfo(Com, frameFor(to ? to : m_ctl, command));
+}
+
+void tst_serialexchange::runInformationOnASharedLine()
+{
+    fillRecords(m_ctl, 7);
+    fillRecords(m_neighbour, 3);
+    QString reply = send("18");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("7"));
+    reply = send("18", m_neighbour);
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("3"));
+    QCOMPARE(m_sim->log().size(), 2);
+    QCOMPARE(m_sim->log().at(1).controller, QStringLiteral("0100003"));
+    QCOMPARE(m_sim->log().at(1).transport, QStringLiteral("serial"));
+}
+
+void tst_serialexchange::faults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("framesSent");
+    // Replies are awaited 150 ms an attempt here.
+    QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("no reply twice") << int(SimFault::NoReply) << 2 << 0 << 0 << 0 << 3;
+    QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
+    QTest::newRow("late, after every wait") << int(SimFault::Delay) << -1 << 900 << 0 << 2 << 3;
+    QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
+    QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("another controller first") << int(SimFault::StrayBefore) << 1 << 0 << 0 << 0 << 2;
+    QTest::newRow("wrong start byte") << int(SimFault::BadStart) << -1 << 0 << 0 << 2 << 3;
+    QTest::newRow("short reply") << int(SimFault::Short) << -1 << 0 << 20 << 2 << 3;
+    QTest::newRow("split reply") << int(SimFault::Split) << -1 << 30 << 0 << 0 << 1;
+}
+
+void tst_serialexchange::faults()
+{
+    QFETCH(int, kind);
+    QFETCH(int, count);
+    QFETCH(int, delayMs);
+    QFETCH(int, bytes);
+    QFETCH(int, errCode);
+    QFETCH(int, framesSent);
+    SimFault fault;
+    fault.kind = static_cast<SimFault::Kind>(kind);
+    fault.count = count;
+    fault.delayMs = delayMs;
+    fault.gapMs = delayMs;
+    fault.bytes = bytes;
+    m_ctl->faults.append(fault);
+    const QString reply = send("18");
+    QCOMPARE(m_device->ErrCode(), errCode);
+    QCOMPARE(reply.isEmpty(), errCode != 0);
+    if (errCode == 0)
+        QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("0"));
+    QCOMPARE(m_sim->log().size(), framesSent);
+}
+
+void tst_serialexchange::noReplyOnTheDefaultWaits()
+{
+    pubOpterDerviceMJ device;
+    QCOMPARE(device.SerialAttempts(), 3);
+    QCOMPARE(device.SerialAttemptPause(), 200);
+    m_ctl->faults.append(SimFault{SimFault::NoReply});
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(device.GetAndSendInfo(Com, frameFor(m_ctl, "18")), QString());
+    QCOMPARE(device.ErrCode(), 2);
+    QVERIFY(clock.elapsed() >= 3 * device.SerialReplyTimeout() + 2 * 200);
+    QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_serialexchange::notOpened()
+{
+    // A line that does not exist.
+    QCOMPARE(m_device->GetAndSendInfo(NoSuchCom, frameFor(m_ctl, "18")), QString());
+    QCOMPARE(m_device->ErrCode(), 1);
+    // A line someone else holds.
+    QVERIFY(m_sim->holdLine(m_line, true));
+    QCOMPARE(send("18"), QString());
+    QCOMPARE(m_device->ErrCode(), 1);
+    QVERIFY(m_sim->holdLine(m_line, false));
+    QVERIFY(!send("18").isEmpty());
+    QCOMPARE(m_device->ErrCode(), 0);
+    // A line held by a card reading.
+    pubOpterPublic reader;
+    QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 1), 8);
+    QCOMPARE(send("18"), QString());
+    QCOMPARE(m_device->ErrCode(), 1);
+    reader.CloseReadCard();
+    QVERIFY(!send("18").isEmpty());
+    QCOMPARE(m_sim->log().size(), 2 + 1);  // the two answered "18" and the "35"
+}
+
+void tst_serialexchange::environmentNamesTheDevice()
+{
+    const int com = 31;
+    QVERIFY(SerialPortMap::devicePath(com) == QStringLiteral("/dev/ttyS30"));
+    qputenv("VELMORA_COM31", m_sim->linePath(m_line).toLocal8Bit());
+    QCOMPARE(SerialPortMap::devicePath(com), m_sim->linePath(m_line));
+    QVERIFY(!m_device->GetAndSendInfo(com, frameFor(m_ctl, "18")).isEmpty());
+    qunsetenv("VELMORA_COM31");
+    QCOMPARE(m_device->ErrCode(), 0);
+}
+
+void tst_serialexchange::batchReadOfMoreThan51_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("26-bit") << false;
+    QTest::newRow("34-bit") << true;
+}
+
+void tst_serialexchange::batchReadOfMoreThan51()
+{
+    QFETCH(bool, wide);
+    m_ctl->wide34 = wide;
+    fillRecords(m_ctl, 103);
+    const QString protocol = wide ? "1" : "0";
+    // Record batches are read in the protocol's record size, the count as any other reply.
+    const QStringList records = readAllRecords(*m_device, m_ctl, protocol, [&](const QString &frame) {
+        return frame.mid(8, 2) == QLatin1String("2F") ? m_device->GetAndSendInfo34Or26(Com, frame, protocol)
+                                                      : m_device->GetAndSendInfo(Com, frame);
+    });
+    QCOMPARE(records.size(), 103);
+    QCOMPARE(records.at(51).left(wide ? 10 : 8), wide ? QStringLiteral("0000655412") : QStringLiteral("01000052"));
+    QCOMPARE(m_sim->log().size(), 1 + 4);  // "18", then batches 0 to 3
+}
+
+void tst_serialexchange::batchOfTheWrongRecordSize()
+{
+    // A 34-bit controller read as 26-bit: the units do not have the size the protocol expects.
+    m_ctl->wide34 = true;
+    fillRecords(m_ctl, 5);
+    const QString reply = m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "2F0000"), "0");
+    QCOMPARE(reply, QString());
+    QCOMPARE(m_device->ErrCode(), 2);
+}
+
+void tst_serialexchange::oneRecordWithDoorStates()
+{
+    fillRecords(m_ctl, 4);
+    m_ctl->doorStates = 0x30;  // doors 1 and 2 open
+    QString reply = m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "20000004"), "0");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetRecordRunInfo34OR26(reply, "0"), QStringLiteral("01000004") + "8120260301080300");
+    QCOMPARE(m_device->MJGetRecordStatusRunInfo34OR26(reply, "0"), QStringLiteral("0011"));
+    // The next record is not stored yet: an empty slot.
+    reply = m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "20000005"), "0");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetRecordRunInfo34OR26(reply, "0"), QString());
+}
+
+void tst_serialexchange::inOutConfirmationReply()
+{
+    // "15" is answered by a 10-byte unit, after the controller's longer wait.
+    SimFault slow{SimFault::Delay, 0x15};
+    slow.delayMs = 400;
+    m_ctl->faults.append(slow);
+    const QString reply = send("1501" + QString(42, '0'));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(reply.size(), 20);
+    QCOMPARE(m_sim->log().size(), 1);
+}
+
+void tst_serialexchange::cardReadingSession()
+{
+    pubOpterPublic reader;
+    QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 1), 8);
+    QVERIFY(m_ctl->readingMode);
+    QCOMPARE(m_sim->log().last().baseCode, QStringLiteral("35"));
+    QCOMPARE(m_sim->log().last().dataHex.left(2), QStringLiteral("01"));
+
+    QString card;
+    m_sim->swipe(m_ctl, 0xAB1234);
+    QCOMPARE(reader.GetReadCard34OR26(Com, "0400012", 4, card, "0"), 8);
+    QCOMPARE(card, QStringLiteral("AB1234"));
+    pubOpterDerviceMJ device;
+    QCOMPARE(device.ConvHexCardToDecCard(card, "0"), QStringLiteral("17104660"));
+    QVERIFY(m_ctl->records.isEmpty());  // a card read is not a stored record
+
+    // Under the 34-bit protocol the card is four bytes.
+    m_ctl->wide34 = true;
+    m_sim->swipe(m_ctl, 0x01AB1234);
+    QCOMPARE(reader.GetReadCard34OR26(Com, "0400012", 4, card, "1"), 8);
+    QCOMPARE(card, QStringLiteral("01AB1234"));
+
+    // A card from another controller on the line.
+    m_neighbour->readingMode = true;
+    m_sim->swipe(m_neighbour, 0x010203);
+    QCOMPARE(reader.GetReadCard34OR26(Com, "0400012", 4, card, "0"), 2);
+    // Nothing swiped.
+    QCOMPARE(reader.GetReadCard34OR26(Com, "0400012", 4, card, "0"), 0);
+
+    QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 0), 8);
+    QVERIFY(!m_ctl->readingMode);
+    reader.CloseReadCard();
+    QCOMPARE(reader.GetReadCard34OR26(Com, "0400012", 4, card, "0"), 0);
+}
+
+void tst_serialexchange::cardReadingWithoutAnswer()
+{
+    pubOpterPublic reader;
+    QCOMPARE(reader.IsReadCard(NoSuchCom, "0400012", 4, 1), 0);
+    m_ctl->faults.append(SimFault{SimFault::NoReply});
+    QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 1), 2);
+    m_ctl->faults.clear();
+    m_ctl->faults.append(SimFault{SimFault::OtherController});
+    QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 1), 2);
+}
+
+void tst_serialexchange::releasedWhileReadingCards()
+{
+    QPointer<pubOpterPublic> reader = new pubOpterPublic;
+    QCOMPARE(reader->IsReadCard(Com, "0400012", 4, 1), 8);
+    QTimer::singleShot(100, [reader] { delete reader.data(); });
+    QString card;
+    QCOMPARE(reader->GetReadCard34OR26(Com, "0400012", 4, card, "0"), 0);
+    QVERIFY(reader.isNull());
+    // The line is free again.
+    QVERIFY(!send("18").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_serialexchange)
+#include "tst_serialexchange.moc"
