@@ -77,22 +77,31 @@ QString CardNoToHex(const QString &decimal)
 
 QString CardForms::shown() const { return gCardShowType == 2 ? decimal : display; }
 
+CardForms CardFormsFromDisplay(const QString &displayIn)
+{
+    const QString display = displayIn.trimmed();
+    CardForms f;
+    if (display.isEmpty())
+        return f;
+    if (Is34Bit()) {
+        f.display = PadLeft(display, 10);
+        f.decimal = f.display;
+    } else {
+        f.display = PadLeft(display, 8);
+        f.decimal = DisplayToCardNo(f.display);
+    }
+    f.hex = CardNoToHex(f.decimal);
+    return f;
+}
+
 CardForms CardFormsFromEntry(const QString &entryIn)
 {
     const QString entry = entryIn.trimmed();
+    if (entry.isEmpty() || Is34Bit() || gCardShowType != 2)
+        return CardFormsFromDisplay(entry);
     CardForms f;
-    if (entry.isEmpty())
-        return f;
-    if (Is34Bit()) {
-        f.display = PadLeft(entry, 10);
-        f.decimal = f.display;
-    } else if (gCardShowType == 2) {
-        f.decimal = PadLeft(entry, 10);
-        f.display = CardNoToDisplay(f.decimal);
-    } else {
-        f.display = PadLeft(entry, 8);
-        f.decimal = DisplayToCardNo(f.display);
-    }
+    f.decimal = PadLeft(entry, 10);
+    f.display = CardNoToDisplay(f.decimal);
     f.hex = CardNoToHex(f.decimal);
     return f;
 }

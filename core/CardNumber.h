@@ -24,6 +24,8 @@ struct CardForms {
     // What the card box shows afterwards: the decimal form when gCardShowType is 2.
     QString shown() const;
 };
+// The forms of a stored display form (8 digits for 26-bit cards, 10 for 34-bit cards after padding).
+CardForms CardFormsFromDisplay(const QString &display);
 // The forms of a trimmed, numeric entry as gCardProtocol and gCardShowType read it: 34-bit cards
 // and the decimal entry (show type 2) pad to 10 digits, the display entry to 8; an over-long entry
 // keeps its last digits. An empty entry gives empty forms.

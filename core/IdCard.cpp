@@ -76,7 +76,7 @@ private:
 
 QString IdCardNationName(const QString &code)
 {
-    const QString name = LangText(QStringLiteral("IdCardNation"), QStringLiteral("N") + code);
+    const QString name = LangText(QStringLiteral("Nation"), QStringLiteral("N") + code);
     return name.isEmpty() ? code : name;
 }
 

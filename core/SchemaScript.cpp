@@ -45,6 +45,32 @@ QStringList SplitSqlScript(const QString &script)
     return out;
 }
 
+bool RunScriptStatement(QSqlDatabase &db, const QString &statement, const IniFile &texts, QString *error)
+{
+    static const QRegularExpression langRef(QStringLiteral(R"(:lang\(\s*([^,\s]+)\s*,\s*([^)\s]+)\s*\))"));
+    QString sql = statement;
+    QVariantList binds;
+    auto it = langRef.globalMatch(statement);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        binds << texts.read(m.captured(1), m.captured(2));
+    }
+    sql.replace(langRef, QStringLiteral("?"));
+    QSqlQuery q(db);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        *error = q.lastError().text() + QStringLiteral("\n") + sql;
+    return ok;
+}
+
 bool RunSchemaScript(QSqlDatabase &db, DbEngine engine, const QString &appPath, const QString &language,
                      QString *error)
 {
@@ -57,39 +83,22 @@ bool RunSchemaScript(QSqlDatabase &db, DbEngine engine, const QString &appPath, 
     }
     const QStringList statements = SplitSqlScript(QString::fromUtf8(f.readAll()));
     const IniFile texts(appPath + QStringLiteral("Lang/") + language + QStringLiteral(".lan"));
-    static const QRegularExpression langRef(QStringLiteral(R"(:lang\(\s*([^,\s]+)\s*,\s*([^)\s]+)\s*\))"));
 
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
+    }
+    for (const QString &statement : statements) {
+        if (!RunScriptStatement(db, statement, texts, error)) {
+            db.rollback();
+            return false;
+        }
     }
     auto fail = [&](const QSqlQuery &q, const QString &sql) {
         *error = q.lastError().text() + QStringLiteral("\n") + sql;
         db.rollback();
         return false;
     };
-    for (const QString &statement : statements) {
-        QString sql = statement;
-        QVariantList binds;
-        auto it = langRef.globalMatch(statement);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            binds << texts.read(m.captured(1), m.captured(2));
-        }
-        sql.replace(langRef, QStringLiteral("?"));
-        QSqlQuery q(db);
-        if (binds.isEmpty()) {
-            if (!q.exec(sql))
-                return fail(q, sql);
-        } else {
-            if (!q.prepare(sql))
-                return fail(q, sql);
-            for (const QVariant &b : binds)
-                q.addBindValue(b);
-            if (!q.exec())
-                return fail(q, sql);
-        }
-    }
     QSqlQuery admin(db);
     admin.prepare(QStringLiteral("INSERT INTO Users(cUserName,cPassword,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
                                  "VALUES('admin',NULL,1,0,1,?,'','')"));

@@ -10,6 +10,10 @@
 // Splits a script into statements at ";" outside quotes, comments and $$ blocks.
 QStringList SplitSqlScript(const QString &script);
 
+class IniFile;
+// Runs one script statement on `db`; its :lang(Section,Key) references are bound from `texts`.
+bool RunScriptStatement(QSqlDatabase &db, const QString &statement, const IniFile &texts, QString *error);
+
 // Runs the schema script of `engine` from `appPath`/Database on an open connection, in one
 // transaction. Seed rows name language texts as :lang(Section,Key); they are bound from
 // Lang/<language>.lan. Then the shipped operator "admin" is added, without a password.

@@ -1,9 +1,293 @@
 #include "core/SchemaUpgrade.h"
 
-bool UpgradeDatabase(QString *error)
+#include "core/CardNumber.h"
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/SchemaInfo.h"
+#include "core/SchemaScript.h"
+#include "core/Startup.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+#include <utility>
+
+namespace {
+
+bool ReadTextFile(const QString &path, QString *text, QString *error)
 {
-    *error = QStringLiteral("The upgrade of older databases is not available in this build.");
-    return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read %1").arg(path);
+        return false;
+    }
+    *text = QString::fromUtf8(f.readAll());
+    return true;
 }
 
-void RunColumnMigrations() {}
+bool Run(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &p : params)
+            q.addBindValue(BindableValue(p));
+        ok = ok && q.exec();
+    }
+    if (!ok)
+        *error = q.lastError().text() + QStringLiteral("\n") + sql;
+    return ok;
+}
+
+// Runs `work` inside one transaction on the shared connection: all of it, or nothing.
+bool InTransaction(const std::function<bool(QSqlDatabase &, QString *)> &work, QString *error)
+{
+    QSqlDatabase db = SharedDb();
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (!work(db, error)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool AddColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &column, const QString &type, QString *error)
+{
+    if (ColumnExists(table, column, db))
+        return true;
+    return Run(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type), {}, error);
+}
+
+// Rewrites the values of table.column through `mapping` in one statement per table, so that a
+// value written by the mapping is never taken up by it again.
+bool RewriteThroughMap(QSqlDatabase &db, const QString &table, const QString &column,
+                       const QList<std::pair<QString, QString>> &mapping, QString *error)
+{
+    if (mapping.isEmpty())
+        return true;
+    const QString map = QStringLiteral("velmora_card_map");
+    if (!Run(db, QStringLiteral("CREATE TEMP TABLE %1 (oldValue varchar(20) PRIMARY KEY, newValue varchar(20))").arg(map), {}, error))
+        return false;
+    bool ok = true;
+    for (const auto &m : mapping)
+        ok = ok && Run(db, QStringLiteral("INSERT INTO %1(oldValue,newValue) VALUES(?,?)").arg(map), {m.first, m.second}, error);
+    ok = ok && Run(db, QStringLiteral("UPDATE %1 SET %2=(SELECT newValue FROM %3 WHERE oldValue=%1.%2) "
+                                      "WHERE %2 IN (SELECT oldValue FROM %3)").arg(table, column, map), {}, error);
+    QString ignored;
+    Run(db, QStringLiteral("DROP TABLE %1").arg(map), {}, &ignored);
+    return ok;
+}
+
+QStringList DistinctValues(QSqlDatabase &db, const QString &table, const QString &column)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT DISTINCT %2 FROM %1 WHERE %2 IS NOT NULL").arg(table, column)))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+void Report(const QString &place, const QString &error)
+{
+    ShowErrorMessage(QStringLiteral("mdlMain"), place, error);
+}
+
+// The columns that hold a card in its hex form, outside Employee.
+const std::pair<const char *, const char *> kCardColumns[] = {
+    {"MJ_MacFirstOpenDoor", "cCardNo"}, {"MJ_MacInOutConfirm", "vCardNo"}, {"MJ_MacMoreCardsInfo", "vCardNo"},
+    {"MJ_MacPower", "cCardNo"},         {"MJ_MacRecord", "cCardNo"},       {"TimeMealRecordsTmp", "cCardNo"},
+    {"TimeRecords", "card_id"},         {"TmpR", "cCardNo"},               {"MJ_LiftRecords", "vCardNo"},
+    {"MJ_LiftBJRecords", "vCardNo"},    {"MJ_LiftPowerInfo", "vCardNo"},   {"DoorInOutPersonDistribute", "vCardNo"},
+};
+
+} // namespace
+
+bool UpgradeDatabase(QString *error)
+{
+    const QString dir = gAppPath + QStringLiteral("Update/") + gLanguage + QLatin1Char('/');
+    const QString dialect = CurrentEngine() == DbEngine::SQLite ? QStringLiteral("Access") : QStringLiteral("SQL");
+    QString newTables, script, fields;
+    if (!ReadTextFile(dir + QStringLiteral("NewTable.txt"), &newTables, error) ||
+        !ReadTextFile(dir + QStringLiteral("Update") + dialect + QStringLiteral(".txt"), &script, error))
+        return false;
+    const QString fieldsPath = dir + QStringLiteral("UpdateTableFields") + dialect + QStringLiteral(".txt");
+    if (QFile::exists(fieldsPath) && !ReadTextFile(fieldsPath, &fields, error))
+        return false;
+
+    QStringList drops;
+    for (QString line : newTables.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1String("--")))
+            continue;
+        if (!IsPlainSqlName(line)) {
+            *error = QStringLiteral("NewTable.txt: not a table name: %1").arg(line);
+            return false;
+        }
+        drops << line;
+    }
+    const IniFile texts(gAppPath + QStringLiteral("Lang/") + gLanguage + QStringLiteral(".lan"));
+    static const QRegularExpression addColumn(QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+(?:COLUMN\s+)?(\w+))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+
+    return InTransaction([&](QSqlDatabase &db, QString *err) {
+        for (const QString &table : drops)
+            if (TableExists(table, db) && !Run(db, QStringLiteral("DROP TABLE ") + table, {}, err))
+                return false;
+        for (const QString &statement : SplitSqlScript(fields)) {
+            // A column the database already has, or a table it does not have, is left alone.
+            const auto m = addColumn.match(statement);
+            if (m.hasMatch() && (!TableExists(m.captured(1), db) || ColumnExists(m.captured(1), m.captured(2), db)))
+                continue;
+            if (!RunScriptStatement(db, statement, texts, err))
+                return false;
+        }
+        for (const QString &statement : SplitSqlScript(script))
+            if (!RunScriptStatement(db, statement, texts, err))
+                return false;
+        return Run(db, QStringLiteral("UPDATE Version SET VersionNo=?, PublishDate=? WHERE id IN (1,2)"),
+                   {QString::fromLatin1(kSchemaVersion), QString::fromLatin1(kSchemaPublishDate)}, err);
+    }, error);
+}
+
+bool MigrateEmployeeCardColumns(QString *errorOut)
+{
+    QString local;
+    QString *error = errorOut ? errorOut : &local;
+    const QString employee = QStringLiteral("Employee");
+    if (!ColumnExists(employee, QStringLiteral("vCardNo")) || ColumnExists(employee, QStringLiteral("vCardNoH")))
+        return true;
+    return InTransaction([&](QSqlDatabase &db, QString *err) {
+        if (!AddColumnIfMissing(db, employee, QStringLiteral("vCardNoH"), QStringLiteral("varchar(10)"), err) ||
+            !AddColumnIfMissing(db, employee, QStringLiteral("vCardNoD"), QStringLiteral("varchar(10)"), err))
+            return false;
+        for (const QString &display : DistinctValues(db, employee, QStringLiteral("vCardNo"))) {
+            const QString decimal = DisplayToCardNo(display);
+            if (!Run(db, QStringLiteral("UPDATE Employee SET vCardNoH=?, vCardNoD=? WHERE vCardNo=?"),
+                     {CardNoToHex(decimal), decimal, display}, err))
+                return false;
+        }
+        for (const auto &[tableName, columnName] : kCardColumns) {
+            const QString table = QString::fromLatin1(tableName), column = QString::fromLatin1(columnName);
+            if (!ColumnExists(table, column, db))
+                continue;
+            QList<std::pair<QString, QString>> mapping;
+            for (const QString &display : DistinctValues(db, table, column)) {
+                const QString hex = CardNoToHex(DisplayToCardNo(display));
+                if (!hex.isEmpty() && hex != display)
+                    mapping.append({display, hex});
+            }
+            if (!RewriteThroughMap(db, table, column, mapping, err))
+                return false;
+        }
+        return true;
+    }, error);
+}
+
+bool MigrateCardTempColumns(QString *errorOut)
+{
+    QString local;
+    QString *error = errorOut ? errorOut : &local;
+    const QString manage = QStringLiteral("CardTempManage"), power = QStringLiteral("CardTempPower");
+    if (!TableExists(manage) || ColumnExists(manage, QStringLiteral("vCardNoH")))
+        return true;
+    // The older table kept the 26-bit display form and the 34-bit number apart; the protocol in
+    // use says which one is the card.
+    const QString oldColumn = gCardProtocol == QLatin1String("1") ? QStringLiteral("vCardNo34") : QStringLiteral("vCardNo26");
+    return InTransaction([&](QSqlDatabase &db, QString *err) {
+        for (const char *c : {"vCardNo", "vCardNoH", "vCardNoD"})
+            if (!AddColumnIfMissing(db, manage, QString::fromLatin1(c), QStringLiteral("varchar(10)"), err))
+                return false;
+        if (ColumnExists(manage, oldColumn, db)) {
+            for (const QString &old : DistinctValues(db, manage, oldColumn)) {
+                const CardForms f = CardFormsFromDisplay(old);
+                if (!Run(db, QStringLiteral("UPDATE %1 SET vCardNo=?, vCardNoD=?, vCardNoH=? WHERE %2=?").arg(manage, oldColumn),
+                         {f.display, f.decimal, f.hex, old}, err))
+                    return false;
+            }
+        }
+        if (TableExists(power, db)) {
+            if (!AddColumnIfMissing(db, power, QStringLiteral("vCardNo"), QStringLiteral("varchar(10)"), err))
+                return false;
+            if (ColumnExists(power, QStringLiteral("cId"), db) && ColumnExists(manage, QStringLiteral("cId"), db) &&
+                !Run(db, QStringLiteral("UPDATE CardTempPower SET vCardNo=(SELECT max(m.vCardNoH) FROM CardTempManage m "
+                                        "WHERE m.cId=CardTempPower.cId) WHERE vCardNo IS NULL"), {}, err))
+                return false;
+        }
+        for (const char *c : {"vCardNo26", "vCardNo34"})
+            if (ColumnExists(manage, QString::fromLatin1(c), db) &&
+                !Run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(manage, QString::fromLatin1(c)), {}, err))
+                return false;
+        return true;
+    }, error);
+}
+
+bool AddControllerSendKeyColumn(QString *errorOut)
+{
+    QString local;
+    QString *error = errorOut ? errorOut : &local;
+    const QString table = QStringLiteral("MJ_MacInfo");
+    if (!TableExists(table) || ColumnExists(table, QStringLiteral("SendKey")))
+        return true;
+    return InTransaction([&](QSqlDatabase &db, QString *err) {
+        return AddColumnIfMissing(db, table, QStringLiteral("SendKey"), QStringLiteral("varchar(10)"), err);
+    }, error);
+}
+
+void CreateRecordIndexes()
+{
+    struct Index {
+        const char *name, *table;
+        QStringList columns;
+    };
+    const QStringList recordColumns{QStringLiteral("cMacId"), QStringLiteral("cDoorId"), QStringLiteral("dTime"),
+                                    QStringLiteral("iStatus"), QStringLiteral("vMemo")};
+    const Index indexes[] = {
+        {"MJ_MacRecord_INDEX", "MJ_MacRecord",
+         {QStringLiteral("cCardNo"), QStringLiteral("dTime"), QStringLiteral("cDoorId"), QStringLiteral("cReadId"),
+          QStringLiteral("cStatus"), QStringLiteral("vStatusType")}},
+        {"MJ_MacJBRecord_INDEX", "MJ_MacJBRecord", recordColumns},
+        {"MacANRecord_INDEX", "MJ_MacANRecord", recordColumns},
+    };
+    QSqlDatabase db = SharedDb();
+    for (const Index &ix : indexes) {
+        const QString table = QString::fromLatin1(ix.table);
+        bool complete = TableExists(table);
+        for (const QString &c : ix.columns)
+            complete = complete && ColumnExists(table, c);
+        if (!complete)
+            continue;
+        // A plain unique index on both engines: a duplicate record insert fails, and the callers
+        // that store records pass such a failure over.
+        QString ignored;
+        Run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                    .arg(QString::fromLatin1(ix.name), table, ix.columns.join(QLatin1Char(','))), {}, &ignored);
+    }
+}
+
+void RunColumnMigrations()
+{
+    QString error;
+    if (!MigrateEmployeeCardColumns(&error))
+        Report(QStringLiteral("MigrateEmployeeCardColumns"), error);
+    if (!MigrateCardTempColumns(&error))
+        Report(QStringLiteral("MigrateCardTempColumns"), error);
+    if (!AddControllerSendKeyColumn(&error))
+        Report(QStringLiteral("AddControllerSendKeyColumn"), error);
+    CreateRecordIndexes();
+}

@@ -1,10 +1,29 @@
 // Upgrading an older database to the current schema, and the column migrations run at start-up.
+// Every step probes the schema from the engine's catalog and does nothing on a current database.
 #pragma once
 
 #include <QString>
 
-// Upgrades a database of an older version; false with a reason when it could not.
+// Upgrades a database of an older version from Update/<language>/: drops the tables listed in
+// NewTable.txt, adds the columns of UpdateTableFields<Access|SQL>.txt that are missing, runs
+// Update<Access|SQL>.txt statement by statement, and marks Version current, all in one
+// transaction. False with a reason (and the database unchanged) when it could not.
 bool UpgradeDatabase(QString *error);
 
-// The start-up column migrations; each probes the schema and does nothing on a current database.
+// The start-up column migrations, in order; a failure is reported and rolled back, and the next
+// start tries again.
 void RunColumnMigrations();
+
+// Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
+// card-bearing tables go from the display form to the hex form. Runs once: while Employee has no
+// vCardNoH. True when it ran or had nothing to do.
+bool MigrateEmployeeCardColumns(QString *error = nullptr);
+// CardTempManage gets vCardNo, vCardNoH and vCardNoD from the older vCardNo26 / vCardNo34 (which
+// are dropped), CardTempPower gets vCardNo (the hex form, through cId). Runs while CardTempManage
+// has no vCardNoH.
+bool MigrateCardTempColumns(QString *error = nullptr);
+// MJ_MacInfo gets its own SendKey column when it lacks one.
+bool AddControllerSendKeyColumn(QString *error = nullptr);
+// The unique indexes that keep a controller record from being stored twice. Quiet: an index that
+// cannot be built (a table not there yet, duplicates already stored) is passed over.
+void CreateRecordIndexes();
