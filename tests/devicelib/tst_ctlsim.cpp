@@ -1,0 +1,301 @@
+// The simulator's controller state, as the library reads and changes it, and the ctlsim program.
+#include "SimFixture.h"
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QUdpSocket>
+
+class tst_ctlsim : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void clockSetAndRead();
+    void storedRecordsReadOneByOneAndCleared();
+    void rightsAndUserList_data();
+    void rightsAndUserList();
+    void cardPollOverUdp();
+    void otherCodesAreLoggedAndAcknowledged();
+    void malformedFramesAreLoggedOnly();
+    void networkSearch();
+    void searchWithPassword();
+    void setNetworkAndPassword();
+    void programRunsOnItsOwn();
+
+private:
+    QString send(const QString &command, SimController *to = nullptr);
+    QList<QByteArray> search(const QString &frame);
+    Simulator *m_sim = nullptr;
+    SimController *m_ctl = nullptr;
+    SimController *m_second = nullptr;
+    pubOpterDerviceMJ m_device;
+};
+
+void tst_ctlsim::init()
+{
+    m_sim = new Simulator;
+    m_ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), testPort(1, 1));
+    m_second = m_sim->addUdpController(2, 7, QHostAddress("127.0.0.3"), testPort(1, 2));
+    QVERIFY(m_ctl && m_second);
+    QVERIFY(m_sim->startSearch(QHostAddress("127.0.0.1"), testPort(1, 3)));
+    m_device.setUdpPause(0);
+    m_device.setTcpWait(300);
+}
+
+void tst_ctlsim::cleanup()
+{
+    delete m_sim;
+}
+
+QString tst_ctlsim::send(const QString &command, SimController *to)
+{
+    SimController *c = to ? to : m_ctl;
+    const QString reply = m_device.GetAndSendTcpData(c->ip.toString(), c->port, frameFor(c, command));
+    if (m_device.ErrCode() != 0)
+        qWarning() << "exchange failed" << command << m_device.ErrCode();
+    return reply;
+}
+
+// Sends a search-port frame from a socket of its own and gathers what comes back in 300 ms.
+QList<QByteArray> tst_ctlsim::search(const QString &frame)
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress("127.0.0.1"), 0);
+    socket.writeDatagram(HexText::toBytes(frame), QHostAddress("127.0.0.1"), testPort(1, 3));
+    QList<QByteArray> replies;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300) {
+        QTest::qWait(20);  // the simulator answers from this thread's event loop
+        while (socket.hasPendingDatagrams())
+            replies << socket.receiveDatagram().data();
+    }
+    return replies;
+}
+
+void tst_ctlsim::clockSetAndRead()
+{
+    QVERIFY(!send("19" "26121402083015").isEmpty());
+    QString time = m_device.MJGetTimeFromRunInfo(send("18"));
+    QVERIFY2(time.startsWith("2026-12-14 08:30:1"), qPrintable(time));  // the clock runs on
+    m_ctl->freezeClock(QDateTime(QDate(2027, 1, 3), QTime(23, 59, 58)));
+    const QString reply = send("18");
+    QCOMPARE(m_device.MJGetTimeFromRunInfo(reply), QStringLiteral("2027-01-03 23:59:58"));
+    QCOMPARE(reply.mid(18, 2), QStringLiteral("01"));  // 3 January 2027 is a Sunday: weekday 1
+    // A clock that is no date leaves the controller's clock as it was.
+    send("19" "26133202083015");
+    QCOMPARE(m_device.MJGetTimeFromRunInfo(send("18")), QStringLiteral("2027-01-03 23:59:58"));
+    QCOMPARE(m_sim->log().last().baseCode, QStringLiteral("18"));
+}
+
+void tst_ctlsim::storedRecordsReadOneByOneAndCleared()
+{
+    fillRecords(m_ctl, 2);
+    m_ctl->button(3);
+    m_ctl->alarm(2, 141);
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("4"));
+    QCOMPARE(m_device.MJGetRecordRunInfo34OR26(send("20000001"), "0").left(10), QStringLiteral("0100000181"));
+    // A button record names the door in the card field; an alarm carries its code as status.
+    QCOMPARE(m_device.MJGetRecordRunInfo34OR26(send("20000003"), "0").left(10), QStringLiteral("000000038C"));
+    QCOMPARE(m_device.MJGetRecordRunInfo34OR26(send("20000004"), "0").left(10), QStringLiteral("000000028D"));
+    QCOMPARE(m_device.MJGetRecordRunInfo34OR26(send("20000005"), "0"), QString());
+    QCOMPARE(m_device.MJGetRecordRunInfo34OR26(send("20000000"), "0"), QString());
+    QVERIFY(!send("21").isEmpty());
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("0"));
+    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(send("2F0000"), "0"), QString());
+}
+
+void tst_ctlsim::rightsAndUserList_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("26-bit") << false;
+    QTest::newRow("34-bit") << true;
+}
+
+void tst_ctlsim::rightsAndUserList()
+{
+    QFETCH(bool, wide);
+    m_ctl->wide34 = wide;
+    const QString protocol = wide ? "1" : "0";
+    const QString empId = m_device.GetStrEmpID("00042");
+    auto right = [&](const QString &card, const QString &door, const QString &name) {
+        return "1D" + empId.left(2) + card + door + "260101" + "271231" + "01" + "FFFFFF"
+               + m_device.GetStrEmpName(name) + empId.mid(2);
+    };
+    send(right("01AB1234", "01", QString::fromUtf8("张三")));
+    send(right("01AB1234", "02", QString::fromUtf8("张三")));
+    send(right("00001111", "01", "Tom"));
+    send(right("00001111", "01", "Tom"));  // the same right again replaces it
+    QCOMPARE(m_ctl->rights.size(), 3);
+    QCOMPARE(m_ctl->rights.at(0).empId, QByteArray("00042"));
+    QCOMPARE(m_ctl->rights.at(1).door, 2);
+    QCOMPARE(m_device.MJGetPowersFromRunInfo(send("18")), QStringLiteral("3"));
+
+    // The user list: card and name by index, all F after the last.
+    QString user = send("110001");
+    QCOMPARE(m_device.GetStrCardNoFromRunInfo34OR26(user, protocol),
+             wide ? QStringLiteral("0027988532") : QStringLiteral("17104660"));
+    QCOMPARE(m_device.GetStrEmpNameFromRunInfo34OR26(user, protocol),
+             QString::fromUtf8("张三") + QString(4, QChar(0)));
+    user = send("110003");
+    QCOMPARE(m_device.GetStrEmpNameFromRunInfo34OR26(user, protocol), QStringLiteral("Tom") + QString(5, QChar(0)));
+    QCOMPARE(send("110004").mid(12, wide ? 8 : 6), QString(wide ? 8 : 6, 'F'));
+
+    // Deleting a right: the 26-bit form names the card by its low three bytes.
+    send(wide ? "1E01AB123401" : "1EAB123401");
+    QCOMPARE(m_ctl->rights.size(), 2);
+    QCOMPARE(m_ctl->rights.at(0).door, 2);
+    send("2A");
+    QVERIFY(m_ctl->rights.isEmpty());
+    QCOMPARE(m_device.MJGetPowersFromRunInfo(send("18")), QStringLiteral("0"));
+}
+
+void tst_ctlsim::cardPollOverUdp()
+{
+    // Key 20: "37" goes as 57. (Key 10 would make it 47, the password command: a collision the
+    // controller cannot tell apart.)
+    m_ctl->sendKey = 0x20;
+    send("3501");  // without the key
+    QVERIFY(m_ctl->readingMode);
+    QCOMPARE(m_device.GetStrCardNoFromRunInfo34OR26(send("57"), "0"), QStringLiteral("00000000"));  // "37" + key
+    m_sim->swipe(m_ctl, 0xAB1234);
+    QVERIFY(m_ctl->records.isEmpty());
+    QCOMPARE(m_device.GetStrCardNoFromRunInfo34OR26(send("57"), "0"), QStringLiteral("17104660"));
+    // The card is reported once.
+    QCOMPARE(m_device.GetStrCardNoFromRunInfo34OR26(send("57"), "0"), QStringLiteral("00000000"));
+    send("3500");
+    QVERIFY(!m_ctl->readingMode);
+    m_sim->swipe(m_ctl, 0xAB1234);
+    QCOMPARE(m_ctl->records.size(), 1);
+}
+
+void tst_ctlsim::otherCodesAreLoggedAndAcknowledged()
+{
+    const QString reply = send("2201030005");
+    QCOMPARE(m_device.ErrCode(), 0);
+    QCOMPARE(reply.mid(8, 2), QStringLiteral("22"));
+    const FrameLogEntry entry = m_sim->log().last();
+    QCOMPARE(entry.baseCode, QStringLiteral("22"));
+    QVERIFY(entry.dataHex.startsWith("01030005"));
+    QCOMPARE(entry.note, QStringLiteral("acknowledged only"));
+    QVERIFY(entry.toText().contains("cmd 22 data [01030005]"));
+}
+
+void tst_ctlsim::malformedFramesAreLoggedOnly()
+{
+    QUdpSocket socket;
+    QByteArray frame = HexText::toBytes(frameFor(m_ctl, "18"));
+    frame[34] = static_cast<char>(frame.at(34) + 1);  // wrong sum
+    socket.writeDatagram(frame, m_ctl->ip, m_ctl->port);
+    QTRY_COMPARE(m_sim->log().size(), 1);
+    QVERIFY(!m_sim->log().at(0).wellFormed);
+    QCOMPARE(m_sim->log().at(0).controller, QString());
+    // A frame for another controller at this address is not answered either.
+    socket.writeDatagram(HexText::toBytes(frameFor(m_second, "18")), m_ctl->ip, m_ctl->port);
+    QTRY_COMPARE(m_sim->log().size(), 2);
+    QCOMPARE(m_sim->log().at(1).note, QStringLiteral("addressed to another controller"));
+    QTest::qWait(100);
+    QVERIFY(!socket.hasPendingDatagrams());
+}
+
+void tst_ctlsim::networkSearch()
+{
+    m_second->ip = QHostAddress("192.168.1.10");
+    m_second->gateway = QHostAddress("192.168.1.1");
+    m_second->mask = QHostAddress("255.255.255.0");
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49"));
+    QCOMPARE(replies.size(), 2);
+    QStringList serials;
+    for (const QByteArray &reply : replies) {
+        const QString hex = HexText::fromBytes(reply);
+        serials << m_device.MJGetSN(hex);
+        if (m_device.MJGetSN(hex) == "0200007") {
+            QCOMPARE(m_device.MJGetIP(hex), QStringLiteral("192.168.1.10"));
+            QCOMPARE(m_device.MJGetWG(hex), QStringLiteral("192.168.1.1"));
+            QCOMPARE(m_device.MJGetZW(hex), QStringLiteral("255.255.255.0"));
+            QCOMPARE(m_device.MJGetPort(hex), int(testPort(1, 2)));
+            QCOMPARE(m_device.MJGetMac(hex), QStringLiteral("00-A0-B0-C0-D0-E0"));
+        }
+    }
+    serials.sort();
+    QCOMPARE(serials, QStringList({"0200007", "0400012"}));
+    // The editor asks one serial.
+    replies = search(m_device.CreateBstrCommand(12, 4, "49FFFFFF"));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(m_device.MJGetSN(HexText::fromBytes(replies.at(0))), QStringLiteral("0400012"));
+    // Silence when told to.
+    m_ctl->faults.append(SimFault{SimFault::NoReply, 0x49});
+    m_second->faults.append(SimFault{SimFault::NoReply, 0x49});
+    QVERIFY(search(m_device.CreateBstrCommand(0, 0, "49")).isEmpty());
+    QCOMPARE(m_sim->log().last().transport, QStringLiteral("search"));
+}
+
+void tst_ctlsim::searchWithPassword()
+{
+    m_ctl->searchNeedsPassword = true;
+    m_ctl->commPassword = QByteArray::fromHex("450000");
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49450000"));
+    QCOMPARE(replies.size(), 2);
+    replies = search(m_device.CreateBstrCommand(0, 0, "49120000"));
+    QCOMPARE(replies.size(), 1);
+    QCOMPARE(m_device.MJGetSN(HexText::fromBytes(replies.at(0))), QStringLiteral("0200007"));
+}
+
+void tst_ctlsim::setNetworkAndPassword()
+{
+    const quint16 newPort = testPort(1, 4);
+    const QString data = "4A" + QString("7F000004") + "7F000001" + "FF000000" + m_device.NumToStrHex(newPort, 2);
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(12, 4, data));
+    QCOMPARE(replies.size(), 1);
+    const QString reply = HexText::fromBytes(replies.at(0));
+    QCOMPARE(m_device.MJGetSN(reply), QStringLiteral("0400012"));
+    QCOMPARE(reply.mid(8, 2), QStringLiteral("01"));
+    QCOMPARE(m_ctl->ip.toString(), QStringLiteral("127.0.0.4"));
+    // The controller now answers at its new address.
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("0"));
+    QCOMPARE(m_device.ErrCode(), 0);
+
+    m_ctl->faults.append(SimFault{SimFault::BadStatus, 0x4A});
+    replies = search(m_device.CreateBstrCommand(12, 4, data));
+    QCOMPARE(HexText::fromBytes(replies.value(0)).mid(8, 2), QStringLiteral("00"));
+
+    // "47" to everyone sets the communication password.
+    replies = search(m_device.CreateBstrCommand(0, 0, "47450000"));
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(m_ctl->commPassword, QByteArray::fromHex("450000"));
+    QCOMPARE(m_second->commPassword, QByteArray::fromHex("450000"));
+    m_ctl->faults.append(SimFault{SimFault::NoReply, 0x47});
+    QCOMPARE(search(m_device.CreateBstrCommand(0, 0, "47450000")).size(), 1);
+}
+
+void tst_ctlsim::programRunsOnItsOwn()
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/ctlsim";
+    QProcess usage;
+    usage.start(program, {});
+    QVERIFY(usage.waitForFinished(5000));
+    QCOMPARE(usage.exitCode(), 1);
+    QVERIFY(usage.readAllStandardOutput().contains("--udp"));
+
+    QProcess sim;
+    const quint16 port = testPort(1, 5);
+    sim.start(program, {"--udp", QStringLiteral("0400021@127.0.0.5:%1").arg(port), "--serial", "0100001",
+                        "--records", "3", "--search-port", "0"});
+    QVERIFY(sim.waitForStarted());
+    QByteArray printed;
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("quit"));
+    QVERIFY(printed.contains("VELMORA_COM1=/dev/pts/"));
+    const QString reply = m_device.GetAndSendTcpData("127.0.0.5", port,
+                                                     m_device.CreateBstrCommand(21, 4, "18"));
+    QCOMPARE(m_device.ErrCode(), 0);
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(reply), QStringLiteral("3"));
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("cmd 18"));
+    sim.write("swipe 0400021 AB1234\nstate 0400021\n");
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("4 records"));
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(5000));
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_ctlsim)
+#include "tst_ctlsim.moc"
