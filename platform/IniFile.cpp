@@ -137,7 +137,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
             m_lines << QString();
         m_lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
     } else {
-        const int line = findEntry(section, key);
+        const int line = findKeyInAnySection(section, key);
         if (line >= 0) {
             m_lines[line] = entry;
         } else {

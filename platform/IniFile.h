@@ -32,7 +32,6 @@ private:
     int findSection(const QString &section, int from = 0) const; // line index of "[section]", or -1
     int findKeyInAnySection(const QString &section, const QString &key) const;
     int findKey(int sectionLine, const QString &key) const;    // line index of "key=", or -1
-    int findEntry(const QString &section, const QString &key) const; // over repeated sections
     int sectionEnd(int sectionLine) const;                     // index after the section's last line
     static bool isSectionLine(const QString &line, QString *name = nullptr);
     static bool splitEntry(const QString &line, QString *key, QString *value);

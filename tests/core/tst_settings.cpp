@@ -41,11 +41,13 @@ void TestSettings::iniReadRules()
     QTemporaryDir dir;
     const QString path = WriteFile(dir.filePath(QStringLiteral("a.ini")),
                                    "; comment\r\n[DataBase]\r\n  ConnectDatabase =  SQL  \r\nServerName=\"my host\"\r\n"
-                                   "[Other]\r\nConnectDatabase=Access\r\n");
+                                   "[Other]\r\nConnectDatabase=Access\r\n[Database]\r\nAutoBak=1\r\nLogId=second\r\n");
     IniFile ini(path);
     QCOMPARE(ini.read(QStringLiteral("database"), QStringLiteral("CONNECTDATABASE")), QStringLiteral("SQL"));
     QCOMPARE(ini.read(QStringLiteral("Database"), QStringLiteral("ServerName")), QStringLiteral("my host"));
     QCOMPARE(ini.read(QStringLiteral("Other"), QStringLiteral("ConnectDatabase")), QStringLiteral("Access"));
+    // A section that stands twice: the first entry of each key counts.
+    QCOMPARE(ini.read(QStringLiteral("Database"), QStringLiteral("AutoBak")), QStringLiteral("1"));
     QCOMPARE(ini.read(QStringLiteral("Database"), QStringLiteral("Missing")), QString());
     QCOMPARE(ini.read(QStringLiteral("Missing"), QStringLiteral("ConnectDatabase")), QString());
     QCOMPARE(IniFile::ReadValue(dir.filePath(QStringLiteral("none.ini")), QStringLiteral("a"), QStringLiteral("b")), QString());
