@@ -18,6 +18,7 @@ private slots:
     void faults_data();
     void faults();
     void noReplyOnTheDefaultWaits();
+    void rightUploadSkipsTheChecksum();
     void notOpened();
     void environmentNamesTheDevice();
     void batchReadOfMoreThan51_data();
@@ -48,7 +49,7 @@ void tst_serialexchange::init()
     m_ctl = m_sim->addSerialController(m_line, 4, 12);
     m_neighbour = m_sim->addSerialController(m_line, 1, 3);
     m_device = new pubOpterDerviceMJ;
-    m_device->setSerialReplyTimeout(150);
+    m_device->setSerialReplyTimeout(250);
     m_device->setSerialAttemptPause(10);
 }
 
@@ -86,11 +87,11 @@ void tst_serialexchange::faults_data()
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("errCode");
     QTest::addColumn<int>("framesSent");
-    // Replies are awaited 150 ms an attempt here.
+    // Replies are awaited 250 ms an attempt here.
     QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
     QTest::newRow("no reply twice") << int(SimFault::NoReply) << 2 << 0 << 0 << 0 << 3;
     QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
-    QTest::newRow("late, after every wait") << int(SimFault::Delay) << -1 << 900 << 0 << 2 << 3;
+    QTest::newRow("late, after every wait") << int(SimFault::Delay) << -1 << 1300 << 0 << 2 << 3;
     QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
     QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
@@ -135,6 +136,16 @@ void tst_serialexchange::noReplyOnTheDefaultWaits()
     QCOMPARE(device.ErrCode(), 2);
     QVERIFY(clock.elapsed() >= 3 * device.SerialReplyTimeout() + 2 * 200);
     QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_serialexchange::rightUploadSkipsTheChecksum()
+{
+    // The reply to "1D" is taken without its sum; every other reply is tested.
+    m_ctl->faults.append(SimFault{SimFault::BadChecksum});
+    QVERIFY(!send("1D" + QString(56, '0')).isEmpty());
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(send("1E" + QString(8, '0')), QString());
+    QCOMPARE(m_device->ErrCode(), 3);
 }
 
 void tst_serialexchange::notOpened()

@@ -1,5 +1,6 @@
 // UDP exchanges (GetAndSendTcpData / GetAndSendNetData) against the controller simulator.
 #include "SimFixture.h"
+#include "devicelib/pubOpterPublic.h"
 
 class tst_udpexchange : public QObject
 {
@@ -19,6 +20,8 @@ private slots:
     void batchReadOfMoreThan51_data();
     void batchReadOfMoreThan51();
     void releasedDuringExchange();
+    void hostLookup_data();
+    void hostLookup();
     void secondExchangeWhileFirstWaits();
 
 private:
@@ -37,7 +40,7 @@ void tst_udpexchange::init()
     QVERIFY(m_ctl && m_other);
     m_device = new pubOpterDerviceMJ;
     m_device->setUdpPause(0);
-    m_device->setTcpWait(150);
+    m_device->setTcpWait(300);
 }
 
 void tst_udpexchange::cleanup()
@@ -94,11 +97,11 @@ void tst_udpexchange::faults_data()
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("errCode");
     QTest::addColumn<int>("framesSent");
-    // Waits are 150 ms a send here.
+    // Waits are 300 ms a send here.
     QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
     QTest::newRow("no reply once") << int(SimFault::NoReply) << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
-    QTest::newRow("late, after the wait") << int(SimFault::Delay) << -1 << 600 << 0 << 2 << 3;
+    QTest::newRow("late, after the wait") << int(SimFault::Delay) << -1 << 1300 << 0 << 2 << 3;
     QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
     QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
@@ -148,9 +151,9 @@ void tst_udpexchange::noReplyOnTheDefaultWaits()
 
 void tst_udpexchange::netDataWaitsLonger()
 {
-    m_device->setNetWait(600);
+    m_device->setNetWait(1200);
     SimFault late{SimFault::Delay};
-    late.delayMs = 300;  // after the 150 ms of a "TCP/IP" wait, inside the 600 ms of "NET"
+    late.delayMs = 500;  // after the 300 ms of a "TCP/IP" wait, inside the 1200 ms of "NET"
     m_ctl->faults.append(late);
     const QString reply = m_device->GetAndSendNetData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
     QCOMPARE(m_device->ErrCode(), 0);
@@ -235,6 +238,24 @@ void tst_udpexchange::releasedDuringExchange()
     const QString reply = device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
     QVERIFY(device.isNull());
     QCOMPARE(reply, QString());
+}
+
+void tst_udpexchange::hostLookup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ip");
+    QTest::newRow("host name") << "localhost" << "127.0.0.1";
+    QTest::newRow("dotted address") << " 127.0.0.2 " << "127.0.0.2";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("not found") << "no-such-controller.invalid" << "";
+}
+
+void tst_udpexchange::hostLookup()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, ip);
+    pubOpterPublic pub;
+    QCOMPARE(pub.URL_TO_IP(name), ip);
 }
 
 void tst_udpexchange::secondExchangeWhileFirstWaits()
