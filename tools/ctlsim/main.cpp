@@ -116,30 +116,30 @@ int main(int argc, char *argv[])
             controller->records.append({static_cast<quint32>(0x010000 + i), 0x81,
                                         QDateTime::currentDateTime().addSecs(-60 * (preload - i))});
     };
-    for (const QString &spec : parser.values(QStringLiteral("udp"))) {
-        const QString serial = spec.section(QLatin1Char('@'), 0, 0);
-        const QString where = spec.section(QLatin1Char('@'), 1);
+    for (const QString &option : parser.values(QStringLiteral("udp"))) {
+        const QString serial = option.section(QLatin1Char('@'), 0, 0);
+        const QString where = option.section(QLatin1Char('@'), 1);
         const QString ip = where.isEmpty() ? QStringLiteral("127.0.0.2") : where.section(QLatin1Char(':'), 0, 0);
         const int port = where.contains(QLatin1Char(':')) ? where.section(QLatin1Char(':'), 1).toInt() : 60000;
         int type = 0, number = 0;
         SimController *controller = parseSerial(serial, &type, &number)
             ? sim.addUdpController(type, number, QHostAddress(ip), static_cast<quint16>(port)) : nullptr;
         if (!controller) {
-            out() << "cannot host controller " << spec << "\n" << Qt::flush;
+            out() << "cannot host controller " << option << "\n" << Qt::flush;
             return 2;
         }
         configure(controller);
         out() << "controller " << serial << " on UDP " << ip << ":" << port << "\n";
     }
     int lineNo = 0;
-    for (const QString &spec : parser.values(QStringLiteral("serial"))) {
+    for (const QString &option : parser.values(QStringLiteral("serial"))) {
         const int line = sim.addSerialLine();
         if (line < 0) {
             out() << "cannot make a pseudo-terminal\n" << Qt::flush;
             return 2;
         }
         ++lineNo;
-        for (const QString &serial : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        for (const QString &serial : option.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             int type = 0, number = 0;
             if (!parseSerial(serial, &type, &number)) {
                 out() << "bad serial " << serial << "\n" << Qt::flush;
