@@ -85,7 +85,9 @@ bool IsWaveFile(const QString &path)
 
 bool LoadWaveFile(const QString &path)
 {
-    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    QString clean = path;
+    clean.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    clean = QDir::cleanPath(clean);
     if (!IsWaveFile(clean))
         return false;
     LoadedWave() = clean;

@@ -3,7 +3,10 @@
 #include "TestApp.h"
 
 #include "core/Database.h"
+#include "core/ErrorReport.h"
 #include "core/Globals.h"
+
+#include <cerrno>
 
 #include <QtTest>
 
@@ -29,6 +32,7 @@ private slots:
     void recordsetWithoutKeyAndJoins();
     void dialectDateParts_data() { TestApp::AddEngineRows(); }
     void dialectDateParts();
+    void errorReportLayout();
 };
 
 void TestDatabase::classification_data()
@@ -274,6 +278,17 @@ void TestDatabase::dialectDateParts()
     QCOMPARE(rs.Text(4), QStringLiteral("2024-02-29 23:59:58"));
     Recordset today = ExecuteSql(QStringLiteral("select %1").arg(Dialect::Today()));
     QCOMPARE(today.Text(0), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void TestDatabase::errorReportLayout()
+{
+    RuntimeError withLine(3021, QStringLiteral("No current record."), QStringLiteral("Recordset"), 12);
+    QCOMPARE(FormatErrorMessage(QStringLiteral("frmViewLog"), QStringLiteral("LoadData"), withLine, QString()),
+             QStringLiteral("frmViewLog  -  LoadData  12\n\n  Recordset\n  No current record.(3021)"));
+    RuntimeError system(0, QString(), QStringLiteral("Velmora"));
+    system.systemError = ENOENT;
+    QCOMPARE(FormatErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("fBackupDatabaseSQL"), system, QStringLiteral("x.db")),
+             QStringLiteral("mdlExeSql  -  fBackupDatabaseSQL\n\n  Velmora\n  No such file or directory(%1)\n\n  x.db").arg(ENOENT));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

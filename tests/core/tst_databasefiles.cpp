@@ -1,0 +1,326 @@
+// Backup, copy, restore and compaction of the embedded database, the files of the exit sequence,
+// the server database's dump and restore, and month-wise deletion on both engines.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/DatabaseFiles.h"
+#include "core/Globals.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestDatabaseFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void backupAndRestoreRoundTrip();
+    void copyLeavesTheConnectionOpen();
+    void restoreRefusesWhatIsNoDatabase_data();
+    void restoreRefusesWhatIsNoDatabase();
+    void compactionShrinksAndKeepsData();
+    void failedCompactionKeepsTheFile();
+    void exitSequenceFiles_data();
+    void exitSequenceFiles();
+    void serverDumpAndRestore();
+    void serverRestoreFailuresKeepTheDatabase();
+    void deleteMonthData_data() { TestApp::AddEngineRows(); }
+    void deleteMonthData();
+    void deleteMonthDataIsAllOrNothing();
+
+private:
+    static void AddLog(const QString &text)
+    {
+        ExecuteSql(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"), {text, QDateTime(QDate(2024, 3, 5), QTime(8, 0))});
+    }
+    static QStringList LogTexts()
+    {
+        QStringList out;
+        Recordset rs = ExecuteSql(QStringLiteral("select LogText from Log order by iLogId"));
+        for (; !rs.Eof(); rs.MoveNext())
+            out << rs.Text(0);
+        return out;
+    }
+    // Opens a database file on a side connection and gives its log texts.
+    static QStringList LogTextsOf(const QString &file)
+    {
+        QStringList out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("select LogText from Log order by iLogId"));
+                while (q.next())
+                    out << q.value(0).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        return out;
+    }
+    static int Count(const QString &table)
+    {
+        Recordset rs = ExecuteSql(QStringLiteral("select count(*) from ") + table);
+        return rs.Value(0).toInt();
+    }
+};
+
+void TestDatabaseFiles::backupAndRestoreRoundTrip()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("before"));
+    const QString target = app.file(QStringLiteral("DBBak(2024-03-05).db"));
+    QFile::copy(app.file(QStringLiteral("dbconnect.ini")), target); // an older file is replaced
+    QCOMPARE(BackupAccessDatabase(target), QStringLiteral("0"));
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTextsOf(target), QStringList{QStringLiteral("before")});
+
+    AddLog(QStringLiteral("after"));
+    QCOMPARE(LogTexts().size(), 2);
+    QCOMPARE(RestoreAccessDatabase(target), QStringLiteral("0"));
+    QVERIFY(gConnected);
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("before")});
+    // Nothing is left beside the live file.
+    const QDir dir = QFileInfo(CurrentAccessDatabaseFile()).dir();
+    QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
+}
+
+void TestDatabaseFiles::copyLeavesTheConnectionOpen()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("kept"));
+    const QString target = app.file(QStringLiteral("copy.db"));
+    QCOMPARE(CopyAccessDatabase(target), QStringLiteral("0"));
+    QVERIFY(SharedDb().isOpen());
+    AddLog(QStringLiteral("later"));
+    QCOMPARE(LogTextsOf(target), QStringList{QStringLiteral("kept")});
+    QVERIFY(CopyAccessDatabase(app.file(QStringLiteral("no/such/folder/copy.db"))) != QLatin1String("0"));
+}
+
+void TestDatabaseFiles::restoreRefusesWhatIsNoDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "-" for a missing file, "sqlite" for a foreign database
+    QTest::newRow("missing") << QByteArray("-");
+    QTest::newRow("text") << QByteArray("not a database at all");
+    QTest::newRow("foreign database") << QByteArray("sqlite");
+}
+
+void TestDatabaseFiles::restoreRefusesWhatIsNoDatabase()
+{
+    QFETCH(QByteArray, content);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("live"));
+    const QString source = app.file(QStringLiteral("chosen.db"));
+    if (content == "sqlite") {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(source);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("create table Other (a integer)"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    } else if (content != "-") {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString result = RestoreAccessDatabase(source);
+    QVERIFY(result != QLatin1String("0"));
+    QVERIFY(!result.isEmpty());
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
+}
+
+void TestDatabaseFiles::compactionShrinksAndKeepsData()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QList<SqlStatement> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("insert into Log(LogText) values(?)"), {QString(200, QLatin1Char('x'))}});
+    QVERIFY(ExecuteBatch(rows));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    AddLog(QStringLiteral("stays"));
+    const QString file = CurrentAccessDatabaseFile();
+    const qint64 before = QFileInfo(file).size();
+    QVERIFY(CompactAccessDatabase(file, true));
+    QVERIFY(QFileInfo(file).size() < before / 4);
+    QVERIFY(SharedDb().isOpen()); // it was open, so it is open again
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("stays")});
+
+    CloseConnection();
+    QVERIFY(CompactAccessDatabase(file, true));
+    QVERIFY(!SharedDb().isOpen());
+    QVERIFY(!CompactAccessDatabase(app.file(QStringLiteral("missing.db")), true));
+}
+
+void TestDatabaseFiles::failedCompactionKeepsTheFile()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString broken = app.file(QStringLiteral("broken.db"));
+    QFile f(broken);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes("SQLite format 3\0 but nothing after", 34);
+    f.write(bytes);
+    f.close();
+    QVERIFY(!CompactAccessDatabase(broken, true));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    QVERIFY(!QFile::exists(broken + QStringLiteral(".part")));
+    QVERIFY(SharedDb().isOpen());
+}
+
+void TestDatabaseFiles::exitSequenceFiles_data()
+{
+    QTest::addColumn<QString>("autoBak");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("AutoBak 1") << "1" << 1;
+    QTest::newRow("AutoBak 0") << "0" << 0;
+    QTest::newRow("AutoBak unset") << "" << 0;
+}
+
+void TestDatabaseFiles::exitSequenceFiles()
+{
+    QFETCH(QString, autoBak);
+    QFETCH(int, copies);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("AutoBak"), autoBak);
+    AddLog(QStringLiteral("on exit"));
+    RunExitSequence();
+    QVERIFY(!SharedDb().isOpen());
+    QVERIFY(!gConnected);
+    QCOMPARE(LogTextsOf(app.file(QStringLiteral("bak.db"))), QStringList{QStringLiteral("on exit")});
+    QCOMPARE(LogTextsOf(CurrentAccessDatabaseFile()), QStringList{QStringLiteral("on exit")});
+    const QStringList saved = QDir(app.file(QStringLiteral("DBBakUp"))).entryList(QDir::Files);
+    QCOMPARE(saved.size(), copies);
+    if (copies) {
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{14}\\.db$")).match(saved[0]).hasMatch());
+        QCOMPARE(LogTextsOf(app.file(QStringLiteral("DBBakUp/")) + saved[0]), QStringList{QStringLiteral("on exit")});
+    }
+    QVERIFY(OpenConnection());
+}
+
+void TestDatabaseFiles::serverDumpAndRestore()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("dumped"));
+    const QString dump = app.file(QStringLiteral("DBBak(2024-03-05).bak"));
+    QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0"));
+    QVERIFY(QFileInfo(dump).size() > 0);
+    QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0")); // a second run replaces the file
+
+    AddLog(QStringLiteral("after the dump"));
+    QCOMPARE(RestoreSqlDatabase(dump, QString(), 1, true), QStringLiteral("0"));
+    QVERIFY(gConnected);
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("dumped")});
+    QVERIFY(app.ui().shown.empty());
+    // Restoring with create set also works where the database is gone.
+    const QString live = gServerDbName;
+    gServerDbName = live + QStringLiteral("_new");
+    QCOMPARE(RestoreSqlDatabase(dump, QString(), 1, false), QStringLiteral("The database does not exist on the server."));
+    QCOMPARE(RestoreSqlDatabase(dump, QString(), 1, true), QStringLiteral("0"));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("dumped")});
+    CloseConnection();
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        admin.setHostName(qEnvironmentVariable("VELMORA_TEST_PG_HOST"));
+        admin.setPort(qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT"));
+        admin.setUserName(gLoginId);
+        admin.setDatabaseName(QStringLiteral("postgres"));
+        QVERIFY(admin.open());
+        QVERIFY(QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE ") + gServerDbName));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    gServerDbName = live;
+    QVERIFY(OpenConnection());
+}
+
+void TestDatabaseFiles::serverRestoreFailuresKeepTheDatabase()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("live"));
+    const QString notADump = app.file(QStringLiteral("dbconnect.ini"));
+    QVERIFY(RestoreSqlDatabase(notADump, QString(), 1, true) != QLatin1String("0"));
+    QCOMPARE(app.ui().shown.size(), size_t(1)); // reported once, as the failure of the restore
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
+    QVERIFY(BackupSqlDatabase(app.file(QStringLiteral("no/such/folder/x.bak")), true) != QLatin1String("0"));
+    QVERIFY(!QFile::exists(app.file(QStringLiteral("no/such/folder/x.bak"))));
+}
+
+void TestDatabaseFiles::deleteMonthData()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    const QString stamp = server ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
+    for (const QString &sql : {QStringLiteral("create table Regleave (cId varchar(20), begin_time %1)").arg(stamp),
+                               QStringLiteral("create table TimeRecords (card_id varchar(10), sign_time %1)").arg(stamp),
+                               QStringLiteral("create table WorkReportMonth (ym varchar(7))"),
+                               QStringLiteral("create table PatrolReportDetail (YMD varchar(10))"),
+                               QStringLiteral("create table MeetingSign (vSignTime varchar(19))"),
+                               QStringLiteral("create table MJ_MacRecord (cCardNo varchar(10), dTime %1)").arg(stamp)})
+        QVERIFY(ExecuteSql(sql).IsOpen());
+    for (const QDateTime &t : {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)),
+                               QDateTime(QDate(2024, 4, 1), QTime(0, 0)), QDateTime(QDate(2023, 3, 15), QTime(12, 0))}) {
+        ExecuteSql(QStringLiteral("insert into Regleave(cId,begin_time) values('x',?)"), QVariantList{t});
+        ExecuteSql(QStringLiteral("insert into TimeRecords(card_id,sign_time) values('x',?)"), QVariantList{t});
+        ExecuteSql(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime) values('x',?)"), QVariantList{t});
+        ExecuteSql(QStringLiteral("insert into MeetingSign(vSignTime) values(?)"), QVariantList{t});
+    }
+    for (const char *ym : {"2024-3", "2024-03", "2024-4"})
+        ExecuteSql(QStringLiteral("insert into WorkReportMonth(ym) values(?)"), QVariantList{QString::fromLatin1(ym)});
+    for (const char *d : {"2024-03-05", "2024-03-31", "2024-04-01"})
+        ExecuteSql(QStringLiteral("insert into PatrolReportDetail(YMD) values(?)"), QVariantList{QString::fromLatin1(d)});
+
+    std::array<bool, 12> kinds{};
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false)); // nothing chosen, nothing deleted
+    QCOMPARE(Count(QStringLiteral("TimeRecords")), 4);
+
+    kinds[0] = kinds[3] = kinds[10] = true;
+    kinds[6] = true; // a table this database does not have
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false));
+    QCOMPARE(Count(QStringLiteral("Regleave")), 2);
+    QCOMPARE(Count(QStringLiteral("TimeRecords")), 2);
+    QCOMPARE(Count(QStringLiteral("WorkReportMonth")), 2);   // "2024-3" only
+    QCOMPARE(Count(QStringLiteral("PatrolReportDetail")), 1);
+    QCOMPARE(Count(QStringLiteral("MeetingSign")), 4);      // not chosen
+    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 4);     // records kept
+
+    std::array<bool, 12> meeting{};
+    meeting[9] = true;
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 1), meeting, true));
+    QCOMPARE(Count(QStringLiteral("MeetingSign")), 2);
+    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 2);
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestDatabaseFiles::deleteMonthDataIsAllOrNothing()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("create table SignCard (cId varchar(20), sign_time datetime)"));
+    ExecuteSql(QStringLiteral("create table MealTotal (YM varchar(7))"));
+    ExecuteSql(QStringLiteral("insert into SignCard values('a','2024-03-05 08:00:00')"));
+    ExecuteSql(QStringLiteral("insert into MealTotal values('2024-3')"));
+    QSqlQuery(SharedDb()).exec(QStringLiteral("create trigger keep before delete on MealTotal begin select raise(abort,'kept'); end"));
+    std::array<bool, 12> kinds{};
+    kinds[1] = kinds[7] = true;
+    QVERIFY(!DeleteMonthData(QDate(2024, 3, 1), kinds, false));
+    QCOMPARE(Count(QStringLiteral("SignCard")), 1);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseFiles)
+#include "tst_databasefiles.moc"

@@ -1,0 +1,95 @@
+// Wave playback: only wave files load, a new sound cuts the previous one off, and the program's
+// own player copes with a machine that has no sound device.
+#include "TestApp.h"
+
+#include "core/WavePlayer.h"
+
+#include <QtTest>
+
+namespace {
+struct RecordingPlayer : WavePlayer {
+    QStringList *log;
+    explicit RecordingPlayer(QStringList *l) : log(l) {}
+    void Play(const QString &file) override { *log << QStringLiteral("play ") + QFileInfo(file).fileName(); }
+    void Stop() override { *log << QStringLiteral("stop"); }
+};
+} // namespace
+
+class TestSound : public QObject {
+    Q_OBJECT
+private slots:
+    void shippedSoundsAreWaveFiles_data();
+    void shippedSoundsAreWaveFiles();
+    void onlyWaveFilesLoad();
+    void playAndStop();
+    void noSoundDeviceIsNoError();
+};
+
+void TestSound::shippedSoundsAreWaveFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *n : {"DingDong.wav", "SOUND7.WAV", "SOUND12.WAV", "SOUND24.WAV", "SOUND27.WAV", "SOUND36.WAV",
+                          "SOUND38.WAV", "SOUND108.WAV"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestSound::shippedSoundsAreWaveFiles()
+{
+    QFETCH(QString, name);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QVERIFY(IsWaveFile(WaveFilePath(name)));
+}
+
+void TestSound::onlyWaveFilesLoad()
+{
+    QTemporaryDir dir;
+    auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray fmt = QByteArray("fmt ") + QByteArray("\x10\0\0\0", 4) + QByteArray(16, '\1');
+    const QByteArray data = QByteArray("data") + QByteArray("\x02\0\0\0", 4) + QByteArray(2, '\0');
+    auto riff = [](const QByteArray &body) { return QByteArray("RIFF") + QByteArray("\0\0\0\0", 4) + "WAVE" + body; };
+    QVERIFY(IsWaveFile(write("good.wav", riff(fmt + data))));
+    QVERIFY(!IsWaveFile(write("nodata.wav", riff(fmt))));
+    QVERIFY(!IsWaveFile(write("nofmt.wav", riff(data))));
+    QVERIFY(!IsWaveFile(write("text.wav", "just text")));
+    QVERIFY(!IsWaveFile(dir.filePath(QStringLiteral("missing.wav"))));
+    QVERIFY(!LoadWaveFile(dir.filePath(QStringLiteral("text.wav"))));
+    // A Windows-style path with a doubled separator names the same file.
+    QVERIFY(LoadWaveFile(dir.path() + QStringLiteral("\\\\good.wav")));
+}
+
+void TestSound::playAndStop()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QStringList log;
+    auto previous = SetWavePlayer(std::make_unique<RecordingPlayer>(&log));
+    QVERIFY(LoadWaveFile(WaveFilePath(QStringLiteral("SOUND7.WAV"))));
+    PlayWave();
+    StopWave();
+    QVERIFY(!LoadWaveFile(app.file(QStringLiteral("dbconnect.ini"))));
+    PlayWave(); // the last wave file loaded stays loaded
+    QCOMPARE(log, (QStringList{QStringLiteral("play SOUND7.WAV"), QStringLiteral("stop"), QStringLiteral("play SOUND7.WAV")}));
+    SetWavePlayer(std::move(previous));
+}
+
+void TestSound::noSoundDeviceIsNoError()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    SetWavePlayer(nullptr);
+    QVERIFY(LoadWaveFile(WaveFilePath(QStringLiteral("DingDong.wav"))));
+    PlayWave();
+    QTest::qWait(50);
+    QVERIFY(LoadWaveFile(WaveFilePath(QStringLiteral("SOUND12.WAV"))));
+    PlayWave();
+    StopWave();
+}
+
+QTEST_MAIN(TestSound)
+#include "tst_sound.moc"
