@@ -1,0 +1,180 @@
+// The upgrade road of an older database and the start-up column migrations, on fixture
+// databases of both engines: each runs once, and does nothing on a current database.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/SchemaInfo.h"
+#include "core/SchemaUpgrade.h"
+#include "core/Startup.h"
+
+#include <QtTest>
+
+class TestSchemaUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { gCardProtocol = QStringLiteral("0"); }
+    void upgradeRoad_data() { TestApp::AddEngineRows(); }
+    void upgradeRoad();
+    void failedUpgradeChangesNothing();
+    void migrationsOnOlderTables_data() { TestApp::AddEngineRows(); }
+    void migrationsOnOlderTables();
+    void migrationsOnCurrentDatabaseDoNothing_data() { TestApp::AddEngineRows(); }
+    void migrationsOnCurrentDatabaseDoNothing();
+    void indexesPassOverStoredDuplicates();
+
+private:
+    static void MakeVersion40(const TestApp &app);
+    static QString One(const QString &sql, const QVariantList &params = {})
+    {
+        Recordset rs = ExecuteSql(sql, params);
+        return rs.IsOpen() && !rs.Eof() ? rs.Text(0) : QStringLiteral("<none>");
+    }
+    static int Count(const QString &sql) { return One(sql).toInt(); }
+};
+
+// A database as an older release left it: no PowerHeader, no vMemo in SysInfo, fewer settings.
+void TestSchemaUpgrade::MakeVersion40(const TestApp &)
+{
+    for (const char *sql : {"drop table PowerHeader", "alter table SysInfo drop column vMemo", "delete from SysInfo where Id>=14",
+                            "update Version set VersionNo='V4.0', PublishDate='2009-01-01'"})
+        QVERIFY2(ExecuteSql(QString::fromLatin1(sql)).IsOpen(), sql);
+}
+
+void TestSchemaUpgrade::upgradeRoad()
+{
+    TESTAPP_FOR_ENGINE(app);
+    MakeVersion40(app);
+    ExecuteSql(QStringLiteral("insert into Log(LogText) values('kept')"));
+    CloseConnection();
+    app.ui().answers = {Ui::Answer::Yes, Ui::Answer::Yes};
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QCOMPARE(app.ui().shown.size(), size_t(2)); // the two questions, nothing else
+
+    QCOMPARE(int(CheckDatabaseVersion()), int(VersionState::Current));
+    QCOMPARE(One(QStringLiteral("select VersionNo from Version where id=2")), QStringLiteral("V4.1"));
+    QCOMPARE(One(QStringLiteral("select PublishDate from Version where id=1")).left(10), QString::fromLatin1(kSchemaPublishDate));
+    QCOMPARE(Count(QStringLiteral("select count(*) from PowerHeader")), 74);
+    QCOMPARE(One(QStringLiteral("select PowerName from PowerHeader where iPowerId=4")), QStringLiteral("Controllers"));
+    QVERIFY(ColumnExists(QStringLiteral("SysInfo"), QStringLiteral("vMemo")));
+    QCOMPARE(One(QStringLiteral("select vValue from SysInfo where Id=41")), QStringLiteral("0"));
+    QCOMPARE(One(QStringLiteral("select LogText from Log")), QStringLiteral("kept"));
+
+    // The next start finds a current database and asks nothing.
+    app.ui().shown.clear();
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestSchemaUpgrade::failedUpgradeChangesNothing()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    MakeVersion40(app);
+    ExecuteSql(QStringLiteral("create table PowerHeader (iPowerId integer primary key, PowerName varchar(100))"));
+    ExecuteSql(QStringLiteral("insert into PowerHeader values(1,'old name')"));
+    QFile script(app.file(QStringLiteral("Update/English/UpdateAccess.txt")));
+    QVERIFY(script.open(QIODevice::Append));
+    script.write("\nINSERT INTO NoSuchTable VALUES (1);\n");
+    script.close();
+    CloseConnection();
+
+    app.ui().answers = {Ui::Answer::Yes, Ui::Answer::Yes};
+    QCOMPARE(RunStartup(app.path()), StartupResult::UpgradeFailed);
+    QVERIFY(app.ui().lastText().contains(QStringLiteral("NoSuchTable")));
+    QVERIFY(OpenConnection());
+    QCOMPARE(One(QStringLiteral("select VersionNo from Version where id=1")), QStringLiteral("V4.0"));
+    QCOMPARE(One(QStringLiteral("select PowerName from PowerHeader")), QStringLiteral("old name"));
+    QVERIFY(!ColumnExists(QStringLiteral("SysInfo"), QStringLiteral("vMemo")));
+}
+
+void TestSchemaUpgrade::migrationsOnOlderTables()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QString stamp = app.engine() == TestApp::Engine::PostgreSQL ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
+    for (const QString &sql : {
+             QStringLiteral("create table Employee (EId integer primary key, vEmp_id varchar(20), vCardNo varchar(10))"),
+             QStringLiteral("create table MJ_MacPower (cCardNo varchar(10), cDoorId varchar(10), cTimeId integer)"),
+             QStringLiteral("create table MJ_MacRecord (cCardNo varchar(10), dTime %1, cDoorId varchar(10), cReadId varchar(2), "
+                            "cStatus varchar(2), vStatusType varchar(20))").arg(stamp),
+             QStringLiteral("create table MJ_MacJBRecord (cMacId varchar(10), cDoorId varchar(10), dTime %1, iStatus integer, "
+                            "vMemo varchar(50))").arg(stamp),
+             QStringLiteral("create table CardTempManage (Id integer primary key, cId varchar(20), vEmpId varchar(20), "
+                            "vCardNo26 varchar(10), vCardNo34 varchar(10))"),
+             QStringLiteral("create table CardTempPower (cId varchar(20), Id integer, vDoorId varchar(10))"),
+             QStringLiteral("create table MJ_MacInfo (cMacId varchar(10) primary key, cMacSn varchar(20))"),
+         })
+        QVERIFY2(ExecuteSql(sql).IsOpen(), qPrintable(sql));
+    ExecuteSql(QStringLiteral("insert into Employee values(1,'E1','00100001')"));
+    ExecuteSql(QStringLiteral("insert into Employee values(2,'E2','00010001')"));
+    ExecuteSql(QStringLiteral("insert into Employee values(3,'E3',null)"));
+    // "00100001" becomes "00010001", which is itself a display form here: it must not be taken
+    // up a second time.
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00100001','M0001-1',1)"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00010001','M0001-1',1)"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('12345678','2024-03-05 08:00:00','M0001-1','1','1','x')"));
+    ExecuteSql(QStringLiteral("insert into CardTempManage values(1,'T1','V1','12345678','0123456789')"));
+    ExecuteSql(QStringLiteral("insert into CardTempPower values('T1',1,'M0001-1')"));
+
+    RunColumnMigrations();
+    QVERIFY(app.ui().shown.empty());
+    const auto check = [&] {
+        QCOMPARE(One(QStringLiteral("select vCardNoD from Employee where EId=1")), QStringLiteral("0000065537"));
+        QCOMPARE(One(QStringLiteral("select vCardNoH from Employee where EId=1")), QStringLiteral("00010001"));
+        QCOMPARE(One(QStringLiteral("select vCardNoH from Employee where EId=2")), QStringLiteral("00002711"));
+        QCOMPARE(One(QStringLiteral("select vCardNo from Employee where EId=1")), QStringLiteral("00100001"));
+        QCOMPARE(One(QStringLiteral("select count(*) from MJ_MacPower where cCardNo='00010001'")), QStringLiteral("1"));
+        QCOMPARE(One(QStringLiteral("select count(*) from MJ_MacPower where cCardNo='00002711'")), QStringLiteral("1"));
+        QCOMPARE(One(QStringLiteral("select cCardNo from MJ_MacRecord")), QStringLiteral("007BB26E"));
+        QCOMPARE(One(QStringLiteral("select vCardNo from CardTempManage")), QStringLiteral("12345678"));
+        QCOMPARE(One(QStringLiteral("select vCardNoD from CardTempManage")), QStringLiteral("0008106606"));
+        QCOMPARE(One(QStringLiteral("select vCardNoH from CardTempManage")), QStringLiteral("007BB26E"));
+        QCOMPARE(One(QStringLiteral("select vCardNo from CardTempPower")), QStringLiteral("007BB26E"));
+        QVERIFY(!ColumnExists(QStringLiteral("CardTempManage"), QStringLiteral("vCardNo26")));
+        QVERIFY(!ColumnExists(QStringLiteral("CardTempManage"), QStringLiteral("vCardNo34")));
+        QVERIFY(ColumnExists(QStringLiteral("CardTempManage"), QStringLiteral("cId")));
+        QVERIFY(ColumnExists(QStringLiteral("MJ_MacInfo"), QStringLiteral("SendKey")));
+    };
+    check();
+    // The record indexes are in place: the same record cannot be stored twice.
+    QVERIFY(!ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('007BB26E','2024-03-05 08:00:00','M0001-1','1','1','x')"), true).IsOpen());
+    QVERIFY(ExecuteSql(QStringLiteral("insert into MJ_MacJBRecord values('M0001','M0001-1','2024-03-05 08:00:00',1,'a')")).IsOpen());
+    QVERIFY(!ExecuteSql(QStringLiteral("insert into MJ_MacJBRecord values('M0001','M0001-1','2024-03-05 08:00:00',1,'a')"), true).IsOpen());
+
+    // A second start changes nothing.
+    RunColumnMigrations();
+    check();
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestSchemaUpgrade::migrationsOnCurrentDatabaseDoNothing()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QStringList before = SharedDb().tables();
+    RunColumnMigrations();
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(SharedDb().tables(), before);
+
+    // A current Employee table keeps its values.
+    ExecuteSql(QStringLiteral("create table Employee (EId integer, vCardNo varchar(10), vCardNoH varchar(10), vCardNoD varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into Employee values(1,'00100001','00010001','0000065537')"));
+    ExecuteSql(QStringLiteral("create table MJ_MacPower (cCardNo varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00010001')"));
+    QVERIFY(MigrateEmployeeCardColumns());
+    QCOMPARE(One(QStringLiteral("select cCardNo from MJ_MacPower")), QStringLiteral("00010001"));
+}
+
+void TestSchemaUpgrade::indexesPassOverStoredDuplicates()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("create table MJ_MacANRecord (cMacId varchar(10), cDoorId varchar(10), dTime datetime, iStatus integer, vMemo varchar(50))"));
+    for (int i = 0; i < 2; ++i)
+        ExecuteSql(QStringLiteral("insert into MJ_MacANRecord values('M0001','M0001-1','2024-03-05 08:00:00',1,'a')"));
+    CreateRecordIndexes();
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacANRecord")), 2);
+}
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+#include "tst_schemaupgrade.moc"
