@@ -194,8 +194,29 @@ void tst_ctlsim::malformedFramesAreLoggedOnly()
     socket.writeDatagram(HexText::toBytes(frameFor(m_second, "18")), m_ctl->ip, m_ctl->port);
     QTRY_COMPARE(m_sim->log().size(), 2);
     QCOMPARE(m_sim->log().at(1).note, QStringLiteral("addressed to another controller"));
+    // Length bytes that disagree with the datagram, too small to hold the frame or past its end.
+    for (const char length : {'\x00', '\x02', '\x08', '\xFF'}) {
+        QByteArray bad = HexText::toBytes(frameFor(m_ctl, "18"));
+        bad[5] = length;
+        socket.writeDatagram(bad, m_ctl->ip, m_ctl->port);
+    }
+    QTRY_COMPARE(m_sim->log().size(), 6);
+    for (int i = 2; i < 6; ++i)
+        QVERIFY(!m_sim->log().at(i).wellFormed);
     QTest::qWait(100);
     QVERIFY(!socket.hasPendingDatagrams());
+    // A frame of header and trailer only: its missing data reads as zeros.
+    QByteArray bare = QByteArray::fromHex("9E04000C1909");
+    const quint16 sum = ControllerFrame::byteSum(bare, 0, bare.size());
+    bare.append(static_cast<char>(sum >> 8)).append(static_cast<char>(sum & 0xFF)).append('\x9D');
+    m_ctl->freezeClock(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
+    socket.writeDatagram(bare, m_ctl->ip, m_ctl->port);
+    QTRY_COMPARE(m_sim->log().size(), 7);
+    QVERIFY(m_sim->log().at(6).wellFormed);
+    QCOMPARE(m_sim->log().at(6).note, QStringLiteral("clock not valid, kept"));
+    QCOMPARE(m_ctl->clock(), QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
+    // The controller still answers its own frames.
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("0"));
 }
 
 void tst_ctlsim::networkSearch()

@@ -132,9 +132,12 @@ SimRequest SimController::decode(const QByteArray &frame) const
     request.typeByte = static_cast<quint8>(frame.at(1));
     request.number = static_cast<quint16>(bigEndian(frame, 2, 2));
     request.code = static_cast<quint8>(frame.at(4));
+    // A length byte that disagrees with the frame leaves it malformed; nothing is read by it.
+    if (length != frame.size())
+        return request;
     request.data = frame.mid(HeaderBytes, length - HeaderBytes - TrailerBytes);
     const quint16 sum = static_cast<quint16>(bigEndian(frame, length - 3, 2));
-    request.wellFormed = static_cast<quint8>(frame.at(0)) == RequestStart && length == frame.size()
+    request.wellFormed = static_cast<quint8>(frame.at(0)) == RequestStart
                          && static_cast<quint8>(frame.at(length - 1)) == RequestEnd
                          && byteSum(frame, 0, length - 3) == sum;
     const quint8 unkeyed = static_cast<quint8>(request.code - sendKey);
@@ -248,7 +251,10 @@ void SimController::setNetwork(const QByteArray &data)
 
 QByteArray SimController::answer(const SimRequest &request, QString *note)
 {
-    const QByteArray &d = request.data;
+    // Data cut shorter than a standard frame's reads as zero bytes, never past its end.
+    QByteArray d = request.data;
+    if (d.size() < StandardLength - HeaderBytes - TrailerBytes)
+        d.append(QByteArray(StandardLength - HeaderBytes - TrailerBytes - d.size(), '\0'));
     switch (request.baseCode) {
     case 0x18:
         return reply(request, runInfo());
