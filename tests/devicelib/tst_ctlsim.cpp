@@ -311,8 +311,13 @@ void tst_ctlsim::programRunsOnItsOwn()
     QCOMPARE(m_device.ErrCode(), 0);
     QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(reply), QStringLiteral("3"));
     QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("cmd 18"));
-    sim.write("swipe 0400021 AB1234\nstate 0400021\n");
+    // A command may reach the program in pieces.
+    sim.write("swipe 0400021 AB");
+    QVERIFY(sim.waitForBytesWritten(1000));
+    QTest::qWait(200);
+    sim.write("1234\nstate 0400021\n");
     QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("4 records"));
+    QVERIFY(!printed.contains("no such controller"));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);

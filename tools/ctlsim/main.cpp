@@ -166,15 +166,24 @@ int main(int argc, char *argv[])
         });
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&sim, &input] {
+    QByteArray pending;  // a command whose line has not ended yet
+    QObject::connect(&input, &QSocketNotifier::activated, [&sim, &input, &pending] {
         char buffer[1024];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
             input.setEnabled(false);  // end of input: keep serving until killed
+            if (!pending.isEmpty())
+                runCommand(sim, QString::fromLocal8Bit(pending).trimmed());
+            pending.clear();
             return;
         }
-        for (const QString &line : QString::fromLocal8Bit(buffer, static_cast<int>(n)).split(QLatin1Char('\n')))
-            runCommand(sim, line.trimmed());
+        pending.append(buffer, static_cast<int>(n));
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end);
+            pending.remove(0, end + 1);
+            runCommand(sim, QString::fromLocal8Bit(line).trimmed());
+        }
     });
     return app.exec();
 }
