@@ -1,25 +1,18 @@
-#include "core/LangText.h"
 #include "core/Startup.h"
+#include "shell/ShellHooks.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QWidget>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The main window unloads before every restart; the program ends only when the shell says so.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ShellHooks().programEnded = [] { QCoreApplication::quit(); };
+    InstallLoginHook();
 
-    // Until the login window exists, the road ends at a window that says the database is open.
-    if (!Hooks().showLogin) {
-        Hooks().showLogin = [] {
-            auto *ready = new QLabel(LangText(QStringLiteral("mdlMain"), QStringLiteral("Ready")));
-            ready->setObjectName(QStringLiteral("frmStartupReady"));
-            ready->setAttribute(Qt::WA_DeleteOnClose);
-            ready->setMargin(40);
-            ready->setWindowTitle(QApplication::applicationName());
-            ready->show();
-        };
-    }
     Main();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible())

@@ -1,5 +1,8 @@
 #include "shell/WindowRegistry.h"
 
+#include "shell/frmSysHileTool.h"
+#include "shell/frmUserManage.h"
+
 
 #include <QHash>
 #include <QWidget>
@@ -35,4 +38,6 @@ void RegisterFeatureWindows()
         return;
     done = true;
     // Windows of this folder; feature folders add theirs below, one line each.
+    RegisterWindowClass<frmUserManage>(QStringLiteral("frmUserManage"));
+    RegisterWindowClass<frmSysHileTool>(QStringLiteral("frmSysHileTool"));
 }

@@ -1,0 +1,188 @@
+#include "shell/frmAbout.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+QString T(const char *key) { return LangText(QStringLiteral("frmAbout"), QString::fromLatin1(key)); }
+constexpr int kMargin = 20; // 300 twips
+constexpr int kNotesWidth = 420;
+
+QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+} // namespace
+
+QString RtfToPlainText(const QByteArray &rtf)
+{
+    // Qt reads no RTF, so the notes are shown as their plain text.
+    QString out;
+    QByteArray pendingBytes; // \'hh bytes, decoded together as Windows-1252 text
+    auto flushBytes = [&] {
+        if (!pendingBytes.isEmpty()) {
+            for (char c : pendingBytes)
+                out += QChar(uchar(c));
+            pendingBytes.clear();
+        }
+    };
+    QVector<bool> skipStack{false};
+    int ucSkip = 1, skipChars = 0;
+    const int n = rtf.size();
+    for (int i = 0; i < n; ++i) {
+        const char c = rtf[i];
+        bool skipping = skipStack.last();
+        if (c == '{') {
+            skipStack.append(skipping);
+            continue;
+        }
+        if (c == '}') {
+            if (skipStack.size() > 1)
+                skipStack.removeLast();
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 >= n)
+                break;
+            const char next = rtf[i + 1];
+            if (next == '\\' || next == '{' || next == '}') {
+                if (!skipping) {
+                    flushBytes();
+                    out += QLatin1Char(next);
+                }
+                ++i;
+                continue;
+            }
+            if (next == '*') {
+                skipStack.last() = true;
+                ++i;
+                continue;
+            }
+            if (next == '\'') {
+                if (!skipping && i + 3 < n) {
+                    if (skipChars > 0)
+                        --skipChars;
+                    else
+                        pendingBytes.append(char(QByteArray(rtf.mid(i + 2, 2)).toInt(nullptr, 16)));
+                }
+                i += 3;
+                continue;
+            }
+            int j = i + 1;
+            while (j < n && std::isalpha(uchar(rtf[j])))
+                ++j;
+            const QByteArray word = rtf.mid(i + 1, j - i - 1);
+            int k = j;
+            if (k < n && (rtf[k] == '-' || std::isdigit(uchar(rtf[k])))) {
+                ++k;
+                while (k < n && std::isdigit(uchar(rtf[k])))
+                    ++k;
+            }
+            const int param = rtf.mid(j, k - j).toInt();
+            if (k < n && rtf[k] == ' ')
+                ++k;
+            i = k - 1;
+            if (word == "fonttbl" || word == "colortbl" || word == "stylesheet" || word == "info" || word == "pict")
+                skipStack.last() = true;
+            if (skipStack.last())
+                continue;
+            flushBytes();
+            if (word == "par" || word == "line")
+                out += QLatin1Char('\n');
+            else if (word == "tab")
+                out += QLatin1Char('\t');
+            else if (word == "uc")
+                ucSkip = param;
+            else if (word == "u") {
+                out += QChar(ushort(param < 0 ? param + 65536 : param));
+                skipChars = ucSkip;
+            }
+            continue;
+        }
+        if (skipping || c == '\r' || c == '\n')
+            continue;
+        if (skipChars > 0) {
+            --skipChars;
+            continue;
+        }
+        flushBytes();
+        out += QLatin1Char(c);
+    }
+    flushBytes();
+    return out.trimmed();
+}
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(T("Caption"));
+    m_left = new QWidget(this);
+    auto *grid = new QGridLayout(m_left);
+    grid->addWidget(NamedLabel(m_left, "lbCompany", gCompanyName + gDbKindLabel), 0, 0, 1, 2);
+    grid->addWidget(NamedLabel(m_left, "lbversion", T("Version")), 1, 0);
+    grid->addWidget(NamedLabel(m_left, "lbversiontxt", gVersionText), 1, 1);
+    grid->addWidget(NamedLabel(m_left, "Label1", T("Operator")), 2, 0);
+    grid->addWidget(NamedLabel(m_left, "lbCurrentUser", gUserId), 2, 1);
+    grid->addWidget(NamedLabel(m_left, "Label4", T("UpdateInfo")), 3, 0, 1, 2);
+    m_view = new QPushButton(T("ViewInfo"), m_left);
+    m_view->setObjectName(QStringLiteral("cmdViewUpdateInfo"));
+    m_hide = new QPushButton(T("CloseInfo"), m_left);
+    m_hide->setObjectName(QStringLiteral("cmdCloseUpdateInfo"));
+    auto *close = new QPushButton(T("Close"), m_left);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    grid->addWidget(m_view, 4, 0, 1, 2);
+    grid->addWidget(m_hide, 4, 0, 1, 2);
+    grid->addWidget(close, 5, 0, 1, 2);
+    grid->setRowStretch(6, 1);
+    m_left->setFixedWidth(300);
+
+    m_notes = new QTextEdit(this);
+    m_notes->setObjectName(QStringLiteral("RTBUpdateInfo"));
+    m_notes->setReadOnly(true);
+    m_notes->setFixedWidth(kNotesWidth);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    row->addWidget(m_left);
+    row->addWidget(m_notes);
+    row->addStretch(1);
+
+    connect(m_view, &QPushButton::clicked, this, &frmAbout::cmdViewUpdateInfo_Click);
+    connect(m_hide, &QPushButton::clicked, this, &frmAbout::cmdCloseUpdateInfo_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedHeight(280);
+    cmdCloseUpdateInfo_Click();
+}
+
+int frmAbout::NarrowWidth() const { return m_left->width() + kMargin; }
+int frmAbout::WideWidth() const { return m_left->width() + kNotesWidth + kMargin; }
+
+void frmAbout::cmdViewUpdateInfo_Click()
+{
+    QFile file(gAppPath + QStringLiteral("UpdateInfo.rtf"));
+    if (file.open(QIODevice::ReadOnly))
+        m_notes->setPlainText(RtfToPlainText(file.readAll()));
+    else
+        m_notes->setPlainText(T("FileNotFound"));
+    setFixedWidth(WideWidth());
+    m_hide->show();
+    m_view->hide();
+}
+
+void frmAbout::cmdCloseUpdateInfo_Click()
+{
+    setFixedWidth(NarrowWidth());
+    m_hide->hide();
+    m_view->show();
+}

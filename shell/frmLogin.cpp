@@ -1,0 +1,169 @@
+#include "shell/frmLogin.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/OperationLog.h"
+#include "core/PasswordHash.h"
+#include "core/Rights.h"
+#include "core/Settings.h"
+#include "core/TextRules.h"
+#include "platform/Ui.h"
+#include "shell/ShellHooks.h"
+#include "shell/frmMDI.h"
+#include "shell/frmUserPassword.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+QString T(const char *key) { return LangText(QStringLiteral("frmLogin"), QString::fromLatin1(key)); }
+QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+
+QPointer<frmLogin> &CurrentLogin()
+{
+    static QPointer<frmLogin> login;
+    return login;
+}
+} // namespace
+
+LoginResult CheckLogin(const QString &name, const QString &password)
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select cPassword,isStop from Users where cUserName=?"), {name}, true);
+    if (!rs.IsOpen())
+        return LoginResult::Failed;
+    if (rs.Eof())
+        return LoginResult::WrongPassword; // an unknown name reads like a wrong password
+    const QString stored = rs.Text(QStringLiteral("cPassword"));
+    const bool stopped = Val(rs.Text(QStringLiteral("isStop"))) != 0;
+    if (stored.isEmpty())
+        return stopped ? LoginResult::Stopped : LoginResult::NeedsPassword;
+    if (!VerifyPassword(password, stored))
+        return LoginResult::WrongPassword;
+    return stopped ? LoginResult::Stopped : LoginResult::Ok;
+}
+
+bool ApplyLogin(const QString &name)
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select PowerDetail,DepartDetail,DoorDetail from Users where cUserName=?"),
+                              {name});
+    if (!rs.IsOpen() || rs.Eof())
+        return false;
+    rs.MoveLast();
+    ClearLoginState();
+    gUserId = name;
+    gUserRights = rs.Text(QStringLiteral("PowerDetail"));
+    gUserDeparts = rs.Text(QStringLiteral("DepartDetail"));
+    gDepartFilter = BuildDepartFilter(gUserDeparts);
+    gUserDoors = rs.Text(QStringLiteral("DoorDetail"));
+    gDoorFilter = BuildDoorFilter(gUserDoors);
+    gTcpPwdEnabled = SwitchOn(ReadSetting(QStringLiteral("TCPPwd"), QStringLiteral("Display")));
+    gTcpPassword.clear();
+    // The communication-password table comes with the controller settings; without it there is none.
+    Recordset pwd = ExecuteSql(QStringLiteral("select * from MJ_TcpMacPwd"), true);
+    if (pwd.IsOpen() && !pwd.Eof()) {
+        pwd.MoveLast();
+        gTcpPassword = pwd.Text(QStringLiteral("vTcpPassword"));
+    }
+    gIdCardCaptions.clear();
+    for (int i = 1; i <= 18; ++i)
+        gIdCardCaptions << LangText(QStringLiteral("mdlOCR"), QStringLiteral("Tip%1").arg(i));
+    WriteSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID"), name);
+    return true;
+}
+
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(T("Caption"));
+    auto *grid = new QGridLayout(this);
+    auto *title = new QLabel(gCompanyName, this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    auto *l1 = new QLabel(T("UserName"), this);
+    l1->setObjectName(QStringLiteral("Label1"));
+    auto *l2 = new QLabel(T("Pwd"), this);
+    l2->setObjectName(QStringLiteral("Label2"));
+    m_user = new QComboBox(this);
+    m_user->setObjectName(QStringLiteral("cmbUserName"));
+    m_user->setEditable(true);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *ok = new QPushButton(T("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(T("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    grid->addWidget(title, 0, 0, 1, 2);
+    grid->addWidget(l1, 1, 0);
+    grid->addWidget(m_user, 1, 1);
+    grid->addWidget(l2, 2, 0);
+    grid->addWidget(m_password, 2, 1);
+    grid->addWidget(ok, 3, 0);
+    grid->addWidget(cancel, 3, 1);
+    connect(ok, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+
+    Recordset rs = ExecuteSql(QStringLiteral("select cUserName from Users order by cUserName"), true);
+    if (rs.IsOpen())
+        for (; !rs.Eof(); rs.MoveNext())
+            m_user->addItem(rs.Text(0));
+    m_user->setEditText(ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID")));
+    if (!m_user->currentText().isEmpty())
+        m_password->setFocus();
+}
+
+void frmLogin::ShowLogin()
+{
+    if (CurrentLogin())
+        CurrentLogin()->close();
+    CurrentLogin() = new frmLogin;
+    CurrentLogin()->show();
+}
+
+frmLogin *frmLogin::Current() { return CurrentLogin(); }
+
+void frmLogin::cmdOK_Click()
+{
+    const QString name = m_user->currentText().trimmed();
+    switch (CheckLogin(name, m_password->text())) {
+    case LoginResult::Ok:
+        break;
+    case LoginResult::NeedsPassword: {
+        // No built-in password exists: an operator without one chooses it before going on.
+        frmUserPassword first(name, frmUserPassword::Mode::FirstPassword, this);
+        if (Ui::RunModal(&first) != QDialog::Accepted)
+            return;
+        break;
+    }
+    case LoginResult::Stopped:
+        Ui::MsgBox(T("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    case LoginResult::WrongPassword:
+        Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        m_password->selectAll();
+        m_password->setFocus();
+        return;
+    case LoginResult::Failed:
+        return;
+    }
+    if (!ApplyLogin(name))
+        return;
+    m_done = true;
+    close();
+    auto *main = new frmMDI;
+    main->show();
+    WriteLog(T("Caption"));
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    close();
+    if (ShellHooks().programEnded)
+        ShellHooks().programEnded();
+}

@@ -1,0 +1,211 @@
+#include "shell/frmSystemInfo.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Settings.h"
+#include "platform/Ui.h"
+#include "shell/frmMDI.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("frmSystemInfo");
+const QString kStore = QStringLiteral("CompanyName");
+
+QString Text(const QString &key) { return LangText(kSection, key); }
+
+QLabel *NamedLabel(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kSection);
+    const auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    txtSysName = edit("txtSysName");
+    txtSysVersion = edit("txtSysVersion");
+    txtCompanyIco = edit("txtCompanyIco");
+    txtBGPic = edit("txtBGPic");
+    txtLinkWeb = edit("txtLinkWeb");
+    txtLinkTel = edit("txtLinkTel");
+    txtContact = edit("txtContact");
+    const auto button = [this](const char *name) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    CmdBrowse = button("CmdBrowse");
+    cmdBrowseBGPic = button("cmdBrowseBGPic");
+    cmdSave = button("cmdSave");
+    cmdRecover = button("cmdRecover");
+    cmdCancel = button("cmdCancel");
+    CmdBrowse->setText(QStringLiteral("..."));
+    cmdBrowseBGPic->setText(QStringLiteral("..."));
+
+    // Label3 is a label array in the original layout; its elements are named Label3_<index>.
+    auto *grid = new QGridLayout;
+    int r = 0;
+    grid->addWidget(NamedLabel(QStringLiteral("Label3_4"), this), r++, 0, 1, 3);
+    grid->addWidget(NamedLabel(QStringLiteral("lblSysName"), this), r, 0);
+    grid->addWidget(txtSysName, r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("lblSysVersion"), this), r, 0);
+    grid->addWidget(txtSysVersion, r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label1"), this), r, 0);
+    grid->addWidget(txtCompanyIco, r, 1);
+    grid->addWidget(CmdBrowse, r++, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label3_3"), this), r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label2"), this), r, 0);
+    grid->addWidget(txtBGPic, r, 1);
+    grid->addWidget(cmdBrowseBGPic, r++, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label3_2"), this), r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label4"), this), r, 0);
+    grid->addWidget(txtLinkWeb, r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label5"), this), r, 0);
+    grid->addWidget(txtLinkTel, r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label6"), this), r, 0);
+    grid->addWidget(txtContact, r++, 1, 1, 2);
+    grid->addWidget(NamedLabel(QStringLiteral("Label3_0"), this), r++, 0, 1, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdRecover);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(CmdBrowse, &QPushButton::clicked, this, [this] { CmdBrowse_Click(); });
+    connect(cmdBrowseBGPic, &QPushButton::clicked, this, [this] { cmdBrowseBGPic_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cmdRecover, &QPushButton::clicked, this, [this] { cmdRecover_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (!gCompanyName.isEmpty() && !gVersionText.isEmpty()) {
+        txtSysName->setText(gCompanyName);
+        txtSysVersion->setText(gVersionText);
+        txtCompanyIco->setText(gCompanyIcon);
+        txtBGPic->setText(gBackgroundPic);
+        txtLinkWeb->setText(gLinkWeb);
+        txtLinkTel->setText(gLinkTel);
+        txtContact->setText(gContact);
+    }
+    LoadCaption();
+}
+
+void frmSystemInfo::LoadCaption()
+{
+    setWindowTitle(Text(QStringLiteral("Caption")));
+    const std::pair<const char *, const char *> labels[] = {
+        {"Label1", "SysIcon"},     {"lblSysName", "SysName"}, {"lblSysVersion", "SysVersion"},
+        {"Label2", "SysBKPic"},    {"Label4", "ComPanyWeb"},  {"Label5", "LinkTel"},
+        {"Label6", "LinkPerson"},  {"Label3_3", "Tip1"},      {"Label3_4", "SysTopic"},
+        {"Label3_2", "Tip2"},      {"Label3_0", "Tip3"}};
+    for (const auto &l : labels)
+        if (auto *label = findChild<QLabel *>(QLatin1String(l.first)))
+            label->setText(Text(QLatin1String(l.second)));
+    cmdSave->setText(Text(QStringLiteral("Seeting")));
+    cmdRecover->setText(Text(QStringLiteral("RestoreDefault")));
+    cmdCancel->setText(Text(QStringLiteral("Close")));
+}
+
+QString frmSystemInfo::ChooseFile(const QString &filter)
+{
+    Ui::FileDialogRequest req;
+    req.filter = filter;
+    return Ui::ChooseFile(req, this).trimmed();
+}
+
+void frmSystemInfo::CmdBrowse_Click()
+{
+    const QString path = ChooseFile(Text(QStringLiteral("IcoFilter")) + QStringLiteral(" (*.ico)"));
+    if (!path.isEmpty())
+        txtCompanyIco->setText(path);
+}
+
+void frmSystemInfo::cmdBrowseBGPic_Click()
+{
+    const QString path = ChooseFile(QStringLiteral("JPEG (*.jpg);;Bitmaps (*.bmp);;JIF (*.jif);;ICO (*.ico);;")
+                                    + Text(QStringLiteral("AllFilter")) + QStringLiteral(" (*)"));
+    if (!path.isEmpty())
+        txtBGPic->setText(path);
+}
+
+// Every step below passes over its own failure and the next one runs: a setting that cannot be
+// written keeps its old value, a picture that cannot be loaded leaves the default on the main window.
+void frmSystemInfo::cmdSave_Click()
+{
+    const QString background = txtBGPic->text().trimmed();
+    WriteSetting(kStore, QStringLiteral("CompanyName"), txtSysName->text().trimmed());
+    WriteSetting(kStore, QStringLiteral("Version"), txtSysVersion->text().trimmed());
+    WriteSetting(kStore, QStringLiteral("CompanyIco"), txtCompanyIco->text().trimmed());
+    WriteSetting(kStore, QStringLiteral("BGPic"), background.isEmpty() ? gAppPath + QStringLiteral("PicDef.jpg") : background);
+    WriteSetting(kStore, QStringLiteral("LinkWeb"), txtLinkWeb->text().trimmed());
+    WriteSetting(kStore, QStringLiteral("LinkTel"), txtLinkTel->text().trimmed());
+    WriteSetting(kStore, QStringLiteral("Contact"), txtContact->text().trimmed());
+
+    // Straight from the store: a company name fixed in dbconnect.ini gives way until the next start.
+    gCompanyName = ReadSetting(kStore, QStringLiteral("CompanyName"));
+    gVersionText = ReadSetting(kStore, QStringLiteral("Version"));
+    gCompanyIcon = ReadSetting(kStore, QStringLiteral("CompanyIco"));
+    gBackgroundPic = ReadSetting(kStore, QStringLiteral("BGPic"));
+    gLinkWeb = ReadSetting(kStore, QStringLiteral("LinkWeb"));
+    gLinkTel = ReadSetting(kStore, QStringLiteral("LinkTel"));
+    gContact = ReadSetting(kStore, QStringLiteral("Contact"));
+
+    if (frmMDI *mdi = frmMDI::Instance())
+        mdi->ApplyCompanyInfo();
+    accept();
+}
+
+void frmSystemInfo::cmdRecover_Click()
+{
+    WriteSetting(kStore, QStringLiteral("CompanyName"), Text(QStringLiteral("SysName1")));
+    WriteSetting(kStore, QStringLiteral("Version"), QStringLiteral("V4.1"));
+    try {
+        Recordset rs = ExecuteSql(QStringLiteral("select * from Version where id=2"), true);
+        if (!rs.Eof())
+            WriteSetting(kStore, QStringLiteral("Version"), rs.Text(QStringLiteral("VersionNo")));
+    } catch (const RuntimeError &) {
+    }
+    WriteSetting(kStore, QStringLiteral("CompanyIco"), gAppPath + QStringLiteral("System.ico"));
+    WriteSetting(kStore, QStringLiteral("LinkWeb"), QString());
+    WriteSetting(kStore, QStringLiteral("LinkTel"), QString());
+    WriteSetting(kStore, QStringLiteral("Contact"), QString());
+
+    gCompanyName = ReadSetting(kStore, QStringLiteral("CompanyName"));
+    gVersionText = ReadSetting(kStore, QStringLiteral("Version"));
+    gCompanyIcon = ReadSetting(kStore, QStringLiteral("CompanyIco"));
+    gLinkWeb.clear();
+    gLinkTel.clear();
+    gContact.clear();
+
+    if (frmMDI *mdi = frmMDI::Instance()) {
+        // The stored background stays for the next start; until then the main window shows the
+        // default picture, and its title goes without the database-kind label.
+        const QString storedBackground = gBackgroundPic;
+        gBackgroundPic = gAppPath + QStringLiteral("PicDef.jpg");
+        mdi->ApplyCompanyInfo();
+        gBackgroundPic = storedBackground;
+        mdi->setWindowTitle(gCompanyName + QStringLiteral("  ") + gVersionText);
+    }
+    accept();
+}

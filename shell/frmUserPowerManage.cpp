@@ -1,0 +1,388 @@
+#include "shell/frmUserPowerManage.h"
+
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Rights.h"
+#include "platform/Ui.h"
+#include "shell/CoolGrid.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSection = QStringLiteral("frmUserPowerManage");
+QString T(const char *key) { return LangText(kSection, QString::fromLatin1(key)); }
+QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+constexpr int kMaxDepth = 10;
+
+QPushButton *Button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QTreeWidget *DoorList(QWidget *parent, const char *name)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setColumnCount(2);
+    list->setHeaderLabels({T("DoorId"), T("DoorName")});
+    list->setRootIsDecorated(false);
+    list->setColumnWidth(0, CoolGrid::TwipsToPixels(2000));
+    list->setColumnWidth(1, CoolGrid::TwipsToPixels(2000));
+    return list;
+}
+} // namespace
+
+frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUserPowerManage"));
+    setWindowTitle(T("Caption"));
+    resize(900, 600);
+    auto *outer = new QVBoxLayout(this);
+    m_user = new QLabel(this);
+    m_user->setObjectName(QStringLiteral("lblUser"));
+    outer->addWidget(m_user);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    outer->addWidget(m_tabs, 1);
+
+    // Tab 0: function rights.
+    auto *rights = new QWidget(m_tabs);
+    auto *rightsLayout = new QGridLayout(rights);
+    auto *tip1 = new QLabel(T("Tip1"), rights);
+    tip1->setObjectName(QStringLiteral("Label2"));
+    rightsLayout->addWidget(tip1, 0, 0, 1, 6);
+    m_grid = new CoolGrid(rights);
+    rightsLayout->addWidget(m_grid, 1, 0, 1, 6);
+    for (int i = 0; i < 6; ++i) {
+        auto *all = Button(rights, QStringLiteral("cmdSelectAll_%1").arg(i), T("SeleAll"));
+        auto *none = Button(rights, QStringLiteral("cmdDelAll_%1").arg(i), T("DeleAll"));
+        connect(all, &QPushButton::clicked, this, [this, i] { cmdSelectAll_Click(i); });
+        connect(none, &QPushButton::clicked, this, [this, i] { cmdDelAll_Click(i); });
+        auto *pair = new QHBoxLayout;
+        pair->addWidget(all);
+        pair->addWidget(none);
+        rightsLayout->addLayout(pair, 2, i);
+    }
+    m_tabs->addTab(rights, T("PowerObserve"));
+
+    // Tab 1: departments.
+    auto *departs = new QWidget(m_tabs);
+    auto *departLayout = new QVBoxLayout(departs);
+    auto *tip2 = new QLabel(T("Tip2"), departs);
+    tip2->setObjectName(QStringLiteral("Label1"));
+    departLayout->addWidget(tip2);
+    m_tree = new QTreeWidget(departs);
+    m_tree->setObjectName(QStringLiteral("TV"));
+    m_tree->setHeaderHidden(true);
+    departLayout->addWidget(m_tree, 1);
+    auto *view = Button(departs, QStringLiteral("cmdView"), T("DepartAlreadyObserve"));
+    departLayout->addWidget(view);
+    connect(view, &QPushButton::clicked, this, [this] { CheckedDepart(EditUserName); });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { OnTreeTick(item); });
+    m_tabs->addTab(departs, T("DepartsObserve"));
+
+    // Tab 2: doors.
+    auto *doors = new QWidget(m_tabs);
+    auto *doorLayout = new QGridLayout(doors);
+    auto *tip3 = new QLabel(T("Tip3"), doors);
+    tip3->setObjectName(QStringLiteral("Label5"));
+    doorLayout->addWidget(tip3, 0, 0, 1, 3);
+    auto *l3 = new QLabel(T("DoorUnSele"), doors);
+    l3->setObjectName(QStringLiteral("Label3"));
+    auto *l4 = new QLabel(T("DoorSele"), doors);
+    l4->setObjectName(QStringLiteral("Label4"));
+    doorLayout->addWidget(l3, 1, 0);
+    doorLayout->addWidget(l4, 1, 2);
+    m_list1 = DoorList(doors, "ListView1");
+    m_list2 = DoorList(doors, "ListView2");
+    doorLayout->addWidget(m_list1, 2, 0);
+    doorLayout->addWidget(m_list2, 2, 2);
+    auto *moves = new QVBoxLayout;
+    const QList<QPair<QString, QString>> moveButtons = {{QStringLiteral("cmdOneFrom2"), T("SeleOne")},
+                                                        {QStringLiteral("cmdAllFrom2"), T("SeleAll")},
+                                                        {QStringLiteral("cmdOneTo2"), T("DeleOne")},
+                                                        {QStringLiteral("cmdAllTo2"), T("DeleAll")}};
+    for (const auto &m : moveButtons)
+        moves->addWidget(Button(doors, m.first, m.second));
+    doorLayout->addLayout(moves, 2, 1);
+    connect(doors->findChild<QPushButton *>(QStringLiteral("cmdOneFrom2")), &QPushButton::clicked, this, &frmUserPowerManage::cmdOneFrom2_Click);
+    connect(doors->findChild<QPushButton *>(QStringLiteral("cmdAllFrom2")), &QPushButton::clicked, this, &frmUserPowerManage::cmdAllFrom2_Click);
+    connect(doors->findChild<QPushButton *>(QStringLiteral("cmdOneTo2")), &QPushButton::clicked, this, &frmUserPowerManage::cmdOneTo2_Click);
+    connect(doors->findChild<QPushButton *>(QStringLiteral("cmdAllTo2")), &QPushButton::clicked, this, &frmUserPowerManage::cmdAllTo2_Click);
+    connect(m_list1, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOneFrom2_Click(); });
+    connect(m_list2, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOneTo2_Click(); });
+    m_tabs->addTab(doors, T("DoorsObserve"));
+    connect(m_tabs, &QTabWidget::tabBarClicked, this, [this] { CheckedDepart(EditUserName); });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *save = Button(this, QStringLiteral("cmdSave"), T("Save"));
+    auto *close = Button(this, QStringLiteral("cmdClose"), T("Close"));
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    connect(save, &QPushButton::clicked, this, &frmUserPowerManage::cmdSave_Click);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString frmUserPowerManage::StoredField(const QString &name, const char *field) const
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select * from Users where cUserName=?"), {name});
+    if (!rs.IsOpen() || rs.Eof())
+        return QString();
+    rs.MoveLast();
+    return rs.Text(QString::fromLatin1(field));
+}
+
+void frmUserPowerManage::Form_Load()
+{
+    m_list1->clear();
+    m_list2->clear();
+    LoadData();
+    SetDepart();
+    CheckedDepart(EditUserName);
+    LoadDoors();
+    m_user->setText(EditUserName);
+}
+
+void frmUserPowerManage::LoadData()
+{
+    m_grid->ClearRows();
+    m_grid->SetCols(9);
+    m_grid->SetFormatString(T("FormatString"));
+    m_grid->SetColBoolean(1, false);
+    for (int c = 3; c <= 8; ++c)
+        m_grid->SetColBoolean(c, true);
+    // The shipped administrator's rights are not changed by hand; the column buttons still work.
+    if (EditUserName.toLower() == QLatin1String("admin"))
+        m_grid->SetEditableCols({});
+    else
+        m_grid->SetEditableCols({3, 4, 5, 6, 7, 8});
+    const int widths[] = {250, 1000, 2000, 1500, 1500, 1500, 1500, 1500, 1600};
+    for (int c = 0; c < 9; ++c)
+        m_grid->SetColWidth(c, widths[c]);
+    try {
+        Recordset functions = ExecuteSql(QStringLiteral("select iPowerId,PowerName from PowerHeader order by iPowerId "));
+        const QString rights = StoredField(EditUserName, "PowerDetail");
+        for (; !functions.Eof(); functions.MoveNext()) {
+            const int row = m_grid->Rows();
+            m_grid->SetRows(row + 1);
+            const int id = functions.Value(0).toInt();
+            m_grid->SetTextMatrix(row, 1, QString::number(id));
+            m_grid->SetTextMatrix(row, 2, functions.Text(1));
+            for (int k = 1; k <= 6; ++k)
+                m_grid->SetTextMatrix(row, k + 2, HasRight(rights, id, k) ? QStringLiteral("-1") : QString());
+        }
+    } catch (const RuntimeError &e) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
+    }
+}
+
+void frmUserPowerManage::SetDepart()
+{
+    m_programTicks = true;
+    m_tree->clear();
+    m_nodes.clear();
+    // Departments come with the personnel register; without its table the tree stays empty.
+    Recordset roots = ExecuteSql(QStringLiteral("select vDepart from Depart where coalesce(vUpDepartId,'')='' order by vDepart"), true);
+    if (roots.IsOpen()) {
+        for (; !roots.Eof(); roots.MoveNext()) {
+            auto *node = new QTreeWidgetItem(m_tree);
+            node->setText(0, roots.Text(0));
+            node->setData(0, Qt::UserRole, QStringLiteral("R") + roots.Text(0));
+            node->setCheckState(0, Qt::Unchecked);
+            node->setExpanded(true);
+            m_nodes << node;
+        }
+        const QVector<QTreeWidgetItem *> rootNodes = m_nodes;
+        for (QTreeWidgetItem *node : rootNodes)
+            AddNodeForOne(node, 1);
+    }
+    m_programTicks = false;
+}
+
+void frmUserPowerManage::AddNodeForOne(QTreeWidgetItem *node, int level)
+{
+    if (level >= kMaxDepth)
+        return;
+    const QString name = node->data(0, Qt::UserRole).toString().mid(1);
+    Recordset children = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId=? order by vDepart"), {name}, true);
+    if (!children.IsOpen())
+        return;
+    for (; !children.Eof(); children.MoveNext()) {
+        auto *child = new QTreeWidgetItem(node);
+        child->setText(0, children.Text(0));
+        child->setData(0, Qt::UserRole, QStringLiteral("R") + children.Text(0));
+        child->setCheckState(0, Qt::Unchecked);
+        m_nodes << child;
+        AddNodeForOne(child, level + 1);
+    }
+}
+
+void frmUserPowerManage::CheckedDepart(const QString &name)
+{
+    const QStringList parts = StoredField(name, "DepartDetail").split(QLatin1Char('/'));
+    m_programTicks = true;
+    for (QTreeWidgetItem *node : m_nodes)
+        if (parts.contains(node->text(0)))
+            node->setCheckState(0, Qt::Checked);
+    m_programTicks = false;
+}
+
+void frmUserPowerManage::OnTreeTick(QTreeWidgetItem *item)
+{
+    if (m_programTicks)
+        return;
+    m_programTicks = true;
+    if (item->checkState(0) == Qt::Checked) {
+        for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            up->setCheckState(0, Qt::Checked);
+    } else {
+        QVector<QTreeWidgetItem *> stack{item};
+        while (!stack.isEmpty()) {
+            QTreeWidgetItem *node = stack.takeLast();
+            node->setCheckState(0, Qt::Unchecked);
+            for (int i = 0; i < node->childCount(); ++i)
+                stack << node->child(i);
+        }
+    }
+    m_programTicks = false;
+}
+
+void frmUserPowerManage::LoadDoors()
+{
+    // Doors come with the controller register; without its table both lists stay empty.
+    Recordset all = ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo order by cDoorId"), true);
+    if (!all.IsOpen())
+        return;
+    for (; !all.Eof(); all.MoveNext())
+        new QTreeWidgetItem(m_list1, {all.Text(0), all.Text(1)});
+    const QString stored = StoredField(EditUserName, "DoorDetail");
+    if (stored.isEmpty())
+        return;
+    for (const QString &id : stored.split(QLatin1Char('/'))) {
+        Recordset door = ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo where cDoorId=?"), {id}, true);
+        if (door.IsOpen())
+            for (; !door.Eof(); door.MoveNext())
+                new QTreeWidgetItem(m_list2, {door.Text(0), door.Text(1)});
+    }
+}
+
+void frmUserPowerManage::cmdSelectAll_Click(int index)
+{
+    for (int r = 1; r < m_grid->Rows(); ++r)
+        m_grid->SetTextMatrix(r, index + 3, QStringLiteral("-1"));
+}
+
+void frmUserPowerManage::cmdDelAll_Click(int index)
+{
+    for (int r = 1; r < m_grid->Rows(); ++r)
+        m_grid->SetTextMatrix(r, index + 3, QString());
+}
+
+namespace {
+bool ListHasText(QTreeWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == text)
+            return true;
+    return false;
+}
+} // namespace
+
+void frmUserPowerManage::ChooseItem(QTreeWidgetItem *item)
+{
+    if (!item || ListHasText(m_list2, item->text(0).trimmed()))
+        return;
+    new QTreeWidgetItem(m_list2, {item->text(0), item->text(1)});
+    delete item;
+}
+
+void frmUserPowerManage::GiveBackItem(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    if (!ListHasText(m_list1, item->text(0).trimmed()))
+        new QTreeWidgetItem(m_list1, {item->text(0), item->text(1)});
+    delete item;
+}
+
+void frmUserPowerManage::cmdOneFrom2_Click() { ChooseItem(m_list1->currentItem()); }
+void frmUserPowerManage::cmdOneTo2_Click() { GiveBackItem(m_list2->currentItem()); }
+
+void frmUserPowerManage::cmdAllFrom2_Click()
+{
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < m_list1->topLevelItemCount(); ++i)
+        items << m_list1->topLevelItem(i);
+    for (QTreeWidgetItem *item : items)
+        ChooseItem(item);
+}
+
+void frmUserPowerManage::cmdAllTo2_Click()
+{
+    QList<QTreeWidgetItem *> items;
+    for (int i = 0; i < m_list2->topLevelItemCount(); ++i)
+        items << m_list2->topLevelItem(i);
+    for (QTreeWidgetItem *item : items)
+        GiveBackItem(item);
+}
+
+QString frmUserPowerManage::RightsText() const
+{
+    QStringList entries;
+    for (int r = 1; r < m_grid->Rows(); ++r) {
+        QString flags;
+        for (int c = 3; c <= 8; ++c)
+            flags += m_grid->TextMatrix(r, c) == QLatin1String("-1") ? QLatin1Char('1') : QLatin1Char('0');
+        entries << m_grid->TextMatrix(r, 1).trimmed() + QLatin1Char('=') + flags;
+    }
+    return entries.join(QLatin1Char('/'));
+}
+
+QString frmUserPowerManage::DepartText() const
+{
+    QStringList names;
+    for (QTreeWidgetItem *node : m_nodes)
+        if (node->checkState(0) == Qt::Checked)
+            names << node->text(0);
+    return names.join(QLatin1Char('/'));
+}
+
+QString frmUserPowerManage::DoorText() const
+{
+    QStringList ids;
+    for (int i = 0; i < m_list2->topLevelItemCount(); ++i)
+        ids << m_list2->topLevelItem(i)->text(0);
+    return ids.join(QLatin1Char('/')).trimmed();
+}
+
+void frmUserPowerManage::cmdSave_Click()
+{
+    Recordset row = ExecuteSql(QStringLiteral("select cUserName from Users where cUserName=?"), {EditUserName});
+    bool saved = row.IsOpen() && !row.Eof();
+    if (saved) {
+        ExecuteSql(QStringLiteral("update Users set PowerDetail=?,DepartDetail=?,DoorDetail=? where cUserName=?"),
+                   {RightsText(), DepartText(), DoorText(), EditUserName});
+        saved = gLastSqlOk;
+    }
+    // A save that wrote nothing says so; only a real save offers the restart.
+    if (!saved) {
+        Ui::MsgBox(T("SaveErr"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    m_restart = Ui::MsgBox(T("SaveOk"), ErrorTitle(), Ui::Icon::Information, Ui::Buttons::OkCancel, this) == Ui::Answer::Ok;
+    accept();
+}

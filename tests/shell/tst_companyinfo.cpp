@@ -1,0 +1,245 @@
+// The company record and the system information settings, on both engines: what is stored, how
+// texts are trimmed, that a failed store keeps the old record, defaults, and the picture box.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Settings.h"
+#include "shell/frmCompanyInfo.h"
+#include "shell/frmSystemInfo.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const char *const kBoxes[] = {"txtCompanyID",      "txtCompanyNameCHN", "txtCompanyNameEN",
+                              "txtCompanyTel",     "txtCompanyOwner",   "txtCompanyAddress",
+                              "txtCompanyPic",     "txtCompanyFax"};
+
+QStringList StoredCompanyRows()
+{
+    QStringList rows;
+    Recordset rs = ExecuteSql(QStringLiteral("select * from ComPany"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList fields;
+        for (int i = 0; i < rs.FieldCount(); ++i)
+            fields << (rs.IsNull(rs.FieldName(i)) ? QStringLiteral("<null>") : rs.Text(i));
+        rows << fields.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void FillCompany(frmCompanyInfo &w, const QStringList &texts, const QString &intro)
+{
+    for (int i = 0; i < 8; ++i)
+        w.findChild<QLineEdit *>(QLatin1String(kBoxes[i]))->setText(texts.value(i));
+    w.findChild<QPlainTextEdit *>(QStringLiteral("txtCompanyIntroduction"))->setPlainText(intro);
+}
+
+QString Box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(QLatin1String(name))->text(); }
+
+} // namespace
+
+class TestCompanyInfo : public QObject {
+    Q_OBJECT
+private slots:
+    void storeEmptyAndTwice_data() { TestApp::AddEngineRows(); }
+    void storeEmptyAndTwice();
+    void storeTrimsAllButIntroduction_data() { TestApp::AddEngineRows(); }
+    void storeTrimsAllButIntroduction();
+    void failedStoreKeepsTheRecord_data() { TestApp::AddEngineRows(); }
+    void failedStoreKeepsTheRecord();
+    void pictureFollowsThePath();
+
+    void systemInfoLoadsSharedValues();
+    void systemInfoSave_data() { TestApp::AddEngineRows(); }
+    void systemInfoSave();
+    void systemInfoRestore_data() { TestApp::AddEngineRows(); }
+    void systemInfoRestore();
+};
+
+void TestCompanyInfo::storeEmptyAndTwice()
+{
+    TESTAPP_FOR_ENGINE(app);
+    {
+        frmCompanyInfo w;
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("||||||||")});
+    {
+        frmCompanyInfo w;
+        FillCompany(w, {"C1"}, "");
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+    }
+    QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("C1||||||||")});
+    // Close stores nothing.
+    {
+        frmCompanyInfo w;
+        FillCompany(w, {"C2"}, "");
+        w.findChild<QPushButton *>("cmdClose")->click();
+    }
+    QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("C1||||||||")});
+}
+
+void TestCompanyInfo::storeTrimsAllButIntroduction()
+{
+    TESTAPP_FOR_ENGINE(app);
+    gDbKind = app.engine() == TestApp::Engine::PostgreSQL ? QStringLiteral("SQL") : QString();
+    const QStringList texts{" 001 ", " 维拉 ", "  O'Hara & Sons #1 ", "123", " Mr  Li ", " Road 1 ", " /x/pic.jpg ", " 456 "};
+    const QString intro = QStringLiteral("  Line one\n  line two  ");
+    {
+        frmCompanyInfo w;
+        FillCompany(w, texts, intro);
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+    }
+    QCOMPARE(StoredCompanyRows(),
+             QStringList{"001|维拉|O'Hara & Sons #1|123|Mr  Li|Road 1|/x/pic.jpg|456|" + intro});
+    // The next opening shows the stored record.
+    frmCompanyInfo w;
+    QCOMPARE(Box(w, "txtCompanyNameEN"), QStringLiteral("O'Hara & Sons #1"));
+    QCOMPARE(Box(w, "txtCompanyPic"), QStringLiteral("/x/pic.jpg"));
+    QCOMPARE(w.findChild<QPlainTextEdit *>("txtCompanyIntroduction")->toPlainText(), intro);
+}
+
+void TestCompanyInfo::failedStoreKeepsTheRecord()
+{
+    TESTAPP_FOR_ENGINE(app);
+    {
+        frmCompanyInfo w;
+        FillCompany(w, {"KEEP", "name"}, "intro");
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+    }
+    // Make the insert fail after the delete: a text too long for the code column on the server,
+    // a refusing trigger on the embedded database.
+    QString code = QStringLiteral("NEW");
+    if (app.engine() == TestApp::Engine::PostgreSQL)
+        code = QString(60, QLatin1Char('x'));
+    else
+        QVERIFY(SharedDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON ComPany BEGIN SELECT RAISE(ABORT,'refused'); END")
+                    .lastError().type() == QSqlError::NoError);
+    {
+        frmCompanyInfo w;
+        FillCompany(w, {code}, "");
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+    }
+    QCOMPARE(app.ui().shown.size(), size_t(1)); // the data layer reported the failure
+    QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("KEEP|name|||||||intro")});
+}
+
+void TestCompanyInfo::pictureFollowsThePath()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString picture = app.file("logo.jpg");
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    {
+        frmCompanyInfo w;
+        FillCompany(w, {"C", "", "", "", "", "", picture}, "");
+        w.findChild<QPushButton *>("cmdConfirm")->click();
+    }
+    frmCompanyInfo w;
+    auto *photo = w.findChild<QLabel *>("picPhoto");
+    QVERIFY(!photo->pixmap().isNull()); // loaded with the record
+    w.findChild<QPushButton *>("cmdClearPic")->click();
+    QVERIFY(photo->pixmap().isNull());
+    QCOMPARE(Box(w, "txtCompanyPic"), QString());
+    w.findChild<QLineEdit *>("txtCompanyPic")->setText(app.file("missing.jpg"));
+    QVERIFY(photo->pixmap().isNull());
+    app.ui().files.push_back(picture);
+    w.findChild<QPushButton *>("cmdLoadPic")->click();
+    QCOMPARE(Box(w, "txtCompanyPic"), picture);
+    QVERIFY(!photo->pixmap().isNull());
+    QVERIFY(app.ui().fileRequests.back().filter.contains("*.jpg"));
+    w.findChild<QPushButton *>("cmdConfirm")->click();
+    QCOMPARE(StoredCompanyRows().value(0).section('|', 6, 6), picture);
+}
+
+void TestCompanyInfo::systemInfoLoadsSharedValues()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    gCompanyName = "Title";
+    gVersionText = "";
+    gLinkTel = "555";
+    {
+        frmSystemInfo w;
+        QCOMPARE(Box(w, "txtSysName"), QString()); // one of the two empty: every box empty
+        QCOMPARE(Box(w, "txtLinkTel"), QString());
+    }
+    gVersionText = "V4.1";
+    frmSystemInfo w;
+    QCOMPARE(Box(w, "txtSysName"), QStringLiteral("Title"));
+    QCOMPARE(Box(w, "txtSysVersion"), QStringLiteral("V4.1"));
+    QCOMPARE(Box(w, "txtLinkTel"), QStringLiteral("555"));
+    QCOMPARE(w.windowTitle(), LangText("frmSystemInfo", "Caption"));
+}
+
+void TestCompanyInfo::systemInfoSave()
+{
+    TESTAPP_FOR_ENGINE(app);
+    gCompanyName.clear();
+    frmSystemInfo w;
+    const std::pair<const char *, const char *> input[] = {
+        {"txtSysName", "  Gate House  "}, {"txtSysVersion", " V5 "}, {"txtCompanyIco", " /i/a.ico "},
+        {"txtBGPic", "   "},              {"txtLinkWeb", " w "},     {"txtLinkTel", " 123 "},
+        {"txtContact", " Ann "}};
+    for (const auto &p : input)
+        w.findChild<QLineEdit *>(QLatin1String(p.first))->setText(QLatin1String(p.second));
+    w.findChild<QPushButton *>("cmdSave")->click();
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    const QString section = QStringLiteral("CompanyName");
+    QCOMPARE(ReadSetting(section, "CompanyName"), QStringLiteral("Gate House"));
+    QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V5"));
+    QCOMPARE(ReadSetting(section, "CompanyIco"), QStringLiteral("/i/a.ico"));
+    QCOMPARE(ReadSetting(section, "BGPic"), gAppPath + "PicDef.jpg");
+    QCOMPARE(ReadSetting(section, "LinkWeb"), QStringLiteral("w"));
+    QCOMPARE(ReadSetting(section, "LinkTel"), QStringLiteral("123"));
+    QCOMPARE(ReadSetting(section, "Contact"), QStringLiteral("Ann"));
+    QCOMPARE(gCompanyName, QStringLiteral("Gate House"));
+    QCOMPARE(gBackgroundPic, gAppPath + "PicDef.jpg");
+    QCOMPARE(gContact, QStringLiteral("Ann"));
+}
+
+void TestCompanyInfo::systemInfoRestore()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QString section = QStringLiteral("CompanyName");
+    WriteSetting(section, "BGPic", "/pics/bg.jpg");
+    WriteSetting(section, "LinkTel", "999");
+    gBackgroundPic = "/pics/bg.jpg";
+    gLinkTel = "999";
+    ExecuteSql("update Version set VersionNo='V4.7' where id=2");
+    {
+        frmSystemInfo w;
+        w.findChild<QPushButton *>("cmdRecover")->click();
+    }
+    QCOMPARE(ReadSetting(section, "CompanyName"), LangText("frmSystemInfo", "SysName1"));
+    QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V4.7"));
+    QCOMPARE(ReadSetting(section, "CompanyIco"), gAppPath + "System.ico");
+    QCOMPARE(ReadSetting(section, "BGPic"), QStringLiteral("/pics/bg.jpg")); // left as stored
+    QCOMPARE(ReadSetting(section, "LinkTel"), QString());
+    QCOMPARE(gLinkTel, QString());
+    QCOMPARE(gBackgroundPic, QStringLiteral("/pics/bg.jpg"));
+    QCOMPARE(gVersionText, QStringLiteral("V4.7"));
+
+    // Without a Version row of id 2 the version text is "V4.1".
+    ExecuteSql("delete from Version where id=2");
+    WriteSetting(section, "Version", "V0");
+    {
+        frmSystemInfo w;
+        w.findChild<QPushButton *>("cmdRecover")->click();
+    }
+    QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V4.1"));
+}
+
+QTEST_MAIN(TestCompanyInfo)
+#include "tst_companyinfo.moc"

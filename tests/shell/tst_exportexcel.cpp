@@ -1,0 +1,260 @@
+// The export window on a caller's grid: header and rows as text, column letters past Z, widths,
+// alignments, progress, the overwrite question, Stop (the old file survives), refusing to close
+// while running, and the caller table.
+#include "TestApp.h"
+#include "tests/platform/XlsxReadBack.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "shell/frmExportExcel.h"
+#include "shell/frmFileRelation.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestExportExcel : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cellsLettersWidthsAndAlignment();
+    void progressAndCounts();
+    void headerOnlyGrid();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void stopKeepsTheOldFile();
+    void closeRefusedWhileRunning();
+    void unknownCallerAndCancelledDialog();
+
+private:
+    // The caller: a lookup-list window whose grid the test fills by hand.
+    CoolGrid *callerGrid(int rows, int cols);
+    // Shows the export window as the caller does and clicks start; returns the export window's
+    // progress values seen while it ran.
+    QList<int> runExport(const std::function<void(frmExportExcel *)> &during = {});
+
+    std::unique_ptr<TestApp> m_app;
+    std::unique_ptr<frmFileRelation> m_caller;
+    QString m_count, m_index;
+};
+
+void TestExportExcel::init()
+{
+    m_app = std::make_unique<TestApp>();
+    QVERIFY2(m_app->ok(), qPrintable(m_app->error()));
+    m_app->loginAs("op", "65=100001");
+    m_caller = std::make_unique<frmFileRelation>();
+    m_caller->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_caller->setProperty("ListKind", QStringLiteral("Nation"));
+    gListSql = QStringLiteral("select '',iNationId,NationName from Nation");
+    m_caller->show();
+}
+
+void TestExportExcel::cleanup()
+{
+    m_caller.reset();
+    m_app.reset();
+}
+
+CoolGrid *TestExportExcel::callerGrid(int rows, int cols)
+{
+    CoolGrid *grid = m_caller->Grid();
+    grid->ClearRows();
+    grid->SetCols(cols);
+    grid->SetRows(rows);
+    for (int c = 1; c < cols; ++c) {
+        grid->SetColWidth(c, 1000);
+        grid->SetColAlignment(c, CoolGrid::General);
+    }
+    return grid;
+}
+
+QList<int> TestExportExcel::runExport(const std::function<void(frmExportExcel *)> &during)
+{
+    auto values = std::make_shared<QList<int>>();
+    m_app->ui().modalHandlers.push_back([this, values, during](QDialog *d) {
+        auto *w = qobject_cast<frmExportExcel *>(d);
+        connect(w->findChild<QProgressBar *>("ProcBar"), &QProgressBar::valueChanged, w,
+                [values](int v) { values->append(v); });
+        if (during)
+            during(w);
+        w->findChild<QPushButton *>("cmdStartExport")->click();
+        m_count = w->findChild<QLabel *>("lblCount")->text();
+        m_index = w->findChild<QLabel *>("lblIndex")->text();
+        return int(QDialog::Accepted);
+    });
+    m_caller->cmdExcel_Click();
+    return *values;
+}
+
+void TestExportExcel::cellsLettersWidthsAndAlignment()
+{
+    CoolGrid *grid = callerGrid(3, 131);
+    for (int c = 1; c < 131; ++c) {
+        grid->SetTextMatrix(0, c, QString("h%1").arg(c));
+        grid->SetTextMatrix(1, c, QString("r1c%1").arg(c));
+    }
+    grid->SetTextMatrix(0, 0, "never");
+    grid->SetTextMatrix(1, 1, "00012");
+    grid->SetTextMatrix(1, 2, "2024-03-05");
+    grid->SetColWidth(1, 1450);
+    grid->SetColWidth(2, 1550);
+    grid->SetColWidth(3, 0);
+    grid->SetColAlignment(1, CoolGrid::CenterCenter);
+    grid->SetColAlignment(2, CoolGrid::RightBottom);
+    const QString path = m_app->file("grid.xlsx");
+    m_app->ui().files.push_back(path);
+    runExport();
+    XlsxReadBack book(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.text("A1"), QStringLiteral("h1"));
+    for (auto [letters, c] : std::initializer_list<std::pair<const char *, int>>{
+             {"Z", 26}, {"AA", 27}, {"AZ", 52}, {"BA", 53}, {"DZ", 130}}) {
+        QCOMPARE(book.text(QString(letters) + "1"), QString("h%1").arg(c));
+        QCOMPARE(book.text(QString(letters) + "2"), QString("r1c%1").arg(c));
+    }
+    QCOMPARE(book.text("A2"), QStringLiteral("00012"));
+    QCOMPARE(book.text("B2"), QStringLiteral("2024-03-05"));
+    QVERIFY(book.cells["A2"].textFormat);
+    QVERIFY(!book.cells.contains("EA1")); // column 0 is never written: nothing beyond DZ
+    QCOMPARE(book.rowCount, 3);
+    QCOMPARE(int(book.width(1)), 14);
+    QCOMPARE(int(book.width(2)), 16);
+    QCOMPARE(book.width(3), 0.0);
+    QCOMPARE(int(book.width(4)), 10);
+    QCOMPARE(book.cells["A1"].fontSize, 12.0);
+    QCOMPARE(book.cells["A2"].fontSize, 10.0);
+    QCOMPARE(book.cells["A2"].horizontal, QStringLiteral("center"));
+    QCOMPARE(book.cells["B1"].horizontal, QStringLiteral("right"));
+    QCOMPARE(book.cells["D2"].horizontal, QStringLiteral("left"));
+}
+
+void TestExportExcel::progressAndCounts()
+{
+    CoolGrid *grid = callerGrid(10, 3);
+    for (int r = 1; r < 10; ++r)
+        grid->SetTextMatrix(r, 2, QString::number(r));
+    m_app->ui().files.push_back(m_app->file("ten.xlsx"));
+    // After sheet rows 2, 8 and 9 the bar shows 30, 90 and 100; after row 10 it stays at 100.
+    QCOMPARE(runExport(), (QList<int>{30, 40, 50, 60, 70, 80, 90, 100}));
+    QCOMPARE(m_count, QStringLiteral("9"));
+    QCOMPARE(m_index, QStringLiteral("9"));
+    QCOMPARE(XlsxReadBack(m_app->file("ten.xlsx")).text("B10"), QStringLiteral("9"));
+}
+
+void TestExportExcel::headerOnlyGrid()
+{
+    CoolGrid *grid = callerGrid(1, 3);
+    grid->SetTextMatrix(0, 1, "A");
+    const QString path = m_app->file("empty.xlsx");
+    m_app->ui().files.push_back(path);
+    QVERIFY(runExport().isEmpty());
+    QCOMPARE(m_count, QStringLiteral("0"));
+    QCOMPARE(m_app->ui().shown.back().title, LangText("Public", "Success"));
+    QCOMPARE(m_app->ui().lastText(), LangText("frmExportExcel", "ExportSuccess") + "\r\n" + path);
+    XlsxReadBack book(path);
+    QCOMPARE(book.text("A1"), QStringLiteral("A"));
+    QCOMPARE(book.rowCount, 1);
+    QCOMPARE(m_app->ui().fileRequests.back().defaultSuffix, QStringLiteral("xlsx"));
+    QVERIFY(m_app->ui().fileRequests.back().filter.contains("*.xlsx"));
+}
+
+void TestExportExcel::overwriteQuestion_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("OK replaces") << true;
+    QTest::newRow("Cancel keeps") << false;
+}
+
+void TestExportExcel::overwriteQuestion()
+{
+    QFETCH(bool, replace);
+    CoolGrid *grid = callerGrid(2, 2);
+    grid->SetTextMatrix(1, 1, "new");
+    const QString path = m_app->file("old.xlsx");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    m_app->ui().files.push_back(path);
+    m_app->ui().answers.push_back(replace ? Ui::Answer::Ok : Ui::Answer::Cancel);
+    runExport();
+    QCOMPARE(m_app->ui().shown[0].text, LangText("frmExportExcel", "ErrTip1"));
+    QCOMPARE(m_app->ui().shown[0].buttons, Ui::Buttons::OkCancel);
+    QCOMPARE(m_app->ui().shown.size(), size_t(replace ? 2 : 1));
+    if (replace)
+        QCOMPARE(XlsxReadBack(path).text("A2"), QStringLiteral("new"));
+    else
+        QCOMPARE(QFileInfo(path).size(), qint64(3));
+}
+
+void TestExportExcel::stopKeepsTheOldFile()
+{
+    CoolGrid *grid = callerGrid(400, 6);
+    for (int r = 1; r < 400; ++r)
+        grid->SetTextMatrix(r, 2, QString::number(r));
+    const QString path = m_app->file("keep.xlsx");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("the operator's old workbook");
+    f.close();
+    m_app->ui().files.push_back(path);
+    bool stoppedWhileRunning = false;
+    const QList<int> progress = runExport([&](frmExportExcel *w) {
+        QTimer::singleShot(0, w, [w, &stoppedWhileRunning] {
+            stoppedWhileRunning = w->IsRunning();
+            w->findChild<QPushButton *>("cmdStop")->click();
+        });
+    });
+    QVERIFY(stoppedWhileRunning);
+    QVERIFY(progress.isEmpty() || progress.last() < 100);
+    QCOMPARE(m_app->ui().shown.size(), size_t(1)); // only the overwrite question; no success
+    QFile again(path);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), QByteArray("the operator's old workbook"));
+    QCOMPARE(QDir(m_app->path()).entryList({"*.xlsx", ".*.xlsx"}, QDir::Files | QDir::Hidden),
+             QStringList{"keep.xlsx"});
+}
+
+void TestExportExcel::closeRefusedWhileRunning()
+{
+    CoolGrid *grid = callerGrid(200, 4);
+    grid->SetTextMatrix(1, 1, "x");
+    m_app->ui().files.push_back(m_app->file("busy.xlsx"));
+    bool visibleAfterRefusal = false;
+    runExport([&](frmExportExcel *w) {
+        w->show();
+        QTimer::singleShot(0, w, [w, &visibleAfterRefusal] {
+            w->close();
+            visibleAfterRefusal = w->isVisible();
+            w->findChild<QPushButton *>("cmdStop")->click();
+        });
+    });
+    QVERIFY(visibleAfterRefusal);
+    QCOMPARE(m_app->ui().shown.at(0).text, LangText("frmExportExcel", "ErrTip2"));
+    QCOMPARE(m_app->ui().shown.at(0).icon, Ui::Icon::Exclamation);
+}
+
+void TestExportExcel::unknownCallerAndCancelledDialog()
+{
+    callerGrid(2, 2);
+    frmExportExcel w;
+    w.CallerName = QStringLiteral("frmfilerelation"); // keys compare exactly, case included
+    w.cmdStartExport_Click();
+    QCOMPARE(m_app->ui().lastText(), LangText("frmExportExcel", "ErrTip3"));
+    QVERIFY(m_app->ui().fileRequests.empty());
+    QVERIFY(!w.IsRunning());
+
+    w.CallerName = QStringLiteral("frmFileRelation");
+    w.cmdStartExport_Click(); // the file dialog is cancelled: nothing written, nothing said
+    QCOMPARE(m_app->ui().fileRequests.size(), size_t(1));
+    QCOMPARE(m_app->ui().shown.size(), size_t(1));
+    QVERIFY(!w.IsRunning());
+}
+
+QTEST_MAIN(TestExportExcel)
+#include "tst_exportexcel.moc"

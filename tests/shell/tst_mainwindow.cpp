@@ -1,0 +1,527 @@
+// The login, the main window's tree, menus and opener, the lock screen, the rights editor and the
+// restart road, driven by control name on a fresh database.
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/PasswordHash.h"
+#include "core/Rights.h"
+#include "core/Settings.h"
+#include "shell/CoolGrid.h"
+#include "shell/ShellHooks.h"
+#include "shell/WindowRegistry.h"
+#include "shell/frmLockSys.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMDI.h"
+#include "shell/frmUserPowerManage.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QStringList LogLines()
+{
+    QStringList lines;
+    Recordset rs = ExecuteSql(QStringLiteral("select LogText from Log order by iLogId"));
+    for (; !rs.Eof(); rs.MoveNext())
+        lines << rs.Text(0);
+    return lines;
+}
+
+void AddOperator(const QString &name, const QString &password, int stop, const QString &rights)
+{
+    ExecuteSql(QStringLiteral("insert into Users(cUserName,cPassword,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
+                              "values(?,?,1,?,1,?,'','')"),
+               {name, password.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(HashPassword(password)), stop, rights});
+}
+
+void SetSwitches(const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &v : values)
+        QVERIFY(WriteSetting(v.first, QStringLiteral("Display"), v.second));
+}
+
+QStringList ChildKeys(QTreeWidgetItem *item)
+{
+    QStringList keys;
+    for (int i = 0; i < item->childCount(); ++i)
+        keys << item->child(i)->data(0, Qt::UserRole).toString();
+    return keys;
+}
+
+void CloseMainWindow() { delete frmMDI::Instance(); }
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        CloseMainWindow();
+        if (frmLogin::Current())
+            delete frmLogin::Current();
+    }
+    void login_data();
+    void login();
+    void firstLoginAsksForPassword();
+    void treeBySwitches();
+    void menusBySwitchesAndRights_data();
+    void menusBySwitchesAndRights();
+    void unreadableSwitchStopsTheTree();
+    void openerLogsAndRefuses();
+    void directCommandsTestTheirRight();
+    void rightsEditorSaveString();
+    void rightsEditorReportsFailedSave();
+    void lockAndUnlock_data();
+    void lockAndUnlock();
+    void restartRoad();
+};
+
+void TestMainWindow::login_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stopped");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("good") << "pw-1" << 0 << true << QString();
+    QTest::newRow("wrong") << "pw-2" << 0 << false << "ErrTip1";
+    QTest::newRow("quote in password") << "' or '1'='1" << 0 << false << "ErrTip1";
+    QTest::newRow("stopped") << "pw-1" << 1 << false << "ErrTip2";
+}
+
+void TestMainWindow::login()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, stopped);
+    QFETCH(bool, opens);
+    QFETCH(QString, message);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("pw-1"), stopped, QStringLiteral("1=100000/52=111111"));
+    ExecuteSql(QStringLiteral("insert into Users(cUserName,cPassword,PowerDetail,DepartDetail,DoorDetail) values('other',NULL,'','Sales/HR','D1')"));
+    ExecuteSql(QStringLiteral("update Users set DepartDetail='Sales/HR',DoorDetail='D1' where cUserName='clerk'"));
+
+    frmLogin::ShowLogin();
+    frmLogin *login = frmLogin::Current();
+    QVERIFY(login);
+    login->findChild<QComboBox *>(QStringLiteral("cmbUserName"))->setEditText(QStringLiteral(" clerk "));
+    login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(typed);
+    login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+
+    QCOMPARE(frmMDI::Instance() != nullptr, opens);
+    if (!opens) {
+        QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("frmLogin"), message));
+        QVERIFY(gUserId.isEmpty());
+        return;
+    }
+    QCOMPARE(gUserId, QStringLiteral("clerk"));
+    QCOMPARE(gUserRights, QStringLiteral("1=100000/52=111111"));
+    QCOMPARE(gUserDeparts, QStringLiteral("Sales/HR"));
+    QCOMPARE(gDepartFilter, BuildDepartFilter(QStringLiteral("Sales/HR")));
+    QCOMPARE(gDoorFilter, BuildDoorFilter(QStringLiteral("D1")));
+    QCOMPARE(gIdCardCaptions.size(), 18);
+    QCOMPARE(ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID")), QStringLiteral("clerk"));
+    // The next login offers the last operator.
+    frmLogin again;
+    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("cmbUserName"))->currentText(), QStringLiteral("clerk"));
+}
+
+void TestMainWindow::firstLoginAsksForPassword()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto fill = [](const QString &a, const QString &b) {
+        return [a, b](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("txtNewPwd"))->setText(a);
+            d->findChild<QLineEdit *>(QStringLiteral("txtConfirmPwd"))->setText(b);
+            d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+            return d->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    };
+    // The shipped admin has no password: a mismatch is refused and nothing is stored.
+    app.ui().modalHandlers.push_back(fill(QStringLiteral("abc"), QStringLiteral("abd")));
+    frmLogin::ShowLogin();
+    frmLogin *login = frmLogin::Current();
+    login->findChild<QComboBox *>(QStringLiteral("cmbUserName"))->setEditText(QStringLiteral("admin"));
+    login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    QVERIFY(!frmMDI::Instance());
+    QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmUserPassword"));
+    QVERIFY(ExecuteSql(QStringLiteral("select cPassword from Users where cUserName='admin'")).IsNull(QStringLiteral("cPassword")));
+
+    app.ui().modalHandlers.push_back(fill(QStringLiteral("n3w-secret"), QStringLiteral("n3w-secret")));
+    login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    QVERIFY(frmMDI::Instance());
+    QCOMPARE(gUserId, QStringLiteral("admin"));
+    const QString stored = ExecuteSql(QStringLiteral("select cPassword from Users where cUserName='admin'")).Text(0);
+    QVERIFY(stored != QLatin1String("n3w-secret"));
+    QVERIFY(VerifyPassword(QStringLiteral("n3w-secret"), stored));
+    QCOMPARE(CheckLogin(QStringLiteral("admin"), QString()), LoginResult::WrongPassword);
+}
+
+void TestMainWindow::treeBySwitches()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    SetSwitches({{"MJ", "0"}, {"KQ", "0"}, {"Meeting", "0"}, {"Meal", "0"}, {"Patrol", "0"}});
+    {
+        frmMDI w;
+        auto *tree = w.findChild<QTreeWidget *>(QStringLiteral("tvNavigation"));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(ChildKeys(w.FindNode("FileManage")).size(), 7);
+        QTreeWidgetItem *oneCard = w.FindNode("OneCard");
+        QCOMPARE(oneCard->childCount(), 0);
+        QVERIFY(oneCard->isExpanded());
+        QVERIFY(!w.FindNode("MacManage"));
+    }
+    SetSwitches({{"MJ", "1"}, {"KQ", "1"}, {"MoreShift", "0"}, {"DoorCommandWay", "2"}, {"InOutConfirm", ""}, {"Locks", "1"},
+                 {"Return", "0"}, {"Cards", "0"}, {"FirstOpenDoor", "0"}, {"TimeOpen", "0"}, {"BJPassword", "0"}});
+    {
+        frmMDI w;
+        QVERIFY(w.FindNode("DoorState"));
+        QVERIFY(!w.FindNode("InOutConfirm"));
+        QCOMPARE(ChildKeys(w.FindNode("BaseSeeting")), (QStringList{"MacInfo", "Locks"}));
+        QCOMPARE(ChildKeys(w.FindNode("KQSeeting")),
+                 (QStringList{"WorkShift", "Holiday", "Regleave", "SignCard", "WorkReportInfo", "WorkReport"}));
+        QCOMPARE(ChildKeys(w.FindNode("MacManage")), (QStringList{"BaseSeeting", "MacPowerManage", "MacOpertate"}));
+        QVERIFY(!w.FindNode("KQSeeting")->isExpanded());
+    }
+    SetSwitches({{"MJ", "0"}, {"KQ", "1"}, {"DoorCommandWay", "0"}});
+    {
+        frmMDI w;
+        QCOMPARE(ChildKeys(w.FindNode("OneCard")), QStringList{"KQSeeting"});
+        QVERIFY(!w.FindNode("DoorState"));
+    }
+}
+
+void TestMainWindow::menusBySwitchesAndRights_data()
+{
+    QTest::addColumn<QStringList>("switches"); // name=value
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("disabled");
+    const QString all = DefaultPowerDetail(1);
+    QTest::newRow("MJ off") << QStringList{"MJ=0", "KQ=1", "Meal=1"} << all
+                            << QStringList{"mnuInfoSeeting", "mnuSystem", "mnuSystemHelp"}
+                            << QStringList{"mnuMachine", "mnuOneCard"} << QStringList{};
+    QTest::newRow("MJ on, KQ off") << QStringList{"MJ=1", "KQ=0"} << all << QStringList{"mnuDataIn", "mnuView"}
+                                   << QStringList{"mnuWorkSeeting"} << QStringList{};
+    QTest::newRow("KQ on, MoreShift off") << QStringList{"MJ=1", "KQ=1", "MoreShift=0"} << all
+                                          << QStringList{"mnuShiftNormal", "mnuHolliday", "mnuWorkReport"}
+                                          << QStringList{"mnuShift"} << QStringList{};
+    QTest::newRow("InOutConfirm 2, DoorCommandWay 2") << QStringList{"MJ=1", "InOutConfirm=2", "DoorCommandWay=2"} << all
+                                                      << QStringList{"mnuDoorState"} << QStringList{"mnuInOutConfirm"}
+                                                      << QStringList{};
+    QTest::newRow("card protocol 0") << QStringList{"MJ=1", "SetCardProtocol=0", "SQLDataBase=0"} << all << QStringList{}
+                                     << QStringList{"mnuSetCardProtocol", "mnuSQLConnect"} << QStringList{};
+    QTest::newRow("card protocol 1") << QStringList{"MJ=1", "SetCardProtocol=1", "SQLDataBase=1"} << all
+                                     << QStringList{"mnuSetCardProtocol", "mnuSQLConnect"} << QStringList{} << QStringList{};
+    QTest::newRow("no right of 51") << QStringList{"MJ=1"} << "1=100000/51=011111/52=100000" << QStringList{}
+                                    << QStringList{} << QStringList{"mnuSysSetting", "mnuLockSys", "mnuBackUp"};
+    // A malformed string grants nothing, so nothing after the bad entry stays usable.
+    QTest::newRow("malformed rights") << QStringList{"MJ=1"} << "1=100000//51=111111" << QStringList{} << QStringList{}
+                                      << QStringList{"mnuCompanyInfo", "mnuSysSetting", "mnuManageUser", "mnuHileTool",
+                                                     "mnuRestData"};
+}
+
+void TestMainWindow::menusBySwitchesAndRights()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(QString, rights);
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, disabled);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    for (const QString &s : switches)
+        SetSwitches({{s.section('=', 0, 0), s.section('=', 1)}});
+    app.loginAs(QStringLiteral("clerk"), rights);
+    frmMDI w;
+    for (const QString &name : visible)
+        QVERIFY2(w.MenuItem(name)->isVisible(), qPrintable(name));
+    for (const QString &name : hidden)
+        QVERIFY2(!w.MenuItem(name)->isVisible(), qPrintable(name));
+    for (const QString &name : disabled)
+        QVERIFY2(!w.MenuItem(name)->isEnabled(), qPrintable(name));
+    if (QTest::currentDataTag() == QLatin1String("MJ off")) {
+        QStringList bar;
+        for (QAction *a : w.menuBar()->actions())
+            if (a->isVisible())
+                bar << a->objectName();
+        QCOMPARE(bar, visible);
+    }
+    if (rights == DefaultPowerDetail(1))
+        for (QAction *a : w.findChildren<QAction *>())
+            if (a->property("functionId").toInt() > 0 && a->isVisible()) // hidden items read as disabled
+                QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QCOMPARE(w.MenuItem("mnuAbout")->isEnabled(), true);
+    QCOMPARE(w.MenuItem("mnuReLogin")->isEnabled(), true);
+}
+
+void TestMainWindow::unreadableSwitchStopsTheTree()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    SetSwitches({{"MJ", "1"}, {"LiftMJ", "x"}});
+    frmMDI w;
+    QVERIFY(w.FindNode("MacPowerManage"));
+    QVERIFY(!w.FindNode("OneCard"));
+    QVERIFY(!w.FindNode("FileManage")->isExpanded());
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestMainWindow::openerLogsAndRefuses()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("1=100000/2=100000/26=000000/27=100000/64=100000/65=100000"));
+    frmMDI w;
+    int modalShown = 0;
+    RegisterWindow(QStringLiteral("frmDepart"), [] { return new QWidget; });
+    RegisterWindow(QStringLiteral("frmFileRelation"), [] { return new QWidget; });
+    RegisterWindow(QStringLiteral("frmCompanyInfo"), [] { return new QDialog; });
+    RegisterWindow(QStringLiteral("frmWorkShift"), [] { return new QDialog; });
+    int linesWhileOpen = -1;
+    app.ui().modalHandlers.push_back([&](QDialog *) -> int {
+        ++modalShown;
+        linesWhileOpen = LogLines().size(); // a modal window logs only after it has closed
+        return QDialog::Accepted;
+    });
+
+    QVERIFY(w.OpenNode("CompanyInfo"));
+    QCOMPARE(modalShown, 1);
+    QCOMPARE(linesWhileOpen, 0);
+    QCOMPARE(LogLines(), QStringList{QStringLiteral("[clerk]--[") + LangText("frmMDI", "CompanyInfo") + QStringLiteral("]")});
+
+    QVERIFY(w.OpenNode("Depart"));
+    QCOMPARE(w.MdiArea()->subWindowList().size(), 1);
+    QCOMPARE(w.MdiArea()->subWindowList().first()->widget()->objectName(), QStringLiteral("frmDepart"));
+
+    // A group closes the open window, opens nothing and logs its text.
+    QVERIFY(w.OpenNode("FileManage"));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.MdiArea()->subWindowList().size(), 0);
+    QCOMPARE(LogLines().last(), "[clerk]--[" + LangText("frmMDI", "FileInfo") + "]");
+
+    // No open right: the refusal names the function, nothing opens, nothing is logged.
+    const int lines = LogLines().size();
+    w.MenuItem("mnuShiftNormal")->setEnabled(true);
+    w.MenuItem("mnuShiftNormal")->trigger();
+    QVERIFY(app.ui().lastText().contains(LangText("PowerHeader", "P26")));
+    QCOMPARE(LogLines().size(), lines);
+    QCOMPARE(modalShown, 1);
+
+    // The same lookup window each time, with the kind and list of the node clicked.
+    w.OpenNode("Education");
+    QCOMPARE(gListSql, QStringLiteral("select '',iEduId,EduName from EduBackground"));
+    QCOMPARE(w.MdiArea()->subWindowList().last()->widget()->property("ListKind").toString(), QStringLiteral("EduBackGround"));
+    w.OpenNode("Nation");
+    QCoreApplication::processEvents();
+    QCOMPARE(w.MdiArea()->subWindowList().size(), 1);
+    QCOMPARE(w.MdiArea()->subWindowList().last()->widget()->property("ListKind").toString(), QStringLiteral("Nation"));
+
+    // A function whose window does not exist yet opens nothing and logs nothing.
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    const int before = LogLines().size();
+    QVERIFY(w.OpenNode("Employee"));
+    QCOMPARE(LogLines().size(), before);
+    for (const QString &name : {QStringLiteral("frmDepart"), QStringLiteral("frmFileRelation"), QStringLiteral("frmCompanyInfo"),
+                                QStringLiteral("frmWorkShift")})
+        UnregisterWindow(name);
+}
+
+void TestMainWindow::directCommandsTestTheirRight()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("52=100000/53=100000"));
+    frmMDI w;
+    // Even with its item enabled behind SetMenu's back, a command refuses without its right.
+    for (const char *name : {"mnuHileTool", "mnuRestData", "mnuBackUp", "mnuLockSys"}) {
+        QAction *item = w.MenuItem(name);
+        item->setEnabled(true);
+        app.ui().clear();
+        item->trigger();
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+        QVERIFY(app.ui().modalNames.empty());
+    }
+    QVERIFY(LogLines().isEmpty());
+
+    // Operator list opens as a child window, logged with the menu caption.
+    w.MenuItem("mnuManageUser")->trigger();
+    QCOMPARE(w.MdiArea()->subWindowList().size(), 1);
+    QCOMPARE(LogLines(), QStringList{QStringLiteral("[clerk]--[") + LangText("frmMDI", "SystemOperatorManage") + QStringLiteral("]")});
+
+    // Password change: isPassword 0 refuses, 1 opens the dialog.
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), 0, QString());
+    ExecuteSql(QStringLiteral("update Users set isPassword=0 where cUserName='clerk'"));
+    app.ui().clear();
+    w.MenuItem("mnuUpdatePassword")->trigger();
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "TipErr1"));
+    QVERIFY(app.ui().modalNames.empty());
+    ExecuteSql(QStringLiteral("update Users set isPassword=1 where cUserName='clerk'"));
+    w.MenuItem("mnuUpdatePassword")->trigger();
+    QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmUserPassword"});
+}
+
+void TestMainWindow::rightsEditorSaveString()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), 0, QStringLiteral("1=111100/2=100000/99=111111"));
+    frmUserPowerManage editor;
+    editor.EditUserName = QStringLiteral("clerk");
+    editor.Form_Load();
+    auto *grid = editor.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
+    QCOMPARE(grid->TextMatrix(1, 1), QStringLiteral("1"));
+    QCOMPARE(grid->TextMatrix(1, 6), QStringLiteral("-1"));
+    QCOMPARE(grid->TextMatrix(1, 7), QString());
+    const QString saved = editor.RightsText();
+    QVERIFY(saved.startsWith(QStringLiteral("1=111100/2=100000/3=000000/")));
+    QVERIFY(!saved.endsWith(QLatin1Char('/')));
+    QVERIFY(!saved.contains(QStringLiteral("99=")));
+    QCOMPARE(saved.split('/').size(), ExecuteSql(QStringLiteral("select count(*) from PowerHeader")).Value(0).toInt());
+    // Column buttons act on column index + 3.
+    editor.findChild<QPushButton *>(QStringLiteral("cmdSelectAll_3"))->click();
+    QVERIFY(editor.RightsText().startsWith(QStringLiteral("1=111100/2=100100/3=000100/")));
+    QVERIFY(editor.DepartText().isEmpty());
+    QVERIFY(editor.DoorText().isEmpty());
+
+    app.ui().answers = {Ui::Answer::Cancel};
+    editor.findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(app.ui().lastText(), LangText("frmUserPowerManage", "SaveOk"));
+    QVERIFY(!editor.RestartRequested());
+    QCOMPARE(ExecuteSql(QStringLiteral("select PowerDetail from Users where cUserName='clerk'")).Text(0), editor.RightsText());
+
+    // The administrator's grid cannot be changed by hand.
+    frmUserPowerManage admin;
+    admin.EditUserName = QStringLiteral("Admin");
+    admin.Form_Load();
+    auto *adminGrid = admin.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
+    QVERIFY(!(adminGrid->item(0, 3)->flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(grid->item(0, 3)->flags() & Qt::ItemIsUserCheckable);
+}
+
+void TestMainWindow::rightsEditorReportsFailedSave()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    frmUserPowerManage editor;
+    editor.EditUserName = QStringLiteral("nobody");
+    editor.Form_Load();
+    editor.findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QCOMPARE(app.ui().lastText(), LangText("frmUserPowerManage", "SaveErr"));
+    QVERIFY(!editor.RestartRequested());
+}
+
+void TestMainWindow::lockAndUnlock_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("other operator, blanks around") << " other " << " pw-o " << true;
+    QTest::newRow("wrong password") << "other" << "pw-x" << false;
+    QTest::newRow("quote") << "other' --" << "x' or '1'='1" << false;
+    QTest::newRow("stopped operator") << "stopped" << "pw-s" << false;
+    QTest::newRow("no password, empty typed") << "admin" << "" << false;
+}
+
+void TestMainWindow::lockAndUnlock()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, unlocks);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("other"), QStringLiteral("pw-o"), 0, QString());
+    AddOperator(QStringLiteral("stopped"), QStringLiteral("pw-s"), 1, QString());
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    frmMDI w;
+    bool disabledWhileLocked = false;
+    QString offered;
+    app.ui().answers = {Ui::Answer::Ok};
+    app.ui().modalHandlers.push_back([&](QDialog *d) -> int {
+        disabledWhileLocked = !w.isEnabled();
+        auto *combo = d->findChild<QComboBox *>(QStringLiteral("cmbUserName"));
+        offered = combo->currentText();
+        combo->setEditText(name);
+        d->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
+        d->findChild<QPushButton *>(QStringLiteral("cmdUnlock"))->click();
+        d->reject(); // Esc does nothing
+        return d->result();
+    });
+    w.MenuItem("mnuLockSys")->trigger();
+    QVERIFY(disabledWhileLocked);
+    QCOMPARE(offered, QStringLiteral("clerk"));
+    QVERIFY(w.isEnabled());
+    QCOMPARE(app.ui().shown.front().text, LangText("frmMDI", "LockAsk"));
+    if (unlocks) {
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+    } else {
+        QCOMPARE(app.ui().lastText(), LangText("frmLockSys", "ErrTip1"));
+    }
+    QCOMPARE(gUserId, QStringLiteral("clerk"));
+}
+
+void TestMainWindow::restartRoad()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("pw"), 0, DefaultPowerDetail(1));
+    int startups = 0;
+    ShellHooks().startup = [&] {
+        ++startups;
+        QVERIFY(!frmMDI::Instance()); // the old main window is gone before the road starts again
+        OpenConnection();
+        frmLogin::ShowLogin();
+    };
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    auto *w = new frmMDI;
+    w->show();
+
+    // Re-login, Cancel: logged, nothing else.
+    app.ui().answers = {Ui::Answer::Cancel};
+    w->MenuItem("mnuReLogin")->trigger();
+    QCOMPARE(startups, 0);
+    QCOMPARE(frmMDI::Instance(), w);
+
+    // OK, then No at the exit question: the main window stays and no second road starts.
+    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::No};
+    w->MenuItem("mnuReLogin")->trigger();
+    QCOMPARE(startups, 0);
+    QCOMPARE(frmMDI::Instance(), w);
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "ExitAsk"));
+
+    // OK and Yes: the main window unloads, the road runs again and ends at the login.
+    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Yes};
+    w->MenuItem("mnuReLogin")->trigger();
+    QCOMPARE(startups, 1);
+    QVERIFY(frmLogin::Current());
+    QVERIFY(!frmMDI::Instance());
+    frmLogin *login = frmLogin::Current();
+    login->findChild<QComboBox *>(QStringLiteral("cmbUserName"))->setEditText(QStringLiteral("clerk"));
+    login->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(QStringLiteral("pw"));
+    login->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    QVERIFY(frmMDI::Instance());
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(tops.begin(), tops.end(), [](QWidget *t) { return t->objectName() == QLatin1String("frmMDI") && t->isVisible(); }), 1);
+    ShellHooks().startup = [] {};
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
