@@ -24,6 +24,8 @@ private slots:
     void batchReadOfMoreThan51_data();
     void batchReadOfMoreThan51();
     void batchOfTheWrongRecordSize();
+    void cutBatchIsAFailure_data();
+    void cutBatchIsAFailure();
     void oneRecordWithDoorStates();
     void inOutConfirmationReply();
     void cardReadingSession();
@@ -212,6 +214,26 @@ void tst_serialexchange::batchOfTheWrongRecordSize()
     const QString reply = m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "2F0000"), "0");
     QCOMPARE(reply, QString());
     QCOMPARE(m_device->ErrCode(), 2);
+}
+
+void tst_serialexchange::cutBatchIsAFailure_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("16 of 17 units") << 16 * 39;
+    QTest::newRow("cut inside the last unit") << 16 * 39 + 20;
+}
+
+void tst_serialexchange::cutBatchIsAFailure()
+{
+    // A batch that falls short is no reply: its records must not pass for read.
+    QFETCH(int, bytes);
+    fillRecords(m_ctl, 60);
+    SimFault cut{SimFault::Short, 0x2F};
+    cut.bytes = bytes;
+    m_ctl->faults.append(cut);
+    QCOMPARE(m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "2F0000"), "0"), QString());
+    QCOMPARE(m_device->ErrCode(), 2);
+    QCOMPARE(m_sim->log().size(), 3);
 }
 
 void tst_serialexchange::oneRecordWithDoorStates()

@@ -19,6 +19,7 @@ private slots:
     void refusedFrameIsNotSent();
     void batchReadOfMoreThan51_data();
     void batchReadOfMoreThan51();
+    void cutBatchIsAFailure();
     void releasedDuringExchange();
     void hostLookup_data();
     void hostLookup();
@@ -227,6 +228,22 @@ void tst_udpexchange::batchReadOfMoreThan51()
     // 18, then batches 0 to 3: batch 3 comes back empty.
     QCOMPARE(m_sim->log().size(), 5);
     QCOMPARE(m_sim->log().last().dataHex.left(4), QStringLiteral("0003"));
+}
+
+void tst_udpexchange::cutBatchIsAFailure()
+{
+    // A batch of 16 units, or one cut inside a unit, is no reply.
+    fillRecords(m_ctl, 60);
+    for (const int bytes : {16 * 39, 16 * 39 + 20}) {
+        m_sim->clearLog();
+        m_ctl->faults.clear();
+        SimFault cut{SimFault::Short, 0x2F};
+        cut.bytes = bytes;
+        m_ctl->faults.append(cut);
+        QCOMPARE(send("2F0000"), QString());
+        QCOMPARE(m_device->ErrCode(), 2);
+        QCOMPARE(m_sim->log().size(), 3);
+    }
 }
 
 void tst_udpexchange::releasedDuringExchange()
