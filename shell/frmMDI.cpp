@@ -440,7 +440,7 @@ void frmMDI::ApplyCompanyInfo()
     setProperty("imgBGPic", picture);
     const QPixmap pixmap(picture);
     if (!pixmap.isNull())
-        m_mdi->setBackground(QBrush(pixmap));
+        m_mdi->setBackground(QBrush(pixmap.scaled(1920, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     m_linkTel->setText(gLinkTel);
     m_contact->setText(gContact);
 }

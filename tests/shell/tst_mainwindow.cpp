@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "shell/CoolGrid.h"
 #include "shell/ShellHooks.h"
+#include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmLockSys.h"
 #include "shell/frmLogin.h"
@@ -18,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,6 +88,7 @@ private slots:
     void lockAndUnlock_data();
     void lockAndUnlock();
     void restartRoad();
+    void mainWindowShowsEnglishTexts();
 };
 
 void TestMainWindow::login_data()
@@ -521,6 +524,28 @@ void TestMainWindow::restartRoad()
     const QWidgetList tops = QApplication::topLevelWidgets();
     QCOMPARE(std::count_if(tops.begin(), tops.end(), [](QWidget *t) { return t->objectName() == QLatin1String("frmMDI") && t->isVisible(); }), 1);
     ShellHooks().startup = [] {};
+}
+
+void TestMainWindow::mainWindowShowsEnglishTexts()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    SetSwitches({{"MJ", "1"}, {"KQ", "1"}});
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    frmMDI w;
+    w.resize(1100, 720);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    SetStatusPanelText(2, QStringLiteral("Operators:[3]"));
+    QCOMPARE(w.FindNode("FileManage")->text(0), QStringLiteral("Files"));
+    QCOMPARE(w.MenuItem("mnuSystem")->text(), QStringLiteral("System"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Panel2"))->text(), QStringLiteral("Operators:[3]"));
+    const QImage shot = w.grab().toImage();
+    QVERIFY(!shot.isNull());
+    // VELMORA_SCREENSHOT names a file to keep the picture in (for a look under Xvfb).
+    const QString keep = qEnvironmentVariable("VELMORA_SCREENSHOT");
+    if (!keep.isEmpty())
+        QVERIFY(shot.save(keep));
 }
 
 QTEST_MAIN(TestMainWindow)
