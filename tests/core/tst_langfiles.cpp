@@ -1,0 +1,77 @@
+// The three language files hold the same keys, and every text the code asks for by a literal
+// section and key exists in each of them.
+#include "platform/IniFile.h"
+
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestLangFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void sameKeysInEveryLanguage();
+    void everyLiteralKeyExists();
+
+private:
+    static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
+    static QString LanPath(const QString &lang) { return QStringLiteral(VELMORA_SOURCE_DIR "/app/Lang/") + lang + QStringLiteral(".lan"); }
+};
+
+void TestLangFiles::sameKeysInEveryLanguage()
+{
+    QMap<QString, QSet<QString>> keys;
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        for (const QString &s : ini.sections())
+            for (const QString &k : ini.keys(s))
+                keys[lang].insert(s.toLower() + QLatin1Char('/') + k.toLower());
+        QVERIFY2(!keys[lang].isEmpty(), qPrintable(lang));
+    }
+    QSet<QString> all;
+    for (const auto &set : keys)
+        all.unite(set);
+    for (const QString &lang : Languages()) {
+        QStringList missing = (all - keys[lang]).values();
+        missing.sort();
+        QVERIFY2(missing.isEmpty(), qPrintable(lang + QStringLiteral(" lacks ") + missing.mid(0, 20).join(QStringLiteral(", "))));
+    }
+}
+
+void TestLangFiles::everyLiteralKeyExists()
+{
+    // LangText("Section", "Key") and GetLangText(language, "Section", "Key"), with or without QStringLiteral.
+    static const QString lit = QStringLiteral(R"re((?:QStringLiteral\("([A-Za-z0-9_]+)"\)|"([A-Za-z0-9_]+)"))re");
+    static const QRegularExpression call(
+        QStringLiteral(R"re((?:\bLangText\s*\(|\bGetLangText\s*\([^,()]*(?:\([^()]*\))?[^,()]*,)\s*)re") + lit
+        + QStringLiteral(R"re(\s*,\s*)re") + lit + QStringLiteral(R"re(\s*\))re"));
+    QStringList used;
+    for (const char *folder : {"core", "platform", "shell", "personnel", "controllers", "doors", "timezones", "rights",
+                               "records", "monitor", "maps", "cards", "lift", "attendance", "meeting", "meals",
+                               "patrol", "maintenance"}) {
+        QDirIterator it(QStringLiteral(VELMORA_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(f.readAll());
+            auto m = call.globalMatch(text);
+            while (m.hasNext()) {
+                const auto hit = m.next();
+                used << hit.captured(1) + hit.captured(2) + QLatin1Char('/') + hit.captured(3) + hit.captured(4);
+            }
+        }
+    }
+    used.removeDuplicates();
+    QVERIFY(used.size() > 10);
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        QStringList missing;
+        for (const QString &u : used)
+            if (!ini.contains(u.section(QLatin1Char('/'), 0, 0), u.section(QLatin1Char('/'), 1)))
+                missing << u;
+        QVERIFY2(missing.isEmpty(), qPrintable(lang + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLangFiles)
+#include "tst_langfiles.moc"
