@@ -36,7 +36,7 @@ bool XlsxSheetWriter::open()
     }
     m_sheet = workbook_add_worksheet(m_book, nullptr);
     m_textFormat = workbook_add_format(m_book);
-    format_set_num_format(m_textFormat, "@");
+    format_set_num_format_index(m_textFormat, 49); // Excel's built-in text format "@"
     return m_sheet != nullptr;
 }
 
@@ -46,7 +46,7 @@ lxw_format *XlsxSheetWriter::format(double fontSize, Qt::Alignment horizontal)
     if (lxw_format *f = m_formats.value(key))
         return f;
     lxw_format *f = workbook_add_format(m_book);
-    format_set_num_format(f, "@");
+    format_set_num_format_index(f, 49); // Excel's built-in text format "@"
     format_set_font_size(f, fontSize);
     format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (horizontal & Qt::AlignLeft)

@@ -87,7 +87,10 @@ QList<int> TestExportExcel::runExport(const std::function<void(frmExportExcel *)
         m_index = w->findChild<QLabel *>("lblIndex")->text();
         return int(QDialog::Accepted);
     });
-    m_caller->cmdExcel_Click();
+    // As the caller does it; the export window itself also serves a header-only grid.
+    frmExportExcel exporter(m_caller.get());
+    exporter.CallerName = QStringLiteral("frmFileRelation");
+    Ui::RunModal(&exporter);
     return *values;
 }
 
@@ -99,13 +102,14 @@ void TestExportExcel::cellsLettersWidthsAndAlignment()
         grid->SetTextMatrix(1, c, QString("r1c%1").arg(c));
     }
     grid->SetTextMatrix(0, 0, "never");
-    grid->SetTextMatrix(1, 1, "00012");
-    grid->SetTextMatrix(1, 2, "2024-03-05");
+    grid->SetTicked(1, true);
+    grid->SetTextMatrix(1, 2, "00012");
+    grid->SetTextMatrix(1, 3, "2024-03-05");
     grid->SetColWidth(1, 1450);
     grid->SetColWidth(2, 1550);
     grid->SetColWidth(3, 0);
-    grid->SetColAlignment(1, CoolGrid::CenterCenter);
-    grid->SetColAlignment(2, CoolGrid::RightBottom);
+    grid->SetColAlignment(2, CoolGrid::CenterCenter);
+    grid->SetColAlignment(3, CoolGrid::RightBottom);
     const QString path = m_app->file("grid.xlsx");
     m_app->ui().files.push_back(path);
     runExport();
@@ -117,9 +121,10 @@ void TestExportExcel::cellsLettersWidthsAndAlignment()
         QCOMPARE(book.text(QString(letters) + "1"), QString("h%1").arg(c));
         QCOMPARE(book.text(QString(letters) + "2"), QString("r1c%1").arg(c));
     }
-    QCOMPARE(book.text("A2"), QStringLiteral("00012"));
-    QCOMPARE(book.text("B2"), QStringLiteral("2024-03-05"));
-    QVERIFY(book.cells["A2"].textFormat);
+    QCOMPARE(book.text("A2"), QStringLiteral("-1")); // the tick column as the grid holds it
+    QCOMPARE(book.text("B2"), QStringLiteral("00012"));
+    QCOMPARE(book.text("C2"), QStringLiteral("2024-03-05"));
+    QVERIFY(book.cells["B2"].textFormat && book.cells["C2"].textFormat);
     QVERIFY(!book.cells.contains("EA1")); // column 0 is never written: nothing beyond DZ
     QCOMPARE(book.rowCount, 3);
     QCOMPARE(int(book.width(1)), 14);
@@ -128,8 +133,8 @@ void TestExportExcel::cellsLettersWidthsAndAlignment()
     QCOMPARE(int(book.width(4)), 10);
     QCOMPARE(book.cells["A1"].fontSize, 12.0);
     QCOMPARE(book.cells["A2"].fontSize, 10.0);
-    QCOMPARE(book.cells["A2"].horizontal, QStringLiteral("center"));
-    QCOMPARE(book.cells["B1"].horizontal, QStringLiteral("right"));
+    QCOMPARE(book.cells["B2"].horizontal, QStringLiteral("center"));
+    QCOMPARE(book.cells["C1"].horizontal, QStringLiteral("right"));
     QCOMPARE(book.cells["D2"].horizontal, QStringLiteral("left"));
 }
 
@@ -173,8 +178,8 @@ void TestExportExcel::overwriteQuestion_data()
 void TestExportExcel::overwriteQuestion()
 {
     QFETCH(bool, replace);
-    CoolGrid *grid = callerGrid(2, 2);
-    grid->SetTextMatrix(1, 1, "new");
+    CoolGrid *grid = callerGrid(2, 3);
+    grid->SetTextMatrix(1, 2, "new");
     const QString path = m_app->file("old.xlsx");
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -187,7 +192,7 @@ void TestExportExcel::overwriteQuestion()
     QCOMPARE(m_app->ui().shown[0].buttons, Ui::Buttons::OkCancel);
     QCOMPARE(m_app->ui().shown.size(), size_t(replace ? 2 : 1));
     if (replace)
-        QCOMPARE(XlsxReadBack(path).text("A2"), QStringLiteral("new"));
+        QCOMPARE(XlsxReadBack(path).text("B2"), QStringLiteral("new"));
     else
         QCOMPARE(QFileInfo(path).size(), qint64(3));
 }
