@@ -1,6 +1,9 @@
 #include "shell/WindowRegistry.h"
 
+#include "shell/frmCompanyInfo.h"
+#include "shell/frmFileRelation.h"
 #include "shell/frmSysHileTool.h"
+#include "shell/frmSystemInfo.h"
 #include "shell/frmUserManage.h"
 
 
@@ -40,4 +43,7 @@ void RegisterFeatureWindows()
     // Windows of this folder; feature folders add theirs below, one line each.
     RegisterWindowClass<frmUserManage>(QStringLiteral("frmUserManage"));
     RegisterWindowClass<frmSysHileTool>(QStringLiteral("frmSysHileTool"));
+    RegisterWindowClass<frmCompanyInfo>(QStringLiteral("frmCompanyInfo"));
+    RegisterWindowClass<frmSystemInfo>(QStringLiteral("frmSystemInfo"));
+    RegisterWindowClass<frmFileRelation>(QStringLiteral("frmFileRelation"));
 }
