@@ -23,6 +23,7 @@ private slots:
     void releasedDuringExchange();
     void hostLookup_data();
     void hostLookup();
+    void secondExchangeWhileFirstWaits_data();
     void secondExchangeWhileFirstWaits();
 
 private:
@@ -275,26 +276,44 @@ void tst_udpexchange::hostLookup()
     QCOMPARE(pub.URL_TO_IP(name), ip);
 }
 
+void tst_udpexchange::secondExchangeWhileFirstWaits_data()
+{
+    QTest::addColumn<bool>("samePort");
+    QTest::newRow("other port") << false;
+    // Controllers of one site share the port number, so both exchanges bind the same local port
+    // and the system hands a datagram to the newer socket only.
+    QTest::newRow("same port") << true;
+}
+
 void tst_udpexchange::secondExchangeWhileFirstWaits()
 {
     // A timer tick runs a second exchange while the first waits for its late reply: each keeps
-    // its own socket and both get their answers.
+    // its own socket, both get their answers, and the first one's reply, arriving while the
+    // second waits, still reaches the first without a second send.
+    QFETCH(bool, samePort);
+    SimController *other = samePort ? m_sim->addUdpController(4, 14, QHostAddress("127.0.0.4"), m_ctl->port)
+                                    : m_other;
+    QVERIFY(other);
     SimFault late{SimFault::Delay};
     late.delayMs = 100;
     m_ctl->faults.append(late);
+    SimFault later{SimFault::Delay};
+    later.delayMs = 200;
+    other->faults.append(later);
     m_device->setTcpWait(400);
     pubOpterDerviceMJ second;
     second.setUdpPause(0);
     second.setTcpWait(400);
     QString secondReply;
     QTimer::singleShot(20, [&] {
-        secondReply = second.GetAndSendTcpData("127.0.0.3", m_other->port, frameFor(m_other, "18"));
+        secondReply = second.GetAndSendTcpData(other->ip.toString(), other->port, frameFor(other, "18"));
     });
     const QString firstReply = send("18");
     QCOMPARE(m_device->ErrCode(), 0);
     QCOMPARE(second.ErrCode(), 0);
     QCOMPARE(firstReply.mid(2, 6), QStringLiteral("04000C"));
-    QCOMPARE(secondReply.mid(2, 6), QStringLiteral("04000D"));
+    QCOMPARE(secondReply.mid(2, 6), frameFor(other, "18").mid(2, 6));
+    QCOMPARE(m_sim->log().size(), 2);  // each frame sent once
 }
 
 QTEST_GUILESS_MAIN(tst_udpexchange)
