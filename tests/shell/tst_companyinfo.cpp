@@ -6,7 +6,10 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Settings.h"
+#include "core/Rights.h"
 #include "shell/frmCompanyInfo.h"
+#include "shell/CoolGrid.h"
+#include "shell/frmMDI.h"
 #include "shell/frmSystemInfo.h"
 
 #include <QImage>
@@ -62,6 +65,8 @@ private slots:
     void systemInfoSave();
     void systemInfoRestore_data() { TestApp::AddEngineRows(); }
     void systemInfoRestore();
+    void mainWindowTakesTheLookAtOnce();
+    void mainWindowOpensTheWindows();
 };
 
 void TestCompanyInfo::storeEmptyAndTwice()
@@ -239,6 +244,67 @@ void TestCompanyInfo::systemInfoRestore()
         w.findChild<QPushButton *>("cmdRecover")->click();
     }
     QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V4.1"));
+}
+
+void TestCompanyInfo::mainWindowTakesTheLookAtOnce()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("admin", DefaultPowerDetail(1));
+    gDbKindLabel = QStringLiteral("(Embedded)");
+    frmMDI mdi;
+    app.ui().modalHandlers.push_back([](QDialog *d) {
+        d->findChild<QLineEdit *>("txtSysName")->setText(" Gate House ");
+        d->findChild<QLineEdit *>("txtSysVersion")->setText("V9");
+        d->findChild<QLineEdit *>("txtLinkTel")->setText(" 555 ");
+        d->findChild<QLineEdit *>("txtBGPic")->setText("");
+        d->findChild<QPushButton *>("cmdSave")->click();
+        return d->result();
+    });
+    mdi.mnuSysSetting_Click();
+    QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmSystemInfo"});
+    QCOMPARE(mdi.windowTitle(), QStringLiteral("Gate House(Embedded)  V9"));
+    QCOMPARE(mdi.findChild<QLabel *>("lblLinkTel")->text(), QStringLiteral("555"));
+    QCOMPARE(mdi.property("imgBGPic").toString(), gAppPath + "PicDef.jpg");
+
+    // Restoring defaults: the title goes without the database-kind label; the stored background
+    // stays, but the main window shows the default picture until the next start.
+    WriteSetting("CompanyName", "BGPic", app.file("stored.jpg"));
+    gBackgroundPic = app.file("stored.jpg");
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(gBackgroundPic));
+    app.ui().modalHandlers.push_back([](QDialog *d) {
+        d->findChild<QPushButton *>("cmdRecover")->click();
+        return d->result();
+    });
+    mdi.mnuSysSetting_Click();
+    QCOMPARE(mdi.windowTitle(), LangText("frmSystemInfo", "SysName1") + "  V4.1");
+    QCOMPARE(mdi.findChild<QLabel *>("lblLinkTel")->text(), QString());
+    QCOMPARE(mdi.property("imgBGPic").toString(), gAppPath + "PicDef.jpg");
+    QCOMPARE(gBackgroundPic, app.file("stored.jpg"));
+}
+
+void TestCompanyInfo::mainWindowOpensTheWindows()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("admin", DefaultPowerDetail(1));
+    frmMDI mdi;
+    app.ui().modalHandlers.push_back([](QDialog *d) {
+        d->findChild<QLineEdit *>("txtCompanyID")->setText("C9");
+        d->findChild<QPushButton *>("cmdConfirm")->click();
+        return d->result();
+    });
+    QVERIFY(mdi.OpenNode("CompanyInfo"));
+    QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmCompanyInfo"});
+    QCOMPARE(StoredCompanyRows(), QStringList{"C9||||||||"});
+    mdi.show(); // the list loads when it is first shown
+    QVERIFY(mdi.OpenNode("Nation"));
+    QWidget *list = mdi.findChild<QWidget *>("frmFileRelation");
+    QVERIFY(list);
+    QCOMPARE(list->property("ListKind").toString(), QStringLiteral("Nation"));
+    QCOMPARE(list->findChild<CoolGrid *>("CoolGrid")->Rows(), 57);
 }
 
 QTEST_MAIN(TestCompanyInfo)
