@@ -17,12 +17,24 @@ double AutomationDate::fromDateTime(const QDateTime &dateTime)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime AutomationDate::toDateTime(double date)
+void AutomationDate::split(double date, QDate &day, QTime &time)
 {
     const double whole = std::trunc(date);
-    const qint64 ms = qint64(std::llround(std::fabs(date - whole) * MsPerDay));
-    QDateTime result(Epoch.addDays(qint64(whole)), QTime(0, 0));
-    return result.addMSecs(ms);
+    qint64 ms = qint64(std::llround(std::fabs(date - whole) * MsPerDay));
+    day = Epoch.addDays(qint64(whole));
+    if (ms >= qint64(MsPerDay)) { // rounded up to the next midnight
+        day = day.addDays(1);
+        ms -= qint64(MsPerDay);
+    }
+    time = QTime::fromMSecsSinceStartOfDay(int(ms));
+}
+
+QDateTime AutomationDate::toDateTime(double date)
+{
+    QDate day;
+    QTime time;
+    split(date, day, time);
+    return QDateTime(day, time);
 }
 
 } // namespace Tessaline

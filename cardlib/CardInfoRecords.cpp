@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -76,14 +77,19 @@ QString cardDate(const QString &text, const char *field)
     return HexText::byte(date.year() - 2000) + HexText::byte(date.month()) + HexText::byte(date.day());
 }
 
+// The date and time are read as wall-clock values in UTC: read as local time, an hour that a
+// daylight-saving change skips would not be a time at all and the current time would be stored.
 QDateTime useDateOf(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &form : {QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-dd H:mm:ss"),
-                                QStringLiteral("yyyy/M/d H:mm:ss"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")}) {
-        const QDateTime dt = QDateTime::fromString(t, form);
-        if (dt.isValid())
-            return dt;
+    const int gap = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    const QString datePart = gap < 0 ? t : t.left(gap);
+    const QString timePart = gap < 0 ? QString() : t.mid(gap + 1).trimmed();
+    for (const QString &form : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/M/d")}) {
+        const QDate date = QDate::fromString(datePart, form);
+        const QTime time = timePart.isEmpty() ? QTime(0, 0) : QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
     }
     QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
     if (!dt.isValid())
@@ -233,7 +239,7 @@ void CardInfoRecords::StringToSFData(const QString &SectorData1, const QString &
     const QDate date(2000 + int(packed >> 9), int((packed >> 5) & 0x0F), int(packed & 0x1F));
     const QTime time{quint8(c[40]), quint8(c[41]), quint8(c[42])};
     if (date.isValid() && time.isValid())
-        r.UseDate = QDateTime(date, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        r.UseDate = date.toString(QStringLiteral("yyyy-MM-dd")) + time.toString(QStringLiteral(" HH:mm:ss"));
     r.UseCrc = chosen.mid(86, 2);
     r.UseTimes = qint32(HexText::readLittleEndian(c, 44, 3));
     r.WriteFlag = quint8(c[47]);

@@ -63,12 +63,14 @@ void TWaterObject::CardIDToByte(quint32 CardID)
 
 void TWaterObject::CardTimeToByte(double CardTime)
 {
-    const QDateTime t = AutomationDate::toDateTime(CardTime);
-    byt16[9] = char(bcd(t.date().year() % 100));
-    byt16[10] = char(bcd(t.date().month()));
-    byt16[11] = char(bcd(t.date().day()));
-    byt16[12] = char(bcd(t.time().hour()));
-    byt16[13] = char(bcd(t.time().minute()));
+    QDate day;
+    QTime time;
+    AutomationDate::split(CardTime, day, time);
+    byt16[9] = char(bcd(day.year() % 100));
+    byt16[10] = char(bcd(day.month()));
+    byt16[11] = char(bcd(day.day()));
+    byt16[12] = char(bcd(time.hour()));
+    byt16[13] = char(bcd(time.minute()));
 }
 
 void TWaterObject::Initbyt16(int CardType, double CardTime, quint32 CardID, bool ReqTime)

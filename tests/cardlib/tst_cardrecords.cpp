@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <time.h>
+
 using namespace Tessaline;
 
 namespace {
@@ -36,6 +38,30 @@ TCardSFData storedValue()
     r.UseTimes = 70000;
     return r;
 }
+
+// The process's local time zone for the length of one test.
+class LocalZone
+{
+public:
+    explicit LocalZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+const char *const ZoneWithDaylightSaving = "CET-1CEST,M3.5.0,M10.5.0/3"; // clocks go on at 02:00 on 2024-03-31
 } // namespace
 
 class tst_CardRecords : public QObject
@@ -51,6 +77,8 @@ private slots:
     void userCardMoneyChecks_data();
     void userCardMoneyChecks();
     void ratesBlock();
+    void timesKeepWallClock_data();
+    void timesKeepWallClock();
     void authBlock_data();
     void authBlock();
     void storedValueLayout();
@@ -153,6 +181,43 @@ void tst_CardRecords::ratesBlock()
     const quint16 crc = ReaderFrames::crc16Modbus(block.left(14));
     QCOMPARE(quint8(block[14]), quint8(crc >> 8));
     QCOMPARE(quint8(block[15]), quint8(crc & 0xFF));
+}
+
+void tst_CardRecords::timesKeepWallClock_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("ordinary day") << QDate(2024, 3, 15) << QTime(10, 30);
+    QTest::newRow("day the clocks go on") << QDate(2024, 3, 31) << QTime(10, 30);
+    QTest::newRow("hour the clocks skip") << QDate(2024, 3, 31) << QTime(2, 30);
+    QTest::newRow("day the clocks go back") << QDate(2024, 10, 27) << QTime(23, 59);
+}
+
+void tst_CardRecords::timesKeepWallClock()
+{
+    QFETCH(QDate, day);
+    QFETCH(QTime, time);
+    const LocalZone zone(ZoneWithDaylightSaving);
+    // Automation dates and card times are wall-clock values: no local hour is added or lost.
+    const double date = QDate(1899, 12, 30).daysTo(day) + time.msecsSinceStartOfDay() / 86400000.0;
+    TWaterObject w;
+    const QString header = w.TimeCardSet(date, 0);
+    QCOMPARE(header.mid(18, 10), day.toString("yyMMdd") + time.toString("HHmm"));
+    QDate readDay;
+    QTime readTime;
+    AutomationDate::split(date, readDay, readTime);
+    QCOMPARE(readDay, day);
+    QCOMPARE(readTime, time);
+
+    TCardSFData value = storedValue();
+    value.UseDate = day.toString("yyyy-MM-dd") + time.toString(" HH:mm:ss");
+    QString main, second;
+    CPIC pic;
+    pic.SFDataToString(value, main, second);
+    quint8 flag = 0;
+    TCardSFData back;
+    pic.StringToSFData(main, second, flag, back);
+    QCOMPARE(back.UseDate, value.UseDate);
 }
 
 void tst_CardRecords::authBlock_data()
