@@ -108,13 +108,11 @@ bool IniFile::contains(const QString &section, const QString &key) const
 QStringList IniFile::keys(const QString &section) const
 {
     QStringList out;
-    const int s = findSection(section);
-    if (s < 0)
-        return out;
     QString k, v;
-    for (int i = s + 1; i < sectionEnd(s); ++i)
-        if (splitEntry(m_lines[i], &k, &v))
-            out << k;
+    for (int s = findSection(section); s >= 0; s = findSection(section, s + 1))
+        for (int i = s + 1; i < sectionEnd(s); ++i)
+            if (splitEntry(m_lines[i], &k, &v))
+                out << k;
     return out;
 }
 
