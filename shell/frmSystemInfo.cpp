@@ -99,16 +99,18 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     connect(cmdRecover, &QPushButton::clicked, this, [this] { cmdRecover_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (!gCompanyName.isEmpty() && !gVersionText.isEmpty()) {
-        txtSysName->setText(gCompanyName);
-        txtSysVersion->setText(gVersionText);
-        txtCompanyIco->setText(gCompanyIcon);
-        txtBGPic->setText(gBackgroundPic);
-        txtLinkWeb->setText(gLinkWeb);
-        txtLinkTel->setText(gLinkTel);
-        txtContact->setText(gContact);
-    }
+    if (!gCompanyName.isEmpty() && !gVersionText.isEmpty())
+        for (const Setting &setting : Settings())
+            setting.box->setText(*setting.shared);
     LoadCaption();
+}
+
+QVector<frmSystemInfo::Setting> frmSystemInfo::Settings() const
+{
+    return {{"CompanyName", txtSysName, &gCompanyName}, {"Version", txtSysVersion, &gVersionText},
+            {"CompanyIco", txtCompanyIco, &gCompanyIcon}, {"BGPic", txtBGPic, &gBackgroundPic},
+            {"LinkWeb", txtLinkWeb, &gLinkWeb},           {"LinkTel", txtLinkTel, &gLinkTel},
+            {"Contact", txtContact, &gContact}};
 }
 
 void frmSystemInfo::LoadCaption()
@@ -153,23 +155,15 @@ void frmSystemInfo::cmdBrowseBGPic_Click()
 // written keeps its old value, a picture that cannot be loaded leaves the default on the main window.
 void frmSystemInfo::cmdSave_Click()
 {
-    const QString background = txtBGPic->text().trimmed();
-    WriteSetting(kStore, QStringLiteral("CompanyName"), txtSysName->text().trimmed());
-    WriteSetting(kStore, QStringLiteral("Version"), txtSysVersion->text().trimmed());
-    WriteSetting(kStore, QStringLiteral("CompanyIco"), txtCompanyIco->text().trimmed());
-    WriteSetting(kStore, QStringLiteral("BGPic"), background.isEmpty() ? gAppPath + QStringLiteral("PicDef.jpg") : background);
-    WriteSetting(kStore, QStringLiteral("LinkWeb"), txtLinkWeb->text().trimmed());
-    WriteSetting(kStore, QStringLiteral("LinkTel"), txtLinkTel->text().trimmed());
-    WriteSetting(kStore, QStringLiteral("Contact"), txtContact->text().trimmed());
-
+    for (const Setting &setting : Settings()) {
+        QString value = setting.box->text().trimmed();
+        if (setting.box == txtBGPic && value.isEmpty())
+            value = gAppPath + QStringLiteral("PicDef.jpg");
+        WriteSetting(kStore, QLatin1String(setting.key), value);
+    }
     // Straight from the store: a company name fixed in dbconnect.ini gives way until the next start.
-    gCompanyName = ReadSetting(kStore, QStringLiteral("CompanyName"));
-    gVersionText = ReadSetting(kStore, QStringLiteral("Version"));
-    gCompanyIcon = ReadSetting(kStore, QStringLiteral("CompanyIco"));
-    gBackgroundPic = ReadSetting(kStore, QStringLiteral("BGPic"));
-    gLinkWeb = ReadSetting(kStore, QStringLiteral("LinkWeb"));
-    gLinkTel = ReadSetting(kStore, QStringLiteral("LinkTel"));
-    gContact = ReadSetting(kStore, QStringLiteral("Contact"));
+    for (const Setting &setting : Settings())
+        *setting.shared = ReadSetting(kStore, QLatin1String(setting.key));
 
     if (frmMDI *mdi = frmMDI::Instance())
         mdi->ApplyCompanyInfo();

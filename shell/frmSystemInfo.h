@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVector>
 
 class QLineEdit;
 class QPushButton;
@@ -19,6 +20,13 @@ public:
     void cmdRecover_Click();
 
 private:
+    // The seven settings: key in section "CompanyName", the box that edits it, the shared value.
+    struct Setting {
+        const char *key;
+        QLineEdit *box;
+        QString *shared;
+    };
+    QVector<Setting> Settings() const;
     void LoadCaption();
     QString ChooseFile(const QString &filter);
 
