@@ -33,6 +33,8 @@ private slots:
     void cardIsExists();
     void blockReadAndWrite();
     void wrongKeyIsRefused();
+    void statusOfCodeCommands_data();
+    void statusOfCodeCommands();
     void serialAndBlock();
     void sectorByFirmwareKind_data();
     void sectorByFirmwareKind();
@@ -232,6 +234,44 @@ void tst_CardReader::wrongKeyIsRefused()
     QCOMPARE(read, QString());
     QCOMPARE(core().serialPayloads().size(), 1); // a refused key is not tried again
     QCOMPARE(pic.GetBlockData(5, 0, "A1B2C3D4E5F6", read), 0);
+}
+
+void tst_CardReader::statusOfCodeCommands_data()
+{
+    QTest::addColumn<quint8>("command");
+    QTest::addColumn<quint8>("status");   // answered this many times in a row
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("sent");        // frames of the command
+    QTest::addColumn<int>("lastStatus");
+    QTest::newRow("read answered FD is tried again") << quint8(0x04) << quint8(0xFD) << 1 << 0 << 2 << 0xFB;
+    QTest::newRow("read answered FF three times") << quint8(0x04) << quint8(0xFF) << 3 << 1 << 3 << 3;
+    QTest::newRow("write answered FD") << quint8(0x06) << quint8(0xFD) << 1 << 4 << 1 << 0xFD;
+    QTest::newRow("write answered FF once") << quint8(0x06) << quint8(0xFF) << 1 << 0 << 2 << 0xFB;
+    QTest::newRow("key change answered FD") << quint8(0x02) << quint8(0xFD) << 1 << 4 << 1 << 0xFD;
+    QTest::newRow("key change answered FE") << quint8(0x02) << quint8(0xFE) << 1 << 2 << 1 << 0xFE;
+}
+
+void tst_CardReader::statusOfCodeCommands()
+{
+    QFETCH(quint8, command);
+    QFETCH(quint8, status);
+    QFETCH(int, times);
+    QFETCH(int, result);
+    QFETCH(int, sent);
+    QFETCH(int, lastStatus);
+    m_fixture->attachSerial();
+    core().insertCard(Serial);
+    for (int i = 0; i < times; ++i)
+        core().failOnce(command, 4, command == 0x02 ? -1 : 1, status);
+    CPIC pic;
+    QString read;
+    const int code = command == 0x04 ? pic.GetBlockData(4, 1, "FFFFFFFFFFFF", read)
+        : command == 0x06            ? pic.SetBlockData(4, 1, "FFFFFFFFFFFF", QString(32, '1'), "1144201745")
+                                     : pic.SetPassword(4, "FFFFFFFFFFFF", "A1A2A3A4A5A6", "1144201745");
+    QCOMPARE(code, result);
+    QCOMPARE(int(core().serialCommands().count(command)), sent);
+    QCOMPARE(ReaderLink::ReaderLastStatus(), lastStatus);
 }
 
 void tst_CardReader::serialAndBlock()
