@@ -42,6 +42,7 @@ private slots:
     void verifyStopsAtForeignKey();
     void verifyWaterSectorsByFlag_data();
     void verifyWaterSectorsByFlag();
+    void changedCardEndsWithFour_data();
     void changedCardEndsWithFour();
     void silentReaderIsAFailure_data();
     void silentReaderIsAFailure();
@@ -145,16 +146,27 @@ void tst_CardIssuing::verifyWaterSectorsByFlag()
     QCOMPARE(core().sectorKey(11), Factory);
 }
 
+void tst_CardIssuing::changedCardEndsWithFour_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("issuing") << false;
+    QTest::newRow("reset") << true;
+}
+
 void tst_CardIssuing::changedCardEndsWithFour()
 {
+    QFETCH(bool, reset);
+    if (reset)
+        issue(2, 0);
     // The card is exchanged after the first check: the preparing read and one check see the
-    // first card.
+    // first card, so sector 2 is changed and sector 3 is not.
     core().swapCardAfterSerialReads(2, 0x01020304);
     quint8 err = 99;
-    QCOMPARE(CPIC().VerifyCard(TCardSector(), 2, 1, 0, 1, err), 4);
+    const int result = reset ? CPIC().ResetCard(TCardSector(), 2, 0, 1, err) : CPIC().VerifyCard(TCardSector(), 2, 1, 0, 1, err);
+    QCOMPARE(result, 4);
     QCOMPARE(int(err), 0);
-    QCOMPARE(core().sectorKey(2), keyBytes(cardKey()));
-    QCOMPARE(core().sectorKey(3), Factory);
+    QCOMPARE(core().sectorKey(2), reset ? Factory : keyBytes(cardKey()));
+    QCOMPARE(core().sectorKey(3), reset ? keyBytes(cardKey()) : Factory);
 }
 
 void tst_CardIssuing::silentReaderIsAFailure_data()
