@@ -103,7 +103,7 @@ void tst_udpexchange::faults_data()
     QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
     QTest::newRow("no reply once") << int(SimFault::NoReply) << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
-    QTest::newRow("late, after the wait") << int(SimFault::Delay) << -1 << 1300 << 0 << 2 << 3;
+    QTest::newRow("late, after the wait") << int(SimFault::Delay) << -1 << 3000 << 0 << 2 << 3;
     QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
     QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
     QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
