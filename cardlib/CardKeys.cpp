@@ -35,6 +35,10 @@ void CardKeys::InitCardKey(const QString &CardKey, const QString &DealersCode, q
 {
     AES aes;
     const QString libraryKey = TessalineSettings::libraryKeyText();
+    // The information area takes five sectors from Sector on; one starting past 251 would wrap
+    // round to sector 0 and overwrite the start of the card.
+    if (Sector > 251)
+        throw CardLibraryError("the information sector leaves no room for its five sectors");
     CardKeyContext next;
     next.cardKeyText = CardKey.size() == 64 ? aes.AesDecrypt(CardKey, libraryKey) : CardKey;
     next.InformationSector = Sector;

@@ -441,6 +441,9 @@ void tst_CardRecords::cardKeyContext()
     // A dealers code that deciphers to no number fails and changes nothing.
     QVERIFY_THROWS_EXCEPTION(CardLibraryError, pic.InitCardKey("X", aes.AesEncrypt("abc", lib), 3, 5));
     QCOMPARE(CardKeys::context().cardKeyText, key);
+    // An information area that would run past sector 255 is refused.
+    QVERIFY_THROWS_EXCEPTION(CardLibraryError, pic.InitCardKey("0123456789ABCDEF01234567", "", 252, 5));
+    QCOMPARE(CardKeys::context().cardKeyText, key);
     // Serial 0 gets the factory key.
     QCOMPARE(CardKeys::CardSectorKey(0), QString("FFFFFFFFFFFF"));
     QCOMPARE(CardKeys::CardSectorKey(287454020), DES().Des3EncryptB("287454020", key));
