@@ -68,6 +68,15 @@ QVariant BindableValue(const QVariant &v)
     }
 }
 
+bool RunOn(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    if (RunStatement(q, sql, params))
+        return true;
+    *error = q.lastError().text() + QStringLiteral("\n") + sql;
+    return false;
+}
+
 bool IsServerKind(const QString &kind)
 {
     return !kind.isEmpty() && kind != QLatin1String("Access");

@@ -56,6 +56,10 @@ Recordset ExecuteSql(const QString &sql, Bool quiet)
     return ExecuteSql(sql, QVariantList(), quiet);
 }
 
+// Runs one statement on a connection of its own (not the shared one): bound values when there
+// are any, else the text as it is. False with the engine's reason and the statement.
+bool RunOn(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error);
+
 // Runs the statements in one transaction; on a failure everything is rolled back.
 bool ExecuteBatch(const QStringList &statements);
 bool ExecuteBatch(const QList<SqlStatement> &statements);

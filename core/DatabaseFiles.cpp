@@ -202,23 +202,6 @@ bool OpenMaintenance(PrivateConnection &c, QString *error)
     return true;
 }
 
-bool Exec(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (const QVariant &v : params)
-            q.addBindValue(v);
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        *error = q.lastError().text();
-    return ok;
-}
-
 bool DatabaseExists(QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
@@ -229,7 +212,7 @@ bool DatabaseExists(QSqlDatabase &db, const QString &name)
 
 bool EndConnections(QSqlDatabase &db, const QString &name, QString *error)
 {
-    return Exec(db, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"),
+    return RunOn(db, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"),
                 {name}, error);
 }
 
@@ -379,41 +362,41 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
 
     // The dump is restored into a database of its own first; the live one is untouched until
     // the restore has fully worked.
-    if (!Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
-        !Exec(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
+    if (!RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
+        !RunOn(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
         return ReportSqlFailure(place, error);
     QStringList args = PgConnectionArgs();
     args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
          << QStringLiteral("--dbname=") + staging << source;
     if (!RunPgTool(QStringLiteral("pg_restore"), args, &error)) {
         QString ignored;
-        Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
         return ReportSqlFailure(place, error);
     }
 
     CloseConnection();
     gConnected = false;
     QString ignored;
-    Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
+    RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
     bool swapped = true;
     if (exists) {
         swapped = EndConnections(db, live, &error) &&
-                  Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(previous)), {}, &error);
+                  RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(previous)), {}, &error);
     }
-    swapped = swapped && Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(staging), ident(live)), {}, &error);
+    swapped = swapped && RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(staging), ident(live)), {}, &error);
     if (swapped) {
         gConnected = OpenConnection();
         if (gConnected) {
-            Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
+            RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
             return kOk;
         }
         error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
-        Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
+        RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
     }
     // Put the previous database back under its name.
     if (exists && DatabaseExists(db, previous))
-        Exec(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
-    Exec(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
+    RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
     gConnected = OpenConnection();
     return ReportSqlFailure(place, error);
 }

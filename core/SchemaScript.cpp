@@ -56,19 +56,7 @@ bool RunScriptStatement(QSqlDatabase &db, const QString &statement, const IniFil
         binds << texts.read(m.captured(1), m.captured(2));
     }
     sql.replace(langRef, QStringLiteral("?"));
-    QSqlQuery q(db);
-    bool ok;
-    if (binds.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        *error = q.lastError().text() + QStringLiteral("\n") + sql;
-    return ok;
+    return RunOn(db, sql, binds, error);
 }
 
 bool RunSchemaScript(QSqlDatabase &db, DbEngine engine, const QString &appPath, const QString &language,

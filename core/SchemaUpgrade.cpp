@@ -29,23 +29,6 @@ bool ReadTextFile(const QString &path, QString *text, QString *error)
     return true;
 }
 
-bool Run(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
-{
-    QSqlQuery q(db);
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        ok = q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(BindableValue(p));
-        ok = ok && q.exec();
-    }
-    if (!ok)
-        *error = q.lastError().text() + QStringLiteral("\n") + sql;
-    return ok;
-}
-
 // Runs `work` inside one transaction on the shared connection: all of it, or nothing.
 bool InTransaction(const std::function<bool(QSqlDatabase &, QString *)> &work, QString *error)
 {
@@ -70,7 +53,7 @@ bool AddColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &c
 {
     if (ColumnExists(table, column, db))
         return true;
-    return Run(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type), {}, error);
+    return RunOn(db, QStringLiteral("ALTER TABLE %1 ADD %2 %3").arg(table, column, type), {}, error);
 }
 
 // Rewrites the values of table.column through `mapping` in one statement per table, so that a
@@ -81,15 +64,15 @@ bool RewriteThroughMap(QSqlDatabase &db, const QString &table, const QString &co
     if (mapping.isEmpty())
         return true;
     const QString map = QStringLiteral("velmora_card_map");
-    if (!Run(db, QStringLiteral("CREATE TEMP TABLE %1 (oldValue varchar(20) PRIMARY KEY, newValue varchar(20))").arg(map), {}, error))
+    if (!RunOn(db, QStringLiteral("CREATE TEMP TABLE %1 (oldValue varchar(20) PRIMARY KEY, newValue varchar(20))").arg(map), {}, error))
         return false;
     bool ok = true;
     for (const auto &m : mapping)
-        ok = ok && Run(db, QStringLiteral("INSERT INTO %1(oldValue,newValue) VALUES(?,?)").arg(map), {m.first, m.second}, error);
-    ok = ok && Run(db, QStringLiteral("UPDATE %1 SET %2=(SELECT newValue FROM %3 WHERE oldValue=%1.%2) "
+        ok = ok && RunOn(db, QStringLiteral("INSERT INTO %1(oldValue,newValue) VALUES(?,?)").arg(map), {m.first, m.second}, error);
+    ok = ok && RunOn(db, QStringLiteral("UPDATE %1 SET %2=(SELECT newValue FROM %3 WHERE oldValue=%1.%2) "
                                       "WHERE %2 IN (SELECT oldValue FROM %3)").arg(table, column, map), {}, error);
     QString ignored;
-    Run(db, QStringLiteral("DROP TABLE %1").arg(map), {}, &ignored);
+    RunOn(db, QStringLiteral("DROP TABLE %1").arg(map), {}, &ignored);
     return ok;
 }
 
@@ -147,7 +130,7 @@ bool UpgradeDatabase(QString *error)
 
     return InTransaction([&](QSqlDatabase &db, QString *err) {
         for (const QString &table : drops)
-            if (TableExists(table, db) && !Run(db, QStringLiteral("DROP TABLE ") + table, {}, err))
+            if (TableExists(table, db) && !RunOn(db, QStringLiteral("DROP TABLE ") + table, {}, err))
                 return false;
         for (const QString &statement : SplitSqlScript(fields)) {
             // A column the database already has, or a table it does not have, is left alone.
@@ -160,7 +143,7 @@ bool UpgradeDatabase(QString *error)
         for (const QString &statement : SplitSqlScript(script))
             if (!RunScriptStatement(db, statement, texts, err))
                 return false;
-        return Run(db, QStringLiteral("UPDATE Version SET VersionNo=?, PublishDate=? WHERE id IN (1,2)"),
+        return RunOn(db, QStringLiteral("UPDATE Version SET VersionNo=?, PublishDate=? WHERE id IN (1,2)"),
                    {QString::fromLatin1(kSchemaVersion), QString::fromLatin1(kSchemaPublishDate)}, err);
     }, error);
 }
@@ -178,7 +161,7 @@ bool MigrateEmployeeCardColumns(QString *errorOut)
             return false;
         for (const QString &display : DistinctValues(db, employee, QStringLiteral("vCardNo"))) {
             const QString decimal = DisplayToCardNo(display);
-            if (!Run(db, QStringLiteral("UPDATE Employee SET vCardNoH=?, vCardNoD=? WHERE vCardNo=?"),
+            if (!RunOn(db, QStringLiteral("UPDATE Employee SET vCardNoH=?, vCardNoD=? WHERE vCardNo=?"),
                      {CardNoToHex(decimal), decimal, display}, err))
                 return false;
         }
@@ -216,7 +199,7 @@ bool MigrateCardTempColumns(QString *errorOut)
         if (ColumnExists(manage, oldColumn, db)) {
             for (const QString &old : DistinctValues(db, manage, oldColumn)) {
                 const CardForms f = CardFormsFromDisplay(old);
-                if (!Run(db, QStringLiteral("UPDATE %1 SET vCardNo=?, vCardNoD=?, vCardNoH=? WHERE %2=?").arg(manage, oldColumn),
+                if (!RunOn(db, QStringLiteral("UPDATE %1 SET vCardNo=?, vCardNoD=?, vCardNoH=? WHERE %2=?").arg(manage, oldColumn),
                          {f.display, f.decimal, f.hex, old}, err))
                     return false;
             }
@@ -225,13 +208,13 @@ bool MigrateCardTempColumns(QString *errorOut)
             if (!AddColumnIfMissing(db, power, QStringLiteral("vCardNo"), QStringLiteral("varchar(10)"), err))
                 return false;
             if (ColumnExists(power, QStringLiteral("cId"), db) && ColumnExists(manage, QStringLiteral("cId"), db) &&
-                !Run(db, QStringLiteral("UPDATE CardTempPower SET vCardNo=(SELECT max(m.vCardNoH) FROM CardTempManage m "
+                !RunOn(db, QStringLiteral("UPDATE CardTempPower SET vCardNo=(SELECT max(m.vCardNoH) FROM CardTempManage m "
                                         "WHERE m.cId=CardTempPower.cId) WHERE vCardNo IS NULL"), {}, err))
                 return false;
         }
         for (const char *c : {"vCardNo26", "vCardNo34"})
             if (ColumnExists(manage, QString::fromLatin1(c), db) &&
-                !Run(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(manage, QString::fromLatin1(c)), {}, err))
+                !RunOn(db, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(manage, QString::fromLatin1(c)), {}, err))
                 return false;
         return true;
     }, error);
@@ -275,7 +258,7 @@ void CreateRecordIndexes()
         // A plain unique index on both engines: a duplicate record insert fails, and the callers
         // that store records pass such a failure over.
         QString ignored;
-        Run(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)")
+        RunOn(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)")
                     .arg(QString::fromLatin1(ix.name), table, ix.columns.join(QLatin1Char(','))), {}, &ignored);
     }
 }
