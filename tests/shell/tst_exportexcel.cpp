@@ -259,6 +259,14 @@ void TestExportExcel::unknownCallerAndCancelledDialog()
     QCOMPARE(m_app->ui().fileRequests.size(), size_t(1));
     QCOMPARE(m_app->ui().shown.size(), size_t(1));
     QVERIFY(!w.IsRunning());
+
+    // A folder that cannot be written: the failure is reported, no success follows.
+    m_app->ui().files.push_back(m_app->file("no-such-folder/out.xlsx"));
+    w.cmdStartExport_Click();
+    QCOMPARE(m_app->ui().shown.size(), size_t(2));
+    QCOMPARE(m_app->ui().shown.back().icon, Ui::Icon::Critical);
+    QVERIFY(m_app->ui().lastText().contains("GridToExcel"));
+    QVERIFY(!w.IsRunning());
 }
 
 QTEST_MAIN(TestExportExcel)
