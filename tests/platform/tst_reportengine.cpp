@@ -16,7 +16,9 @@ class TestReportEngine : public QObject {
 private slots:
     void init();
     void cleanup();
+    void singleBandWithTotals_data() { TestApp::AddEngineRows(); }
     void singleBandWithTotals();
+    void masterDetailGroupsUnderMaster_data() { TestApp::AddEngineRows(); }
     void masterDetailGroupsUnderMaster();
     void longReportPagesWithHeaders();
     void failuresWriteNothing_data();
@@ -29,9 +31,16 @@ private:
     std::unique_ptr<TestApp> m_app;
 };
 
+// Tests with engine rows run on the row's engine (skipped without the server); the others on SQLite.
 void TestReportEngine::init()
 {
-    m_app = std::make_unique<TestApp>();
+    TestApp::Engine engine = TestApp::Engine::SQLite;
+    if (QTest::currentDataTag() && QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("postgres")) {
+        if (!TestApp::ServerAvailable())
+            QSKIP("PostgreSQL test cluster not running");
+        engine = TestApp::Engine::PostgreSQL;
+    }
+    m_app = std::make_unique<TestApp>(engine);
     QVERIFY2(m_app->ok(), qPrintable(m_app->error()));
     const QStringList setup{
         QStringLiteral("create table Area(vLayerId varchar(10), vLayerName varchar(50))"),
