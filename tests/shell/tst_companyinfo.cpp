@@ -65,6 +65,7 @@ private slots:
     void systemInfoSave();
     void systemInfoRestore_data() { TestApp::AddEngineRows(); }
     void systemInfoRestore();
+    void systemInfoWithFixedName();
     void mainWindowTakesTheLookAtOnce();
     void mainWindowOpensTheWindows();
 };
@@ -244,6 +245,30 @@ void TestCompanyInfo::systemInfoRestore()
         w.findChild<QPushButton *>("cmdRecover")->click();
     }
     QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V4.1"));
+}
+
+void TestCompanyInfo::systemInfoWithFixedName()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.setIni("CompanyName", "IsFixed", "1");
+    app.setIni("CompanyName", "FixedName", "Fixed Co");
+    LoadSettingsIntoState();
+    QCOMPARE(gCompanyName, QStringLiteral("Fixed Co"));
+    {
+        frmSystemInfo w;
+        QCOMPARE(Box(w, "txtSysName"), QStringLiteral("Fixed Co"));
+        w.findChild<QPushButton *>("cmdSave")->click();
+    }
+    QCOMPARE(ReadSetting("CompanyName", "CompanyName"), QStringLiteral("Fixed Co"));
+    {
+        frmSystemInfo w;
+        w.findChild<QPushButton *>("cmdRecover")->click();
+    }
+    // Until the next start the running title is the stored one, not the fixed name.
+    QCOMPARE(gCompanyName, LangText("frmSystemInfo", "SysName1"));
+    LoadSettingsIntoState();
+    QCOMPARE(gCompanyName, QStringLiteral("Fixed Co"));
 }
 
 void TestCompanyInfo::mainWindowTakesTheLookAtOnce()
