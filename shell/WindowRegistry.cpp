@@ -1,6 +1,7 @@
 #include "shell/WindowRegistry.h"
 
 #include "shell/frmCompanyInfo.h"
+#include "shell/frmExportExcel.h"
 #include "shell/frmFileRelation.h"
 #include "shell/frmSysHileTool.h"
 #include "shell/frmSystemInfo.h"
@@ -46,4 +47,5 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmCompanyInfo>(QStringLiteral("frmCompanyInfo"));
     RegisterWindowClass<frmSystemInfo>(QStringLiteral("frmSystemInfo"));
     RegisterWindowClass<frmFileRelation>(QStringLiteral("frmFileRelation"));
+    RegisterWindowClass<frmExportExcel>(QStringLiteral("frmExportExcel"));
 }

@@ -38,6 +38,7 @@ struct ExportCaller {
 
 const ExportCaller kCallers[] = {
     {"frmFileRelation", "frmFileRelation", "CoolGrid", 0},
+    {"frmUserManage", "frmUserManage", "CoolGrid", 52},
 };
 
 QWidget *OpenWindow(const QString &name)
