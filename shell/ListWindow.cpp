@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "shell/StatusPanels.h"
 
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,6 +103,8 @@ void ListWindow::CloseWindow()
 {
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
         frame->close();
+    else if (auto *host = qobject_cast<QDialog *>(parentWidget()))
+        host->reject(); // shown modally inside a host dialog: end that modal run
     else
         close();
 }

@@ -8,7 +8,10 @@
 #include "shell/ListWindow.h"
 #include "shell/StatusPanels.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestListWindow : public QObject {
@@ -19,6 +22,7 @@ private slots:
     void loadDataCountsRows_data() { TestApp::AddEngineRows(); }
     void loadDataCountsRows();
     void commandsShareRightTest();
+    void closeEndsTheModalHost();
 };
 
 void TestListWindow::gridConventions()
@@ -115,6 +119,22 @@ void TestListWindow::commandsShareRightTest()
     QVERIFY(window.RunCommand(QStringLiteral("cmdDelete")));
     QCOMPARE(runs, 2);
     QVERIFY(!window.RunCommand(QStringLiteral("cmdNothing")));
+}
+
+void TestListWindow::closeEndsTheModalHost()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    // A list window shown modally sits in a host dialog; its Close ends that dialog, not only itself.
+    QDialog host;
+    auto *layout = new QVBoxLayout(&host);
+    QPointer<ListWindow> window = new ListWindow(QStringLiteral("frmUserManage"), 52);
+    layout->addWidget(window);
+    window->AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [&] { window->CloseWindow(); });
+    host.show();
+    QVERIFY(window->RunCommand(QStringLiteral("cmdClose")));
+    QVERIFY(!host.isVisible());
+    QCOMPARE(host.result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestListWindow)
