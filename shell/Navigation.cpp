@@ -137,7 +137,7 @@ const QVector<FunctionDef> &Functions()
         {58, "", "mnuCompressData", "", M::None},
         {59, "", "mnuDeleteOldData", "frmDeleteData", M::Modal},
         {60, "", "mnuViewLog", "frmViewLog", M::Window},
-        {61, "", "mnuAutomatismMain", "frmInstantAutomatismServe", M::WindowToFront},
+        {61, "", "mnuAutomatismMain", "frmInstantAutomatismServe", M::Modal},
         {62, "", "mnuHileTool", "frmSysHileTool", M::Modal},
         {63, "", "mnuLockSys", "frmLockSys", M::Modal},
         {64, "Education", "mnuEducation", "frmFileRelation", M::Window},

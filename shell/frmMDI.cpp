@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -39,6 +40,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -599,17 +601,34 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
             if (!TestOpenRight(f->id))
                 return;
             // A function whose window is not part of this program yet opens nothing and logs nothing.
-            QWidget *window = CreateRegisteredWindow(QString::fromLatin1(f->window));
+            if (!IsWindowRegistered(QString::fromLatin1(f->window)))
+                return;
+            // The shared list query is in place before the window loads, as its load reads it.
+            switch (f->id) {
+            case 13:
+                gListSql = gSqlTemp;
+                break;
+            case 64:
+                gListSql = QStringLiteral("select '',iEduId,EduName from EduBackground");
+                break;
+            case 65:
+                gListSql = QStringLiteral("select '',iNationId,NationName from Nation");
+                break;
+            case 66:
+                gListSql = QStringLiteral("select '',iProvinceId,ProvinceName from Province");
+                break;
+            default:
+                break;
+            }
+            std::unique_ptr<QWidget> window(CreateRegisteredWindow(QString::fromLatin1(f->window)));
             if (!window)
                 return;
-            bool askedViewWorkOut = false;
             switch (f->id) {
             case 3:
                 if (HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"))) {
                     const bool view = Ui::MsgBox(T("ViewAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::OkCancel)
                                       == Ui::Answer::Ok;
                     window->setProperty("ViewWorkOut", view);
-                    askedViewWorkOut = true;
                 }
                 break;
             case 7: case 8: case 68:
@@ -619,35 +638,32 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
                 window->setProperty("Mode", QString::fromLatin1(f->id == 9 ? "Cards" : f->id == 10 ? "FirstCard" : "InOutConfirm"));
                 break;
             case 13:
-                gListSql = gSqlTemp;
                 window->setProperty("IsQueried", false);
                 break;
             case 23: case 24: case 25: case 35: case 36: case 41: case 42:
                 window->setProperty("IsQueried", false);
                 break;
             case 39:
-                QMetaObject::invokeMethod(window, "frmMeetngLoadData1");
-                QMetaObject::invokeMethod(window, "frmMeetngLoadData2");
+                QMetaObject::invokeMethod(window.get(), "frmMeetngLoadData1");
+                QMetaObject::invokeMethod(window.get(), "frmMeetngLoadData2");
                 break;
             case 64:
                 window->setProperty("ListKind", QStringLiteral("EduBackGround"));
-                gListSql = QStringLiteral("select '',iEduId,EduName from EduBackground");
                 break;
             case 65:
                 window->setProperty("ListKind", QStringLiteral("Nation"));
-                gListSql = QStringLiteral("select '',iNationId,NationName from Nation");
                 break;
             case 66:
                 window->setProperty("ListKind", QStringLiteral("ProvinceBackground"));
-                gListSql = QStringLiteral("select '',iProvinceId,ProvinceName from Province");
                 break;
             default:
                 break;
             }
-            Q_UNUSED(askedViewWorkOut);
-            ShowWindow(window, int(f->mode));
+            // Once shown, the window belongs to the MDI area or to its modal host.
+            QWidget *shown = window.release();
+            ShowWindow(shown, int(f->mode));
             if (f->id == 3)
-                QMetaObject::invokeMethod(window, "cmdFind_Click");
+                QMetaObject::invokeMethod(shown, "cmdFind_Click");
         }
         WriteLog(text);
     } catch (const RuntimeError &e) {
@@ -671,8 +687,11 @@ bool frmMDI::ShowWindow(QWidget *window, int mode)
         } else if (!dialog->parent()) {
             dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
         }
+        // A dialog that deletes itself on close is gone once its modal run returns.
+        const QPointer<QDialog> alive(host);
         Ui::RunModal(host);
-        host->deleteLater();
+        if (alive)
+            alive->deleteLater();
         return true;
     }
     QMdiSubWindow *frame = m_mdi->addSubWindow(window);
@@ -715,7 +734,8 @@ void frmMDI::LogMenu(const QString &name)
         WriteLog(item->text());
 }
 
-bool frmMDI::OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp)
+bool frmMDI::OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp,
+                        const std::function<void()> &beforeLoad)
 {
     const FunctionDef *f = FunctionById(id);
     if (!f)
@@ -726,13 +746,17 @@ bool frmMDI::OpenDirect(int id, bool log, const std::function<void(QWidget *)> &
     if (log)
         LogMenu(QString::fromLatin1(f->menu));
     CloseAllChildren();
-    QWidget *window = CreateRegisteredWindow(QString::fromLatin1(f->window));
-    if (!window)
+    if (!IsWindowRegistered(QString::fromLatin1(f->window)))
         return false;
     try {
+        if (beforeLoad)
+            beforeLoad();
+        std::unique_ptr<QWidget> window(CreateRegisteredWindow(QString::fromLatin1(f->window)));
+        if (!window)
+            return false;
         if (setUp)
-            setUp(window);
-        return ShowWindow(window, int(f->mode));
+            setUp(window.get());
+        return ShowWindow(window.release(), int(f->mode));
     } catch (const RuntimeError &e) {
         ShowErrorMessage(QStringLiteral("frmMDI"), QString::fromLatin1(f->menu) + QStringLiteral("_Click"), e);
         return false;
@@ -750,7 +774,7 @@ void frmMDI::mnuHileTool_Click() { OpenDirect(62, true); }
 
 void frmMDI::mnuTime_Click()
 {
-    OpenDirect(5, true, [](QWidget *) {
+    OpenDirect(5, true, {}, [] {
         gListSql = QStringLiteral("select '',cid,vName,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,cEndTime3,"
                                   "iWeekInType,cBeginTime4,cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,"
                                   "iHolidayInType,bLimit from MJ_Mactime order by cid");

@@ -87,7 +87,9 @@ private:
     void RunMenuItem(const QString &name);
     // Log (unless `log` is false), close the children, then open `window` as the function's
     // mode; a right the operator lacks is refused first. False when refused or not opened.
-    bool OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp = {});
+    // `beforeLoad` sets the shared state the window reads while it loads.
+    bool OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp = {},
+                    const std::function<void()> &beforeLoad = {});
     bool ShowWindow(QWidget *window, int mode);
     bool TestOpenRight(int id);
     void LogMenu(const QString &name);

@@ -196,29 +196,42 @@ void frmUserPowerManage::SetDepart()
     m_tree->clear();
     m_nodes.clear();
     // Departments come with the personnel register; without its table the tree stays empty.
-    Recordset roots = ExecuteSql(QStringLiteral("select vDepart from Depart where coalesce(vUpDepartId,'')='' order by vDepart"), true);
+    Recordset roots = ExecuteSql(QStringLiteral("select vDepart from Depart where coalesce(vUpDepartId,'')=''"), true);
     if (roots.IsOpen()) {
         for (; !roots.Eof(); roots.MoveNext()) {
+            const QString name = roots.Text(0).trimmed();
             auto *node = new QTreeWidgetItem(m_tree);
-            node->setText(0, roots.Text(0));
-            node->setData(0, Qt::UserRole, QStringLiteral("R") + roots.Text(0));
+            node->setText(0, name);
+            node->setData(0, Qt::UserRole, QStringLiteral("R") + name);
             node->setCheckState(0, Qt::Unchecked);
-            node->setExpanded(true);
             m_nodes << node;
         }
-        const QVector<QTreeWidgetItem *> rootNodes = m_nodes;
-        for (QTreeWidgetItem *node : rootNodes)
-            AddNodeForOne(node, 1);
+        if (!m_nodes.isEmpty())
+            AddDir(m_nodes.first(), 1, kMaxDepth);
     }
     m_programTicks = false;
 }
 
-void frmUserPowerManage::AddNodeForOne(QTreeWidgetItem *node, int level)
+void frmUserPowerManage::AddDir(QTreeWidgetItem *node, int level, int maxLevel)
 {
-    if (level >= kMaxDepth)
+    if (level >= maxLevel)
         return;
+    // The siblings first get their children, then each sibling's children get theirs: the saved
+    // department list follows this order.
+    QTreeWidgetItem *parent = node->parent();
+    const int count = parent ? parent->childCount() : m_tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *sibling = parent ? parent->child(i) : m_tree->topLevelItem(i);
+        AddNodeForOne(sibling);
+        if (sibling->childCount() > 0)
+            AddDir(sibling->child(0), level + 1, maxLevel);
+    }
+}
+
+void frmUserPowerManage::AddNodeForOne(QTreeWidgetItem *node)
+{
     const QString name = node->data(0, Qt::UserRole).toString().mid(1);
-    Recordset children = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId=? order by vDepart"), {name}, true);
+    Recordset children = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId=?"), {name}, true);
     if (!children.IsOpen())
         return;
     for (; !children.Eof(); children.MoveNext()) {
@@ -227,8 +240,8 @@ void frmUserPowerManage::AddNodeForOne(QTreeWidgetItem *node, int level)
         child->setData(0, Qt::UserRole, QStringLiteral("R") + children.Text(0));
         child->setCheckState(0, Qt::Unchecked);
         m_nodes << child;
-        AddNodeForOne(child, level + 1);
     }
+    node->setExpanded(true);
 }
 
 void frmUserPowerManage::CheckedDepart(const QString &name)

@@ -22,7 +22,9 @@ public:
     void Form_Load();
     void LoadData();
     void SetDepart();
-    void AddNodeForOne(QTreeWidgetItem *node, int level);
+    // The departments below `node` and its siblings, level by level, while `level` < `maxLevel`.
+    void AddDir(QTreeWidgetItem *node, int level, int maxLevel);
+    void AddNodeForOne(QTreeWidgetItem *node);
     void CheckedDepart(const QString &name);
     void LoadDoors();
 

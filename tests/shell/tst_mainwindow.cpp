@@ -12,9 +12,12 @@
 #include "shell/ShellHooks.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
+#include "shell/frmAbout.h"
 #include "shell/frmLockSys.h"
 #include "shell/frmLogin.h"
 #include "shell/frmMDI.h"
+#include "shell/frmMessage.h"
+#include "shell/frmUserManage.h"
 #include "shell/frmUserPowerManage.h"
 
 #include <QComboBox>
@@ -25,6 +28,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -63,6 +68,24 @@ QStringList ChildKeys(QTreeWidgetItem *item)
 
 void CloseMainWindow() { delete frmMDI::Instance(); }
 
+// A stand-in feature window: remembers the shared list query it saw while loading and whether
+// the opener asked it to list.
+class StubWindow : public QWidget {
+    Q_OBJECT
+public:
+    StubWindow() : listSqlAtLoad(gListSql) {}
+    Q_INVOKABLE void cmdFind_Click() { ++finds; }
+    QString listSqlAtLoad;
+    int finds = 0;
+};
+
+void CreatePersonnelTables()
+{
+    ExecuteSql(QStringLiteral("create table Depart(vDepart varchar(50) primary key, vUpDepartId varchar(50))"));
+    ExecuteSql(QStringLiteral("create table MJ_DoorInfo(cDoorId varchar(20) primary key, vDoorName varchar(50), Delay int)"));
+    ExecuteSql(QStringLiteral("create table Employee(vEmp_Id varchar(20) primary key, dEmpWorkOut date)"));
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -82,9 +105,14 @@ private slots:
     void menusBySwitchesAndRights();
     void unreadableSwitchStopsTheTree();
     void openerLogsAndRefuses();
+    void openerSetsUpBeforeAndAfterLoad();
+    void menuCommandsLogAndRoute();
     void directCommandsTestTheirRight();
     void rightsEditorSaveString();
     void rightsEditorReportsFailedSave();
+    void rightsEditorDepartsAndDoors();
+    void operatorListOpensRightsEditor();
+    void aboutBoxNotes();
     void lockAndUnlock_data();
     void lockAndUnlock();
     void restartRoad();
@@ -205,6 +233,13 @@ void TestMainWindow::treeBySwitches()
         frmMDI w;
         QCOMPARE(ChildKeys(w.FindNode("OneCard")), QStringList{"KQSeeting"});
         QVERIFY(!w.FindNode("DoorState"));
+    }
+    SetSwitches({{"MJ", "1"}, {"DoorCommandWay", ""}, {"InOutConfirm", "2"}, {"Locks", "0"}});
+    {
+        frmMDI w;
+        QVERIFY(!w.FindNode("DoorState"));
+        QCOMPARE(ChildKeys(w.FindNode("BaseSeeting")), (QStringList{"MacInfo", "InOutConfirm"}));
+        QVERIFY(!w.MenuItem("mnuInOutConfirm")->isVisible());
     }
 }
 
@@ -347,6 +382,103 @@ void TestMainWindow::openerLogsAndRefuses()
         UnregisterWindow(name);
 }
 
+void TestMainWindow::openerSetsUpBeforeAndAfterLoad()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    CreatePersonnelTables();
+    SetSwitches({{"MJ", "1"}});
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    frmMDI w;
+    const QStringList stubs{"frmFileRelation", "frmMacTime", "frmEmployee", "frmInstantAutomatismServe", "frmCompanyInfo"};
+    for (const QString &name : stubs)
+        RegisterWindow(name, [] { return new StubWindow; });
+    auto opened = [&w]() { return static_cast<StubWindow *>(w.MdiArea()->subWindowList().last()->widget()); };
+
+    // The list query is in place while the window loads.
+    gListSql = QStringLiteral("select 'stale'");
+    w.OpenNode("Province");
+    QCOMPARE(opened()->listSqlAtLoad, QStringLiteral("select '',iProvinceId,ProvinceName from Province"));
+    gListSql = QStringLiteral("select 'stale'");
+    w.MenuItem("mnuTime")->trigger();
+    QVERIFY(opened()->listSqlAtLoad.endsWith(QStringLiteral("from MJ_Mactime order by cid")));
+
+    // No worked-out employee: no question, ViewWorkOut untouched, the list is asked for.
+    app.ui().clear();
+    w.OpenNode("Employee");
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(!opened()->property("ViewWorkOut").isValid());
+    QCOMPARE(opened()->finds, 1);
+    // One who left today: the question decides what the list shows.
+    ExecuteSql(QStringLiteral("insert into Employee(vEmp_Id,dEmpWorkOut) values('E1',?)"), {QDate::currentDate()});
+    app.ui().answers = {Ui::Answer::Cancel};
+    w.OpenNode("Employee");
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "ViewAsk"));
+    QCOMPARE(opened()->property("ViewWorkOut"), QVariant(false));
+    QCOMPARE(opened()->finds, 1);
+
+    // The timed service is modal: nothing else can be used while it runs.
+    app.ui().clear();
+    w.MenuItem("mnuAutomatismMain")->trigger();
+    QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmInstantAutomatismServeHost"});
+
+    // A modal dialog that deletes itself when its run ends leaves the opener standing.
+    RegisterWindow(QStringLiteral("frmCompanyInfo"), [] {
+        auto *d = new QDialog;
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        return d;
+    });
+    app.ui().modalHandlers.push_back([](QDialog *d) {
+        QTimer::singleShot(0, d, &QDialog::accept);
+        return d->exec();
+    });
+    w.OpenNode("CompanyInfo");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(LogLines().last(), "[clerk]--[" + LangText("frmMDI", "CompanyInfo") + "]");
+    for (const QString &name : stubs)
+        UnregisterWindow(name);
+}
+
+void TestMainWindow::menuCommandsLogAndRoute()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    SetSwitches({{"MJ", "1"}, {"KQ", "1"}});
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    frmMDI w;
+    const QStringList stubs{"frmWorkData", "frmSystemInfo", "frmWorkShift"};
+    for (const QString &name : stubs)
+        RegisterWindow(name, [] { return new QDialog; });
+    int linesWhileOpen = -1;
+    app.ui().modalHandlers.assign(3, [&](QDialog *) {
+        linesWhileOpen = LogLines().size();
+        return int(QDialog::Accepted);
+    });
+
+    // The attendance run writes no log line; the system settings write the menu caption.
+    w.MenuItem("mnuWorkData")->trigger();
+    QVERIFY(LogLines().isEmpty());
+    w.MenuItem("mnuSysSetting")->trigger();
+    QCOMPARE(LogLines(), QStringList{"[clerk]--[" + LangText("frmMDI", "SystemParamSeeting") + "]"});
+    // The fixed-shift menu item behaves as its tree node: modal, one line after it closed.
+    w.MenuItem("mnuShiftNormal")->trigger();
+    QCOMPARE(linesWhileOpen, 1);
+    QCOMPARE(LogLines().size(), 2);
+    QCOMPARE(LogLines().last(), "[clerk]--[" + LangText("frmMDI", "DefaultShift") + "]");
+    QCOMPARE(app.ui().modalNames, (std::vector<QString>{"frmWorkData", "frmSystemInfo", "frmWorkShift"}));
+    for (const QString &name : stubs)
+        UnregisterWindow(name);
+
+    // With an empty database kind the restore takes the embedded road.
+    gDbKind.clear();
+    app.ui().clear();
+    w.MenuItem("mnuRestData")->trigger();
+    QCOMPARE(app.ui().shown.front().text, LangText("frmMDI", "RestoreAsk"));
+    QCOMPARE(app.ui().fileRequests.size(), size_t(1));
+    QCOMPARE(app.ui().fileRequests.front().defaultSuffix, QStringLiteral("db"));
+}
+
 void TestMainWindow::directCommandsTestTheirRight()
 {
     TestApp app;
@@ -432,6 +564,157 @@ void TestMainWindow::rightsEditorReportsFailedSave()
     QVERIFY(!editor.RestartRequested());
 }
 
+void TestMainWindow::rightsEditorDepartsAndDoors()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    CreatePersonnelTables();
+    for (const auto &d : QList<QPair<QString, QString>>{{"Root", ""}, {"Sales", ""}, {"A", "Root"}, {"B", "Root"}, {"A1", "A"}})
+        ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {d.first, d.second});
+    for (const QString &id : {QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")})
+        ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cDoorId,vDoorName,Delay) values(?,?,3)"), {id, "Door " + id});
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), 0, DefaultPowerDetail(2));
+    // A department and a door that no longer exist are not shown and drop out at the next save.
+    ExecuteSql(QStringLiteral("update Users set DepartDetail='Sales/Gone',DoorDetail='D2/D9' where cUserName='clerk'"));
+    frmUserPowerManage editor;
+    editor.EditUserName = QStringLiteral("clerk");
+    editor.Form_Load();
+    QCOMPARE(editor.DepartText(), QStringLiteral("Sales"));
+    QCOMPARE(editor.DoorText(), QStringLiteral("D2"));
+
+    // Ticking a deep department ticks its ancestors; unticking it leaves them ticked; unticking
+    // an upper one unticks what is below it.
+    auto *tree = editor.findChild<QTreeWidget *>(QStringLiteral("TV"));
+    QTreeWidgetItem *a1 = tree->findItems(QStringLiteral("A1"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QTreeWidgetItem *b = tree->findItems(QStringLiteral("B"), Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(a1 && b);
+    a1->setCheckState(0, Qt::Checked);
+    b->setCheckState(0, Qt::Checked);
+    // The saved list follows the tree builder: the children of all siblings before the grandchildren.
+    QCOMPARE(editor.DepartText(), QStringLiteral("Root/Sales/A/B/A1"));
+    a1->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(editor.DepartText(), QStringLiteral("Root/Sales/A/B"));
+    a1->parent()->setCheckState(0, Qt::Unchecked);
+    QCOMPARE(editor.DepartText(), QStringLiteral("Root/Sales/B"));
+
+    auto *list1 = editor.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    auto *list2 = editor.findChild<QTreeWidget *>(QStringLiteral("ListView2"));
+    auto texts = [](QTreeWidget *list) {
+        QStringList t;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            t << list->topLevelItem(i)->text(0);
+        return t;
+    };
+    QCOMPARE(texts(list1), (QStringList{"D1", "D2", "D3"}));
+    // Choosing a door already chosen changes nothing.
+    list1->setCurrentItem(list1->topLevelItem(1));
+    editor.cmdOneFrom2_Click();
+    QCOMPARE(texts(list1), (QStringList{"D1", "D2", "D3"}));
+    QCOMPARE(texts(list2), QStringList{"D2"});
+    editor.cmdAllFrom2_Click();
+    QCOMPARE(texts(list1), QStringList{"D2"});
+    QCOMPARE(texts(list2), (QStringList{"D2", "D1", "D3"}));
+    QCOMPARE(list2->topLevelItem(1)->text(1), QStringLiteral("Door D1"));
+    // Giving back a door the left list still has only removes it on the right.
+    list2->setCurrentItem(list2->topLevelItem(0));
+    editor.cmdOneTo2_Click();
+    QCOMPARE(texts(list1), QStringList{"D2"});
+    QCOMPARE(texts(list2), (QStringList{"D1", "D3"}));
+    editor.cmdAllTo2_Click();
+    QCOMPARE(texts(list1), (QStringList{"D2", "D1", "D3"}));
+    QVERIFY(texts(list2).isEmpty());
+
+    // OK at the question stores and asks for the restart.
+    app.ui().answers = {Ui::Answer::Ok};
+    editor.findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+    QVERIFY(editor.RestartRequested());
+    Recordset rs = ExecuteSql(QStringLiteral("select DepartDetail,DoorDetail from Users where cUserName='clerk'"));
+    QCOMPARE(rs.Text(0), QStringLiteral("Root/Sales/B"));
+    QCOMPARE(rs.Text(1), QString());
+}
+
+void TestMainWindow::operatorListOpensRightsEditor()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), 0, DefaultPowerDetail(3));
+    app.loginAs(QStringLiteral("boss"), QStringLiteral("52=110000"));
+    frmUserManage list;
+    CoolGrid *grid = list.Grid();
+    auto rowOf = [grid](const QString &name) {
+        for (int r = 1; r < grid->Rows(); ++r)
+            if (grid->TextMatrix(r, 2) == name)
+                return r;
+        return 0;
+    };
+    QVERIFY(rowOf("clerk") > 0 && rowOf("admin") > 0);
+
+    // Without the change right of operator management nothing opens.
+    grid->SetRow(rowOf("clerk"));
+    QVERIFY(!list.RunCommand(QStringLiteral("cmdUserPower")));
+    QVERIFY(app.ui().modalNames.empty());
+
+    app.loginAs(QStringLiteral("boss"), QStringLiteral("52=111000"));
+    grid->SetRow(rowOf("admin"));
+    app.ui().clear();
+    list.RunCommand(QStringLiteral("cmdUserPower"));
+    QCOMPARE(app.ui().lastText(), LangText("frmUserManage", "TipErr2"));
+    QVERIFY(app.ui().modalNames.empty());
+
+    QString edited;
+    bool waitShown = false;
+    app.ui().modalHandlers.push_back([&](QDialog *d) {
+        edited = d->findChild<QLabel *>(QStringLiteral("lblUser"))->text();
+        waitShown = frmMessage::Current() != nullptr;
+        return int(QDialog::Rejected);
+    });
+    grid->SetRow(rowOf("clerk"));
+    list.RunCommand(QStringLiteral("cmdUserPower"));
+    QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmUserPowerManage"});
+    QCOMPARE(edited, QStringLiteral("clerk"));
+    QVERIFY(waitShown);
+    QVERIFY(!frmMessage::Current());
+}
+
+void TestMainWindow::aboutBoxNotes()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
+    gCompanyName = QStringLiteral("Acme");
+    gDbKindLabel = QStringLiteral("(SQLite)");
+    frmAbout about;
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lbCompany"))->text(), QStringLiteral("Acme(SQLite)"));
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lbCurrentUser"))->text(), QStringLiteral("clerk"));
+    auto *view = about.findChild<QPushButton *>(QStringLiteral("cmdViewUpdateInfo"));
+    auto *hide = about.findChild<QPushButton *>(QStringLiteral("cmdCloseUpdateInfo"));
+    auto *notes = about.findChild<QTextEdit *>(QStringLiteral("RTBUpdateInfo"));
+    QVERIFY(!view->isHidden() && hide->isHidden());
+    QCOMPARE(about.width(), about.NarrowWidth());
+
+    auto writeNotes = [&](const QByteArray &rtf) {
+        QFile f(app.file(QStringLiteral("UpdateInfo.rtf")));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(rtf);
+    };
+    writeNotes("{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0 First\\par caf\\'e9}");
+    view->click();
+    QCOMPARE(notes->toPlainText(), QStringLiteral("First\ncaf\u00e9"));
+    QVERIFY(view->isHidden() && !hide->isHidden());
+    QCOMPARE(about.width(), about.WideWidth());
+    hide->click();
+    QCOMPARE(about.width(), about.NarrowWidth());
+    // Showing again reads the file again; a missing file says so and still widens.
+    writeNotes("{\\rtf1\\ansi Second}");
+    view->click();
+    QCOMPARE(notes->toPlainText(), QStringLiteral("Second"));
+    hide->click();
+    QVERIFY(QFile::remove(app.file(QStringLiteral("UpdateInfo.rtf"))));
+    view->click();
+    QCOMPARE(notes->toPlainText(), LangText("frmAbout", "FileNotFound"));
+    QCOMPARE(about.width(), about.WideWidth());
+}
+
 void TestMainWindow::lockAndUnlock_data()
 {
     QTest::addColumn<QString>("name");
@@ -497,11 +780,16 @@ void TestMainWindow::restartRoad()
     auto *w = new frmMDI;
     w->show();
 
-    // Re-login, Cancel: logged, nothing else.
+    // Re-login, Cancel: logged, the open window closed, nothing else.
+    ExecuteSql(QStringLiteral("delete from Log"));
+    w->MdiArea()->addSubWindow(new QWidget)->show();
     app.ui().answers = {Ui::Answer::Cancel};
     w->MenuItem("mnuReLogin")->trigger();
+    QCoreApplication::processEvents();
     QCOMPARE(startups, 0);
     QCOMPARE(frmMDI::Instance(), w);
+    QCOMPARE(w->MdiArea()->subWindowList().size(), 0);
+    QCOMPARE(LogLines(), QStringList{"[clerk]--[" + LangText("frmMDI", "ReLogin") + "]"});
 
     // OK, then No at the exit question: the main window stays and no second road starts.
     app.ui().answers = {Ui::Answer::Ok, Ui::Answer::No};
