@@ -739,20 +739,26 @@ void TestMainWindow::lockAndUnlock()
     app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
     frmMDI w;
     bool disabledWhileLocked = false;
+    bool lockUsable = false;
+    int lockResult = -1;
     QString offered;
     app.ui().answers = {Ui::Answer::Ok};
     app.ui().modalHandlers.push_back([&](QDialog *d) -> int {
         disabledWhileLocked = !w.isEnabled();
+        lockUsable = d->isEnabled() && d->findChild<QPushButton *>(QStringLiteral("cmdUnlock"))->isEnabled();
         auto *combo = d->findChild<QComboBox *>(QStringLiteral("cmbUserName"));
         offered = combo->currentText();
         combo->setEditText(name);
         d->findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
         d->findChild<QPushButton *>(QStringLiteral("cmdUnlock"))->click();
         d->reject(); // Esc does nothing
+        lockResult = d->result();
         return d->result();
     });
     w.MenuItem("mnuLockSys")->trigger();
     QVERIFY(disabledWhileLocked);
+    QVERIFY(lockUsable); // the lock screen itself takes input while the main window does not
+    QCOMPARE(lockResult, unlocks ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(offered, QStringLiteral("clerk"));
     QVERIFY(w.isEnabled());
     QCOMPARE(app.ui().shown.front().text, LangText("frmMDI", "LockAsk"));
