@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/LangText.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 
 #include <QEvent>
@@ -26,13 +27,6 @@ const char *const kColumns[] = {"ComPanyId",      "CompanyNameChn", "CompanyName
                                 "CompanyTel",     "CompanyOwner",   "CompanyAddress",
                                 "CompanyPic",     "CompanyFax",     "CompanyIntrodunction"};
 
-QLabel *NamedLabel(const char *name, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
 } // namespace
 
 frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
@@ -43,11 +37,7 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
     auto *page = new QWidget(SSTab1);
     SSTab1->addTab(page, QString());
 
-    const auto edit = [page](const char *name) {
-        auto *e = new QLineEdit(page);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    const auto edit = [page](const char *name) { return NamedControl<QLineEdit>(name, page); };
     txtCompanyID = edit("txtCompanyID");
     txtCompanyNameCHN = edit("txtCompanyNameCHN");
     txtCompanyNameEN = edit("txtCompanyNameEN");
@@ -56,20 +46,14 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
     txtCompanyAddress = edit("txtCompanyAddress");
     txtCompanyPic = edit("txtCompanyPic");
     txtCompanyFax = edit("txtCompanyFax");
-    txtCompanyIntroduction = new QPlainTextEdit(page);
-    txtCompanyIntroduction->setObjectName(QStringLiteral("txtCompanyIntroduction"));
-    picPhoto = NamedLabel("picPhoto", page);
+    txtCompanyIntroduction = NamedControl<QPlainTextEdit>("txtCompanyIntroduction", page);
+    picPhoto = NamedControl<QLabel>("picPhoto", page);
     picPhoto->setFixedSize(160, 180);
     picPhoto->setFrameShape(QFrame::Box);
     picPhoto->setAlignment(Qt::AlignCenter);
     picPhoto->installEventFilter(this);
 
-    const auto button = [this](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char *name) { return NamedControl<QPushButton>(name, this); };
     cmdLoadPic = button("cmdLoadPic");
     cmdClearPic = button("cmdClearPic");
     cmdConfirm = button("cmdConfirm");
@@ -82,7 +66,7 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
         {"Label6", txtCompanyAddress},    {"Label8", txtCompanyPic},     {"Label7", txtCompanyIntroduction}};
     int r = 0;
     for (const auto &row : rows) {
-        grid->addWidget(NamedLabel(row.first, page), r, 0);
+        grid->addWidget(NamedControl<QLabel>(row.first, page), r, 0);
         grid->addWidget(row.second, r, 1);
         ++r;
     }
@@ -92,8 +76,8 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
     picColumn->addWidget(cmdClearPic);
     picColumn->addStretch();
     grid->addLayout(picColumn, 0, 2, r, 1);
-    grid->addWidget(NamedLabel("Label22", page), r++, 0, 1, 3);
-    grid->addWidget(NamedLabel("Label10", page), r++, 0, 1, 3);
+    grid->addWidget(NamedControl<QLabel>("Label22", page), r++, 0, 1, 3);
+    grid->addWidget(NamedControl<QLabel>("Label10", page), r++, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,6 +5,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "platform/XlsxSheetWriter.h"
 #include "shell/CoolGrid.h"
@@ -68,25 +69,15 @@ Qt::Alignment SheetAlignment(int gridAlignment)
 frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
+    const auto label = [this](const char *name) { return NamedControl<QLabel>(name, this); };
     Label1 = label("Label1");
     lblCount = label("lblCount");
     Label2 = label("Label2");
     lblIndex = label("lblIndex");
-    ProcBar = new QProgressBar(this);
-    ProcBar->setObjectName(QStringLiteral("ProcBar"));
+    ProcBar = NamedControl<QProgressBar>("ProcBar", this);
     ProcBar->setRange(0, 100);
     ProcBar->setValue(0);
-    const auto button = [this](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char *name) { return NamedControl<QPushButton>(name, this); };
     cmdStartExport = button("cmdStartExport");
     cmdStop = button("cmdStop");
     cmdClose = button("cmdClose");

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Settings.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/frmMDI.h"
 
@@ -21,10 +22,9 @@ const QString kStore = QStringLiteral("CompanyName");
 
 QString Text(const QString &key) { return LangText(kSection, key); }
 
-QLabel *NamedLabel(const QString &name, QWidget *parent)
+QLabel *NamedLabel(const char *name, QWidget *parent)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
+    auto *l = NamedControl<QLabel>(name, parent);
     l->setWordWrap(true);
     return l;
 }
@@ -34,11 +34,7 @@ QLabel *NamedLabel(const QString &name, QWidget *parent)
 frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
+    const auto edit = [this](const char *name) { return NamedControl<QLineEdit>(name, this); };
     txtSysName = edit("txtSysName");
     txtSysVersion = edit("txtSysVersion");
     txtCompanyIco = edit("txtCompanyIco");
@@ -46,12 +42,7 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     txtLinkWeb = edit("txtLinkWeb");
     txtLinkTel = edit("txtLinkTel");
     txtContact = edit("txtContact");
-    const auto button = [this](const char *name) {
-        auto *b = new QPushButton(this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    const auto button = [this](const char *name) { return NamedControl<QPushButton>(name, this); };
     CmdBrowse = button("CmdBrowse");
     cmdBrowseBGPic = button("cmdBrowseBGPic");
     cmdSave = button("cmdSave");
@@ -63,26 +54,26 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     // Label3 is a label array in the original layout; its elements are named Label3_<index>.
     auto *grid = new QGridLayout;
     int r = 0;
-    grid->addWidget(NamedLabel(QStringLiteral("Label3_4"), this), r++, 0, 1, 3);
-    grid->addWidget(NamedLabel(QStringLiteral("lblSysName"), this), r, 0);
+    grid->addWidget(NamedLabel("Label3_4", this), r++, 0, 1, 3);
+    grid->addWidget(NamedLabel("lblSysName", this), r, 0);
     grid->addWidget(txtSysName, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("lblSysVersion"), this), r, 0);
+    grid->addWidget(NamedLabel("lblSysVersion", this), r, 0);
     grid->addWidget(txtSysVersion, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label1"), this), r, 0);
+    grid->addWidget(NamedLabel("Label1", this), r, 0);
     grid->addWidget(txtCompanyIco, r, 1);
     grid->addWidget(CmdBrowse, r++, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label3_3"), this), r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label2"), this), r, 0);
+    grid->addWidget(NamedLabel("Label3_3", this), r++, 1, 1, 2);
+    grid->addWidget(NamedLabel("Label2", this), r, 0);
     grid->addWidget(txtBGPic, r, 1);
     grid->addWidget(cmdBrowseBGPic, r++, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label3_2"), this), r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label4"), this), r, 0);
+    grid->addWidget(NamedLabel("Label3_2", this), r++, 1, 1, 2);
+    grid->addWidget(NamedLabel("Label4", this), r, 0);
     grid->addWidget(txtLinkWeb, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label5"), this), r, 0);
+    grid->addWidget(NamedLabel("Label5", this), r, 0);
     grid->addWidget(txtLinkTel, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label6"), this), r, 0);
+    grid->addWidget(NamedLabel("Label6", this), r, 0);
     grid->addWidget(txtContact, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel(QStringLiteral("Label3_0"), this), r++, 0, 1, 3);
+    grid->addWidget(NamedLabel("Label3_0", this), r++, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

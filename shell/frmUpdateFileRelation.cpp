@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/LangText.h"
+#include "platform/NamedControl.h"
 #include "shell/frmFileRelation.h"
 
 #include <QGridLayout>
@@ -20,19 +21,14 @@ frmUpdateFileRelation::frmUpdateFileRelation(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
     // Label1 is a label array in the original layout; its elements are named Label1_<index>.
-    Label1_0 = new QLabel(this);
-    Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    Label1_1 = new QLabel(this);
-    Label1_1->setObjectName(QStringLiteral("Label1_1"));
-    txtFileNo = new QLineEdit(this);
-    txtFileNo->setObjectName(QStringLiteral("txtFileNo"));
+    Label1_0 = NamedControl<QLabel>("Label1_0", this);
+    Label1_1 = NamedControl<QLabel>("Label1_1", this);
+    txtFileNo = NamedControl<QLineEdit>("txtFileNo", this);
     txtFileNo->setReadOnly(true);
-    txtFileTextContext = new QLineEdit(this);
-    txtFileTextContext->setObjectName(QStringLiteral("txtFileTextContext"));
+    txtFileTextContext = NamedControl<QLineEdit>("txtFileTextContext", this);
     const auto button = [this](const char *name, const QString &key) {
-        auto *b = new QPushButton(Text(key), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
+        auto *b = NamedControl<QPushButton>(name, this);
+        b->setText(Text(key));
         return b;
     };
     cmdAddGoOn = button("cmdAddGoOn", QStringLiteral("AddGoOn"));

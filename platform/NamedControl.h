@@ -1,0 +1,18 @@
+// Creates a window's control under the name that handlers and tests find it by. Push buttons do
+// not become the dialog's default button, so Enter in a text box presses nothing by surprise.
+#pragma once
+
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <type_traits>
+
+template <class Control>
+Control *NamedControl(const char *name, QWidget *parent)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    if constexpr (std::is_base_of_v<QPushButton, Control>)
+        control->setAutoDefault(false);
+    return control;
+}
