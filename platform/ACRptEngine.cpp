@@ -67,13 +67,14 @@ bool ACRptEngine::buildLines(QList<ReportLine> *lines)
     return builder.build(lines, &m_error);
 }
 
-bool ACRptEngine::render(QPagedPaintDevice *device)
+bool ACRptEngine::render(QPagedPaintDevice *device, bool setPageLayout)
 {
     QList<ReportLine> lines;
     if (!buildLines(&lines))
         return false;
     ReportPainter painter(m_template, lines, m_variables);
-    painter.preparePage(device);
+    if (setPageLayout)
+        painter.preparePage(device);
     m_pages = painter.paint(device);
     if (m_pages == 0) {
         m_error = QStringLiteral("the report could not be painted");
@@ -92,7 +93,7 @@ bool ACRptEngine::RenderToPdf(const QString &path)
     QPdfWriter writer(path);
     writer.setTitle(m_template.title);
     writer.setCreator(QStringLiteral("Velmora"));
-    return render(&writer);
+    return render(&writer, true);
 }
 
 void ACRptEngine::reportFailure(QWidget *parent) const
@@ -110,10 +111,12 @@ void ACRptEngine::Preview(QWidget *parent)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
+    // The template's page once, before the preview: a page set-up the operator makes there stays.
+    ReportPainter(m_template, lines, m_variables).preparePage(&printer);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ACRptPreview"));
     dialog.setWindowTitle(LangText(QStringLiteral("ACRptEngine"), QStringLiteral("Caption")));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { render(p); });
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { render(p, false); });
 
     // The preview's own toolbar gets one more button: save the report as a PDF file.
     if (QToolBar *bar = dialog.findChild<QToolBar *>()) {

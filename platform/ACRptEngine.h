@@ -42,7 +42,7 @@ public:
 
 private:
     bool buildLines(QList<ReportLine> *lines);
-    bool render(QPagedPaintDevice *device);
+    bool render(QPagedPaintDevice *device, bool setPageLayout);
     void reportFailure(QWidget *parent) const;
 
     QMap<QString, QString> m_variables;       // by lower-cased name

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QToolBar>
 #include <QtTest>
@@ -224,8 +225,13 @@ void TestReportEngine::previewIsModalAndSavesPdf()
     const QString pdf = m_app->file(QStringLiteral("saved.pdf"));
     m_app->ui().files.push_back(pdf);
     bool sawPreview = false;
+    int previewPages = 0;
     m_app->ui().modalHandlers.push_back([&](QDialog *dialog) {
         sawPreview = qobject_cast<QPrintPreviewDialog *>(dialog) != nullptr;
+        if (auto *pages = dialog->findChild<QPrintPreviewWidget *>()) {
+            pages->updatePreview();
+            previewPages = pages->pageCount();
+        }
         QAction *save = dialog->findChild<QAction *>(QStringLiteral("actSavePdf"));
         if (save)
             save->trigger();
@@ -233,6 +239,7 @@ void TestReportEngine::previewIsModalAndSavesPdf()
     });
     engine.Preview();
     QVERIFY(sawPreview);
+    QCOMPARE(previewPages, 1); // the preview painted the report onto its printer
     QCOMPARE(m_app->ui().modalNames, std::vector<QString>{QStringLiteral("ACRptPreview")});
     QCOMPARE(m_app->ui().fileRequests.size(), size_t(1));
     QVERIFY(m_app->ui().fileRequests[0].save);
