@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace Ui {
 
@@ -44,6 +45,8 @@ public:
         QFileDialog dialog(parent, r.title, r.folder, r.filter);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // Windows that save ask their own overwrite question.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         if (!r.defaultSuffix.isEmpty())
             dialog.setDefaultSuffix(r.defaultSuffix);
         if (!r.proposedName.isEmpty())
@@ -137,3 +140,17 @@ ScopedScript::ScopedScript() : m_backend(std::make_unique<ScriptedBackend>())
 ScopedScript::~ScopedScript() { SetBackend(nullptr); }
 
 } // namespace Ui
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+QRect WorkArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+} // namespace
+
+int WorkAreaLeft() { return WorkArea().left(); }
+int WorkAreaTop() { return WorkArea().top(); }
+int WorkAreaWidth() { return WorkArea().width() * kTwipsPerPixel; }
+int WorkAreaHeight() { return WorkArea().height() * kTwipsPerPixel; }
