@@ -47,6 +47,8 @@ quint32 LittleEndian32(const char *p)
 
 } // namespace
 
+qint32 gWavePlayPos = 0, gWavePlayLen = 0, gWaveDataSize = 0;
+
 WavePlayer &CurrentWavePlayer()
 {
     if (!PlayerSlot())
@@ -61,37 +63,47 @@ std::unique_ptr<WavePlayer> SetWavePlayer(std::unique_ptr<WavePlayer> player)
     return previous;
 }
 
-bool IsWaveFile(const QString &path)
+namespace {
+
+// The byte count of the "data" chunk of a RIFF "WAVE" file that also has a "fmt " chunk; -1 when
+// the file is no such file.
+qint64 WaveDataSize(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return -1;
     const QByteArray head = f.read(12);
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
-        return false;
-    bool fmt = false, data = false;
-    while (!(fmt && data)) {
+        return -1;
+    bool fmt = false;
+    qint64 data = -1;
+    while (!(fmt && data >= 0)) {
         const QByteArray chunk = f.read(8);
         if (chunk.size() < 8)
             break;
         const quint32 size = LittleEndian32(chunk.constData() + 4);
         fmt = fmt || chunk.startsWith("fmt ");
-        data = data || chunk.startsWith("data");
+        if (data < 0 && chunk.startsWith("data"))
+            data = size;
         if (!f.seek(f.pos() + size + (size & 1)))
             break;
     }
-    return fmt && data;
+    return fmt ? data : -1;
 }
+
+} // namespace
+
+bool IsWaveFile(const QString &path) { return WaveDataSize(path) >= 0; }
 
 bool LoadWaveFile(const QString &path)
 {
     QString clean = path;
     clean.replace(QLatin1Char('\\'), QLatin1Char('/'));
     clean = QDir::cleanPath(clean);
-    if (!IsWaveFile(clean))
-        return false;
-    LoadedWave() = clean;
-    return true;
+    const qint64 size = WaveDataSize(clean);
+    LoadedWave() = size >= 0 ? clean : QString();
+    gWaveDataSize = qint32(qMax<qint64>(size, 0));
+    return size >= 0;
 }
 
 void PlayWave(int)

@@ -18,9 +18,14 @@ WavePlayer &CurrentWavePlayer();
 // Puts a player in place and gives back the previous one; null restores the program's player.
 std::unique_ptr<WavePlayer> SetWavePlayer(std::unique_ptr<WavePlayer> player);
 
+// The start offset and length callers set before PlayWave, and the loaded sound's data length in
+// bytes. The whole loaded sound always plays (callers play from 0 for gWaveDataSize bytes).
+extern qint32 gWavePlayPos, gWavePlayLen, gWaveDataSize;
+
 // True when `path` is a RIFF "WAVE" file with "fmt " and "data" chunks.
 bool IsWaveFile(const QString &path);
-// Loads a wave file for PlayWave; a file that is not a wave file loads nothing (false). Paths
+// Loads a wave file for PlayWave and sets gWaveDataSize. A file that is not a wave file loads
+// nothing (false): the previous sound is released as well, so PlayWave then stays silent. Paths
 // written with "\" or a doubled separator are taken as the same file.
 bool LoadWaveFile(const QString &path);
 // Plays the loaded sound from its start (the device number is kept for callers; -1 = default).

@@ -58,9 +58,11 @@ void TestSound::onlyWaveFilesLoad()
     QVERIFY(!IsWaveFile(write("nofmt.wav", riff(data))));
     QVERIFY(!IsWaveFile(write("text.wav", "just text")));
     QVERIFY(!IsWaveFile(dir.filePath(QStringLiteral("missing.wav"))));
-    QVERIFY(!LoadWaveFile(dir.filePath(QStringLiteral("text.wav"))));
     // A Windows-style path with a doubled separator names the same file.
     QVERIFY(LoadWaveFile(dir.path() + QStringLiteral("\\\\good.wav")));
+    QCOMPARE(gWaveDataSize, 2);
+    QVERIFY(!LoadWaveFile(dir.filePath(QStringLiteral("text.wav"))));
+    QCOMPARE(gWaveDataSize, 0);
 }
 
 void TestSound::playAndStop()
@@ -73,8 +75,8 @@ void TestSound::playAndStop()
     PlayWave();
     StopWave();
     QVERIFY(!LoadWaveFile(app.file(QStringLiteral("dbconnect.ini"))));
-    PlayWave(); // the last wave file loaded stays loaded
-    QCOMPARE(log, (QStringList{QStringLiteral("play SOUND7.WAV"), QStringLiteral("stop"), QStringLiteral("play SOUND7.WAV")}));
+    PlayWave(); // a failed load released the previous sound: nothing plays in its place
+    QCOMPARE(log, (QStringList{QStringLiteral("play SOUND7.WAV"), QStringLiteral("stop")}));
     SetWavePlayer(std::move(previous));
 }
 
