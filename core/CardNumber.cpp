@@ -47,7 +47,8 @@ QString DisplayToCardNo(const QString &display)
         return ReadCardNumber(t) ? t : QString();
     const QString facility = t.left(3);
     const QString number = t.mid(3, 5);
-    if (!AllDigits(facility) || !AllDigits(number))
+    // Both parts and the whole entry must be digits: "12345678X" is no card number.
+    if (!AllDigits(t) || !AllDigits(facility) || !AllDigits(number))
         return QString();
     // Neither part has a range limit: 999 x 65536 + 99999 still fits in 32 bits.
     const qulonglong v = facility.toULongLong() * 65536ull + number.toULongLong();

@@ -34,6 +34,8 @@ void TestCardNumber::displayToCardNo_data()
     QTest::newRow("26 facility above 255") << "0" << "99912345" << "0065482809";
     QTest::newRow("26 number above 65535") << "0" << "00199999" << "0000165535";
     QTest::newRow("26 letter") << "0" << "1234567A" << "";
+    QTest::newRow("26 letter after the eighth digit") << "0" << "12345678X" << "";
+    QTest::newRow("26 ninth digit") << "0" << "123456789" << "0008106606";
     QTest::newRow("26 sign is not a digit") << "0" << "-1234567" << "";
     QTest::newRow("26 empty") << "0" << "" << "";
     QTest::newRow("34 unchanged") << "1" << "0123456789" << "0123456789";
