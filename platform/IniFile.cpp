@@ -128,6 +128,12 @@ QStringList IniFile::sections() const
 
 bool IniFile::write(const QString &section, const QString &key, const QString &value)
 {
+    // A line break would let a value write lines of its own (other keys, other sections), and a
+    // "=" in a key or "]" in a section name would be read back as something else: refused.
+    const auto breaks = [](const QString &s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
+    if (breaks(section) || breaks(key) || breaks(value) || key.trimmed().isEmpty() || key.contains(QLatin1Char('='))
+        || section.contains(QLatin1Char(']')))
+        return false;
     const QString entry = key + QLatin1Char('=') + value;
     const int s = findSection(section);
     if (s < 0) {

@@ -18,7 +18,8 @@ public:
     QStringList keys(const QString &section) const;
     QStringList sections() const;
 
-    // Writes one value and saves the file; the file and section are created when missing.
+    // Writes one value and saves the file; the file and section are created when missing. A
+    // line break anywhere, an empty key, "=" in the key or "]" in the section is refused (false).
     bool write(const QString &section, const QString &key, const QString &value);
 
     const QString &path() const { return m_path; }

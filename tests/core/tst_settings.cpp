@@ -61,6 +61,11 @@ void TestSettings::iniWriteKeepsOtherLines()
     QVERIFY(IniFile::WriteValue(path, QStringLiteral("DATABASE"), QStringLiteral("logid"), QStringLiteral("velmora")));
     QVERIFY(IniFile::WriteValue(path, QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1")));
     QVERIFY(IniFile::WriteValue(path, QStringLiteral("SendKey"), QStringLiteral("SendKey"), QStringLiteral("2")));
+    // A value cannot smuggle in lines of its own, nor a key or section name read back as another.
+    QVERIFY(!IniFile::WriteValue(path, QStringLiteral("Database"), QStringLiteral("ServerName"),
+                                 QStringLiteral("host\n[Language]\nLang=ChineseSimple")));
+    QVERIFY(!IniFile::WriteValue(path, QStringLiteral("Database"), QStringLiteral("Log=Id"), QStringLiteral("x")));
+    QVERIFY(!IniFile::WriteValue(path, QStringLiteral("Data]base"), QStringLiteral("LogId"), QStringLiteral("x")));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(f.readAll()),
