@@ -52,6 +52,24 @@ void SplitServerName(const QString &server, QString *host, int *port)
     *host = s;
 }
 
+bool OpenServerConnection(QSqlDatabase &db, const QString &server, const QString &database, bool useLogin,
+                          const QString &login, const QString &password)
+{
+    QString host;
+    int port = -1;
+    SplitServerName(server, &host, &port);
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(database);
+    if (useLogin) {
+        db.setUserName(login);
+        db.setPassword(password);
+    }
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db.open();
+}
+
 bool UsesServerLogin()
 {
     qint64 mode = 0;
@@ -111,19 +129,7 @@ bool OpenConnection()
     BuildConnectionString();
     if (IsServerKind(gDbKind)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnection);
-        QString host;
-        int port = -1;
-        SplitServerName(gServerName, &host, &port);
-        db.setHostName(host);
-        if (port > 0)
-            db.setPort(port);
-        db.setDatabaseName(gServerDbName);
-        if (UsesServerLogin()) {
-            db.setUserName(gLoginId);
-            db.setPassword(gLoginPassword);
-        }
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (!db.open())
+        if (!OpenServerConnection(db, gServerName, gServerDbName, UsesServerLogin(), gLoginId, gLoginPassword))
             return false;
         QSqlQuery(db).exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
         return true;
@@ -159,6 +165,19 @@ void CloseConnection()
 }
 
 bool ReopenConnection() { return OpenConnection(); }
+
+bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode)
+{
+    const QString name = QStringLiteral("velmora-master-test");
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        opened = OpenServerConnection(db, server, QStringLiteral("postgres"), mode == QLatin1String("0"), login, password);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
 
 bool IsExecuteOnlyStatement(const QString &sql)
 {

@@ -24,6 +24,10 @@ QString EmbeddedDatabasePath(const QString &appPath, const QString &language);
 
 // Splits a server name "host:port" or "host,port" into its parts (port -1 when none is given).
 void SplitServerName(const QString &server, QString *host, int *port);
+// Points a server connection at `database` on `server` ("host:port"), with `login` and `password`
+// when `useLogin`, else with the operating-system login, and opens it.
+bool OpenServerConnection(QSqlDatabase &db, const QString &server, const QString &database, bool useLogin,
+                          const QString &login, const QString &password);
 // Whether the server connection logs in with gLoginId and gLoginPassword (ConnectMode empty or 0).
 bool UsesServerLogin();
 
@@ -34,6 +38,10 @@ bool OpenConnection();
 void CloseConnection();
 // Closes the shared connection and opens it again; false when it does not open again.
 bool ReopenConnection();
+// Whether a connection of its own to the server's maintenance database opens: with `login` and
+// `password` when `mode` is exactly "0", else with the operating-system login. The shared
+// connection and gConnectionString stay as they are.
+bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode);
 
 // One statement with its bound values.
 struct SqlStatement {

@@ -182,20 +182,8 @@ bool RunPgTool(const QString &tool, const QStringList &args, QString *error)
 // A connection to the server's maintenance database, with the shared connection's login.
 bool OpenMaintenance(PrivateConnection &c, QString *error)
 {
-    QString host;
-    int port = -1;
-    SplitServerName(gServerName, &host, &port);
     QSqlDatabase &db = c.db();
-    db.setHostName(host);
-    if (port > 0)
-        db.setPort(port);
-    db.setDatabaseName(QStringLiteral("postgres"));
-    if (UsesServerLogin()) {
-        db.setUserName(gLoginId);
-        db.setPassword(gLoginPassword);
-    }
-    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-    if (!db.open()) {
+    if (!OpenServerConnection(db, gServerName, QStringLiteral("postgres"), UsesServerLogin(), gLoginId, gLoginPassword)) {
         *error = db.lastError().text();
         return false;
     }

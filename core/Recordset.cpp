@@ -294,6 +294,21 @@ QString RowCondition(const QStringList &fields, const QStringList &keys, const Q
     return parts.join(QStringLiteral(" AND "));
 }
 
+// A table without a key finds its row by every value: when other rows hold the same values the
+// change would reach them too, so it is refused and nothing is written.
+void RequireSingleRow(QSqlDatabase &db, const QString &table, const QString &where, const QVariantList &binds)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec() || !q.next())
+        throw RuntimeError(ErrNo::UpdateFailed, q.lastError().text(), kSource);
+    if (q.value(0).toLongLong() > 1)
+        throw RuntimeError(ErrNo::UpdateFailed,
+                           QStringLiteral("The row cannot be told apart from other rows with the same values."), kSource);
+}
+
 } // namespace
 
 void Recordset::Update()
@@ -333,7 +348,11 @@ void Recordset::Update()
             d->edit = Data::Edit::None;
             return;
         }
-        const QString where = RowCondition(d->fields, d->keys, orig, &binds);
+        QVariantList whereBinds;
+        const QString where = RowCondition(d->fields, d->keys, orig, &whereBinds);
+        if (d->keys.isEmpty())
+            RequireSingleRow(db, d->table, where, whereBinds);
+        binds << whereBinds;
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
                   .arg(d->table, sets.join(QLatin1Char(',')), where);
     }
@@ -366,7 +385,10 @@ void Recordset::Delete()
         throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be deleted."), kSource);
     QVariantList binds;
     const QString where = RowCondition(d->fields, d->keys, d->original[d->pos], &binds);
-    QSqlQuery q(QSqlDatabase::database(d->connection, false));
+    QSqlDatabase db = QSqlDatabase::database(d->connection, false);
+    if (d->keys.isEmpty())
+        RequireSingleRow(db, d->table, where, binds);
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table, where));
     for (const QVariant &b : binds)
         q.addBindValue(b);

@@ -33,6 +33,7 @@ private slots:
     void dialectDateParts_data() { TestApp::AddEngineRows(); }
     void dialectDateParts();
     void errorReportLayout();
+    void masterConnectionTest();
 };
 
 void TestDatabase::classification_data()
@@ -256,6 +257,22 @@ void TestDatabase::recordsetWithoutKeyAndJoins()
     QCOMPARE(ExecuteSql(QStringLiteral("select b from NoKey where a=2")).Text(0), QStringLiteral("z"));
     QCOMPARE(ExecuteSql(QStringLiteral("select b from NoKey where a=1")).Text(0), QStringLiteral("x"));
 
+    // Rows that only their values tell apart: a change or a deletion through one of them would
+    // reach the others too, so it is refused and every row stays as it was.
+    ExecuteSql(QStringLiteral("insert into NoKey values(3,'d')"));
+    ExecuteSql(QStringLiteral("insert into NoKey values(3,'d')"));
+    ExecuteSql(QStringLiteral("insert into NoKey values(4,'d')"));
+    Recordset twin = ExecuteSql(QStringLiteral("select * from NoKey where a=3"));
+    twin.SetValue(QStringLiteral("b"), QStringLiteral("e"));
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, twin.Update());
+    twin.CancelUpdate();
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, twin.Delete());
+    // Reading only some columns leaves out what tells rows apart.
+    Recordset partial = ExecuteSql(QStringLiteral("select b from NoKey where a=4"));
+    partial.SetValue(0, QStringLiteral("f"));
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, partial.Update());
+    QCOMPARE(ExecuteSql(QStringLiteral("select * from NoKey where b='d'")).RecordCount(), 3);
+
     Recordset joined = ExecuteSql(QStringLiteral("select u.cUserName, l.LogText from Users u, Log l"));
     QVERIFY(joined.IsOpen());
     QVERIFY_THROWS_EXCEPTION(RuntimeError, joined.AddNew());
@@ -289,6 +306,24 @@ void TestDatabase::errorReportLayout()
     system.systemError = ENOENT;
     QCOMPARE(FormatErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("fBackupDatabaseSQL"), system, QStringLiteral("x.db")),
              QStringLiteral("mdlExeSql  -  fBackupDatabaseSQL\n\n  Velmora\n  No such file or directory(%1)\n\n  x.db").arg(ENOENT));
+}
+
+void TestDatabase::masterConnectionTest()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString shared = gConnectionString;
+    const QString server = gServerName;
+    QVERIFY(TestMasterConnection(server, gLoginId, QString(), QStringLiteral("0")));
+    QVERIFY(!TestMasterConnection(QStringLiteral("127.0.0.1:1"), gLoginId, QString(), QStringLiteral("0")));
+    // Only "0" logs in with the given login: a role that does not exist cannot open it.
+    QVERIFY(!TestMasterConnection(server, QStringLiteral("velmora_no_such_role"), QString(), QStringLiteral("0")));
+    // The shared connection is left as it was.
+    QCOMPARE(gConnectionString, shared);
+    QVERIFY(SharedDb().isOpen());
+    QVERIFY(ExecuteSql(QStringLiteral("select * from Version")).RecordCount() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)
