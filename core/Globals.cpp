@@ -25,6 +25,7 @@ bool gAllowMoreKey = false;
 
 QString gCompanyName, gVersionText, gCompanyIcon, gBackgroundPic, gLinkWeb, gLinkTel, gContact;
 QString gDbKindLabel;
+AssayRunParams gAssayRunParams;
 
 void ClearLoginState()
 {

@@ -1,6 +1,7 @@
 // The program's shared state: one value each, set at start-up and login, read by every window.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,17 @@ extern bool gAllowMoreKey;
 
 extern QString gCompanyName, gVersionText, gCompanyIcon, gBackgroundPic, gLinkWeb, gLinkTel, gContact;
 extern QString gDbKindLabel;
+
+// The run state of the calculation module, shared by the attendance, meal and patrol calculations:
+// each copies its arguments in when it starts, so only one of them may run at a time.
+struct AssayRunParams {
+    QString RunYearMonth; // the month text of the run, e.g. "2024-3"
+    QString RunEmpId;     // the employee (vEmp_id)
+    QDate CurDate;        // the day in work; starts at the begin date
+    QDate LastDate;       // the last day of the period
+    qint16 MonthDays = 0; // the month's number of days
+};
+extern AssayRunParams gAssayRunParams;
 
 // Resets the operator's login state (used on restart and by tests).
 void ClearLoginState();

@@ -1,6 +1,7 @@
 #include "core/Helpers.h"
 
 #include "core/LangText.h"
+#include "core/RuntimeError.h"
 #include "core/TextRules.h"
 
 #include <QFile>
@@ -31,6 +32,50 @@ QString GetOpenTypeText(int mode)
     if (mode < 1 || mode > 5)
         return QString();
     return LangText(QStringLiteral("mdlWindow"), QStringLiteral("Type") + QString::number(mode)) + QLatin1Char(';');
+}
+
+namespace {
+
+// The two characters of door n (1..4) of a door id; false for any other door number.
+bool DoorDigits(const QString &doorId, const QString &digits, QString *pair)
+{
+    const int dash = doorId.lastIndexOf(QLatin1Char('-'));
+    bool ok = false;
+    const int door = doorId.mid(dash + 1).trimmed().toInt(&ok);
+    if (dash < 0 || !ok || door < 1 || door > 4)
+        return false;
+    *pair = digits.mid(2 * door - 2, 2);
+    return true;
+}
+
+[[noreturn]] void NotANumber(const QString &pair, const char *place)
+{
+    throw RuntimeError(ErrNo::TypeMismatch, QStringLiteral("Type mismatch: \"%1\"").arg(pair), QString::fromLatin1(place));
+}
+
+} // namespace
+
+QString GetDoorOpenTypeText(const QString &doorId, const QString &digits)
+{
+    QString pair;
+    if (!DoorDigits(doorId, digits, &pair))
+        return QString();
+    qint64 mode = 0;
+    if (!ReadWholeNumber(pair, &mode))
+        NotANumber(pair, "GetDoorOpenTypeText");
+    return GetOpenTypeText(int(mode));
+}
+
+QString GetDoorHexField(const QString &doorId, const QString &digits)
+{
+    QString pair;
+    if (!DoorDigits(doorId, digits, &pair))
+        return QString();
+    bool ok = false;
+    const uint value = pair.trimmed().toUInt(&ok, 16);
+    if (!ok || pair.trimmed().isEmpty())
+        NotANumber(pair, "GetDoorHexField");
+    return QString::number(value);
 }
 
 int DaysInMonth(int year, int month)

@@ -16,14 +16,28 @@ SplitPanel::SplitPanel(QWidget *parent) : QSplitter(Qt::Horizontal, parent)
 
 void SplitPanel::setControl1(QWidget *w)
 {
+    releasePane(m_control1, w);
     m_control1 = w;
     placePanes();
 }
 
 void SplitPanel::setControl2(QWidget *w)
 {
+    releasePane(m_control2, w);
     m_control2 = w;
     placePanes();
+}
+
+// A pane's previous control leaves the splitter when another takes its place: it is hidden and
+// handed to the panel's own parent, so the panel keeps exactly two panes.
+void SplitPanel::releasePane(QWidget *previous, QWidget *next)
+{
+    if (!previous || previous == next || indexOf(previous) < 0)
+        return;
+    if (previous == (previous == m_control1 ? m_control2 : m_control1))
+        return; // it stays as the other pane's control
+    previous->hide();
+    previous->setParent(parentWidget());
 }
 
 void SplitPanel::setHorizontalSplit(bool sideBySide)

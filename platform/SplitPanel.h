@@ -29,6 +29,7 @@ protected:
 
 private:
     void placePanes();
+    void releasePane(QWidget *previous, QWidget *next);
     void applyPercent();
 
     QPointer<QWidget> m_control1, m_control2;

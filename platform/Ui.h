@@ -88,3 +88,10 @@ private:
 };
 
 } // namespace Ui
+
+// The desktop work area of the primary screen (without panels and docks): left and top edge in
+// pixels, width and height in twips (pixels x 15), the units the sizing windows take them in.
+int WorkAreaLeft();
+int WorkAreaTop();
+int WorkAreaWidth();
+int WorkAreaHeight();

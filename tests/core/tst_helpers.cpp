@@ -3,8 +3,10 @@
 #include "TestApp.h"
 
 #include "core/Helpers.h"
+#include "core/RuntimeError.h"
 
 #include <QtTest>
+#include <functional>
 
 class TestHelpers : public QObject {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void daysToMonthEnd();
     void countFileLines();
     void languageTexts();
+    void doorFields_data();
+    void doorFields();
 };
 
 void TestHelpers::numToHex_data()
@@ -123,6 +127,42 @@ void TestHelpers::languageTexts()
     QCOMPARE(GetOpenTypeText(1), QStringLiteral("Open always;"));
     QCOMPARE(GetOpenTypeText(5), QStringLiteral("Mode 5;"));
     QCOMPARE(GetOpenTypeText(6), QString());
+}
+
+void TestHelpers::doorFields_data()
+{
+    QTest::addColumn<QString>("doorId");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("openType"); // "!" for a raised error
+    QTest::addColumn<QString>("hexField");
+    QTest::newRow("door 1") << "M0001-1" << "0102030405060708" << "Open always;" << "1";
+    QTest::newRow("door 4") << "M0001-4" << "010203051A2B3C05" << "Mode 5;" << "5";
+    QTest::newRow("hex byte of door 2") << "M0002-2" << "001F" << "!" << "31";
+    QTest::newRow("mode outside 1..5") << "M0001-3" << "0000000A" << "" << "0";
+    QTest::newRow("door 0") << "M0001-0" << "01020304" << "" << "";
+    QTest::newRow("door 5") << "M0001-5" << "0102030405" << "" << "";
+    QTest::newRow("no door number") << "M0001" << "01020304" << "" << "";
+    QTest::newRow("digits missing") << "M0001-3" << "0102" << "!" << "!";
+    QTest::newRow("not hex") << "M0001-1" << "ZZ" << "!" << "!";
+}
+
+void TestHelpers::doorFields()
+{
+    QFETCH(QString, doorId);
+    QFETCH(QString, digits);
+    QFETCH(QString, openType);
+    QFETCH(QString, hexField);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const auto result = [](const std::function<QString()> &f) {
+        try {
+            return f();
+        } catch (const RuntimeError &e) {
+            return e.number == ErrNo::TypeMismatch ? QStringLiteral("!") : QStringLiteral("?");
+        }
+    };
+    QCOMPARE(result([&] { return GetDoorOpenTypeText(doorId, digits); }), openType);
+    QCOMPARE(result([&] { return GetDoorHexField(doorId, digits); }), hexField);
 }
 
 QTEST_GUILESS_MAIN(TestHelpers)
