@@ -138,6 +138,8 @@ void frmFileRelation::cmdUpdate_Click()
     Ui::RunModal(&editor);
     if (editor.Saved())
         Reload();
+    if (editor.GoOn()) // save-and-add-another after a rename goes on with a new entry
+        cmdAdd_Click();
 }
 
 void frmFileRelation::cmdDel_Click()

@@ -89,6 +89,7 @@ private slots:
     void addAndGoOn();
     void renameUsesCurrentRow_data() { TestApp::AddEngineRows(); }
     void renameUsesCurrentRow();
+    void renameAndGoOnOpensANewEntry();
     void deleteTickedRows_data();
     void deleteTickedRows();
     void rightsRefuse_data();
@@ -197,6 +198,25 @@ void TestFileRelation::renameUsesCurrentRow()
     QCOMPARE(Names(Kind("EduBackGround")).value(2), QStringLiteral("Upper secondary"));
     QCOMPARE(Names(Kind("EduBackGround")).value(0), QStringLiteral("Primary school"));
     QVERIFY(w->Grid()->TickedRows().isEmpty()); // the reload cleared the ticks
+}
+
+void TestFileRelation::renameAndGoOnOpensANewEntry()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("op", kAllRights);
+    auto w = OpenList("Nation");
+    w->Grid()->SetRow(2);
+    QStringList seen;
+    app.ui().modalHandlers.push_back(Type("Mongol ", "cmdAddGoOn", &seen));
+    app.ui().modalHandlers.push_back(Type("Tuvan", "cmdSave", &seen));
+    w->RunCommand("cmdUpdate");
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1], LangText("frmFileRelation", "Add2") + "|new||"); // then a fresh editor for a new entry
+    const QStringList names = Names(Kind("Nation"));
+    QCOMPARE(names.value(1), QStringLiteral("Mongol"));
+    QCOMPARE(names.size(), 57);
+    QCOMPARE(names.last(), QStringLiteral("Tuvan"));
 }
 
 void TestFileRelation::deleteTickedRows_data()
