@@ -60,15 +60,24 @@ lxw_format *XlsxSheetWriter::format(double fontSize, Qt::Alignment horizontal)
     return f;
 }
 
-void XlsxSheetWriter::writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal)
+bool XlsxSheetWriter::writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal)
 {
-    if (!m_sheet)
-        return;
+    if (!m_sheet) {
+        m_error = QStringLiteral("no workbook is open");
+        return false;
+    }
     lxw_format *f = format(fontSize, horizontal);
-    if (text.isEmpty())
-        worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(column), f);
-    else
-        worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), f);
+    const lxw_error result = text.isEmpty()
+        ? worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(column), f)
+        : worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), f);
+    if (result != LXW_NO_ERROR) {
+        m_error = QStringLiteral("row %1, column %2: %3")
+                      .arg(row + 1)
+                      .arg(column + 1)
+                      .arg(QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    return true;
 }
 
 void XlsxSheetWriter::setColumnWidth(int column, double width)

@@ -24,7 +24,9 @@ public:
 
     // Every cell is text-formatted, so numbers with leading zeros and dates keep their text.
     // `horizontal` is Qt::AlignLeft, AlignHCenter or AlignRight, or 0 to leave it unset.
-    void writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal);
+    // False (see error()) for a cell the workbook cannot hold: past the sheet's last row or
+    // column, or a text longer than a cell takes.
+    bool writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal);
     // Width in Excel's character units; 0 hides the column's content as a zero-width column.
     void setColumnWidth(int column, double width);
 

@@ -182,16 +182,19 @@ void frmExportExcel::cmdStartExport_Click()
 bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
 {
     XlsxSheetWriter sheet(path);
-    if (!sheet.open()) {
+    const auto fail = [this, &sheet] {
         m_running = false;
         ShowErrorMessage(windowTitle(), QStringLiteral("GridToExcel"), sheet.error());
         return false;
-    }
+    };
+    if (!sheet.open())
+        return fail();
     // Header row: sheet row 1, with the grid's column widths (twips / 100, halves to even).
     for (int c = 1; c < grid->Cols(); ++c) {
         QCoreApplication::processEvents();
         sheet.setColumnWidth(c - 1, double(RoundHalfEven(grid->ColWidth(c) / 100.0)));
-        sheet.writeText(0, c - 1, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c)));
+        if (!sheet.writeText(0, c - 1, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c))))
+            return fail();
     }
     const int rows = grid->Rows();
     lblCount->setText(QString::number(rows - 1));
@@ -202,16 +205,15 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
         QCoreApplication::processEvents();
         for (int c = 1; c < grid->Cols(); ++c) {
             QCoreApplication::processEvents();
-            sheet.writeText(i - 1, c - 1, grid->TextMatrix(i - 1, c), 10, SheetAlignment(grid->ColAlignment(c)));
+            // A cell the workbook cannot hold ends the export with a message, never a blank cell.
+            if (!sheet.writeText(i - 1, c - 1, grid->TextMatrix(i - 1, c), 10, SheetAlignment(grid->ColAlignment(c))))
+                return fail();
         }
         ProcBar->setValue(qMin(100, int((i + 1) * 100.0 / rows)));
         repaint();
     }
-    if (!sheet.commit()) {
-        m_running = false;
-        ShowErrorMessage(windowTitle(), QStringLiteral("GridToExcel"), sheet.error());
-        return false;
-    }
+    if (!sheet.commit())
+        return fail();
     m_running = false;
     return true;
 }

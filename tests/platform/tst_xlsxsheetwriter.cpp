@@ -15,6 +15,7 @@ private slots:
     void discardKeepsTheOldFile();
     void commitReplacesTheOldFile();
     void unwritableFolderFails();
+    void cellTheSheetCannotHoldFails();
 };
 
 static QStringList Leftovers(const QString &dir)
@@ -109,6 +110,18 @@ void TestXlsxSheetWriter::unwritableFolderFails()
     QVERIFY(!w.open());
     QVERIFY(!w.error().isEmpty());
     QVERIFY(!w.commit());
+}
+
+void TestXlsxSheetWriter::cellTheSheetCannotHoldFails()
+{
+    QTemporaryDir dir;
+    XlsxSheetWriter w(dir.filePath(QStringLiteral("big.xlsx")));
+    QVERIFY(w.open());
+    QVERIFY(w.writeText(0, 0, QString(32767, QLatin1Char('x')), 10, Qt::AlignLeft)); // the most a cell holds
+    QVERIFY(!w.writeText(1, 0, QString(32768, QLatin1Char('x')), 10, Qt::AlignLeft));
+    QVERIFY(w.error().contains(QLatin1String("row 2, column 1")));
+    QVERIFY(!w.writeText(1048576, 0, QStringLiteral("past the last row"), 10, Qt::AlignLeft));
+    QVERIFY(!w.writeText(0, 16384, QStringLiteral("past the last column"), 10, Qt::AlignLeft));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxSheetWriter)

@@ -29,6 +29,7 @@ private slots:
     void stopKeepsTheOldFile();
     void closeRefusedWhileRunning();
     void unknownCallerAndCancelledDialog();
+    void cellTooLongIsReported();
 
 private:
     // The caller: a lookup-list window whose grid the test fills by hand.
@@ -267,6 +268,22 @@ void TestExportExcel::unknownCallerAndCancelledDialog()
     QCOMPARE(m_app->ui().shown.back().icon, Ui::Icon::Critical);
     QVERIFY(m_app->ui().lastText().contains("GridToExcel"));
     QVERIFY(!w.IsRunning());
+}
+
+void TestExportExcel::cellTooLongIsReported()
+{
+    CoolGrid *grid = callerGrid(3, 3);
+    grid->SetTextMatrix(1, 2, "fits");
+    grid->SetTextMatrix(2, 2, QString(40000, QLatin1Char('x'))); // more than a worksheet cell holds
+    const QString path = m_app->file("long.xlsx");
+    m_app->ui().files.push_back(path);
+    runExport();
+    // Reported instead of a silently empty cell; no success, no file.
+    QCOMPARE(m_app->ui().shown.size(), size_t(1));
+    QCOMPARE(m_app->ui().shown.back().icon, Ui::Icon::Critical);
+    QVERIFY(m_app->ui().lastText().contains("GridToExcel"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(m_app->path()).entryList({"*.xlsx", ".*.xlsx"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestExportExcel)
