@@ -6,6 +6,8 @@
 #include "core/PasswordHash.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
+#include "shell/OperatorFields.h"
+#include "shell/frmLogin.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,13 +22,8 @@ QString T(const char *key) { return LangText(QStringLiteral("frmLockSys"), QStri
 
 bool OperatorMayUnlock(const QString &name, const QString &password)
 {
-    Recordset rs = ExecuteSql(QStringLiteral("select cPassword,isStop from Users where cUserName=?"), {name}, true);
-    if (!rs.IsOpen() || rs.Eof())
-        return false;
     // A stopped operator, or one who never set a password, cannot unlock.
-    if (Val(rs.Text(QStringLiteral("isStop"))) != 0)
-        return false;
-    return VerifyPassword(password, rs.Text(QStringLiteral("cPassword")));
+    return CheckLogin(name, password) == LoginResult::Ok;
 }
 
 frmLockSys::frmLockSys(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -36,31 +33,16 @@ frmLockSys::frmLockSys(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     auto *grid = new QGridLayout(this);
     auto *tip = new QLabel(T("Tip1"), this);
     tip->setObjectName(QStringLiteral("Label3"));
-    auto *l1 = new QLabel(T("UserName"), this);
-    l1->setObjectName(QStringLiteral("Label1"));
-    auto *l2 = new QLabel(T("Pwd"), this);
-    l2->setObjectName(QStringLiteral("Label2"));
-    m_user = new QComboBox(this);
-    m_user->setObjectName(QStringLiteral("cmbUserName"));
-    m_user->setEditable(true);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtPassword"));
-    m_password->setEchoMode(QLineEdit::Password);
     auto *unlock = new QPushButton(T("Unlock"), this);
     unlock->setObjectName(QStringLiteral("cmdUnlock"));
     unlock->setDefault(true);
     grid->addWidget(tip, 0, 0, 1, 2);
-    grid->addWidget(l1, 1, 0);
-    grid->addWidget(m_user, 1, 1);
-    grid->addWidget(l2, 2, 0);
-    grid->addWidget(m_password, 2, 1);
+    const OperatorFields fields = OperatorFields::AddTo(grid, 1, QStringLiteral("frmLockSys"), this);
+    m_user = fields.user;
+    m_password = fields.password;
     grid->addWidget(unlock, 3, 1);
     connect(unlock, &QPushButton::clicked, this, &frmLockSys::cmdUnlock_Click);
 
-    Recordset rs = ExecuteSql(QStringLiteral("select cUserName from Users"), true);
-    if (rs.IsOpen())
-        for (; !rs.Eof(); rs.MoveNext())
-            m_user->addItem(rs.Text(0));
     m_user->setEditText(gUserId);
 }
 

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
+#include "shell/OperatorFields.h"
 #include "shell/ShellHooks.h"
 #include "shell/frmMDI.h"
 #include "shell/frmUserPassword.h"
@@ -84,35 +85,20 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout(this);
     auto *title = new QLabel(gCompanyName, this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    auto *l1 = new QLabel(T("UserName"), this);
-    l1->setObjectName(QStringLiteral("Label1"));
-    auto *l2 = new QLabel(T("Pwd"), this);
-    l2->setObjectName(QStringLiteral("Label2"));
-    m_user = new QComboBox(this);
-    m_user->setObjectName(QStringLiteral("cmbUserName"));
-    m_user->setEditable(true);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtPassword"));
-    m_password->setEchoMode(QLineEdit::Password);
     auto *ok = new QPushButton(T("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
     auto *cancel = new QPushButton(T("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(title, 0, 0, 1, 2);
-    grid->addWidget(l1, 1, 0);
-    grid->addWidget(m_user, 1, 1);
-    grid->addWidget(l2, 2, 0);
-    grid->addWidget(m_password, 2, 1);
+    const OperatorFields fields = OperatorFields::AddTo(grid, 1, QStringLiteral("frmLogin"), this);
+    m_user = fields.user;
+    m_password = fields.password;
     grid->addWidget(ok, 3, 0);
     grid->addWidget(cancel, 3, 1);
     connect(ok, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 
-    Recordset rs = ExecuteSql(QStringLiteral("select cUserName from Users order by cUserName"), true);
-    if (rs.IsOpen())
-        for (; !rs.Eof(); rs.MoveNext())
-            m_user->addItem(rs.Text(0));
     m_user->setEditText(ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID")));
     if (!m_user->currentText().isEmpty())
         m_password->setFocus();
