@@ -86,6 +86,14 @@ bool ReportLineBuilder::bind(QString *error)
                 }
                 b.relationToUpper.append({mf, df});
             }
+            // Detail rows indexed once by their relation fields, so each master finds its own
+            // without a pass over every detail row.
+            for (int i = 0; i < b.data->rows.size(); ++i) {
+                QStringList key;
+                for (const auto &pair : b.relationToUpper)
+                    key << ReportText(b.data->rows[i].value(pair.second));
+                b.rowsByKey[key] << i;
+            }
         }
         m_bind << b;
     }
@@ -134,15 +142,10 @@ QVector<int> ReportLineBuilder::detailRows(int level, int masterRow) const
 {
     const BandBinding &b = m_bind[level];
     const QVector<QVariant> &master = m_bind[level - 1].data->rows[masterRow];
-    QVector<int> out;
-    for (int i = 0; i < b.data->rows.size(); ++i) {
-        bool match = true;
-        for (const auto &pair : b.relationToUpper)
-            match = match && ReportText(master.value(pair.first)) == ReportText(b.data->rows[i].value(pair.second));
-        if (match)
-            out << i;
-    }
-    return out;
+    QStringList key;
+    for (const auto &pair : b.relationToUpper)
+        key << ReportText(master.value(pair.first));
+    return b.rowsByKey.value(key);
 }
 
 ReportLine ReportLineBuilder::header(int level) const

@@ -4,6 +4,7 @@
 
 #include "platform/ReportTemplate.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -49,6 +50,7 @@ private:
         const ReportDataSet *data = nullptr;
         QVector<int> columnFields;              // field index per column
         QVector<QPair<int, int>> relationToUpper; // upper field, own field
+        QHash<QStringList, QVector<int>> rowsByKey; // own rows by their relation fields, in order
     };
 
     bool bind(QString *error);

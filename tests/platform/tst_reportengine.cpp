@@ -21,6 +21,7 @@ private slots:
     void singleBandWithTotals();
     void masterDetailGroupsUnderMaster_data() { TestApp::AddEngineRows(); }
     void masterDetailGroupsUnderMaster();
+    void relationOnTwoFields();
     void longReportPagesWithHeaders();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
@@ -152,6 +153,31 @@ void TestReportEngine::masterDetailGroupsUnderMaster()
     QVERIFY(at("Hall west") < at("Empty wing"));
     QCOMPARE(text.count(QLatin1String("Door name")), 2); // one detail header per area with doors
     QCOMPARE(text.count(QRegularExpression(QStringLiteral("Doors\\s+2"))), 2);
+}
+
+void TestReportEngine::relationOnTwoFields()
+{
+    // A detail row belongs to a master only when every pair of the relation matches.
+    QVERIFY(ExecuteBatch(QList<SqlStatement>{
+        {QStringLiteral("insert into AreaDoor values(?,?,?,?,?)"), {"L1", "0009", "North gate", 1, 0}},
+        {QStringLiteral("insert into AreaDoor values(?,?,?,?,?)"), {"L2", "0010", "North gate", 1, 0}}}));
+    const QString tpl = QStringLiteral(
+        "[Band1]\nDataSet=Area\nColumn1=vLayerId|Area|20\nColumn2=vLayerName|Area name|60\n"
+        "[Band2]\nDataSet=AreaDoor\nColumn1=cDoorId|Door|20\nColumn2=vDoorName|Door name|50\n");
+    ACRptEngine engine;
+    engine.Init();
+    engine.AddDataSet(QStringLiteral("Area"), ExecuteSql(QStringLiteral("select * from Area order by vLayerId")));
+    engine.AddDataSet(QStringLiteral("AreaDoor"), ExecuteSql(QStringLiteral("select * from AreaDoor order by cDoorId")));
+    engine.AddDataSetRelation(QStringLiteral("Area"), QStringLiteral("AreaDoor"),
+                              QStringLiteral("vLayerId=vLayerId, vLayerName=vDoorName"));
+    QVERIFY(engine.SetReportFile(writeTemplate(QStringLiteral("Area2"), tpl)));
+    const QString pdf = m_app->file(QStringLiteral("area2.pdf"));
+    QVERIFY2(engine.RenderToPdf(pdf), qPrintable(engine.LastError()));
+    const QString text = PdfText(pdf);
+    QVERIFY2(text.contains(QLatin1String("0009")), qPrintable(text));
+    for (const char *absent : {"0010", "Gate in", "Hall east"})
+        QVERIFY2(!text.contains(QLatin1String(absent)), absent);
+    QCOMPARE(text.count(QLatin1String("Door name")), 1);
 }
 
 void TestReportEngine::longReportPagesWithHeaders()
