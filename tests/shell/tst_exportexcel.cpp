@@ -231,16 +231,20 @@ void TestExportExcel::closeRefusedWhileRunning()
     CoolGrid *grid = callerGrid(200, 4);
     grid->SetTextMatrix(1, 1, "x");
     m_app->ui().files.push_back(m_app->file("busy.xlsx"));
-    bool visibleAfterRefusal = false;
+    bool visibleAfterRefusal = false, closedAfterStop = false;
     runExport([&](frmExportExcel *w) {
         w->show();
-        QTimer::singleShot(0, w, [w, &visibleAfterRefusal] {
+        QTimer::singleShot(0, w, [w, &visibleAfterRefusal, &closedAfterStop] {
             w->close();
             visibleAfterRefusal = w->isVisible();
             w->findChild<QPushButton *>("cmdStop")->click();
+            w->findChild<QPushButton *>("cmdClose")->click(); // after Stop it closes
+            closedAfterStop = !w->isVisible();
         });
     });
     QVERIFY(visibleAfterRefusal);
+    QVERIFY(closedAfterStop);
+    QCOMPARE(m_app->ui().shown.size(), size_t(1)); // neither a second refusal nor a success
     QCOMPARE(m_app->ui().shown.at(0).text, LangText("frmExportExcel", "ErrTip2"));
     QCOMPARE(m_app->ui().shown.at(0).icon, Ui::Icon::Exclamation);
 }
