@@ -167,6 +167,12 @@ void TestCompanyInfo::pictureFollowsThePath()
     QVERIFY(app.ui().fileRequests.back().filter.contains("*.jpg"));
     w.findChild<QPushButton *>("cmdConfirm")->click();
     QCOMPARE(StoredCompanyRows().value(0).section('|', 6, 6), picture);
+
+    // Clearing the picture and storing writes an empty path; the rest of the record stays.
+    frmCompanyInfo again;
+    again.findChild<QPushButton *>("cmdClearPic")->click();
+    again.findChild<QPushButton *>("cmdConfirm")->click();
+    QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("C||||||||")});
 }
 
 void TestCompanyInfo::systemInfoLoadsSharedValues()
