@@ -28,7 +28,7 @@ install_missing() {
 }
 
 build() {
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_SLOPPINESS=pch_defines,time_macros
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${VELMORA_BUILD_TYPE:-Release} >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"

@@ -608,14 +608,15 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
             case 13:
                 gListSql = gSqlTemp;
                 break;
+            // Listed by number, so that a renamed entry keeps its place on both engines.
             case 64:
-                gListSql = QStringLiteral("select '',iEduId,EduName from EduBackground");
+                gListSql = QStringLiteral("select '',iEduId,EduName from EduBackground order by iEduId");
                 break;
             case 65:
-                gListSql = QStringLiteral("select '',iNationId,NationName from Nation");
+                gListSql = QStringLiteral("select '',iNationId,NationName from Nation order by iNationId");
                 break;
             case 66:
-                gListSql = QStringLiteral("select '',iProvinceId,ProvinceName from Province");
+                gListSql = QStringLiteral("select '',iProvinceId,ProvinceName from Province order by iProvinceId");
                 break;
             default:
                 break;
@@ -647,6 +648,7 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
                 QMetaObject::invokeMethod(window.get(), "frmMeetngLoadData1");
                 QMetaObject::invokeMethod(window.get(), "frmMeetngLoadData2");
                 break;
+            // Listed by number, so that a renamed entry keeps its place on both engines.
             case 64:
                 window->setProperty("ListKind", QStringLiteral("EduBackGround"));
                 break;

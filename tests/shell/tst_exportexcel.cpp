@@ -51,7 +51,7 @@ void TestExportExcel::init()
     m_caller = std::make_unique<frmFileRelation>();
     m_caller->setAttribute(Qt::WA_DeleteOnClose, false);
     m_caller->setProperty("ListKind", QStringLiteral("Nation"));
-    gListSql = QStringLiteral("select '',iNationId,NationName from Nation");
+    gListSql = QStringLiteral("select '',iNationId,NationName from Nation order by iNationId");
     m_caller->show();
 }
 

@@ -27,10 +27,10 @@ struct KindRow {
 KindRow Kind(const QString &listKind)
 {
     if (listKind == QLatin1String("EduBackGround"))
-        return {listKind, "EduBackground", "iEduId", "EduName", "select '',iEduId,EduName from EduBackground", 1};
+        return {listKind, "EduBackground", "iEduId", "EduName", "select '',iEduId,EduName from EduBackground order by iEduId", 1};
     if (listKind == QLatin1String("Nation"))
-        return {listKind, "Nation", "iNationId", "NationName", "select '',iNationId,NationName from Nation", 2};
-    return {listKind, "Province", "iProvinceId", "ProvinceName", "select '',iProvinceId,ProvinceName from Province", 3};
+        return {listKind, "Nation", "iNationId", "NationName", "select '',iNationId,NationName from Nation order by iNationId", 2};
+    return {listKind, "Province", "iProvinceId", "ProvinceName", "select '',iProvinceId,ProvinceName from Province order by iProvinceId", 3};
 }
 
 // Opens the list window as the navigation does: kind and list query first, then show.

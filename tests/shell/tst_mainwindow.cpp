@@ -365,7 +365,7 @@ void TestMainWindow::openerLogsAndRefuses()
 
     // The same lookup window each time, with the kind and list of the node clicked.
     w.OpenNode("Education");
-    QCOMPARE(gListSql, QStringLiteral("select '',iEduId,EduName from EduBackground"));
+    QCOMPARE(gListSql, QStringLiteral("select '',iEduId,EduName from EduBackground order by iEduId"));
     QCOMPARE(w.MdiArea()->subWindowList().last()->widget()->property("ListKind").toString(), QStringLiteral("EduBackGround"));
     w.OpenNode("Nation");
     QCoreApplication::processEvents();
@@ -398,7 +398,7 @@ void TestMainWindow::openerSetsUpBeforeAndAfterLoad()
     // The list query is in place while the window loads.
     gListSql = QStringLiteral("select 'stale'");
     w.OpenNode("Province");
-    QCOMPARE(opened()->listSqlAtLoad, QStringLiteral("select '',iProvinceId,ProvinceName from Province"));
+    QCOMPARE(opened()->listSqlAtLoad, QStringLiteral("select '',iProvinceId,ProvinceName from Province order by iProvinceId"));
     gListSql = QStringLiteral("select 'stale'");
     w.MenuItem("mnuTime")->trigger();
     QVERIFY(opened()->listSqlAtLoad.endsWith(QStringLiteral("from MJ_Mactime order by cid")));
