@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
+#include "core/LangText.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@ class TestDatabaseFiles : public QObject {
 private slots:
     void backupAndRestoreRoundTrip();
     void copyLeavesTheConnectionOpen();
+    void restoreThatDoesNotReopenIsAFailure();
     void restoreRefusesWhatIsNoDatabase_data();
     void restoreRefusesWhatIsNoDatabase();
     void compactionShrinksAndKeepsData();
@@ -84,6 +86,29 @@ void TestDatabaseFiles::backupAndRestoreRoundTrip()
     // Nothing is left beside the live file.
     const QDir dir = QFileInfo(CurrentAccessDatabaseFile()).dir();
     QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
+}
+
+void TestDatabaseFiles::restoreThatDoesNotReopenIsAFailure()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    AddLog(QStringLiteral("live"));
+    const QString live = CurrentAccessDatabaseFile();
+    // The connection cannot open again once the file is swapped (it points at a server that is
+    // not there): the restore reports that and puts the previous file back.
+    gDbKind = QStringLiteral("SQL");
+    gServerName = QStringLiteral("127.0.0.1:1");
+    gLoginId = QStringLiteral("nobody");
+    const QString result = RestoreAccessDatabase(backup);
+    QVERIFY(result != QLatin1String("0"));
+    QCOMPARE(result, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr")));
+    QVERIFY(!gConnected);
+    gDbKind = QStringLiteral("Access");
+    QCOMPARE(LogTextsOf(live), (QStringList{QStringLiteral("backed up"), QStringLiteral("live")}));
+    QCOMPARE(QFileInfo(live).dir().entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
 }
 
 void TestDatabaseFiles::copyLeavesTheConnectionOpen()
