@@ -41,7 +41,8 @@ static QByteArray requestBytes(const QString &command)
     return bytes;
 }
 
-QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int unitLength)
+QString pubOpterDerviceMJ::exchange(const QString &command,
+                                    const std::function<ExchangeResult(const QByteArray &, const ExchangeSettings &)> &run)
 {
     const QByteArray request = requestBytes(command);
     if (request.isEmpty()) {
@@ -51,26 +52,24 @@ QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int 
     // The exchange works on copies: this object may be released while it waits.
     const QPointer<pubOpterDerviceMJ> self(this);
     const ExchangeSettings settings = m_settings;
-    const ExchangeResult result = SerialExchange::run(comPortNo, request, settings, unitLength);
+    const ExchangeResult result = run(request, settings);
     if (self)
         m_errCode = result.errCode;
     return HexText::fromBytes(result.reply);
 }
 
+QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int unitLength)
+{
+    return exchange(command, [&](const QByteArray &request, const ExchangeSettings &settings) {
+        return SerialExchange::run(comPortNo, request, settings, unitLength);
+    });
+}
+
 QString pubOpterDerviceMJ::udp(const QString &ip, qint32 port, const QString &command, int waitMs)
 {
-    m_errCode = ErrCodes::Success;
-    const QByteArray request = requestBytes(command);
-    if (request.isEmpty()) {
-        m_errCode = ErrCodes::FrameRefused;
-        return {};
-    }
-    const QPointer<pubOpterDerviceMJ> self(this);
-    const ExchangeSettings settings = m_settings;
-    const ExchangeResult result = UdpExchange::run(ip, port, request, waitMs, settings);
-    if (self)
-        m_errCode = result.errCode;
-    return HexText::fromBytes(result.reply);
+    return exchange(command, [&](const QByteArray &request, const ExchangeSettings &settings) {
+        return UdpExchange::run(ip, port, request, waitMs, settings);
+    });
 }
 
 QString pubOpterDerviceMJ::GetAndSendInfo(qint16 ComPortNo, const QString &strCommand)

@@ -7,6 +7,9 @@
 #include "devicelib/QuillonMJGlobal.h"
 #include <QObject>
 #include <QString>
+#include <functional>
+
+struct ExchangeResult;
 
 class QUILLONMJ_EXPORT pubOpterDerviceMJ : public QObject
 {
@@ -100,6 +103,9 @@ public:
 
 private:
     QString frame(qint32 number, qint16 type, const QString &data, bool wide34);
+    // Frames the command, runs one exchange on a copy of the settings and keeps its ErrCode.
+    QString exchange(const QString &command,
+                     const std::function<ExchangeResult(const QByteArray &, const ExchangeSettings &)> &run);
     QString serial(qint16 comPortNo, const QString &command, int unitLength);
     QString udp(const QString &ip, qint32 port, const QString &command, int waitMs);
 
