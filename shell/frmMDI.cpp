@@ -427,7 +427,9 @@ void frmMDI::BuildStatusBar()
     connect(&StatusPanels::Instance(), &StatusPanels::textChanged, this, show);
 }
 
-void frmMDI::ApplyCompanyInfo()
+void frmMDI::ApplyCompanyInfo() { ApplyCompanyInfo(gBackgroundPic); }
+
+void frmMDI::ApplyCompanyInfo(const QString &backgroundPicture)
 {
     setWindowTitle(gCompanyName + gDbKindLabel + QStringLiteral("  ") + gVersionText);
     QString iconFile = gCompanyIcon;
@@ -436,7 +438,7 @@ void frmMDI::ApplyCompanyInfo()
     const QIcon icon(iconFile);
     setWindowIcon(icon);
     QApplication::setWindowIcon(icon); // child windows take the main window's icon
-    QString picture = gBackgroundPic;
+    QString picture = backgroundPicture;
     if (picture.isEmpty() || !QFileInfo::exists(picture))
         picture = gAppPath + QStringLiteral("PicDef.jpg");
     setProperty("imgBGPic", picture);

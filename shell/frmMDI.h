@@ -53,6 +53,8 @@ public:
 
     // Re-reads the company texts into the title, icon, background, telephone and contact.
     void ApplyCompanyInfo();
+    // The same with another background picture than the stored one.
+    void ApplyCompanyInfo(const QString &backgroundPicture);
 
     // Menu commands that open their window or act themselves.
     void mnuSetCardProtocol_Click();

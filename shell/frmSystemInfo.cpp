@@ -186,10 +186,7 @@ void frmSystemInfo::cmdRecover_Click()
     if (frmMDI *mdi = frmMDI::Instance()) {
         // The stored background stays for the next start; until then the main window shows the
         // default picture, and its title goes without the database-kind label.
-        const QString storedBackground = gBackgroundPic;
-        gBackgroundPic = gAppPath + QStringLiteral("PicDef.jpg");
-        mdi->ApplyCompanyInfo();
-        gBackgroundPic = storedBackground;
+        mdi->ApplyCompanyInfo(gAppPath + QStringLiteral("PicDef.jpg"));
         mdi->setWindowTitle(gCompanyName + QStringLiteral("  ") + gVersionText);
     }
     accept();
