@@ -10,11 +10,17 @@
 // Splits a script into statements at ";" outside quotes, comments and $$ blocks.
 QStringList SplitSqlScript(const QString &script);
 
+// The schema source of both engines, app/Database/schema.sql, with its type placeholders
+// ({{IDENTITY}}, {{DATETIME}}, {{BLOB}}) expanded for `engine`.
+QString ExpandSchemaScript(const QString &source, DbEngine engine);
+// Reads and expands the schema source beside the program; false with `error` when unreadable.
+bool ReadSchemaScript(const QString &appPath, DbEngine engine, QString *script, QString *error);
+
 class IniFile;
 // Runs one script statement on `db`; its :lang(Section,Key) references are bound from `texts`.
 bool RunScriptStatement(QSqlDatabase &db, const QString &statement, const IniFile &texts, QString *error);
 
-// Runs the schema script of `engine` from `appPath`/Database on an open connection, in one
+// Runs the schema script, expanded for `engine`, from `appPath`/Database on an open connection, in one
 // transaction. Seed rows name language texts as :lang(Section,Key); they are bound from
 // Lang/<language>.lan. Then the shipped operator "admin" is added, without a password.
 bool RunSchemaScript(QSqlDatabase &db, DbEngine engine, const QString &appPath, const QString &language,

@@ -1,5 +1,10 @@
--- Schema of the Velmora database. Column order is part of each table's definition.
--- Seed rows may name language texts as :lang(Section,Key); they are filled from the language file.
+-- The one schema of both engines. Engine-specific types are written as placeholders that
+-- core/SchemaScript expands per engine:
+--   {{IDENTITY}}  an integer key the engine numbers
+--   {{DATETIME}}  a date and time to the second
+--   {{BLOB}}      bytes
+-- Column order is part of each table's definition. Seed rows may name language texts as
+-- :lang(Section,Key); they are bound from the chosen language's file.
 
 CREATE TABLE Version (
   id integer PRIMARY KEY,
@@ -53,9 +58,9 @@ INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (38,'','AutoBakUpPath/Path');
 
 -- The operation log.
 CREATE TABLE Log (
-  iLogId INTEGER PRIMARY KEY AUTOINCREMENT,
+  iLogId {{IDENTITY}},
   LogText varchar(255),
-  dTime datetime
+  dTime {{DATETIME}}
 );
 
 -- Operators. cPassword holds a salted hash; NULL until the operator sets a password.
@@ -166,7 +171,7 @@ CREATE TABLE ComPany (
 -- Lookup lists of the employee editor. The shipped nations follow the identity card's nation
 -- codes 01 to 56, so a fresh database gives each nation its code as its number.
 CREATE TABLE EduBackground (
-  iEduId INTEGER PRIMARY KEY AUTOINCREMENT,
+  iEduId {{IDENTITY}},
   EduName varchar(100)
 );
 INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E1));
@@ -179,7 +184,7 @@ INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E7));
 INSERT INTO EduBackground(EduName) VALUES (:lang(EduBackground,E8));
 
 CREATE TABLE Nation (
-  iNationId INTEGER PRIMARY KEY AUTOINCREMENT,
+  iNationId {{IDENTITY}},
   NationName varchar(100)
 );
 INSERT INTO Nation(NationName) VALUES (:lang(Nation,N01));
@@ -240,7 +245,7 @@ INSERT INTO Nation(NationName) VALUES (:lang(Nation,N55));
 INSERT INTO Nation(NationName) VALUES (:lang(Nation,N56));
 
 CREATE TABLE Province (
-  iProvinceId INTEGER PRIMARY KEY AUTOINCREMENT,
+  iProvinceId {{IDENTITY}},
   ProvinceName varchar(100)
 );
 INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P01));
