@@ -169,6 +169,8 @@ ReplyCheck checkReply(const QByteArray &reply, const QByteArray &request, bool t
         }
         if (check.frames == 0)
             check.unitLength = length;
+        else if (length != check.unitLength)
+            check.sameLength = false;
         ++check.frames;
         pos += length;
     }
@@ -188,6 +190,72 @@ QString describe(ReplyStatus status)
     case ReplyStatus::BadChecksum: return QStringLiteral("reply with a wrong checksum");
     }
     return {};
+}
+
+bool isUnkeyedCommand(quint8 code)
+{
+    switch (code) {
+    case 0x0F: case 0x11: case 0x12: case 0x13: case 0x14: case 0x15: case 0x16: case 0x17:
+    case 0x1E: case 0x20: case 0x21: case 0x2F: case 0x32: case 0x35: case 0x40: case 0x47:
+    case 0x49: case 0x4A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isKeyedCommand(quint8 code)
+{
+    switch (code) {
+    case 0x10: case 0x18: case 0x19: case 0x1A: case 0x1C: case 0x1D: case 0x1F: case 0x20:
+    case 0x22: case 0x23: case 0x25: case 0x26: case 0x2A: case 0x2C: case 0x2D: case 0x36:
+    case 0x37: case 0x39: case 0x41:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QList<quint8> commandsOfCode(quint8 code, quint8 sendKey)
+{
+    QList<quint8> commands;
+    if (isUnkeyedCommand(code) || sendKey == 0)
+        commands << code;
+    const quint8 unkeyed = static_cast<quint8>(code - sendKey);
+    if (sendKey != 0 && isKeyedCommand(unkeyed))
+        commands << unkeyed;
+    if (commands.isEmpty())
+        commands << code;
+    return commands;
+}
+
+CommandRules rulesFor(quint8 code, quint8 sendKey)
+{
+    const QList<quint8> commands = commandsOfCode(code, sendKey);
+    CommandRules rules;
+    rules.batch = commands.contains(0x2F);
+    rules.single = commands.size() > 1 || !rules.batch;
+    rules.testSum = commands != QList<quint8>{0x1D};
+    rules.inOutWait = commands.contains(0x15);
+    rules.rightWait = commands.contains(0x1D);
+    return rules;
+}
+
+int framesExpected(const CommandRules &rules, int firstUnitLength)
+{
+    const bool recordUnit = firstUnitLength == RecordUnit26 || firstUnitLength == RecordUnit34;
+    return rules.batch && (!rules.single || recordUnit) ? BatchUnits : 1;
+}
+
+bool isComplete(const CommandRules &rules, const ReplyCheck &check)
+{
+    if (check.status != ReplyStatus::Ok || check.frames != framesExpected(rules, check.unitLength))
+        return false;
+    // A batch is 17 units of the one record size of the controller's card protocol.
+    if (check.frames == BatchUnits && rules.batch)
+        return check.sameLength
+               && (check.unitLength == RecordUnit26 || check.unitLength == RecordUnit34);
+    return true;
 }
 
 } // namespace ControllerFrame

@@ -8,6 +8,7 @@
 #pragma once
 #include "devicelib/QuillonMJGlobal.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace ControllerFrame {
@@ -70,6 +71,7 @@ struct ReplyCheck {
     ReplyStatus status = ReplyStatus::Empty;
     int frames = 0;     // whole frames that passed
     int unitLength = 0; // length byte of the first frame
+    bool sameLength = true;  // every whole frame has the first frame's length
 };
 
 // Checks every frame of a reply against the request it answers: start byte, type and number
@@ -77,5 +79,30 @@ struct ReplyCheck {
 QUILLONMJ_EXPORT ReplyCheck checkReply(const QByteArray &reply, const QByteArray &request,
                                        bool testSum);
 QUILLONMJ_EXPORT QString describe(ReplyStatus status);
+
+// Commands that go without the send key, and those that carry it ("20" is sent both ways).
+QUILLONMJ_EXPORT bool isUnkeyedCommand(quint8 code);
+QUILLONMJ_EXPORT bool isKeyedCommand(quint8 code);
+// The commands a code byte can stand for under a send key: the code itself when it is a command
+// sent without the key, and code - key when that is a command sent with it. With a key, both can
+// hold (key 10 makes a keyed "1F" the byte of "2F"); a code that is neither stands for itself.
+QUILLONMJ_EXPORT QList<quint8> commandsOfCode(quint8 code, quint8 sendKey);
+
+// What an exchange expects of the reply to a request, decided by the command the code stands
+// for, never by the keyed byte itself.
+struct CommandRules {
+    bool batch = false;      // "2F": 17 frames of one record unit
+    bool single = true;      // one frame
+    bool testSum = true;     // "1D" replies are taken without their sum
+    bool inOutWait = false;  // "15": the controller answers after its longer wait
+    bool rightWait = false;  // "1D": the controller stores the right before it answers
+};
+// Where the code may stand for several commands, a reply that fits any of them is taken and the
+// sum is skipped only when "1D" is the one command meant.
+QUILLONMJ_EXPORT CommandRules rulesFor(quint8 code, quint8 sendKey);
+// Frames a reply must hold, given the length byte of its first frame.
+QUILLONMJ_EXPORT int framesExpected(const CommandRules &rules, int firstUnitLength);
+// True when a whole reply fits the rules: the expected frames, and a batch of one record unit.
+QUILLONMJ_EXPORT bool isComplete(const CommandRules &rules, const ReplyCheck &check);
 
 } // namespace ControllerFrame

@@ -24,4 +24,5 @@ struct ExchangeSettings {
     int tcpWaitMs = 800;
     int netWaitMs = 5000;
     QString localAddress;            // local address of the UDP socket; "" means any
+    quint8 sendKey = 0;              // key the caller put on keyed commands' codes
 };

@@ -24,18 +24,35 @@ QString recordText(const QString &recordHex, bool wide)
            + QStringLiteral("20") + upper.mid(cardChars + 2, 12);
 }
 
-QString batchRecords(const QString &reply, const QString &cardProtocol)
+QString batchRecords(const QString &reply, const QString &cardProtocol, bool *isBatch)
 {
     const bool wide = CardText::isWide(cardProtocol);
     const int unitChars = unitBytes(wide) * 2;
     const int recordChars = recordBytes(wide) * 2;
+    const QString unitStart = HexText::numToStrHex(ControllerFrame::ReplyStart, 1);
+    const QString lengthByte = HexText::numToStrHex(unitBytes(wide), 1);
+    if (isBatch)
+        *isBatch = true;
+    // Units of the other protocol's size would be read at the wrong offsets: garbage records.
+    for (int pos = 0; pos < reply.size(); pos += unitChars) {
+        if (reply.size() - pos < unitChars || reply.mid(pos, 2).toUpper() != unitStart
+            || reply.mid(pos + 10, 2).toUpper() != lengthByte || !HexText::isHex(reply.mid(pos, unitChars))) {
+            if (isBatch)
+                *isBatch = false;
+            return {};
+        }
+    }
     QString out;
     for (int unit = 0; (unit + 1) * unitChars <= reply.size(); ++unit) {
         for (int slot = 0; slot < 3; ++slot) {
             const int start = unit * unitChars + ControllerFrame::HeaderBytes * 2 + slot * recordChars;
             const QString text = recordText(reply.mid(start, recordChars), wide);
-            if (!text.isEmpty())
-                out += text + QLatin1Char(' ');
+            // Reading stops at the first empty slot: a controller keeps its records from index 1
+            // without gaps, so an all-F slot is the end of what it holds, and what follows in its
+            // memory is no stored record (read as one, it would come back as a stray or old record).
+            if (text.isEmpty())
+                return out;
+            out += text + QLatin1Char(' ');
         }
     }
     return out;

@@ -1,5 +1,6 @@
 #include "devicelib/SerialExchange.h"
 #include "devicelib/ControllerFrame.h"
+#include "devicelib/RepeatedBatch.h"
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
 
@@ -11,14 +12,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
                    int unitLength)
 {
     ExchangeResult result;
-    const quint8 code = static_cast<quint8>(frame.at(4));
-    const int frames = code == 0x2F ? BatchUnits : 1;
-    const bool testSum = code != 0x1D;
-    int firstWait = settings.serialReplyTimeoutMs;
-    if (code == 0x15)
-        firstWait += settings.inOutWaitMs;
-    else if (code == 0x1D)
-        firstWait += settings.rightWaitMs;
+    const CommandRules rules = rulesFor(static_cast<quint8>(frame.at(4)), settings.sendKey);
+    const int firstWait = settings.serialReplyTimeoutMs
+                          + qMax(rules.inOutWait ? settings.inOutWaitMs : 0,
+                                 rules.rightWait ? settings.rightWaitMs : 0);
+    const QString controller = QStringLiteral("serial %1 %2")
+                                   .arg(comPortNo).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
 
     SerialLine line;
     if (!line.open(comPortNo)) {
@@ -33,21 +32,26 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         if (!line.write(frame))
             continue;
         QByteArray reply = line.readFrame(firstWait);
-        ReplyCheck check = checkReply(reply, frame, testSum);
-        while (check.status == ReplyStatus::Ok && check.frames < frames) {
+        ReplyCheck check = checkReply(reply, frame, rules.testSum);
+        while (check.status == ReplyStatus::Ok && check.frames < framesExpected(rules, check.unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
             if (next.isEmpty())
                 break;
             reply += next;
-            check = checkReply(reply, frame, testSum);
+            check = checkReply(reply, frame, rules.testSum);
         }
         if (check.status == ReplyStatus::BadChecksum)
             sawBadSum = true;
-        if (check.status == ReplyStatus::Ok && check.frames == frames
-            && (unitLength == 0 || check.unitLength == unitLength)) {
-            result.reply = reply;
-            return result;
+        if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
+            continue;
+        if (check.frames == BatchUnits) {
+            // A late copy of the batch before (its reply to an earlier attempt) is no answer.
+            if (RepeatedBatch::isRepeat(controller, frame, reply))
+                continue;
+            RepeatedBatch::remember(controller, frame, reply);
         }
+        result.reply = reply;
+        return result;
     }
     result.errCode = sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;
     return result;

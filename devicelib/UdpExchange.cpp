@@ -1,28 +1,25 @@
 #include "devicelib/UdpExchange.h"
 #include "devicelib/ControllerFrame.h"
+#include "devicelib/RepeatedBatch.h"
 #include "devicelib/Yield.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 
 using namespace ControllerFrame;
 
 namespace {
-// Exchanges waiting at once on one local port each bind a socket of their own to it, and the
-// system hands a datagram to one of them only: the newest. A datagram from another exchange's
-// controller is passed on to that exchange, so no reply is lost to a neighbour.
-struct Waiting {
-    QUdpSocket *socket;
-    QHostAddress target;
-    int port;
-    QList<QNetworkDatagram> handedOver;
-};
 
-QList<Waiting *> &waitingExchanges()
+qint64 now()
 {
-    static QList<Waiting *> list;
-    return list;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 bool isFrom(const QNetworkDatagram &datagram, const QHostAddress &address, int port)
@@ -31,23 +28,222 @@ bool isFrom(const QNetworkDatagram &datagram, const QHostAddress &address, int p
            && datagram.senderAddress().isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
 }
 
-void handOver(const Waiting *self, const QNetworkDatagram &datagram)
+// One exchange waiting for its reply.
+struct Waiter {
+    QByteArray request;
+    CommandRules rules;
+    QHostAddress target;
+    quint16 port = 0;
+    QString controller;   // names the controller for the batch memory
+    QByteArray gathered;  // the first pieces of a reply that comes in several datagrams
+    QByteArray reply;
+    bool done = false;
+    bool sawBadSum = false;
+};
+
+// One request sent. A controller answers its requests in the order they came, so a reply is
+// taken to answer the oldest request still unanswered that it fits (by controller and code).
+// An attempt whose reply never came is forgotten after forgetAt.
+struct Attempt {
+    QByteArray request;
+    CommandRules rules;
+    QHostAddress target;
+    quint16 port = 0;
+    Waiter *owner = nullptr;  // nullptr once its exchange has ended
+    qint64 forgetAt = 0;
+};
+
+// The socket of one local port, shared by every exchange on it, and what was asked on it. The
+// socket stays while an answer is still owed, so a late reply is read and set against the request
+// it answers, never taken by a later one.
+class UdpPort
 {
-    for (Waiting *other : waitingExchanges()) {
-        if (other != self && other->port == self->port && isFrom(datagram, other->target, other->port)) {
-            other->handedOver.append(datagram);
-            emit other->socket->readyRead();  // wakes its wait once the newer exchange is done
-            return;
-        }
+public:
+    static UdpPort *acquire(const QHostAddress &local, quint16 port);
+    static void releaseIfIdle(const QString &key);
+
+    QUdpSocket *socket = nullptr;
+    QList<Waiter *> waiters;  // oldest first
+    QList<Attempt> attempts;  // oldest first
+
+    void readPending();
+    void endWaiting(Waiter *waiter);
+
+private:
+    static QHash<QString, UdpPort *> &ports();
+    void take(const QNetworkDatagram &datagram);
+    bool offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check);
+    bool finish(Waiter *waiter, const QByteArray &reply);
+    void forgetOld();
+    void scheduleRelease();
+
+    QString m_key;
+};
+
+QHash<QString, UdpPort *> &UdpPort::ports()
+{
+    static QHash<QString, UdpPort *> map;
+    return map;
+}
+
+UdpPort *UdpPort::acquire(const QHostAddress &local, quint16 port)
+{
+    const QString key = local.toString() + QLatin1Char(':') + QString::number(port);
+    if (UdpPort *existing = ports().value(key))
+        return existing;
+    auto *socket = new QUdpSocket;
+    if (!socket->bind(local, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        delete socket;
+        return nullptr;
+    }
+    auto *udpPort = new UdpPort;
+    udpPort->socket = socket;
+    udpPort->m_key = key;
+    QObject::connect(socket, &QUdpSocket::readyRead, socket, [udpPort] { udpPort->readPending(); });
+    ports().insert(key, udpPort);
+    return udpPort;
+}
+
+void UdpPort::releaseIfIdle(const QString &key)
+{
+    UdpPort *udpPort = ports().value(key);
+    if (!udpPort || !udpPort->waiters.isEmpty())
+        return;
+    udpPort->readPending();
+    udpPort->forgetOld();
+    if (!udpPort->attempts.isEmpty()) {
+        udpPort->scheduleRelease();
+        return;
+    }
+    ports().remove(key);
+    udpPort->socket->disconnect();
+    udpPort->socket->close();
+    udpPort->socket->deleteLater();
+    delete udpPort;
+}
+
+void UdpPort::scheduleRelease()
+{
+    if (!QCoreApplication::instance() || attempts.isEmpty())
+        return;
+    qint64 next = attempts.first().forgetAt;
+    for (const Attempt &attempt : attempts)
+        next = qMin(next, attempt.forgetAt);
+    const QString key = m_key;
+    QTimer::singleShot(static_cast<int>(qBound(qint64(1), next - now() + 1, qint64(60000))),
+                       QCoreApplication::instance(), [key] { releaseIfIdle(key); });
+}
+
+void UdpPort::endWaiting(Waiter *waiter)
+{
+    waiters.removeAll(waiter);
+    for (Attempt &attempt : attempts) {
+        if (attempt.owner == waiter)
+            attempt.owner = nullptr;
+    }
+    if (waiters.isEmpty() && QCoreApplication::instance())
+        QTimer::singleShot(0, QCoreApplication::instance(), [key = m_key] { releaseIfIdle(key); });
+}
+
+void UdpPort::forgetOld()
+{
+    const qint64 t = now();
+    for (int i = attempts.size() - 1; i >= 0; --i) {
+        if (!attempts.at(i).owner && attempts.at(i).forgetAt <= t)
+            attempts.removeAt(i);
     }
 }
 
-struct WaitingScope {
-    Waiting *waiting;
-    explicit WaitingScope(Waiting *w) : waiting(w) { waitingExchanges().append(w); }
-    ~WaitingScope() { waitingExchanges().removeAll(waiting); }
-};
+void UdpPort::readPending()
+{
+    while (socket->hasPendingDatagrams())
+        take(socket->receiveDatagram());
 }
+
+void UdpPort::take(const QNetworkDatagram &datagram)
+{
+    const QByteArray data = datagram.data();
+    if (data.isEmpty())
+        return;
+    forgetOld();
+    // The rest of a reply that comes in pieces.
+    for (Waiter *waiter : waiters) {
+        if (waiter->done || waiter->gathered.isEmpty() || !isFrom(datagram, waiter->target, waiter->port))
+            continue;
+        const QByteArray combined = waiter->gathered + data;
+        const ReplyCheck check = checkReply(combined, waiter->request, waiter->rules.testSum);
+        if ((check.status != ReplyStatus::Ok && check.status != ReplyStatus::Short)
+            || check.frames > framesExpected(waiter->rules, check.unitLength))
+            continue;
+        waiter->gathered = combined;
+        if (isComplete(waiter->rules, check) && !finish(waiter, combined))
+            waiter->gathered.clear();
+        return;
+    }
+    for (int i = 0; i < attempts.size(); ++i) {
+        const Attempt attempt = attempts.at(i);
+        if (!isFrom(datagram, attempt.target, attempt.port))
+            continue;
+        const ReplyCheck check = checkReply(data, attempt.request, attempt.rules.testSum);
+        if (check.status != ReplyStatus::Ok && check.status != ReplyStatus::Short
+            && check.status != ReplyStatus::BadChecksum)
+            continue;  // another command's reply, or none at all
+        Waiter *waiter = attempt.owner;
+        if (!waiter) {
+            // A late answer to an exchange that has ended answers no later request, unless that
+            // request asks the very same thing again.
+            for (Waiter *other : waiters) {
+                if (!other->done && other->request == attempt.request && other->target == attempt.target
+                    && other->port == attempt.port) {
+                    waiter = other;
+                    break;
+                }
+            }
+        }
+        if (check.status == ReplyStatus::BadChecksum) {
+            if (attempt.owner)
+                attempt.owner->sawBadSum = true;
+        } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
+            return;  // refused: the attempt is still owed its answer
+        }
+        attempts.removeAt(i);
+        return;
+    }
+    // Nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
+}
+
+bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check)
+{
+    if (check.status == ReplyStatus::Short
+        || (check.status == ReplyStatus::Ok && check.frames < framesExpected(waiter->rules, check.unitLength))) {
+        waiter->gathered = data;
+        return true;
+    }
+    if (isComplete(waiter->rules, check))
+        return finish(waiter, data);
+    return true;  // an answer of the wrong shape: it answered, but gives nothing
+}
+
+bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
+{
+    const bool batch = waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits;
+    if (batch && RepeatedBatch::isRepeat(waiter->controller, waiter->request, reply))
+        return false;
+    if (batch)
+        RepeatedBatch::remember(waiter->controller, waiter->request, reply);
+    waiter->reply = reply;
+    waiter->done = true;
+    return true;
+}
+
+struct WaitingScope {
+    UdpPort *port;
+    Waiter *waiter;
+    WaitingScope(UdpPort *p, Waiter *w) : port(p), waiter(w) { port->waiters.append(waiter); }
+    ~WaitingScope() { port->endWaiting(waiter); }
+};
+
+} // namespace
 
 namespace UdpExchange {
 
@@ -64,63 +260,56 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     const QHostAddress local = settings.localAddress.isEmpty()
                                    ? QHostAddress(QHostAddress::AnyIPv4)
                                    : QHostAddress(settings.localAddress);
-    // Each exchange has its own socket, so a second exchange started while this one waits
-    // cannot pull the socket from under it.
-    QUdpSocket socket;
-    if (!socket.bind(local, static_cast<quint16>(port),
-                     QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+    UdpPort *udpPort = UdpPort::acquire(local, static_cast<quint16>(port));
+    if (!udpPort) {
         result.errCode = ErrCodes::PortNotOpened;
         return result;
     }
-    const quint8 code = static_cast<quint8>(frame.at(4));
-    const int frames = code == 0x2F ? BatchUnits : 1;
-    const bool testSum = code != 0x1D;
-    bool sawBadSum = false;
-    Waiting waiting{&socket, target, port, {}};
-    const WaitingScope scope(&waiting);
+    // What came before this request was sent answers nothing it asks.
+    udpPort->readPending();
 
-    for (int send = 0; send < qMax(1, settings.udpSends); ++send) {
-        if (socket.writeDatagram(frame, target, static_cast<quint16>(port)) != frame.size()) {
+    Waiter waiter;
+    waiter.request = frame;
+    waiter.rules = rulesFor(static_cast<quint8>(frame.at(4)), settings.sendKey);
+    waiter.target = target;
+    waiter.port = static_cast<quint16>(port);
+    waiter.controller = QStringLiteral("udp %1:%2 %3")
+                            .arg(target.toString()).arg(port).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
+    const WaitingScope scope(udpPort, &waiter);
+    const int sends = qMax(1, settings.udpSends);
+    // A reply later than every wait of its exchange is still set against its request for as long
+    // again as the whole exchange may last; after that it counts as lost.
+    const qint64 lateWindow = static_cast<qint64>(waitMs) * sends;
+
+    for (int send = 0; send < sends; ++send) {
+        waiter.gathered.clear();
+        if (udpPort->socket->writeDatagram(frame, target, static_cast<quint16>(port)) != frame.size()) {
             result.errCode = ErrCodes::PortNotOpened;
             return result;
         }
-        QByteArray gathered;
+        Attempt attempt;
+        attempt.request = frame;
+        attempt.rules = waiter.rules;
+        attempt.target = target;
+        attempt.port = waiter.port;
+        attempt.owner = &waiter;
+        attempt.forgetAt = now() + lateWindow;
+        udpPort->attempts.append(attempt);
         QElapsedTimer clock;
         clock.start();
         while (true) {
-            while (!waiting.handedOver.isEmpty() || socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = waiting.handedOver.isEmpty()
-                                                      ? socket.receiveDatagram()
-                                                      : waiting.handedOver.takeFirst();
-                // Only the addressed controller answers; strays and empty datagrams are passed over.
-                if (!isFrom(datagram, target, port)) {
-                    handOver(&waiting, datagram);
-                    continue;
-                }
-                if (datagram.data().isEmpty())
-                    continue;
-                // A batch may come in several datagrams: gather them while they fit together.
-                for (const QByteArray &candidate : {gathered + datagram.data(), datagram.data()}) {
-                    const ReplyCheck check = checkReply(candidate, frame, testSum);
-                    if (check.status == ReplyStatus::BadChecksum)
-                        sawBadSum = true;
-                    if (check.status == ReplyStatus::Ok && check.frames >= frames) {
-                        result.reply = candidate;
-                        return result;
-                    }
-                    if (check.status == ReplyStatus::Ok || check.status == ReplyStatus::Short) {
-                        gathered = candidate;
-                        break;
-                    }
-                }
+            udpPort->readPending();
+            if (waiter.done) {
+                result.reply = waiter.reply;
+                return result;
             }
             const qint64 remaining = waitMs - clock.elapsed();
             if (remaining <= 0)
                 break;
-            Yield::waitFor(&socket, &QUdpSocket::readyRead, static_cast<int>(remaining));
+            Yield::waitFor(udpPort->socket, &QUdpSocket::readyRead, static_cast<int>(remaining));
         }
     }
-    result.errCode = sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;
+    result.errCode = waiter.sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;
     return result;
 }
 

@@ -21,6 +21,15 @@ QString pubOpterDerviceMJ::frame(qint32 number, qint16 type, const QString &data
     return HexText::fromBytes(built.bytes);
 }
 
+void pubOpterDerviceMJ::setSendKey(const QString &v)
+{
+    m_sendKey = v;
+    bool ok = false;
+    const uint key = v.trimmed().toUInt(&ok, 16);
+    // Keys add to the code modulo 256, as the program applies them.
+    m_settings.sendKey = ok ? static_cast<quint8>(key & 0xFF) : 0;
+}
+
 QString pubOpterDerviceMJ::CreateBstrCommand(qint32 lngSN, qint16 intType, const QString &strFuncData)
 {
     return frame(lngSN, intType, strFuncData, false);
@@ -143,7 +152,11 @@ QString pubOpterDerviceMJ::MJGetCardProtocolRunInfo(const QString &s) const { re
 
 QString pubOpterDerviceMJ::MJGetModRecordRunInfo34OR26(const QString &s, const QString &protocol) const
 {
-    return RecordParser::batchRecords(s, protocol);
+    bool isBatch = true;
+    const QString records = RecordParser::batchRecords(s, protocol, &isBatch);
+    if (!isBatch)
+        m_errCode = ErrCodes::NoReply;
+    return records;
 }
 
 QString pubOpterDerviceMJ::MJGetRecordRunInfo34OR26(const QString &s, const QString &protocol) const

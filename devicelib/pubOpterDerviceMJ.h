@@ -25,6 +25,7 @@ class QUILLONMJ_EXPORT pubOpterDerviceMJ : public QObject
     Q_PROPERTY(int NetWait READ NetWait WRITE setNetWait)
     Q_PROPERTY(QString LocalAddress READ LocalAddress WRITE setLocalAddress)
     Q_PROPERTY(QString NameCodePage READ NameCodePage WRITE setNameCodePage)
+    Q_PROPERTY(QString SendKey READ SendKey WRITE setSendKey)
 
 public:
     explicit pubOpterDerviceMJ(QObject *parent = nullptr);
@@ -54,6 +55,9 @@ public:
     QString ConvHexCardToDecCard(QString &strCardHex, const QString &strCardProtocol) const;
 
     // Parsers. Each gives "" (MJGetPort -1) for a reply too short for it.
+    // MJGetModRecordRunInfo34OR26 also gives "" and sets ErrCode 2, as a serial exchange would,
+    // when the reply is not a batch of the card protocol's unit size (a controller on the other
+    // protocol), so no garbage records come out of it.
     QString GetStrCardNoFromRunInfo34OR26(const QString &strRunInfo,
                                           const QString &strCardProtocol) const;
     QString GetStrEmpNameFromRunInfo34OR26(const QString &strRunInfo,
@@ -100,6 +104,10 @@ public:
     // Code page of names sent to controllers ("GBK" by default, "BIG5" possible).
     QString NameCodePage() const { return m_nameCodePage; }
     void setNameCodePage(const QString &v) { m_nameCodePage = v; }
+    // The send key the caller applied to keyed command codes (hex text; "" or not hex: none).
+    // Exchanges take it off the code byte, so a command keeps its reply rules under a key.
+    QString SendKey() const { return m_sendKey; }
+    void setSendKey(const QString &v);
 
 private:
     QString frame(qint32 number, qint16 type, const QString &data, bool wide34);
@@ -109,7 +117,8 @@ private:
     QString serial(qint16 comPortNo, const QString &command, int unitLength);
     QString udp(const QString &ip, qint32 port, const QString &command, int waitMs);
 
-    int m_errCode = 0;
+    mutable int m_errCode = 0;  // a batch parse that finds no batch reports it here too
+    QString m_sendKey;
     QString m_lastFrameError;
     QString m_nameCodePage = QStringLiteral("GBK");
     ExchangeSettings m_settings;

@@ -211,16 +211,27 @@ void tst_conversions::batchRecords_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<QString>("records");
+    QTest::addColumn<bool>("isBatch");
     QTest::newRow("26-bit, batch ends") << unit(rec26, rec26, empty26, false) + unit(empty26, empty26, empty26, false)
-                                        << "0" << text26 + " " + text26 + " ";
-    QTest::newRow("34-bit") << unit(rec34, empty34, empty34, true) << "1" << text34 + " ";
-    // A hole does not hide the records after it.
-    QTest::newRow("26-bit hole") << unit(rec26, empty26, rec26, false) + unit(empty26, rec26, empty26, false)
-                                 << "0" << text26 + " " + text26 + " " + text26 + " ";
-    QTest::newRow("all empty") << unit(empty26, empty26, empty26, false) << "0" << "";
-    QTest::newRow("cut unit not read") << unit(rec26, empty26, empty26, false) + unit(rec26, rec26, rec26, false).left(50)
-                                       << "0" << text26 + " ";
-    QTest::newRow("empty reply") << "" << "0" << "";
+                                        << "0" << text26 + " " + text26 + " " << true;
+    QTest::newRow("34-bit") << unit(rec34, empty34, empty34, true) << "1" << text34 + " " << true;
+    // An empty slot ends the stored records: what follows it is not read.
+    QTest::newRow("26-bit, records after an empty slot") << unit(rec26, empty26, rec26, false) + unit(empty26, rec26, empty26, false)
+                                                         << "0" << text26 + " " << true;
+    QTest::newRow("34-bit, records after an empty unit") << unit(rec34, rec34, rec34, true) + unit(empty34, empty34, empty34, true)
+                                                             + unit(rec34, empty34, empty34, true)
+                                                         << "1" << text34 + " " + text34 + " " + text34 + " " << true;
+    QTest::newRow("all empty") << unit(empty26, empty26, empty26, false) << "0" << "" << true;
+    QTest::newRow("empty reply") << "" << "0" << "" << true;
+    // Replies that are no batch of the protocol: an error, never garbage records.
+    QTest::newRow("cut unit") << unit(rec26, empty26, empty26, false) + unit(rec26, rec26, rec26, false).left(50)
+                              << "0" << "" << false;
+    QTest::newRow("34-bit units read as 26-bit") << unit(rec34, rec34, empty34, true) + unit(rec34, rec34, rec34, true)
+                                                 << "0" << "" << false;
+    QTest::newRow("26-bit units read as 34-bit") << unit(rec26, rec26, rec26, false) + unit(rec26, rec26, rec26, false)
+                                                     + unit(rec26, rec26, rec26, false)
+                                                 << "1" << "" << false;
+    QTest::newRow("wrong start byte") << unit(rec26, empty26, empty26, false).replace(0, 2, "7E") << "0" << "" << false;
 }
 
 void tst_conversions::batchRecords()
@@ -228,7 +239,10 @@ void tst_conversions::batchRecords()
     QFETCH(QString, reply);
     QFETCH(QString, protocol);
     QFETCH(QString, records);
-    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(reply, protocol), records);
+    QFETCH(bool, isBatch);
+    pubOpterDerviceMJ device;
+    QCOMPARE(device.MJGetModRecordRunInfo34OR26(reply, protocol), records);
+    QCOMPARE(device.ErrCode(), isBatch ? 0 : 2);
 }
 
 void tst_conversions::singleRecordAndDoorStates_data()

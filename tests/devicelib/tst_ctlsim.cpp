@@ -12,6 +12,7 @@ private slots:
     void cleanup();
     void clockSetAndRead();
     void storedRecordsReadOneByOneAndCleared();
+    void batchEndsAtAnEmptySlot();
     void rightsAndUserList_data();
     void rightsAndUserList();
     void cardPollOverUdp();
@@ -103,6 +104,17 @@ void tst_ctlsim::storedRecordsReadOneByOneAndCleared()
     QVERIFY(!send("21").isEmpty());
     QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("0"));
     QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(send("2F0000"), "0"), QString());
+}
+
+void tst_ctlsim::batchEndsAtAnEmptySlot()
+{
+    // An all-F slot ends the records of a batch, even where the controller's memory holds a
+    // record after it.
+    fillRecords(m_ctl, 5);
+    m_ctl->records[2].blank = true;
+    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(send("2F0000"), "0").split(' ', Qt::SkipEmptyParts),
+             QStringList({"010000018120260301080000", "010000028120260301080100"}));
+    QCOMPARE(m_device.ErrCode(), 0);
 }
 
 void tst_ctlsim::rightsAndUserList_data()

@@ -1,5 +1,6 @@
 // UDP exchanges (GetAndSendTcpData / GetAndSendNetData) against the controller simulator.
 #include "SimFixture.h"
+#include "devicelib/RecordParser.h"
 #include "devicelib/pubOpterPublic.h"
 
 class tst_udpexchange : public QObject
@@ -25,6 +26,15 @@ private slots:
     void hostLookup();
     void secondExchangeWhileFirstWaits_data();
     void secondExchangeWhileFirstWaits();
+    void lateRepliesAcrossBatches_data();
+    void lateRepliesAcrossBatches();
+    void repeatedBatchIsNotTheNext();
+    void otherCardProtocol_data();
+    void otherCardProtocol();
+    void sendKeyRules_data();
+    void sendKeyRules();
+    void twoExchangesWithOneController_data();
+    void twoExchangesWithOneController();
 
 private:
     QString send(const QString &command, pubOpterDerviceMJ *device = nullptr);
@@ -313,6 +323,171 @@ void tst_udpexchange::secondExchangeWhileFirstWaits()
     QCOMPARE(second.ErrCode(), 0);
     QCOMPARE(firstReply.mid(2, 6), QStringLiteral("04000C"));
     QCOMPARE(secondReply.mid(2, 6), frameFor(other, "18").mid(2, 6));
+    QCOMPARE(m_sim->log().size(), 2);  // each frame sent once
+}
+
+// The record texts the simulator's controller holds, as a complete read must give them.
+static QStringList expectedRecords(const SimController *controller)
+{
+    QStringList texts;
+    for (const SimRecord &record : controller->records)
+        texts << RecordParser::recordText(HexText::fromBytes(controller->recordBytes(record)), controller->wide34);
+    return texts;
+}
+
+void tst_udpexchange::lateRepliesAcrossBatches_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("sendsEach");
+    QTest::addColumn<QString>("address");
+    // Waits are 300 ms a send here: each reply comes after one or after two of them, so a late
+    // reply to every request but the last arrives while the next request waits.
+    QTest::newRow("later than one wait") << 450 << 2 << "127.0.0.5";
+    QTest::newRow("later than two waits") << 750 << 3 << "127.0.0.6";
+}
+
+void tst_udpexchange::lateRepliesAcrossBatches()
+{
+    // Each batch is answered, but late: no batch may stand for the next (0, 0, 1, 2) and none
+    // may be lost. The controller has an address of its own: the replies still owed when the
+    // test ends would cost the next exchange with it one more send.
+    QFETCH(int, delayMs);
+    QFETCH(int, sendsEach);
+    QFETCH(QString, address);
+    SimController *slow = m_sim->addUdpController(4, 15, QHostAddress(address), m_ctl->port);
+    QVERIFY(slow);
+    fillRecords(slow, 120);
+    SimFault late{SimFault::Delay};
+    late.delayMs = delayMs;
+    slow->faults.append(late);
+    const QStringList records = readAllRecords(*m_device, slow, "0", [this, slow](const QString &frame) {
+        return m_device->GetAndSendTcpData(slow->ip.toString(), slow->port, frame);
+    });
+    QCOMPARE(records, expectedRecords(slow));
+    // "18" and batches 0 to 3, each sent until one of its own replies came.
+    QCOMPARE(m_sim->log().size(), 5 * sendsEach);
+}
+
+void tst_udpexchange::repeatedBatchIsNotTheNext()
+{
+    // Each batch reply comes twice; the copy arrives while the next batch is awaited and holds
+    // the same records: it is not the next batch.
+    fillRecords(m_ctl, 120);
+    SimFault twice{SimFault::Duplicate, 0x2F};
+    twice.delayMs = 100;
+    twice.gapMs = 50;
+    m_ctl->faults.append(twice);
+    const QStringList records = readAllRecords(*m_device, m_ctl, "0", [this](const QString &frame) {
+        return m_device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frame);
+    });
+    QCOMPARE(records, expectedRecords(m_ctl));
+    QCOMPARE(m_sim->log().size(), 5);
+}
+
+void tst_udpexchange::otherCardProtocol_data()
+{
+    QTest::addColumn<bool>("controllerWide");
+    QTest::newRow("34-bit controller read as 26-bit") << true;
+    QTest::newRow("26-bit controller read as 34-bit") << false;
+}
+
+void tst_udpexchange::otherCardProtocol()
+{
+    // The batch arrives whole, but its units are not of the size the workstation's protocol
+    // reads: an error, as on a serial line, and no records.
+    QFETCH(bool, controllerWide);
+    m_ctl->wide34 = controllerWide;
+    fillRecords(m_ctl, 40);
+    const QString reply = send("2F0000");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetModRecordRunInfo34OR26(reply, controllerWide ? "0" : "1"), QString());
+    QCOMPARE(m_device->ErrCode(), 2);
+    // Read in its own protocol the same reply gives every record.
+    pubOpterDerviceMJ device;
+    QCOMPARE(device.MJGetModRecordRunInfo34OR26(reply, controllerWide ? "1" : "0").split(' ', Qt::SkipEmptyParts).size(), 40);
+    QCOMPARE(device.ErrCode(), 0);
+}
+
+void tst_udpexchange::sendKeyRules_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keyedFirst");
+    QTest::addColumn<QString>("command");  // as sent, the key already on keyed codes
+    QTest::addColumn<int>("fault");        // -1 none
+    QTest::addColumn<QString>("baseCode");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("framesSent");
+    const QString rightData(54, '0');
+    // Key 10 puts a keyed "1F" on the byte of "2F": a controller taking it for "1F" answers with
+    // one frame, which is the whole answer, not the first frame of a batch.
+    QTest::newRow("1F under key 10") << 0x10 << true << "2F" << -1 << "1F" << 0 << 1;
+    QTest::newRow("2F under key 10") << 0x10 << false << "2F0000" << -1 << "2F" << 0 << 1;
+    // A keyed "1D" keeps its rule: its reply is taken without the sum.
+    QTest::newRow("1D under key 10, bad sum") << 0x10 << false << "2D" + rightData << int(SimFault::BadChecksum)
+                                              << "1D" << 0 << 1;
+    // A keyed "1A" on the byte of "1D" has its sum tested.
+    QTest::newRow("1A under key 03, bad sum") << 0x03 << false << "1D01" << int(SimFault::BadChecksum) << "1A" << 3 << 3;
+}
+
+void tst_udpexchange::sendKeyRules()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keyedFirst);
+    QFETCH(QString, command);
+    QFETCH(int, fault);
+    QFETCH(QString, baseCode);
+    QFETCH(int, errCode);
+    QFETCH(int, framesSent);
+    m_ctl->sendKey = static_cast<quint8>(key);
+    m_ctl->keyedBeforeUnkeyed = keyedFirst;
+    fillRecords(m_ctl, 5);
+    if (fault >= 0)
+        m_ctl->faults.append(SimFault{static_cast<SimFault::Kind>(fault)});
+    m_device->setSendKey(QString::number(key, 16));
+    const QString reply = send(command);
+    QCOMPARE(m_device->ErrCode(), errCode);
+    QCOMPARE(reply.isEmpty(), errCode != 0);
+    QCOMPARE(m_sim->log().size(), framesSent);
+    QCOMPARE(m_sim->log().at(0).baseCode, baseCode);
+    if (baseCode == QLatin1String("2F"))
+        QCOMPARE(m_device->MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 5);
+}
+
+void tst_udpexchange::twoExchangesWithOneController_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("another command") << "18" << "20000002";
+    QTest::newRow("the same command, another record") << "20000001" << "20000002";
+}
+
+void tst_udpexchange::twoExchangesWithOneController()
+{
+    // A timer starts a second exchange with the same controller while the first waits: the
+    // first one's reply arrives during the second's wait and still reaches the first.
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    fillRecords(m_ctl, 3);
+    SimFault firstLate{SimFault::Delay};
+    firstLate.delayMs = 100;
+    firstLate.count = 1;
+    SimFault secondLate{SimFault::Delay};
+    secondLate.delayMs = 150;
+    secondLate.count = 1;
+    m_ctl->faults << firstLate << secondLate;
+    m_device->setTcpWait(400);
+    pubOpterDerviceMJ other;
+    other.setUdpPause(0);
+    other.setTcpWait(400);
+    QString secondReply;
+    QTimer::singleShot(20, [&] { secondReply = send(second, &other); });
+    const QString firstReply = send(first);
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(other.ErrCode(), 0);
+    QCOMPARE(firstReply.mid(8, 2), first.left(2));
+    if (first.startsWith("20"))
+        QCOMPARE(m_device->MJGetRecordRunInfo34OR26(firstReply, "0").left(8), QStringLiteral("01000001"));
+    QCOMPARE(m_device->MJGetRecordRunInfo34OR26(secondReply, "0").left(8), QStringLiteral("01000002"));
     QCOMPARE(m_sim->log().size(), 2);  // each frame sent once
 }
 

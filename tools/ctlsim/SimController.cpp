@@ -6,20 +6,6 @@
 using namespace ControllerFrame;
 
 namespace {
-// Commands that go without the send key; every other known code carries it.
-const QSet<quint8> &unkeyedCodes()
-{
-    static const QSet<quint8> codes{0x0F, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x1E, 0x20,
-                                    0x21, 0x2F, 0x32, 0x35, 0x40, 0x47, 0x49, 0x4A};
-    return codes;
-}
-const QSet<quint8> &keyedCodes()
-{
-    static const QSet<quint8> codes{0x10, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1F, 0x20, 0x22, 0x23,
-                                    0x25, 0x26, 0x2A, 0x2C, 0x2D, 0x36, 0x37, 0x39, 0x41};
-    return codes;
-}
-
 QByteArray bcdTime(const QDateTime &t, bool withWeekday)
 {
     QByteArray out;
@@ -96,6 +82,8 @@ QByteArray SimController::cardBytes(quint32 card) const
 
 QByteArray SimController::recordBytes(const SimRecord &record) const
 {
+    if (record.blank)
+        return QByteArray(wide34 ? 11 : 10, '\xFF');
     return cardBytes(record.card) + static_cast<char>(record.status) + bcdTime(record.time, false);
 }
 
@@ -140,13 +128,10 @@ SimRequest SimController::decode(const QByteArray &frame) const
     request.wellFormed = static_cast<quint8>(frame.at(0)) == RequestStart
                          && static_cast<quint8>(frame.at(length - 1)) == RequestEnd
                          && byteSum(frame, 0, length - 3) == sum;
-    const quint8 unkeyed = static_cast<quint8>(request.code - sendKey);
-    if (sendKey != 0 && !unkeyedCodes().contains(request.code) && keyedCodes().contains(unkeyed)) {
-        request.baseCode = unkeyed;
-        request.keyed = true;
-    } else {
-        request.baseCode = request.code;
-    }
+    // A code that can stand for two commands under the key is taken as configured.
+    const QList<quint8> commands = commandsOfCode(request.code, sendKey);
+    request.baseCode = keyedBeforeUnkeyed ? commands.last() : commands.first();
+    request.keyed = request.baseCode != request.code;
     return request;
 }
 

@@ -11,6 +11,7 @@ struct SimRecord {
     quint32 card = 0;
     quint8 status = 0;
     QDateTime time;
+    bool blank = false;  // an all-F slot where a record should be (memory past a gap)
 };
 
 struct SimRight {
@@ -61,6 +62,9 @@ public:
     // Configuration shared with the workstation.
     bool wide34 = false;   // card protocol 0x34 (else 0x26)
     quint8 sendKey = 0;
+    // A code that is an unkeyed command and also a keyed one plus the key (key 10: "2F" and a
+    // keyed "1F") is taken for the unkeyed command, or for the keyed one when this is set.
+    bool keyedBeforeUnkeyed = false;
 
     // State.
     QList<SimRecord> records;     // index 1 is records[0]

@@ -13,6 +13,7 @@ struct SimFault {
         Short,            // only the first `bytes` bytes
         Split,            // the reply in `parts` pieces, gapMs apart (at frame bounds when it can)
         BadStatus,        // "4A" answered with a status other than 01
+        Duplicate,        // the reply after delayMs, and the same reply again gapMs later
     };
     Kind kind = NoReply;
     quint8 code = 0;      // base command code it applies to; 0 for every command

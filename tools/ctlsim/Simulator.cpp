@@ -33,7 +33,7 @@ QString faultName(SimFault::Kind kind)
 {
     static const char *names[] = {"no reply", "delayed reply", "bad checksum", "bad start byte",
                                   "other controller", "stray reply first", "short reply",
-                                  "split reply", "bad status"};
+                                  "split reply", "bad status", "duplicate reply"};
     return QString::fromLatin1(names[kind]);
 }
 }
@@ -333,6 +333,10 @@ void Simulator::deliver(SimController *controller, quint8 baseCode, QByteArray r
                 plan.append({i * fault.gapMs, reply.mid(pos, chunk)});
             break;
         }
+        case SimFault::Duplicate:
+            plan.append({fault.delayMs, reply});
+            plan.append({fault.delayMs + fault.gapMs, reply});
+            break;
         case SimFault::BadStatus:
             if (reply.size() > 5) {
                 reply[4] = 0x00;
