@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (run as root, or with sudo available):
-#   scripts/velmora.sh run    install what is missing, build, start Velmora on the embedded database
+#   scripts/velmora.sh run    install what is missing, build the program, start Velmora on the embedded database
+#                             (on a graphical desktop only: without a display it says so and stops)
 #   scripts/velmora.sh test   install what is missing, build, run every test (with a private PostgreSQL)
 #   scripts/velmora.sh build  install what is missing and build
 set -euo pipefail
@@ -27,24 +28,34 @@ install_missing() {
   fi
 }
 
+# build [TARGET...]: the given targets only, or everything (tests included) when none is given.
 build() {
   export CCACHE_SLOPPINESS=pch_defines,time_macros
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/velmora-ccache}
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${VELMORA_BUILD_TYPE:-Release} >/dev/null
-  cmake --build "$BUILD" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
+}
+
+# What the program needs to run: itself, its two libraries, the database maker and the app files.
+PROGRAM_TARGETS=(Velmora QuillonMJ Tessaline VelmoraMakeDb VelmoraAppFiles)
+
+# Velmora is a desktop program: without a display there is nobody to see it, so say so and stop.
+need_display() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Velmora needs a graphical desktop: log in to a desktop session on this machine, open a terminal there and run: bash scripts/velmora.sh run" >&2
+    exit 1
+  fi
 }
 
 run_app() {
   cd "$BUILD/bin"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found: starting Velmora under xvfb-run."
-    exec xvfb-run -a ./Velmora
-  fi
   exec ./Velmora
 }
 
 case "${1:-}" in
-  run)   install_missing; build; run_app ;;
+  run)   need_display; install_missing; build "${PROGRAM_TARGETS[@]}"; run_app ;;
   build) install_missing; build ;;
   test)  install_missing; build; exec "$ROOT/scripts/run-tests.sh" "$BUILD" ;;
   *) echo "usage: $0 run|build|test" >&2; exit 2 ;;
