@@ -49,7 +49,8 @@ bool IsIniSection(const QString &section, const QString &key)
 {
     static const QStringList sections = {QStringLiteral("CardShowType"), QStringLiteral("ShowAlarm"),
                                          QStringLiteral("AllowMoreKey"), QStringLiteral("Database"),
-                                         QStringLiteral("Language"), QStringLiteral("SendKey")};
+                                         QStringLiteral("Language"), QStringLiteral("SendKey"),
+                                         QStringLiteral("NetSearch")};
     if (sections.contains(section, Qt::CaseInsensitive))
         return true;
     return section.compare(QLatin1String("CompanyName"), Qt::CaseInsensitive) == 0

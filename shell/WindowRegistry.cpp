@@ -1,5 +1,13 @@
 #include "shell/WindowRegistry.h"
 
+#include "controllers/frmMacAdd.h"
+#include "controllers/frmMacFindNet.h"
+#include "controllers/frmMacInfo.h"
+#include "controllers/frmMacReadInfo.h"
+#include "controllers/frmMacSelect.h"
+#include "controllers/frmPubMacSele.h"
+#include "controllers/frmUpdateMacPwd.h"
+
 #include "shell/frmCompanyInfo.h"
 #include "shell/frmExportExcel.h"
 #include "shell/frmFileRelation.h"
@@ -48,4 +56,12 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmSystemInfo>(QStringLiteral("frmSystemInfo"));
     RegisterWindowClass<frmFileRelation>(QStringLiteral("frmFileRelation"));
     RegisterWindowClass<frmExportExcel>(QStringLiteral("frmExportExcel"));
+    // Controllers.
+    RegisterWindowClass<frmMacInfo>(QStringLiteral("frmMacInfo"));
+    RegisterWindowClass<frmPubMacSele>(QStringLiteral("frmPubMacSele"));
+    RegisterWindowClass<frmMacSelect>(QStringLiteral("frmMacSelect"));
+    RegisterWindowClass<frmMacAdd>(QStringLiteral("frmMacAdd"));
+    RegisterWindowClass<frmMacReadInfo>(QStringLiteral("frmMacReadInfo"));
+    RegisterWindowClass<frmMacFindNet>(QStringLiteral("frmMacFindNet"));
+    RegisterWindowClass<frmUpdateMacPwd>(QStringLiteral("frmUpdateMacPwd"));
 }

@@ -40,6 +40,7 @@ struct ExportCaller {
 const ExportCaller kCallers[] = {
     {"frmFileRelation", "frmFileRelation", "CoolGrid", 0},
     {"frmUserManage", "frmUserManage", "CoolGrid", 52},
+    {"frmMacInfo", "frmMacInfo", "CoolGrid", 4},
 };
 
 QWidget *OpenWindow(const QString &name)

@@ -282,3 +282,74 @@ INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P31));
 INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P32));
 INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P33));
 INSERT INTO Province(ProvinceName) VALUES (:lang(Province,P34));
+
+-- Controllers, one row per controller. Positions 0 to 4 and 10 are part of the definition;
+-- positions 8 and 9 are kept free.
+CREATE TABLE MJ_MacInfo (
+  cMacId varchar(10) PRIMARY KEY,
+  cMacSn varchar(7),
+  vConnType varchar(10),
+  vIP varchar(100),
+  vCom varchar(10),
+  cPassword varchar(10),
+  iOverTimeOpen integer DEFAULT 0,
+  SendKey varchar(10),
+  vReserve1 varchar(50),
+  vReserve2 varchar(50),
+  vExposition varchar(100)
+);
+
+-- Doors, one row per door; positions 0 to 4 are part of the definition.
+CREATE TABLE MJ_DoorInfo (
+  cMacId varchar(10),
+  cDoorId varchar(20) PRIMARY KEY,
+  vDoorName varchar(50),
+  CommandWay integer DEFAULT 3,
+  Delay integer DEFAULT 3,
+  bChnShow integer DEFAULT 0,
+  bReaderBuzzer integer DEFAULT 0,
+  bInOutConfirm integer DEFAULT 0,
+  cBeginTime varchar(5) DEFAULT '00:00',
+  iCommandWayBegin integer DEFAULT 0,
+  cEndTime varchar(5) DEFAULT '00:00',
+  iCommandWayEnd integer DEFAULT 0,
+  iWeekIndex integer DEFAULT 0
+);
+CREATE INDEX ix_MJ_DoorInfo_cMacId ON MJ_DoorInfo(cMacId);
+
+-- Readers, one row per reader; positions 0 to 3 and 5 are part of the definition.
+CREATE TABLE MJ_ReadInfo (
+  cMacId varchar(10),
+  cDoorId varchar(20),
+  cReadId integer,
+  vImpact varchar(50),
+  isApplyWork integer DEFAULT 0,
+  isAndPassword integer DEFAULT 0,
+  lImpact integer DEFAULT 1,
+  bCards integer DEFAULT 0
+);
+CREATE INDEX ix_MJ_ReadInfo_cMacId ON MJ_ReadInfo(cMacId);
+CREATE INDEX ix_MJ_ReadInfo_cDoorId ON MJ_ReadInfo(cDoorId);
+
+-- The communication password of the network controllers (at most one row). Kept as typed: it is
+-- sent to the controllers and offered, masked, as the search's default answer.
+CREATE TABLE MJ_TcpMacPwd (
+  vTcpPassword varchar(6)
+);
+
+-- Areas of doors; the root area has an empty vUperLayerId.
+CREATE TABLE LayerInfo (
+  cId {{IDENTITY}},
+  vLayerId varchar(50) UNIQUE,
+  vLayerName varchar(50),
+  vUperLayerId varchar(50) DEFAULT '',
+  vLayerManager varchar(50),
+  vLayerMemo varchar(255)
+);
+
+-- Membership of doors in areas.
+CREATE TABLE LayerDoorInfo (
+  vLayerId varchar(50),
+  vDoorId varchar(20)
+);
+CREATE INDEX ix_LayerDoorInfo_vDoorId ON LayerDoorInfo(vDoorId);

@@ -1,0 +1,98 @@
+#include "controllers/ControllerWindows.h"
+
+#include "core/LangText.h"
+#include "platform/Ui.h"
+#include "shell/CoolGrid.h"
+#include "shell/ListWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+QWidget *FindOpenWindow(const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name)
+            return top;
+        if (QWidget *w = top->findChild<QWidget *>(name))
+            return w;
+    }
+    return nullptr;
+}
+
+ControllerTarget TargetOfRow(const CoolGrid *grid, int row, int firstCol)
+{
+    ControllerTarget t;
+    t.macId = grid->TextMatrix(row, firstCol);
+    t.serial = grid->TextMatrix(row, firstCol + 1);
+    t.connType = grid->TextMatrix(row, firstCol + 2);
+    t.address = grid->TextMatrix(row, firstCol + 3);
+    t.port = grid->TextMatrix(row, firstCol + 4);
+    return t;
+}
+
+void ShowError(const QString &text)
+{
+    Ui::MsgBox(text, LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation);
+}
+
+void ShowSuccess(const QString &text)
+{
+    Ui::MsgBox(text, LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information);
+}
+
+bool AskYesNo(const QString &text)
+{
+    return Ui::MsgBox(text, LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+                      Ui::Buttons::YesNo)
+           == Ui::Answer::Yes;
+}
+
+namespace {
+QDateTime &FixedClock()
+{
+    static QDateTime fixed;
+    return fixed;
+}
+} // namespace
+
+QDateTime WorkstationNow()
+{
+    return FixedClock().isValid() ? FixedClock() : QDateTime::currentDateTime();
+}
+
+void SetWorkstationClock(const QDateTime &fixed) { FixedClock() = fixed; }
+
+QString ClockCommandData(const QDateTime &time)
+{
+    const int weekday = time.date().dayOfWeek() % 7 + 1; // Sunday 1 ... Saturday 7
+    return time.toString(QStringLiteral("yyMMdd")) + QStringLiteral("%1").arg(weekday, 2, 10, QLatin1Char('0'))
+           + time.toString(QStringLiteral("HHmmss"));
+}
+
+bool CloseDeferral::Defer(QCloseEvent *event)
+{
+    if (m_waits == 0)
+        return false;
+    m_asked = true;
+    event->ignore();
+    return true;
+}
+
+CloseDeferral::Scope::~Scope()
+{
+    if (--m_d.m_waits > 0 || !m_d.m_asked)
+        return;
+    m_d.m_asked = false;
+    if (QWidget *w = m_d.m_window) {
+        // Closed once the handler that waited has returned, as the operator asked.
+        QTimer::singleShot(0, w, [w] {
+            if (auto *list = qobject_cast<ListWindow *>(w))
+                list->CloseWindow();
+            else
+                w->close();
+        });
+    }
+}

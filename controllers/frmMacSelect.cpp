@@ -1,0 +1,107 @@
+#include "controllers/frmMacSelect.h"
+
+#include "controllers/ControllerWindows.h"
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/LangText.h"
+#include "core/TextRules.h"
+#include "platform/Ui.h"
+#include "shell/CoolGrid.h"
+
+#include <QVBoxLayout>
+
+namespace {
+const QString kSection = QStringLiteral("frmMacSelect");
+const QStringList kCallers = {QStringLiteral("frmEmployee"), QStringLiteral("frmRegLost"),
+                              QStringLiteral("frmBakAddEmp"), QStringLiteral("frmCardTempManage")};
+} // namespace
+
+frmMacSelect::frmMacSelect(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kSection);
+    CoolGrid_ = new CoolGrid(this);
+    CoolGrid_->SetColBoolean(1, false);
+    CoolGrid_->SetEditableCols({});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CoolGrid_);
+    connect(CoolGrid_, &CoolGrid::cellDoubleClicked, this, [this](int row, int) { ChooseRow(row + 1); });
+    resize(CoolGrid::TwipsToPixels(12600), CoolGrid::TwipsToPixels(4000));
+    LoadData();
+    setWindowTitle(Text(QStringLiteral("Caption")));
+}
+
+QString frmMacSelect::Text(const QString &key) const { return LangText(kSection, key); }
+
+void frmMacSelect::LoadData()
+{
+    try {
+        m_data = ExecuteSql(QStringLiteral("select cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo"));
+        CoolGrid_->ClearRows();
+        CoolGrid_->LoadRecordset(m_data);
+        FormatGrid();
+        if (m_data.RecordCount() > 0) {
+            m_data.MoveLast();
+            CoolGrid_->SetRow(m_data.RecordCount());
+        }
+    } catch (const RuntimeError &e) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
+    }
+}
+
+void frmMacSelect::FormatGrid()
+{
+    CoolGrid_->SetCols(7);
+    CoolGrid_->SetColBoolean(1, false);
+    CoolGrid_->SetFormatString(Text(QStringLiteral("FormatString")));
+    CoolGrid_->SetRowHeightMin(300);
+    CoolGrid_->SetColWidth(0, 300);
+    for (int c = 1; c <= 6; ++c)
+        CoolGrid_->SetColWidth(c, 2000);
+}
+
+void frmMacSelect::ChooseRow(int row)
+{
+    if (row < 1 || row > CoolGrid_->Rows() - 1)
+        return;
+    QWidget *target = kCallers.contains(CallerName) ? FindOpenWindow(CallerName) : nullptr;
+    if (target) {
+        const ControllerTarget c = TargetOfRow(CoolGrid_, row, 1);
+        const QString conn = c.connType.trimmed();
+        // A controller reached through a host name cannot read cards: the caller is left as it was.
+        if (conn == QLatin1String("NET")) {
+            Ui::MsgBox(Text(QStringLiteral("ErrTip1")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                       Ui::Icon::Exclamation);
+            return;
+        }
+        int port = 0;
+        bool portOk = true;
+        try {
+            if (c.HasKnownConnection())
+                port = c.PortNumber();
+        } catch (const RuntimeError &) {
+            portOk = false;
+        }
+        if (!portOk) {
+            Ui::MsgBox(Text(QStringLiteral("ErrTip2")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                       Ui::Icon::Exclamation);
+            return;
+        }
+        target->setProperty("MacId", c.macId);
+        target->setProperty("MacSn", c.serial);
+        target->setProperty("ConnType", c.connType);
+        if (conn == QLatin1String("RS232/485")) {
+            target->setProperty("MacPort", port);
+        } else if (conn == QLatin1String("TCP/IP")) {
+            target->setProperty("MacIp", c.address);
+            target->setProperty("MacPort", port);
+        }
+    }
+    accept();
+}
+
+void frmMacSelect::done(int result)
+{
+    CallerName.clear();
+    QDialog::done(result);
+}

@@ -1,0 +1,34 @@
+// The controller picker of the card-reading windows: a double click on a controller writes its id,
+// serial, connection type, port and address into the open window named by CallerName (as that
+// window's properties MacId, MacSn, ConnType, MacPort, MacIp) and closes the picker.
+#pragma once
+
+#include "core/Recordset.h"
+
+#include <QDialog>
+#include <QString>
+
+class CoolGrid;
+
+class frmMacSelect : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString CallerName MEMBER CallerName)
+public:
+    explicit frmMacSelect(QWidget *parent = nullptr);
+
+    QString CallerName;
+
+    Q_INVOKABLE void LoadData();
+    // The choice of data row `row` (1-based), as a double click on it.
+    void ChooseRow(int row);
+
+protected:
+    void done(int result) override;
+
+private:
+    void FormatGrid();
+    QString Text(const QString &key) const;
+
+    CoolGrid *CoolGrid_ = nullptr;
+    Recordset m_data;
+};
