@@ -1,4 +1,6 @@
 // A UDP exchange: local port equal to the remote port, up to N sends, each waiting for a reply.
+// Exchanges on one local port share one socket; each reply goes to the exchange whose request it
+// answers, and a reply owed to an exchange that has ended never answers a later request.
 #pragma once
 #include "devicelib/SerialExchange.h"
 #include <QString>

@@ -44,3 +44,51 @@ QStringList readAllRecords(pubOpterDerviceMJ &device, const SimController *contr
     }
     return records;
 }
+
+// Send-key cases for either transport: the reply rules (one frame or a batch, the sum tested or
+// not) follow the command the keyed code stands for, never the keyed byte.
+inline void addSendKeyRows()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keyedFirst");
+    QTest::addColumn<QString>("command");  // as sent, the key already on keyed codes
+    QTest::addColumn<int>("fault");        // -1 none
+    QTest::addColumn<QString>("baseCode");
+    QTest::addColumn<int>("errCode");
+    QTest::addColumn<int>("framesSent");
+    const QString rightData(54, '0');
+    // Key 10 puts a keyed "1F" on the byte of "2F": a controller taking it for "1F" answers with
+    // one frame, which is the whole answer, not the first frame of a batch.
+    QTest::newRow("1F under key 10") << 0x10 << true << "2F" << -1 << "1F" << 0 << 1;
+    QTest::newRow("2F under key 10") << 0x10 << false << "2F0000" << -1 << "2F" << 0 << 1;
+    // A keyed "1D" keeps its rule: its reply is taken without the sum.
+    QTest::newRow("1D under key 10, bad sum") << 0x10 << false << "2D" + rightData << int(SimFault::BadChecksum)
+                                              << "1D" << 0 << 1;
+    // A keyed "1A" on the byte of "1D" has its sum tested.
+    QTest::newRow("1A under key 03, bad sum") << 0x03 << false << "1D01" << int(SimFault::BadChecksum) << "1A" << 3 << 3;
+}
+
+template <typename Exchange>
+void checkSendKeyRow(pubOpterDerviceMJ &device, Simulator *sim, SimController *controller, Exchange exchange)
+{
+    QFETCH(int, key);
+    QFETCH(bool, keyedFirst);
+    QFETCH(QString, command);
+    QFETCH(int, fault);
+    QFETCH(QString, baseCode);
+    QFETCH(int, errCode);
+    QFETCH(int, framesSent);
+    controller->sendKey = static_cast<quint8>(key);
+    controller->keyedBeforeUnkeyed = keyedFirst;
+    fillRecords(controller, 5);
+    if (fault >= 0)
+        controller->faults.append(SimFault{static_cast<SimFault::Kind>(fault)});
+    device.setSendKey(QString::number(key, 16));
+    const QString reply = exchange(frameFor(controller, command));
+    QCOMPARE(device.ErrCode(), errCode);
+    QCOMPARE(reply.isEmpty(), errCode != 0);
+    QCOMPARE(sim->log().size(), framesSent);
+    QCOMPARE(sim->log().at(0).baseCode, baseCode);
+    if (baseCode == QLatin1String("2F"))
+        QCOMPARE(device.MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 5);
+}

@@ -183,14 +183,14 @@ void tst_ctlsim::cardPollOverUdp()
 
 void tst_ctlsim::otherCodesAreLoggedAndAcknowledged()
 {
-    const QString reply = send("2201030005");
+    const QString reply = send("2601030005");
     QCOMPARE(m_device.ErrCode(), 0);
-    QCOMPARE(reply.mid(8, 2), QStringLiteral("22"));
+    QCOMPARE(reply.mid(8, 2), QStringLiteral("26"));
     const FrameLogEntry entry = m_sim->log().last();
-    QCOMPARE(entry.baseCode, QStringLiteral("22"));
+    QCOMPARE(entry.baseCode, QStringLiteral("26"));
     QVERIFY(entry.dataHex.startsWith("01030005"));
     QCOMPARE(entry.note, QStringLiteral("acknowledged only"));
-    QVERIFY(entry.toText().contains("cmd 22 data [01030005]"));
+    QVERIFY(entry.toText().contains("cmd 26 data [01030005]"));
 }
 
 void tst_ctlsim::malformedFramesAreLoggedOnly()

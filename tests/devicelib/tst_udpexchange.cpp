@@ -410,47 +410,12 @@ void tst_udpexchange::otherCardProtocol()
 
 void tst_udpexchange::sendKeyRules_data()
 {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("keyedFirst");
-    QTest::addColumn<QString>("command");  // as sent, the key already on keyed codes
-    QTest::addColumn<int>("fault");        // -1 none
-    QTest::addColumn<QString>("baseCode");
-    QTest::addColumn<int>("errCode");
-    QTest::addColumn<int>("framesSent");
-    const QString rightData(54, '0');
-    // Key 10 puts a keyed "1F" on the byte of "2F": a controller taking it for "1F" answers with
-    // one frame, which is the whole answer, not the first frame of a batch.
-    QTest::newRow("1F under key 10") << 0x10 << true << "2F" << -1 << "1F" << 0 << 1;
-    QTest::newRow("2F under key 10") << 0x10 << false << "2F0000" << -1 << "2F" << 0 << 1;
-    // A keyed "1D" keeps its rule: its reply is taken without the sum.
-    QTest::newRow("1D under key 10, bad sum") << 0x10 << false << "2D" + rightData << int(SimFault::BadChecksum)
-                                              << "1D" << 0 << 1;
-    // A keyed "1A" on the byte of "1D" has its sum tested.
-    QTest::newRow("1A under key 03, bad sum") << 0x03 << false << "1D01" << int(SimFault::BadChecksum) << "1A" << 3 << 3;
+    addSendKeyRows();
 }
 
 void tst_udpexchange::sendKeyRules()
 {
-    QFETCH(int, key);
-    QFETCH(bool, keyedFirst);
-    QFETCH(QString, command);
-    QFETCH(int, fault);
-    QFETCH(QString, baseCode);
-    QFETCH(int, errCode);
-    QFETCH(int, framesSent);
-    m_ctl->sendKey = static_cast<quint8>(key);
-    m_ctl->keyedBeforeUnkeyed = keyedFirst;
-    fillRecords(m_ctl, 5);
-    if (fault >= 0)
-        m_ctl->faults.append(SimFault{static_cast<SimFault::Kind>(fault)});
-    m_device->setSendKey(QString::number(key, 16));
-    const QString reply = send(command);
-    QCOMPARE(m_device->ErrCode(), errCode);
-    QCOMPARE(reply.isEmpty(), errCode != 0);
-    QCOMPARE(m_sim->log().size(), framesSent);
-    QCOMPARE(m_sim->log().at(0).baseCode, baseCode);
-    if (baseCode == QLatin1String("2F"))
-        QCOMPARE(m_device->MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 5);
+    checkSendKeyRow(*m_device, m_sim, m_ctl, [this](const QString &frame) { return m_device->GetAndSendTcpData(m_ctl->ip.toString(), m_ctl->port, frame); });
 }
 
 void tst_udpexchange::twoExchangesWithOneController_data()
