@@ -14,6 +14,12 @@
 #include "shell/frmSysHileTool.h"
 #include "shell/frmSystemInfo.h"
 #include "shell/frmUserManage.h"
+#include "personnel/frmChooseEmployee.h"
+#include "personnel/frmDepart.h"
+#include "personnel/frmDepartAdd.h"
+#include "personnel/frmEmployee.h"
+#include "personnel/frmEmployeeAdd.h"
+#include "personnel/frmQFind.h"
 
 
 #include <QHash>
@@ -56,6 +62,13 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmSystemInfo>(QStringLiteral("frmSystemInfo"));
     RegisterWindowClass<frmFileRelation>(QStringLiteral("frmFileRelation"));
     RegisterWindowClass<frmExportExcel>(QStringLiteral("frmExportExcel"));
+    // Departments, employees and the personnel pickers.
+    RegisterWindowClass<frmDepart>(QStringLiteral("frmDepart"));
+    RegisterWindowClass<frmEmployee>(QStringLiteral("frmEmployee"));
+    RegisterWindowClass<frmDepartAdd>(QStringLiteral("frmDepartAdd"));
+    RegisterWindowClass<frmEmployeeAdd>(QStringLiteral("frmEmployeeAdd"));
+    RegisterWindowClass<frmQFind>(QStringLiteral("frmQFind"));
+    RegisterWindowClass<frmChooseEmployee>(QStringLiteral("frmChooseEmployee"));
     // Controllers.
     RegisterWindowClass<frmMacInfo>(QStringLiteral("frmMacInfo"));
     RegisterWindowClass<frmPubMacSele>(QStringLiteral("frmPubMacSele"));

@@ -40,6 +40,7 @@ struct ExportCaller {
 const ExportCaller kCallers[] = {
     {"frmFileRelation", "frmFileRelation", "CoolGrid", 0},
     {"frmUserManage", "frmUserManage", "CoolGrid", 52},
+    {"frmEmployee", "frmEmployee", "CoolGrid", 3},
     {"frmMacInfo", "frmMacInfo", "CoolGrid", 4},
 };
 

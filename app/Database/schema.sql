@@ -353,3 +353,45 @@ CREATE TABLE LayerDoorInfo (
   vDoorId varchar(20)
 );
 CREATE INDEX ix_LayerDoorInfo_vDoorId ON LayerDoorInfo(vDoorId);
+
+-- Departments: the name is the key; vUpDepartId names the parent ('' for a root department).
+CREATE TABLE Depart (
+  vDepart varchar(50) PRIMARY KEY,
+  vUpDepartId varchar(50) DEFAULT ''
+);
+CREATE INDEX ixDepartUp ON Depart(vUpDepartId);
+
+-- The personnel register. A card is held in three forms (display, decimal, hex); all three are
+-- '' when the person has no card. photo holds the image file's bytes, or NULL.
+CREATE TABLE Employee (
+  EId {{IDENTITY}},
+  vEmp_id varchar(20) NOT NULL,
+  vEmp_name varchar(50) DEFAULT '',
+  vCardNo varchar(10) DEFAULT '',
+  vCardNoD varchar(10) DEFAULT '',
+  vCardNoH varchar(10) DEFAULT '',
+  vDepart varchar(50),
+  vDoorPassword varchar(10),
+  dBeginDate date,
+  dEndDate date,
+  vEmpSex varchar(20),
+  vEmpPosition varchar(50),
+  dEmpBirthday date,
+  vEmpEduBackground varchar(100),
+  vEmpPoliticalBackground varchar(50),
+  vEmpNation varchar(100),
+  vEmpProvinceName varchar(100),
+  vEmpIdentifyCode varchar(30),
+  vEmpPhoneNO varchar(30),
+  vEmpAddress varchar(200),
+  dEmpWorkIn date,
+  dEmpWorkOut date,
+  EmpMemo varchar(255),
+  photo {{BLOB}},
+  bWorkAttend integer DEFAULT 1
+);
+CREATE UNIQUE INDEX ixEmployeeId ON Employee(vEmp_id);
+CREATE UNIQUE INDEX ixEmployeeCardH ON Employee(vCardNoH) WHERE vCardNoH<>'';
+CREATE INDEX ixEmployeeCard ON Employee(vCardNo);
+CREATE INDEX ixEmployeeDepart ON Employee(vDepart);
+CREATE INDEX ixEmployeeName ON Employee(vEmp_name);

@@ -1,0 +1,86 @@
+#include "personnel/PersonnelUi.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "platform/IniFile.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+// The operator's list filter, whether kept as text or as a condition with bound values.
+template <class Filter>
+auto FilterSql(const Filter &f) -> decltype(QString(f.sql)) { return f.sql; }
+inline QString FilterSql(const QString &f) { return f; }
+template <class Filter>
+auto FilterParams(const Filter &f) -> decltype(QVariantList(f.params)) { return f.params; }
+inline QVariantList FilterParams(const QString &) { return {}; }
+} // namespace
+
+namespace Personnel {
+
+Condition DepartCondition(const QString &column, const QString &joiner)
+{
+    if (gUserDeparts.isEmpty())
+        return {};
+    return {joiner + column + FilterSql(gDepartFilter), FilterParams(gDepartFilter)};
+}
+
+Condition DoorCondition(const QString &column, const QString &joiner)
+{
+    if (gUserDoors.isEmpty())
+        return {};
+    return {joiner + column + FilterSql(gDoorFilter), FilterParams(gDoorFilter)};
+}
+
+QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+
+Ui::Answer ErrorBox(const QString &text, Ui::Icon icon, Ui::Buttons buttons, QWidget *parent)
+{
+    return Ui::MsgBox(text, PublicText(QStringLiteral("Error")), icon, buttons, parent);
+}
+
+void SuccessBox(const QString &text, QWidget *parent)
+{
+    Ui::MsgBox(text, PublicText(QStringLiteral("Success")), Ui::Icon::Information, Ui::Buttons::Ok, parent);
+}
+
+int ShowModal(QWidget *window, QWidget *parent)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(window))
+        return Ui::RunModal(dialog);
+    QDialog host(parent);
+    host.setObjectName(window->objectName() + QStringLiteral("Host"));
+    host.setWindowTitle(window->windowTitle());
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget *oldParent = window->parentWidget();
+    layout->addWidget(window);
+    const QPointer<QWidget> alive(window);
+    const int result = Ui::RunModal(&host);
+    if (alive) { // hand the window back before the host goes
+        layout->removeWidget(window);
+        window->setParent(oldParent);
+    }
+    return result;
+}
+
+QString DefaultDoorPassword()
+{
+    const QString value = IniFile::ReadValue(gAppPath + QStringLiteral("dbconnect.ini"), QStringLiteral("DoorPassword"),
+                                             QStringLiteral("Default")).trimmed();
+    return value.isEmpty() ? QStringLiteral("481937") : value;
+}
+
+bool IsDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace Personnel

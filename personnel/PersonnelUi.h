@@ -1,0 +1,35 @@
+// Small pieces the personnel windows share: their texts, the standard boxes, showing a window
+// modally, and the default door password.
+#pragma once
+
+#include "platform/Ui.h"
+
+#include <QString>
+#include <QVariantList>
+
+class QWidget;
+
+namespace Personnel {
+QString PublicText(const QString &key);
+// A box titled "Public"/"Error" (or "Success"), with one OK button unless other buttons are given.
+Ui::Answer ErrorBox(const QString &text, Ui::Icon icon = Ui::Icon::Exclamation, Ui::Buttons buttons = Ui::Buttons::Ok,
+                    QWidget *parent = nullptr);
+void SuccessBox(const QString &text, QWidget *parent = nullptr);
+// Shows a window modally: a dialog as it is, any other window inside a host dialog. Returns the
+// dialog's result; the window is not deleted.
+int ShowModal(QWidget *window, QWidget *parent = nullptr);
+// The door password a new employee starts with and the controllers treat as "no password":
+// dbconnect.ini [DoorPassword] Default, "481937" when unset.
+QString DefaultDoorPassword();
+// The operator's department (or door) list as a condition on `column`: `joiner` + column + the
+// list test, with its bound values; empty when the operator is not limited.
+struct Condition {
+    QString sql;
+    QVariantList params;
+};
+Condition DepartCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
+Condition DoorCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
+
+// Digits only, at least one.
+bool IsDigits(const QString &text);
+} // namespace Personnel

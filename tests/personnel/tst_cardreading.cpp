@@ -1,0 +1,180 @@
+// Card reading through a network controller in card-reading mode, against the controller
+// simulator: switching on with "35"+"01" and off with "35"+"00" (no send key), polling with "37",
+// cards handed out down the list from the current row, Stop, a silent controller and no-cards.
+#include "TestApp.h"
+#include "PersonnelTestData.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/SchemaInfo.h"
+#include "personnel/frmEmployee.h"
+#include "shell/WindowRegistry.h"
+#include "tools/ctlsim/SimController.h"
+#include "tools/ctlsim/SimFault.h"
+#include "tools/ctlsim/Simulator.h"
+
+#include <QDialog>
+#include <QHostAddress>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace PersonnelTestData;
+
+namespace {
+const QString kRights = QStringLiteral("3=111111");
+constexpr int kType = 1;
+constexpr int kNumber = 4321;
+constexpr quint16 kPort = 46950;
+
+QString Serial() { return QStringLiteral("%1%2").arg(kType, 2, 10, QLatin1Char('0')).arg(kNumber, 5, 10, QLatin1Char('0')); }
+
+// A stand-in controller picker: it writes the chosen controller into the caller, as the real one does.
+void RegisterPicker(const QString &ip)
+{
+    RegisterWindow(QStringLiteral("frmMacSelect"), [] {
+        auto *d = new QDialog;
+        d->setObjectName(QStringLiteral("frmMacSelect"));
+        return static_cast<QWidget *>(d);
+    });
+    Q_UNUSED(ip);
+}
+
+std::function<int(QDialog *)> PickController(frmEmployee *w, const QString &ip)
+{
+    return [w, ip](QDialog *) {
+        w->MacId = QStringLiteral("M0001");
+        w->MacSn = Serial();
+        w->ConnType = QStringLiteral("TCP/IP");
+        w->MacIp = ip;
+        w->MacPort = kPort;
+        return int(QDialog::Accepted);
+    };
+}
+
+QStringList Frames(const Simulator &sim)
+{
+    QStringList out;
+    for (const FrameLogEntry &e : sim.log())
+        if (e.controller == Serial())
+            out << e.baseCode + (e.baseCode == QLatin1String("35") ? e.dataHex.left(2) : QString());
+    return out;
+}
+} // namespace
+
+class TestCardReading : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        gUserDeparts.clear();
+        gDepartFilter = decltype(gDepartFilter)();
+        gCardProtocol = QStringLiteral("0");
+        gCardShowType = 1;
+    }
+    void networkRoadFromRowThree_data() { TestApp::AddEngineRows(); }
+    void networkRoadFromRowThree();
+    void stopAndSilentController();
+};
+
+void TestCardReading::networkRoadFromRowThree()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    for (int i = 1; i <= 5; ++i)
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
+    ExecuteSql(QStringLiteral("update Employee set vCardNo='00100009',vCardNoD='0006553609',vCardNoH='00010009' where vEmp_id='E1'"));
+    if (!TableExists(QStringLiteral("MJ_MacInfo")))
+        ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0001')"));
+
+    Simulator sim;
+    const QString ip = QStringLiteral("127.0.0.2");
+    SimController *c = sim.addUdpController(kType, kNumber, QHostAddress(ip), kPort);
+    QVERIFY(c);
+    RegisterPicker(ip);
+    frmEmployee w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 20;
+    w.cmdFind_Click();
+    w.Grid()->SetRow(3);
+    app.ui().answers = {Ui::Answer::No};
+    app.ui().modalHandlers.push_back(PickController(&w, ip));
+    // Swipes while the loop polls: a card already held (refused, the row stays), an all-zero card
+    // (no card), then three new cards.
+    const quint32 cards[] = {0x00010009, 0, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
+    int delay = 300;
+    for (quint32 card : cards) {
+        QTimer::singleShot(delay, &sim, [&sim, c, card] { sim.swipe(c, card); });
+        delay += 400;
+    }
+    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
+    w.RunCommand(QStringLiteral("cmdRead"));
+
+    QCOMPARE(app.ui().lastText(), LangText("frmEmployee", "ReadOK"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E2'"), QString());
+    QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E3'"), QStringLiteral("00C9B26E"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E4'"), QStringLiteral("20145679"));
+    QCOMPARE(Value("select vCardNoD from Employee where vEmp_id='E5'"), QStringLiteral("0013218416"));
+    const QStringList frames = Frames(sim);
+    QCOMPARE(frames.first(), QStringLiteral("3501"));
+    QCOMPARE(frames.last(), QStringLiteral("3500"));
+    QVERIFY(frames.count(QStringLiteral("37")) >= 5);
+    for (const FrameLogEntry &e : sim.log())
+        if (e.baseCode == QLatin1String("35"))
+            QVERIFY(!e.keyed);
+    QVERIFY(!c->readingMode);
+    QCOMPARE(w.ReadingFlag(), 0);
+    QVERIFY(w.Command(QStringLiteral("cmdRead"))->isEnabled());
+    QVERIFY(w.cmdMessage->isHidden());
+}
+
+void TestCardReading::stopAndSilentController()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    AddEmployee("E1", "N1", "Sales");
+    if (!TableExists(QStringLiteral("MJ_MacInfo")))
+        ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0001')"));
+    Simulator sim;
+    const QString ip = QStringLiteral("127.0.0.3");
+    SimController *c = sim.addUdpController(kType, kNumber, QHostAddress(ip), kPort + 1);
+    QVERIFY(c);
+    RegisterPicker(ip);
+    frmEmployee w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 20;
+    w.cmdFind_Click();
+    app.ui().answers = {Ui::Answer::No};
+    app.ui().modalHandlers.push_back([&w, ip](QDialog *d) {
+        const int r = PickController(&w, ip)(d);
+        w.MacPort = kPort + 1;
+        return r;
+    });
+    // The controller falls silent to every poll; the loop keeps polling until Stop.
+    QTimer::singleShot(200, &sim, [c] {
+        SimFault silent;
+        silent.kind = SimFault::NoReply;
+        silent.code = 0x37;
+        c->faults.append(silent);
+    });
+    bool pollingWhileSilent = false;
+    QTimer::singleShot(2500, &w, [&] {
+        pollingWhileSilent = w.ReadingFlag() == 1 && c->readingMode;
+        c->faults.clear();
+        w.RunCommand(QStringLiteral("cmdStop"));
+    });
+    w.RunCommand(QStringLiteral("cmdRead"));
+    QVERIFY(pollingWhileSilent);
+    QVERIFY(!c->readingMode);
+    QCOMPARE(Frames(sim).last(), QStringLiteral("3500"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E1'"), QString());
+    QVERIFY(app.ui().shown.size() == 1); // the road question only: nothing is shown while polling
+}
+
+QTEST_MAIN(TestCardReading)
+#include "tst_cardreading.moc"
