@@ -148,13 +148,13 @@ QByteArray SimController::reply(const SimRequest &request, const QByteArray &dat
 
 QByteArray SimController::runInfo() const
 {
-    QByteArray data = bcdTime(clock(), true);
+    QByteArray data = rawClock.size() == 7 ? rawClock : bcdTime(clock(), true);
     data += bigEndianBytes(static_cast<quint32>(records.size()), 3);
     data += bigEndianBytes(static_cast<quint32>(rights.size()), 2);
     for (const SimDoor &door : doors)
         data.append(static_cast<char>(door.mode));
     for (const SimDoor &door : doors)
-        data.append(static_cast<char>(door.delay));
+        data.append(static_cast<char>(m_type == 6 ? liftDelay & 0xFF : door.delay & 0xFF));
     data.append(static_cast<char>(wide34 ? 0x34 : 0x26));
     return data;
 }
@@ -234,6 +234,26 @@ void SimController::setNetwork(const QByteArray &data)
     port = static_cast<quint16>(bigEndian(data, 12, 2));
 }
 
+void SimController::setDoorParameters(const QByteArray &data)
+{
+    // Lift form: 00 00, delay (16 bits), 00 00, password flag, 00 00.
+    if (m_type == 6) {
+        liftDelay = static_cast<quint16>(bigEndian(data, 2, 2));
+        liftPassword = data.at(6) == 1;
+        return;
+    }
+    // Door form: door, mode, delay (16 bits), two flags, reader password flags, 00 00.
+    const int door = HexText::fromBcd(static_cast<quint8>(data.at(0)));
+    if (door < 1 || door > 4)
+        return;
+    SimDoor &d = doors[door - 1];
+    d.mode = static_cast<quint8>(HexText::fromBcd(static_cast<quint8>(data.at(1))));
+    d.delay = static_cast<quint16>(bigEndian(data, 2, 2));
+    d.chnShow = static_cast<quint8>(HexText::fromBcd(static_cast<quint8>(data.at(4))));
+    d.readerBuzzer = static_cast<quint8>(HexText::fromBcd(static_cast<quint8>(data.at(5))));
+    d.passwordFlags = static_cast<quint8>(HexText::fromBcd(static_cast<quint8>(data.at(6))));
+}
+
 QByteArray SimController::answer(const SimRequest &request, QString *note)
 {
     // Data cut shorter than a standard frame's reads as zero bytes, never past its end.
@@ -283,6 +303,16 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
         return reply(request, {});
     case 0x11:
         return reply(request, user(static_cast<int>(bigEndian(d, 0, 2))), StandardLength);
+    case 0x22:
+        setDoorParameters(d);
+        return reply(request, {});
+    case 0x10:
+        ++restarts;
+        return reply(request, {});
+    case 0x1F:
+        // What initialising clears in a controller is not said anywhere: it is counted only.
+        ++initialises;
+        return reply(request, {});
     case 0x4A: {
         setNetwork(d);
         // The status "done" stands where other replies echo the code.

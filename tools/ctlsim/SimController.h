@@ -26,7 +26,10 @@ struct SimRight {
 
 struct SimDoor {
     quint8 mode = 3;   // 1 open always, 2 closed always, 3 online
-    quint8 delay = 3;  // seconds
+    quint16 delay = 3; // seconds; "18" reports its low byte
+    quint8 chnShow = 0;
+    quint8 readerBuzzer = 0;
+    quint8 passwordFlags = 0;  // readers asking for card and password, 0 to 3
 };
 
 // A request frame taken apart.
@@ -71,6 +74,11 @@ public:
     QList<SimRight> rights;       // insertion order
     SimDoor doors[4];
     quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
+    quint16 liftDelay = 6;        // lift settings ("22" on a lift controller)
+    bool liftPassword = false;
+    int restarts = 0;             // "10" received
+    int initialises = 0;          // "1F" received
+    QByteArray rawClock;          // 7 bytes "18" sends instead of the clock (a test's invalid date)
     bool readingMode = false;
     bool hasPendingCard = false;  // a card swiped in reading mode, not yet polled by "37"
     quint32 pendingCard = 0;
@@ -109,6 +117,7 @@ private:
     void storeRight(const QByteArray &data);
     void deleteRight(const QByteArray &data);
     void setNetwork(const QByteArray &data);
+    void setDoorParameters(const QByteArray &data);
 
     int m_type;
     int m_number;
