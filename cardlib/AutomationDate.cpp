@@ -17,8 +17,18 @@ double AutomationDate::fromDateTime(const QDateTime &dateTime)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
+bool AutomationDate::isInRange(double date)
+{
+    return date > FirstDate - 1 && date < LastDate + 1; // false for NaN too
+}
+
 void AutomationDate::split(double date, QDate &day, QTime &time)
 {
+    if (!isInRange(date)) { // refused, never cast: a huge or NaN date has no day
+        day = QDate();
+        time = QTime();
+        return;
+    }
     const double whole = std::trunc(date);
     qint64 ms = qint64(std::llround(std::fabs(date - whole) * MsPerDay));
     day = Epoch.addDays(qint64(whole));
@@ -34,7 +44,7 @@ QDateTime AutomationDate::toDateTime(double date)
     QDate day;
     QTime time;
     split(date, day, time);
-    return QDateTime(day, time);
+    return day.isValid() ? QDateTime(day, time) : QDateTime();
 }
 
 } // namespace Tessaline

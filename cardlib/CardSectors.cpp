@@ -1,5 +1,6 @@
 #include "CardSectors.h"
 
+#include "HexText.h"
 #include "ReaderCommands.h"
 #include "ReaderLink.h"
 
@@ -57,6 +58,18 @@ int CardSectors::SetCardBlock(int sector, int block, const QString &key, const Q
 }
 
 int CardSectors::GetCardSector(int sector, const QString &key, QString &sectorData)
+{
+    const int result = readSector(sector, key, sectorData);
+    // A reply that is short of a whole sector is a reader fault: everything after this reads the
+    // text as a sector, and data from the reader must never raise.
+    if (result == ResultOk && (sectorData.size() != 96 || !HexText::isHexDigits(sectorData))) {
+        sectorData.clear();
+        return ResultDeviceFault;
+    }
+    return result;
+}
+
+int CardSectors::readSector(int sector, const QString &key, QString &sectorData)
 {
     sectorData.clear();
     ReaderBracket reader;

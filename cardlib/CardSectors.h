@@ -27,8 +27,12 @@ public:
     static int GetCardSerialAndBlock(int sector, int block, const QString &key, QString &cardData, QString &blockData);
     static int GetCardBlock(int sector, int block, const QString &key, QString &blockData);
     static int SetCardBlock(int sector, int block, const QString &key, const QString &blockData, const QString &cardData10);
+    // 96 hex digits, or 3 (a reader fault) when the reply holds less than a whole sector.
     static int GetCardSector(int sector, const QString &key, QString &sectorData);
     static int SetCardSector(int sector, const QString &key, const QString &sectorData, const QString &cardData10);
+
+private:
+    static int readSector(int sector, const QString &key, QString &sectorData);
 };
 
 } // namespace Tessaline

@@ -18,12 +18,12 @@ quint8 bcd(int value)
     return quint8(((value / 10) % 10) * 16 + value % 10);
 }
 
+// The two decimal digits of a time byte read off a card; -1 when they are not digits, which
+// makes the card's time no time (card data gives a result, never an error).
 int fromBcd(quint8 byte)
 {
     const int hi = byte >> 4, lo = byte & 0x0F;
-    if (hi > 9 || lo > 9)
-        throw CardLibraryError("a time byte of the water card is not two decimal digits");
-    return hi * 10 + lo;
+    return hi > 9 || lo > 9 ? -1 : hi * 10 + lo;
 }
 
 void putCrcHighFirst(QByteArray &block)
@@ -52,7 +52,11 @@ TWaterObject &TWaterObject::instance()
 
 quint32 TWaterObject::hundredths(double amount)
 {
-    return quint32(qint64(std::nearbyint(amount * 100.0)));
+    const double value = std::nearbyint(amount * 100.0);
+    // What 32 bits carry, as a signed or an unsigned number; beyond that (or NaN) is refused.
+    if (!(value >= -2147483648.0 && value <= 4294967295.0))
+        throw CardLibraryError("an amount lies outside what 32 bits hold");
+    return quint32(qint64(value));
 }
 
 void TWaterObject::CardIDToByte(quint32 CardID)
@@ -66,6 +70,8 @@ void TWaterObject::CardTimeToByte(double CardTime)
     QDate day;
     QTime time;
     AutomationDate::split(CardTime, day, time);
+    if (!day.isValid())
+        throw CardLibraryError("the card time is not a date");
     byt16[9] = char(bcd(day.year() % 100));
     byt16[10] = char(bcd(day.month()));
     byt16[11] = char(bcd(day.day()));
@@ -160,12 +166,12 @@ void TWaterObject::UserCardGet(const QString &UserCard, const QString &MoneyStr,
 {
     const QByteArray header = blockOf(UserCard);
     CardID = HexText::readLittleEndian(header, 4, 4);
-    const int year = 2000 + fromBcd(quint8(header[9]));
+    const int year = fromBcd(quint8(header[9]));
     const int month = fromBcd(quint8(header[10]));
     const int day = fromBcd(quint8(header[11]));
     const int hour = fromBcd(quint8(header[12]));
     const int minute = fromBcd(quint8(header[13]));
-    const QDate date(year, month, day);
+    const QDate date(year < 0 ? 0 : 2000 + year, month, day);
     const QTime time(hour, minute);
     CardTime = date.isValid() && time.isValid() ? AutomationDate::fromDateTime(QDateTime(date, time)) : 0.0;
 

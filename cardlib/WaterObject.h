@@ -39,7 +39,8 @@ public:
     void AuthCardGet(const QString &AuthCard, quint8 &TimeMode, quint8 &Sector, quint8 &UsedMode, quint8 &PassVer,
                      quint8 &TotalFlag, quint8 &TrafficFlag, quint8 &UsedFlag);
 
-    // Money × 100, rounded to the nearest (ties to even), as a 32-bit number.
+    // Money × 100, rounded to the nearest (ties to even), as a 32-bit number; CardLibraryError
+    // for an amount beyond what 32 bits hold (or NaN).
     static quint32 hundredths(double amount);
 
 private:

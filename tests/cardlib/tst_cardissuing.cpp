@@ -58,6 +58,7 @@ private slots:
     void waterUserCard();
     void waterServiceCards();
     void waterAuthorisation();
+    void cardDataGivesAStatus();
 
 private:
     QString cardKey() const { return CardKeys::CardSectorKey(Serial); }
@@ -419,6 +420,45 @@ void tst_CardIssuing::waterAuthorisation()
     auth.TotalFlag = 1;
     QCOMPARE(pic.WriteCardSKAuth(auth), 0);
     QCOMPARE(quint8(core().block(12, 0).at(6)), quint8(0xF3));
+}
+
+// A short sector reply or time bytes on the card that are not digits end in a result, never in
+// an exception: device and card data are no malformed input.
+void tst_CardIssuing::cardDataGivesAStatus()
+{
+    issue(2, 2);
+    CPIC pic;
+    TCardPubData pub;
+    pub.EmpName = "Lin";
+    pub.CardNo = Serial10;
+    pub.CardPWD = "1";
+    pub.CardBeginDate = "2024-01-01";
+    pub.CardEndDate = "2026-06-30";
+    QCOMPARE(pic.WriteCardInfoPub(pub), 0);
+    TCardSKData sk;
+    sk.Money = 5;
+    sk.CardID = "9";
+    QCOMPARE(pic.WriteCardSKInfo(sk), 0);
+
+    core().cutNextRead(10);
+    TCardPubData back;
+    QCOMPARE(pic.ReadCardInfoPub(back), 3);
+    QCOMPARE(back.EmpName, QString());
+    core().cutNextRead(0);
+    QString sector = "stale";
+    QCOMPARE(pic.GetSectorData(2, cardKey(), sector), 3);
+    QCOMPARE(sector, QString());
+    QCOMPARE(pic.ReadCardInfoPub(back), 0); // the next read is whole again
+    QCOMPARE(back.EmpName, QString("Lin"));
+
+    QByteArray header = core().block(5, 0);
+    header[10] = char(0xAB); // the month byte
+    core().setBlock(5, 0, header);
+    TCardSKData skBack;
+    QCOMPARE(pic.ReadCardSKInfo(skBack), 0);
+    QCOMPARE(skBack.CardTime, 0.0);
+    QCOMPARE(skBack.Money, 5.0);
+    QCOMPARE(skBack.CardID, QString("0000000009"));
 }
 
 QTEST_GUILESS_MAIN(tst_CardIssuing)

@@ -77,6 +77,8 @@ private slots:
     void userCardMoneyChecks_data();
     void userCardMoneyChecks();
     void ratesBlock();
+    void outOfRangeValuesAreRefused();
+    void timeBytesThatAreNoDigits();
     void timesKeepWallClock_data();
     void timesKeepWallClock();
     void authBlock_data();
@@ -181,6 +183,48 @@ void tst_CardRecords::ratesBlock()
     const quint16 crc = ReaderFrames::crc16Modbus(block.left(14));
     QCOMPARE(quint8(block[14]), quint8(crc >> 8));
     QCOMPARE(quint8(block[15]), quint8(crc & 0xFF));
+}
+
+// Out-of-range dates and amounts are refused, never cast (the cast is undefined).
+void tst_CardRecords::outOfRangeValuesAreRefused()
+{
+    const double nan = std::nan("");
+    for (double date : {nan, 1e300, -1e300, AutomationDate::LastDate + 1, AutomationDate::FirstDate - 1}) {
+        QVERIFY(!AutomationDate::toDateTime(date).isValid());
+        QDate day;
+        QTime time;
+        AutomationDate::split(date, day, time);
+        QVERIFY(!day.isValid());
+        TWaterObject w;
+        QVERIFY_THROWS_EXCEPTION(CardLibraryError, w.TimeCardSet(date, 0));
+    }
+    QCOMPARE(AutomationDate::toDateTime(AutomationDate::LastDate + 0.5), QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    QCOMPARE(AutomationDate::toDateTime(AutomationDate::FirstDate), QDateTime(QDate(100, 1, 1), QTime(0, 0)));
+
+    QCOMPARE(TWaterObject::hundredths(42949672.95), 4294967295u);
+    QCOMPARE(TWaterObject::hundredths(-5.5), quint32(-550));
+    for (double amount : {nan, 1e300, 42949672.96, -21474836.49})
+        QVERIFY_THROWS_EXCEPTION(CardLibraryError, TWaterObject::hundredths(amount));
+    TWaterObject w;
+    QVERIFY_THROWS_EXCEPTION(CardLibraryError, w.UserCardSet(0, 1, 1e12, 17, 18));
+    QVERIFY_THROWS_EXCEPTION(CardLibraryError, w.RatesCardSet(0, 1, 2, 3, 4, nan, 0));
+}
+
+// Time bytes read off a card that are not two decimal digits make no time; the rest still reads.
+void tst_CardRecords::timeBytesThatAreNoDigits()
+{
+    TWaterObject w;
+    const QString text = w.UserCardSet(dateOf(2024, 3, 15, 10, 30), 77, 12.34, 17, 18);
+    for (int at : {9, 10, 11, 12, 13}) {
+        QString header = text.left(32);
+        header.replace(2 * at, 2, QStringLiteral("1A"));
+        double time = -1, money = 0;
+        quint32 id = 0;
+        w.UserCardGet(header, text.mid(32, 32), text.mid(64, 32), 17, 18, time, id, money);
+        QCOMPARE(time, 0.0);
+        QCOMPARE(id, 77u);
+        QCOMPARE(money, 12.34);
+    }
 }
 
 void tst_CardRecords::timesKeepWallClock_data()

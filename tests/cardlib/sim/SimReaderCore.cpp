@@ -174,7 +174,17 @@ SimReaderCore::Reply SimReaderCore::keyedRead(quint8 replyCommand, int sector, c
         r.data = serialBytes();
     for (int b = firstBlock; b < firstBlock + blockCount; ++b)
         r.data += m_blocks[sector * 4 + b];
+    if (m_cutNextRead >= 0) {
+        r.data.truncate(m_cutNextRead);
+        m_cutNextRead = -1;
+    }
     return r;
+}
+
+void SimReaderCore::cutNextRead(int bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_cutNextRead = bytes;
 }
 
 SimReaderCore::Reply SimReaderCore::keyedWrite(quint8 replyCommand, int sector, int firstBlock, const QByteArray &key,

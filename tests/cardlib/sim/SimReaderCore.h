@@ -41,6 +41,8 @@ public:
     void setBlock(int sector, int block, const QByteArray &bytes);
     // The next command with this code (and sector and block, -1 for any) answers status instead.
     void failOnce(quint8 command, int sector, int block, quint8 status);
+    // The next read of card data answers with only its first `bytes` bytes.
+    void cutNextRead(int bytes);
 
     // Commands as the serial reader takes them (the payload of a request frame).
     Reply handleSerial(const QByteArray &payload);
@@ -72,5 +74,6 @@ private:
     std::array<QByteArray, 64> m_blocks;
     struct Failure { quint8 command; int sector; int block; quint8 status; };
     QList<Failure> m_failures;
+    int m_cutNextRead = -1;
     QList<QByteArray> m_payloads;
 };
