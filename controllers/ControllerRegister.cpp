@@ -36,12 +36,13 @@ QList<ReaderSlot> ReaderLayout(int type)
 QString RootAreaId()
 {
     Recordset rs = ExecuteSql(QStringLiteral("select vLayerId from LayerInfo where  vUperLayerId=''"));
-    QString root;
+    // Never a null text: a null would be stored as NULL instead of the empty area id.
+    QString root = QStringLiteral("");
     if (!rs.IsOpen())
         return root;
     for (; !rs.Eof(); rs.MoveNext())
         root = rs.Text(0);
-    return root;
+    return root.isNull() ? QStringLiteral("") : root;
 }
 
 namespace {

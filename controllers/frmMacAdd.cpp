@@ -283,7 +283,8 @@ void frmMacAdd::cmdOK_Click()
         return;
     FillDescription();
     txtExposition->setFocus();
-    QString connType, ip, port;
+    QString connType, port;
+    QString ip = QStringLiteral(""); // a serial line has an empty address, not none
     if (optCom->isChecked()) {
         if (cmbCom->currentText().isEmpty()) {
             Refuse(QStringLiteral("ComSele"), cmbCom);

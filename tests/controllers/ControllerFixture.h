@@ -1,0 +1,47 @@
+// Shared set-up of the controller tests: registered controllers, the simulator they talk to, and
+// the controls of the windows found by name.
+#pragma once
+
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "tools/ctlsim/Simulator.h"
+
+#include <QtTest>
+
+// Ports of this folder's programs, away from the device library's tests and the protocol's 60000.
+inline quint16 CtlTestPort(int program, int index) { return static_cast<quint16>(47300 + program * 40 + index); }
+
+// Every right of the controller register (function 4).
+inline QString AllControllerRights() { return QStringLiteral("4=111111"); }
+
+inline void AddController(const QString &id, const QString &serial, const QString &conn, const QString &ip,
+                          const QString &port, const QString &description = QString())
+{
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),
+               {id, serial, conn, ip, port, description});
+    QVERIFY(gLastSqlOk);
+}
+
+inline int CountRows(const QString &sql, const QVariantList &params = {})
+{
+    Recordset rs = ExecuteSql(sql, params);
+    return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : -1;
+}
+
+inline QString Lang(const char *section, const char *key)
+{
+    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
+}
+
+// The frames of one command the simulator took, in order.
+inline QStringList DataOf(const Simulator &sim, const QString &baseCode)
+{
+    QStringList out;
+    for (const FrameLogEntry &e : sim.log())
+        if (e.baseCode == baseCode)
+            out << e.dataHex;
+    return out;
+}
