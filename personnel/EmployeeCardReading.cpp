@@ -280,36 +280,28 @@ void frmEmployee::ControllerRoadCard(const QString &display)
 
 void frmEmployee::ReadCardsSerial()
 {
-    ++m_loopDepth;
     const qint16 type = qint16(ControllerType(MacSn));
-    try {
-        while (m_readingFlag == 1) {
-            Yield(PollPauseMs);
-            if (m_readingFlag != 1)
-                break;
-            QString card;
-            if (Public().GetReadCard34OR26(qint16(MacPort), MacSn, type, card, gCardProtocol) != 8)
-                continue;
-            if (IsNoCard(card))
-                continue;
-            const QString display = Device().ConvHexCardToDecCard(card, gCardProtocol);
-            if (IsNoCard(display))
-                continue;
-            ControllerRoadCard(display);
-        }
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdRead_Click"), e);
-        StopCardReading();
-    }
-    const bool off = SwitchReading(false);
-    Public().CloseReadCard();
-    --m_loopDepth;
-    if (!off)
-        ErrorBox(Text(QStringLiteral("SwitchOffErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-    FinishReading();
+    RunControllerLoop([this, type] {
+        // The controller pushes a frame for every card swiped at its reader.
+        QString card;
+        if (Public().GetReadCard34OR26(qint16(MacPort), MacSn, type, card, gCardProtocol) != 8 || IsNoCard(card))
+            return QString();
+        return Device().ConvHexCardToDecCard(card, gCardProtocol);
+    });
 }
 
 void frmEmployee::ReadCardsTcp()
+{
+    RunControllerLoop([this] {
+        // "37" asks for the card swiped since the last poll; zeros when there is none.
+        const QString reply = TcpExchange(ApplySendKey(QStringLiteral("37"), MacSn));
+        if (Device().ErrCode() != 0 || reply.isEmpty())
+            return QString();
+        return Device().GetStrCardNoFromRunInfo34OR26(reply, gCardProtocol);
+    });
+}
+
+void frmEmployee::RunControllerLoop(const std::function<QString()> &nextCard)
 {
     ++m_loopDepth;
     try {
@@ -317,19 +309,17 @@ void frmEmployee::ReadCardsTcp()
             Yield(PollPauseMs);
             if (m_readingFlag != 1)
                 break;
-            const QString reply = TcpExchange(ApplySendKey(QStringLiteral("37"), MacSn));
-            if (Device().ErrCode() != 0 || reply.isEmpty())
-                continue;
-            const QString display = Device().GetStrCardNoFromRunInfo34OR26(reply, gCardProtocol);
-            if (IsNoCard(display))
-                continue;
-            ControllerRoadCard(display);
+            const QString display = nextCard();
+            if (!IsNoCard(display))
+                ControllerRoadCard(display);
         }
     } catch (const RuntimeError &e) {
+        // A failure is reported; the controller is still switched off and the port released.
         ShowErrorMessage(windowTitle(), QStringLiteral("cmdRead_Click"), e);
         StopCardReading();
     }
     const bool off = SwitchReading(false);
+    Public().CloseReadCard();
     --m_loopDepth;
     if (!off)
         ErrorBox(Text(QStringLiteral("SwitchOffErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);

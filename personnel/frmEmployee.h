@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class ACRptEngine;
@@ -82,6 +83,8 @@ private:
     void ReadCardsDesk();
     void ReadCardsSerial();
     void ReadCardsTcp();
+    // The loop of both controller roads: `nextCard` gives the display form of a card read, or "".
+    void RunControllerLoop(const std::function<QString()> &nextCard);
     bool SwitchReading(bool on);
     QString TcpExchange(const QString &data);
     void EnterReadingState(const QString &text);

@@ -9,6 +9,7 @@
 #include "core/SchemaInfo.h"
 #include "personnel/frmEmployee.h"
 #include "shell/WindowRegistry.h"
+#include "sim/ReaderFixture.h"
 #include "tools/ctlsim/SimController.h"
 #include "tools/ctlsim/SimFault.h"
 #include "tools/ctlsim/Simulator.h"
@@ -75,6 +76,7 @@ private slots:
     void networkRoadFromRowThree_data() { TestApp::AddEngineRows(); }
     void networkRoadFromRowThree();
     void stopAndSilentController();
+    void deskReader();
 };
 
 void TestCardReading::networkRoadFromRowThree()
@@ -174,6 +176,41 @@ void TestCardReading::stopAndSilentController()
     QCOMPARE(Frames(sim).last(), QStringLiteral("3500"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E1'"), QString());
     QVERIFY(app.ui().shown.size() == 1); // the road question only: nothing is shown while polling
+}
+
+void TestCardReading::deskReader()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    for (int i = 1; i <= 3; ++i)
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
+    ReaderFixture fixture;
+    fixture.attachSerial();
+    fixture.core->insertCard(0x00C9B26E);
+    frmEmployee w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 30;
+    w.cmdFind_Click();
+    w.Grid()->SetRow(2);
+    app.ui().answers = {Ui::Answer::Yes};
+    // The card given to row 2 stays on the reader: it is read again and refused, the row stays 3.
+    QString panelWhileLeftOn;
+    int rowWhileLeftOn = 0;
+    QTimer::singleShot(1500, &w, [&] {
+        panelWhileLeftOn = w.cmdMessage->text();
+        rowWhileLeftOn = w.Grid()->Row();
+        fixture.core->insertCard(0x00C9B26F);
+    });
+    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    w.RunCommand(QStringLiteral("cmdRead"));
+    QCOMPARE(rowWhileLeftOn, 3);
+    QVERIFY2(panelWhileLeftOn.endsWith(QStringLiteral("[20145678]") + LangText("frmEmployee", "ErrTip3")), qPrintable(panelWhileLeftOn));
+    QCOMPARE(app.ui().lastText(), LangText("frmEmployee", "ReadOK"));
+    QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E2'"), QStringLiteral("00C9B26E"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E3'"), QStringLiteral("20145679"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E1'"), QString());
 }
 
 QTEST_MAIN(TestCardReading)
