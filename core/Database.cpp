@@ -123,14 +123,30 @@ void BuildConnectionString()
     }
 }
 
+namespace {
+QString &LastConnectionErrorText()
+{
+    static QString text;
+    return text;
+}
+} // namespace
+
+QString LastConnectionError() { return LastConnectionErrorText(); }
+
 bool OpenConnection()
 {
+    LastConnectionErrorText().clear();
     CloseConnection();
     BuildConnectionString();
     if (IsServerKind(gDbKind)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnection);
-        if (!OpenServerConnection(db, gServerName, gServerDbName, UsesServerLogin(), gLoginId, gLoginPassword))
+        if (!OpenServerConnection(db, gServerName, gServerDbName, UsesServerLogin(), gLoginId, gLoginPassword)) {
+            // The server's own reason (wrong password, no such database, ...) is what the operator needs.
+            LastConnectionErrorText() = db.lastError().databaseText().trimmed();
+            if (LastConnectionErrorText().isEmpty())
+                LastConnectionErrorText() = db.lastError().text().trimmed();
             return false;
+        }
         QSqlQuery(db).exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
         return true;
     }

@@ -35,6 +35,8 @@ bool UsesServerLogin();
 void BuildConnectionString();
 // Opens the shared connection from the shared state; false on any error.
 bool OpenConnection();
+// Why the last OpenConnection failed, in the server's words (empty when it opened or gave none).
+QString LastConnectionError();
 void CloseConnection();
 // Closes the shared connection and opens it again; false when it does not open again.
 bool ReopenConnection();

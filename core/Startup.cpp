@@ -127,7 +127,9 @@ StartupResult RunStartup(const QString &appPathIn)
     ReadConnectionSettings();
     gConnected = OpenConnection();
     if (!gConnected) {
-        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("ConnErr")), ErrorTitle(), Ui::Icon::Exclamation);
+        const QString why = LastConnectionError();
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("ConnErr")) + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
+                   ErrorTitle(), Ui::Icon::Exclamation);
         if (Hooks().showDatabaseChooser)
             Hooks().showDatabaseChooser();
         return StartupResult::ConnectionFailed;

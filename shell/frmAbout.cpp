@@ -15,6 +15,7 @@ namespace {
 QString T(const char *key) { return LangText(QStringLiteral("frmAbout"), QString::fromLatin1(key)); }
 constexpr int kMargin = 20; // 300 twips
 constexpr int kNotesWidth = 420;
+constexpr int kLeftWidth = 300; // the left column at least, wider when its texts need it
 
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
 {
@@ -144,15 +145,20 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     grid->addWidget(m_hide, 4, 0, 1, 2);
     grid->addWidget(close, 5, 0, 1, 2);
     grid->setRowStretch(6, 1);
-    m_left->setFixedWidth(300);
+    // The company name is the one free text: it wraps instead of widening the box.
+    m_left->findChild<QLabel *>(QStringLiteral("lbCompany"))->setWordWrap(true);
+    m_left->setFixedWidth(qMax(kLeftWidth, m_left->sizeHint().width()));
 
     m_notes = new QTextEdit(this);
     m_notes->setObjectName(QStringLiteral("RTBUpdateInfo"));
     m_notes->setReadOnly(true);
     m_notes->setFixedWidth(kNotesWidth);
 
+    // The notes pane sits beside the left column and is shown only in the wide state, so it never
+    // covers the texts and buttons of the narrow box.
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, 0, kMargin, 0);
+    row->setSpacing(0);
     row->setSizeConstraint(QLayout::SetNoConstraint);
     row->addWidget(m_left);
     row->addWidget(m_notes);
@@ -161,7 +167,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     connect(m_view, &QPushButton::clicked, this, &frmAbout::cmdViewUpdateInfo_Click);
     connect(m_hide, &QPushButton::clicked, this, &frmAbout::cmdCloseUpdateInfo_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedHeight(280);
+    setFixedHeight(qMax(280, m_left->sizeHint().height()));
     cmdCloseUpdateInfo_Click();
 }
 
@@ -175,6 +181,7 @@ void frmAbout::cmdViewUpdateInfo_Click()
         m_notes->setPlainText(RtfToPlainText(file.readAll()));
     else
         m_notes->setPlainText(T("FileNotFound"));
+    m_notes->show();
     setFixedWidth(WideWidth());
     m_hide->show();
     m_view->hide();
@@ -182,6 +189,7 @@ void frmAbout::cmdViewUpdateInfo_Click()
 
 void frmAbout::cmdCloseUpdateInfo_Click()
 {
+    m_notes->hide();
     setFixedWidth(NarrowWidth());
     m_hide->hide();
     m_view->show();

@@ -113,8 +113,9 @@ void frmUserManage::cmdUserPower_Click()
     editor.EditUserName = name;
     editor.Form_Load();
     editor.CheckedDepart(name);
-    Ui::RunModal(&editor);
+    // The wait window covers the reading only; the editor is what the operator looks at next.
     frmMessage::CloseWait();
+    Ui::RunModal(&editor);
     if (editor.RestartRequested())
         RestartProgramLater();
 }

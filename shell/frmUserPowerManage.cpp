@@ -6,6 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "platform/Ui.h"
+#include "shell/ColumnButtonBar.h"
 #include "shell/CoolGrid.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,16 +68,16 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     rightsLayout->addWidget(tip1, 0, 0, 1, 6);
     m_grid = new CoolGrid(rights);
     rightsLayout->addWidget(m_grid, 1, 0, 1, 6);
+    // Each All/None pair stands under the flag column it acts on.
+    auto *pairs = new ColumnButtonBar(m_grid, rights);
     for (int i = 0; i < 6; ++i) {
         auto *all = Button(rights, QStringLiteral("cmdSelectAll_%1").arg(i), T("SeleAll"));
         auto *none = Button(rights, QStringLiteral("cmdDelAll_%1").arg(i), T("DeleAll"));
         connect(all, &QPushButton::clicked, this, [this, i] { cmdSelectAll_Click(i); });
         connect(none, &QPushButton::clicked, this, [this, i] { cmdDelAll_Click(i); });
-        auto *pair = new QHBoxLayout;
-        pair->addWidget(all);
-        pair->addWidget(none);
-        rightsLayout->addLayout(pair, 2, i);
+        pairs->AddColumn(i + 3, {all, none});
     }
+    rightsLayout->addWidget(pairs, 2, 0, 1, 6);
     m_tabs->addTab(rights, T("PowerObserve"));
 
     // Tab 1: departments.
@@ -135,6 +138,34 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     outer->addLayout(buttons);
     connect(save, &QPushButton::clicked, this, &frmUserPowerManage::cmdSave_Click);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmUserPowerManage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FitNameColumn();
+}
+
+void frmUserPowerManage::FitNameColumn()
+{
+    // The function names take the width the flag columns leave, and the window widens by what the
+    // longest name still lacks.
+    if (m_grid->Cols() <= 2)
+        return;
+    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    const QFontMetrics fm(m_grid->font());
+    const int padding = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1) + 8;
+    int needed = CoolGrid::TwipsToPixels(2000);
+    for (int r = 0; r < m_grid->Rows(); ++r)
+        needed = qMax(needed, fm.horizontalAdvance(m_grid->TextMatrix(r, 2)) + padding);
+    int others = 0;
+    for (int c = 0; c < m_grid->Cols(); ++c)
+        if (c != 2)
+            others += m_grid->columnWidth(c);
+    const int room = m_grid->width() - 2 * m_grid->frameWidth() - m_grid->verticalScrollBar()->sizeHint().width() - others;
+    const int lacking = needed - room;
+    if (lacking > 0)
+        resize(width() + lacking, height());
 }
 
 QString frmUserPowerManage::StoredField(const QString &name, const char *field) const

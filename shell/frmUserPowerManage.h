@@ -43,7 +43,11 @@ public:
     // The administrator asked for the restart after a good save.
     bool RestartRequested() const { return m_restart; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void FitNameColumn();
     void ChooseItem(QTreeWidgetItem *item);
     void GiveBackItem(QTreeWidgetItem *item);
     void OnTreeTick(QTreeWidgetItem *item);

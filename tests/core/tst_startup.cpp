@@ -19,6 +19,7 @@ private slots:
     void upgradeNeedsTwoConfirmations_data();
     void upgradeNeedsTwoConfirmations();
     void unreachableServerOffersEmbeddedDatabase();
+    void refusedServerLoginGivesTheServersReason();
     void missingEmbeddedDatabaseIsNotCreated();
 
 private:
@@ -126,13 +127,35 @@ void TestStartup::unreachableServerOffersEmbeddedDatabase()
     app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Yes};
     QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
     QCOMPARE(app.ui().shown.size(), size_t(2));
-    QCOMPARE(app.ui().shown[0].text, QStringLiteral("The database cannot be opened. Choose the database to use."));
+    // The message carries the server's own reason after the program's text.
+    QVERIFY(app.ui().shown[0].text.startsWith(QStringLiteral("The database cannot be opened. Choose the database to use.\n\n")));
+    QVERIFY2(app.ui().shown[0].text.contains(QStringLiteral("127.0.0.1")), qPrintable(app.ui().shown[0].text));
     QCOMPARE(app.ui().shown[0].title, QStringLiteral("Error"));
     QCOMPARE(app.ui().shown[1].text, QStringLiteral("Use the embedded database?"));
     // Yes stores the choice and runs the road again, which now reaches the login.
     QCOMPARE(m_logins, 1);
     QCOMPARE(gDbKind, QStringLiteral("Access"));
     QVERIFY(gConnected);
+}
+
+void TestStartup::refusedServerLoginGivesTheServersReason()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString server = qEnvironmentVariable("VELMORA_TEST_PG_HOST") + QLatin1Char(':')
+                           + qEnvironmentVariable("VELMORA_TEST_PG_PORT");
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("SQL"));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ServerName"), server);
+    app.setIni(QStringLiteral("Database"), QStringLiteral("LogId"), QStringLiteral("velmora_no_such_role"));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectMode"), QStringLiteral("0"));
+    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::No};
+    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
+    QVERIFY(!app.ui().shown.empty());
+    const QString text = app.ui().shown[0].text;
+    QVERIFY2(text.contains(QStringLiteral("role \"velmora_no_such_role\" does not exist")), qPrintable(text));
+    QVERIFY(!LastConnectionError().isEmpty());
 }
 
 void TestStartup::missingEmbeddedDatabaseIsNotCreated()

@@ -20,6 +20,7 @@
 #include "shell/frmUserManage.h"
 #include "shell/frmUserPowerManage.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -67,6 +69,20 @@ QStringList ChildKeys(QTreeWidgetItem *item)
 }
 
 void CloseMainWindow() { delete frmMDI::Instance(); }
+
+// Calls back with every widget that is shown while the spy lives.
+class ShowSpy : public QObject {
+public:
+    explicit ShowSpy(std::function<void(QWidget *)> onShow) : m_onShow(std::move(onShow)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType())
+            m_onShow(static_cast<QWidget *>(o));
+        return false;
+    }
+private:
+    std::function<void(QWidget *)> m_onShow;
+};
 
 // A stand-in feature window: remembers the shared list query it saw while loading and whether
 // the opener asked it to list.
@@ -661,18 +677,25 @@ void TestMainWindow::operatorListOpensRightsEditor()
     QCOMPARE(app.ui().lastText(), LangText("frmUserManage", "TipErr2"));
     QVERIFY(app.ui().modalNames.empty());
 
+    // The wait window is shown while the rights are read and is gone once the editor shows.
     QString edited;
-    bool waitShown = false;
+    bool waitOpenWithEditor = true;
+    QStringList waitTexts;
+    ShowSpy spy([&](QWidget *w) {
+        if (auto *wait = qobject_cast<frmMessage *>(w))
+            waitTexts << wait->cmdMessage()->text();
+    });
     app.ui().modalHandlers.push_back([&](QDialog *d) {
         edited = d->findChild<QLabel *>(QStringLiteral("lblUser"))->text();
-        waitShown = frmMessage::Current() != nullptr;
+        waitOpenWithEditor = frmMessage::Current() != nullptr;
         return int(QDialog::Rejected);
     });
     grid->SetRow(rowOf("clerk"));
     list.RunCommand(QStringLiteral("cmdUserPower"));
     QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmUserPowerManage"});
     QCOMPARE(edited, QStringLiteral("clerk"));
-    QVERIFY(waitShown);
+    QCOMPARE(waitTexts, QStringList{LangText("frmUserManage", "Reading")});
+    QVERIFY(!waitOpenWithEditor);
     QVERIFY(!frmMessage::Current());
 }
 

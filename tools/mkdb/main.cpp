@@ -19,14 +19,29 @@ static int Fail(const QString &what)
     return 1;
 }
 
+static const char kUsage[] =
+    "usage: VelmoraMakeDb APPDIR [--server HOST[:PORT] --user NAME --language LANG [--database NAME]]\n"
+    "  APPDIR alone: makes the embedded database of each language that is missing in APPDIR/Database.\n"
+    "  --server: fills an existing, empty server database (default mjdatabase) with the schema and\n"
+    "            the shipped rows of LANG (English, ChineseSimple or ChineseTraditional, default English);\n"
+    "            the password of NAME, if any, is taken from the environment variable PGPASSWORD.\n";
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        return Fail(QStringLiteral("usage: VelmoraMakeDb APPDIR [--server HOST[:PORT] --user NAME --language LANG [--database NAME]]"));
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.isEmpty() || args.first().startsWith(QLatin1Char('-'))) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
     QString appPath = QDir(args.takeFirst()).absolutePath() + QLatin1Char('/');
     QString server, user, language = QStringLiteral("English"), database = QStringLiteral("mjdatabase");
+    if (args.size() % 2 != 0)
+        return Fail(QStringLiteral("option without a value: ") + args.last() + QLatin1Char('\n') + QString::fromLatin1(kUsage).trimmed());
     while (args.size() >= 2) {
         const QString opt = args.takeFirst(), val = args.takeFirst();
         if (opt == QLatin1String("--server")) server = val;

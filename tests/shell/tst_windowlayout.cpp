@@ -1,0 +1,487 @@
+// Every window of the program as the operator meets it, in every language, laid out offscreen:
+// no control outside its window or under another one, no text of a label or button cut short, no
+// grid header text wider than its column, and a default button in every dialog.
+//
+// With VELMORA_SCREENSHOTS=<folder>, the screenshots slot saves pictures of the main windows in
+// English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Rights.h"
+#include "shell/CoolGrid.h"
+#include "shell/frmAbout.h"
+#include "shell/frmCompanyInfo.h"
+#include "shell/frmExportExcel.h"
+#include "shell/frmLockSys.h"
+#include "shell/frmLogin.h"
+#include "shell/frmMDI.h"
+#include "shell/frmMessage.h"
+#include "shell/frmSysHileTool.h"
+#include "shell/frmSystemInfo.h"
+#include "shell/frmUpdateFileRelation.h"
+#include "shell/frmUserNew.h"
+#include "shell/frmUserPassword.h"
+#include "shell/frmUserPowerManage.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// A window opened as its opener opens it: `window` is what is checked, `owner` keeps it alive
+// (null when the main window owns it).
+struct Opened {
+    std::unique_ptr<QWidget> owner;
+    QWidget *window = nullptr;
+};
+
+// A window shown inside the main window, as the tree or menu opens it.
+Opened InMainWindow(const std::function<void(frmMDI &)> &open)
+{
+    Opened o;
+    auto *main = new frmMDI;
+    o.owner.reset(main);
+    main->show();
+    open(*main);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(main->ActiveChild()))
+        o.window = frame->widget();
+    return o;
+}
+
+template <class Window>
+Opened Own(Window *w)
+{
+    Opened o;
+    o.owner.reset(w);
+    o.window = w;
+    return o;
+}
+
+struct WindowCase {
+    const char *name;
+    bool needsDefaultButton; // dialogs that take input; the wait window takes none
+    std::function<Opened()> open;
+};
+
+// Every window built so far, one line each. A new window adds its line here, opened as its opener
+// opens it, and is then checked in every language.
+const std::vector<WindowCase> &Windows()
+{
+    static const std::vector<WindowCase> windows = {
+        {"frmMDI", false, [] { return Own(new frmMDI); }},
+        {"frmLogin", true, [] { return Own(new frmLogin); }},
+        {"frmLockSys", true, [] { return Own(new frmLockSys); }},
+        {"frmUserPassword (change)", true, [] { return Own(new frmUserPassword(QStringLiteral("admin"), frmUserPassword::Mode::Change)); }},
+        {"frmUserPassword (first)", true, [] { return Own(new frmUserPassword(QStringLiteral("admin"), frmUserPassword::Mode::FirstPassword)); }},
+        {"frmAbout", true, [] { return Own(new frmAbout); }},
+        {"frmAbout (notes)", true, [] {
+             auto *about = new frmAbout;
+             about->cmdViewUpdateInfo_Click();
+             return Own(about);
+         }},
+        {"frmUserManage", false, [] { return InMainWindow([](frmMDI &m) { m.mnuManageUser_Click(); }); }},
+        {"frmUserNew (new)", true, [] { return Own(new frmUserNew(QString())); }},
+        {"frmUserNew (edit)", true, [] { return Own(new frmUserNew(QStringLiteral("admin"))); }},
+        {"frmUserPowerManage", true, [] {
+             auto *editor = new frmUserPowerManage;
+             editor->EditUserName = QStringLiteral("clerk");
+             editor->Form_Load();
+             return Own(editor);
+         }},
+        {"frmMessage", false, [] {
+             auto *wait = new frmMessage;
+             wait->setAttribute(Qt::WA_DeleteOnClose, false);
+             wait->cmdMessage()->setText(LangText(QStringLiteral("frmUserManage"), QStringLiteral("Reading")));
+             return Own(wait);
+         }},
+        {"frmSysHileTool", true, [] { return Own(new frmSysHileTool); }},
+        {"frmCompanyInfo", true, [] { return Own(new frmCompanyInfo); }},
+        {"frmSystemInfo", true, [] { return Own(new frmSystemInfo); }},
+        {"frmFileRelation (education)", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Education")); }); }},
+        {"frmFileRelation (nations)", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Nation")); }); }},
+        {"frmFileRelation (provinces)", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Province")); }); }},
+        {"frmUpdateFileRelation", true, [] {
+             auto *editor = new frmUpdateFileRelation;
+             editor->ListKind = QStringLiteral("Nation");
+             editor->Mode = QStringLiteral("update");
+             return Own(editor);
+         }},
+        {"frmExportExcel", true, [] {
+             auto *exporter = new frmExportExcel;
+             exporter->CallerName = QStringLiteral("frmUserManage");
+             return Own(exporter);
+         }},
+    };
+    return windows;
+}
+
+const QStringList kLanguages = {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")};
+
+void Settle(QWidget *window)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    Q_UNUSED(window);
+}
+
+// Widgets the operator reads or works: their insides are their own business.
+bool IsControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLabel *>(w)
+           || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QAbstractScrollArea *>(w)
+           || qobject_cast<const QProgressBar *>(w) || qobject_cast<const QTabBar *>(w)
+           || qobject_cast<const QMenuBar *>(w);
+}
+
+QString Describe(const QWidget *w)
+{
+    QString text;
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    else if (auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    return QStringLiteral("%1 (%2%3)")
+        .arg(w->objectName().isEmpty() ? QStringLiteral("<unnamed>") : w->objectName(),
+             QString::fromLatin1(w->metaObject()->className()),
+             text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QLatin1Char('"'));
+}
+
+void CollectControls(QWidget *parent, QWidget *root, QList<QWidget *> *controls)
+{
+    for (QObject *o : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(root))
+            continue;
+        if (IsControl(w))
+            *controls << w;
+        else
+            CollectControls(w, root, controls);
+    }
+}
+
+QRect RectIn(const QWidget *w, const QWidget *root) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); }
+
+QString VisibleText(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int WidestLine(const QFontMetrics &fm, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// Whether the control shows its whole text.
+QString CutText(const QWidget *w)
+{
+    if (auto *label = qobject_cast<const QLabel *>(w)) {
+        if (label->text().isEmpty() || Qt::mightBeRichText(label->text()))
+            return QString();
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        if (label->wordWrap())
+            return label->heightForWidth(label->width()) > label->height() ? QStringLiteral("wrapped text taller than the label") : QString();
+        const int needed = WidestLine(label->fontMetrics(), VisibleText(label->text()));
+        return needed > room.width() ? QStringLiteral("text needs %1 px, has %2").arg(needed).arg(room.width()) : QString();
+    }
+    if (qobject_cast<const QCheckBox *>(w) || qobject_cast<const QRadioButton *>(w) || qobject_cast<const QToolButton *>(w)) {
+        const int needed = w->sizeHint().width();
+        return w->width() < needed ? QStringLiteral("needs %1 px, has %2").arg(needed).arg(w->width()) : QString();
+    }
+    if (auto *button = qobject_cast<const QPushButton *>(w)) {
+        if (button->text().isEmpty())
+            return QString();
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        int needed = WidestLine(button->fontMetrics(), VisibleText(button->text())) + 2 * frame;
+        if (!button->icon().isNull())
+            needed += button->iconSize().width() + 4;
+        return needed > button->width() ? QStringLiteral("text needs %1 px, has %2").arg(needed).arg(button->width()) : QString();
+    }
+    return QString();
+}
+
+// What is wrong with the window as it stands now (current tab pages only).
+QStringList LayoutFaults(QWidget *root)
+{
+    QStringList faults;
+    QList<QWidget *> controls;
+    CollectControls(root, root, &controls);
+    for (QWidget *c : controls) {
+        // Inside every container up to the window, or the container cuts it off.
+        for (const QWidget *w = c; w != root; w = w->parentWidget()) {
+            const QWidget *parent = w->parentWidget();
+            if (!parent->rect().contains(w->geometry())) {
+                faults << QStringLiteral("%1 lies outside %2").arg(Describe(c), w == c ? Describe(parent) : Describe(parent) + QStringLiteral(" (through ") + Describe(w) + QLatin1Char(')'));
+                break;
+            }
+        }
+        const QString cut = CutText(c);
+        if (!cut.isEmpty())
+            faults << QStringLiteral("%1 is cut: %2").arg(Describe(c), cut);
+    }
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            if (RectIn(controls[i], root).intersects(RectIn(controls[j], root)))
+                faults << QStringLiteral("%1 and %2 overlap").arg(Describe(controls[i]), Describe(controls[j]));
+    // Grid and list headers: every header text fits its column.
+    for (QHeaderView *header : root->findChildren<QHeaderView *>()) {
+        if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(root))
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int s = 0; s < header->count(); ++s) {
+            if (header->isSectionHidden(s))
+                continue;
+            const QString text = header->model()->headerData(s, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(text) + 2 * margin;
+            if (!text.isEmpty() && needed > header->sectionSize(s))
+                faults << QStringLiteral("header \"%1\" of %2 needs %3 px, its column has %4")
+                              .arg(text, Describe(header->parentWidget()))
+                              .arg(needed)
+                              .arg(header->sectionSize(s));
+        }
+    }
+    return faults;
+}
+
+// The faults of every page of every tab widget of the window.
+QStringList AllLayoutFaults(QWidget *root)
+{
+    QStringList faults = LayoutFaults(root);
+    for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            Settle(root);
+            for (const QString &f : LayoutFaults(root))
+                faults << tabs->tabText(i) + QStringLiteral(": ") + f;
+        }
+        tabs->setCurrentIndex(current);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+} // namespace
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void faultsAreFound();
+    void windowsAreLaidOut_data();
+    void windowsAreLaidOut();
+    void rightsEditorButtonsUnderTheirColumns_data();
+    void rightsEditorButtonsUnderTheirColumns();
+    void screenshots();
+};
+
+void TestWindowLayout::cleanup()
+{
+    delete frmMDI::Instance();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWindowLayout::faultsAreFound()
+{
+    // A window built wrong on purpose: every kind of fault is reported, a sound window has none.
+    QDialog d;
+    d.resize(300, 200);
+    auto *covered = new QPushButton(QStringLiteral("Covered"), &d);
+    covered->setObjectName(QStringLiteral("cmdCovered"));
+    covered->setGeometry(10, 10, 100, 30);
+    auto *covering = new QLineEdit(&d);
+    covering->setObjectName(QStringLiteral("txtCovering"));
+    covering->setGeometry(60, 20, 100, 30);
+    auto *outside = new QPushButton(QStringLiteral("Out"), &d);
+    outside->setObjectName(QStringLiteral("cmdOutside"));
+    outside->setGeometry(250, 10, 100, 30);
+    auto *cut = new QLabel(QStringLiteral("A label far longer than the room it was given"), &d);
+    cut->setObjectName(QStringLiteral("lblCut"));
+    cut->setGeometry(10, 60, 60, 20);
+    auto *grid = new QTableWidget(1, 1, &d);
+    grid->setObjectName(QStringLiteral("gridNarrow"));
+    grid->setHorizontalHeaderLabels({QStringLiteral("A header wider than its column")});
+    grid->setColumnWidth(0, 40);
+    grid->setGeometry(10, 90, 200, 100);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    Settle(&d);
+    const QString faults = LayoutFaults(&d).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("cmdCovered (QPushButton \"Covered\") and txtCovering (QLineEdit) overlap")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("cmdOutside (QPushButton \"Out\") lies outside")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("lblCut (QLabel")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("header \"A header wider than its column\" of gridNarrow")), qPrintable(faults));
+
+    covering->move(120, 10);
+    outside->move(180, 50);
+    cut->setText(QStringLiteral("Fits"));
+    grid->setColumnWidth(0, 190);
+    grid->horizontalHeaderItem(0)->setText(QStringLiteral("Head"));
+    Settle(&d);
+    QCOMPARE(LayoutFaults(&d), QStringList());
+}
+
+void TestWindowLayout::windowsAreLaidOut_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QString>("language");
+    for (int w = 0; w < int(Windows().size()); ++w)
+        for (const QString &language : kLanguages)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(Windows()[w].name), language))) << w << language;
+}
+
+void TestWindowLayout::windowsAreLaidOut()
+{
+    QFETCH(int, window);
+    QFETCH(QString, language);
+    const WindowCase &c = Windows()[window];
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    ExecuteSql(QStringLiteral("insert into Users(cUserName,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
+                              "values('clerk',2,0,1,?,'','')"),
+               {DefaultPowerDetail(2)});
+
+    Opened opened = c.open();
+    QVERIFY2(opened.window, "the window did not open");
+    QWidget *w = opened.window;
+    w->window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    Settle(w);
+
+    const QStringList faults = AllLayoutFaults(w);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    if (auto *dialog = qobject_cast<QDialog *>(w); dialog && c.needsDefaultButton) {
+        bool hasDefault = false;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            hasDefault = hasDefault || (b->isDefault() && b->isVisibleTo(dialog) && b->isEnabled());
+        QVERIFY2(hasDefault, "no default button: Enter does nothing");
+    }
+}
+
+void TestWindowLayout::rightsEditorButtonsUnderTheirColumns_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TestWindowLayout::rightsEditorButtonsUnderTheirColumns()
+{
+    QFETCH(QString, language);
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    // A function name longer than any shipped one still shows whole.
+    ExecuteSql(QStringLiteral("update PowerHeader set PowerName=? where iPowerId=1"),
+               {QStringLiteral("Company information, departments and every lookup list of the personnel files")});
+    frmUserPowerManage editor;
+    editor.EditUserName = QStringLiteral("clerk");
+    editor.Form_Load();
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    CoolGrid *grid = editor.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
+    QHeaderView *header = grid->horizontalHeader();
+    for (int width : {editor.width(), editor.width() + 300}) {
+        editor.resize(width, editor.height());
+        Settle(&editor);
+        for (int i = 0; i < 6; ++i) {
+            const int left = grid->viewport()->mapTo(&editor, QPoint(header->sectionViewportPosition(i + 3), 0)).x();
+            for (const QString &name : {QStringLiteral("cmdSelectAll_%1"), QStringLiteral("cmdDelAll_%1")}) {
+                auto *b = editor.findChild<QPushButton *>(name.arg(i));
+                QVERIFY(b && b->isVisible());
+                QCOMPARE(b->mapTo(&editor, QPoint(0, 0)).x(), left);
+                QCOMPARE(b->width(), header->sectionSize(i + 3));
+            }
+        }
+        const QFontMetrics fm(grid->font());
+        for (int r = 1; r < grid->Rows(); ++r)
+            QVERIFY2(fm.horizontalAdvance(grid->TextMatrix(r, 2)) < grid->columnWidth(2), qPrintable(grid->TextMatrix(r, 2)));
+        // No room is left empty beside the grid's columns.
+        int used = 0;
+        for (int c = 0; c < grid->Cols(); ++c)
+            used += grid->columnWidth(c);
+        QCOMPARE(used, grid->viewport()->width());
+    }
+}
+
+void TestWindowLayout::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set VELMORA_SCREENSHOTS to a folder to save screenshots");
+    QDir().mkpath(folder);
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple")}) {
+        TestApp app(TestApp::Engine::SQLite, language);
+        QVERIFY2(app.ok(), qPrintable(app.error()));
+        app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+        ExecuteSql(QStringLiteral("insert into Users(cUserName,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
+                                  "values('clerk',2,0,1,?,'','')"),
+                   {DefaultPowerDetail(2)});
+        auto save = [&](QWidget *w, const char *name) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+            Settle(w);
+            QTest::qWait(200);
+            const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, QString::fromLatin1(name), language);
+            QVERIFY2(w->grab().save(path), qPrintable(path));
+        };
+        {
+            Opened main = InMainWindow([](frmMDI &) {});
+            save(main.owner.get(), "main-window");
+        }
+        {
+            Opened list = InMainWindow([](frmMDI &m) { m.mnuManageUser_Click(); });
+            save(list.owner.get(), "list-window");
+        }
+        {
+            frmAbout about;
+            about.cmdViewUpdateInfo_Click();
+            save(&about, "about");
+        }
+        {
+            frmUserPowerManage editor;
+            editor.EditUserName = QStringLiteral("clerk");
+            editor.Form_Load();
+            save(&editor, "rights-editor");
+        }
+    }
+}
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_windowlayout.moc"
