@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include "core/BulkWriter.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/TextRules.h"
@@ -8,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,109 @@ int ErrorNumber(const QSqlError &e)
     bool ok = false;
     const int n = e.nativeErrorCode().toInt(&ok);
     return ok ? n : int(e.type());
+}
+
+// Statements with values on the shared connection, prepared once and kept for the next call with
+// the same text. A few dozen texts cover a window's statements; the least recently used go first.
+class StatementCache {
+public:
+    // The kept statement for `sql`; else a new one, prepared, for Keep() after it ran.
+    QSqlQuery *Take(QSqlDatabase &db, const QString &sql, QSqlError *error)
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].sql == sql) {
+                std::rotate(m_entries.begin(), m_entries.begin() + long(i), m_entries.begin() + long(i) + 1);
+                return m_entries.front().query.get();
+            }
+        }
+        m_loose = std::make_unique<QSqlQuery>(db);
+        m_loose->setForwardOnly(true);
+        if (!m_loose->prepare(sql)) {
+            *error = m_loose->lastError();
+            return nullptr;
+        }
+        return m_loose.get();
+    }
+    // Keeps the statement Take() just made.
+    void Keep(const QString &sql)
+    {
+        if (!m_loose)
+            return;
+        if (m_entries.size() >= kMax)
+            m_entries.pop_back();
+        m_entries.insert(m_entries.begin(), Entry{sql, std::move(m_loose)});
+    }
+    void Drop(const QString &sql)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+            if (it->sql == sql) {
+                m_entries.erase(it);
+                return;
+            }
+    }
+    void Clear()
+    {
+        m_entries.clear();
+        m_loose.reset();
+    }
+
+private:
+    static constexpr size_t kMax = 24;
+    struct Entry {
+        QString sql;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    std::vector<Entry> m_entries;
+    std::unique_ptr<QSqlQuery> m_loose; // made by the last Take, not kept (yet)
+};
+
+// Never destroyed: it must not outlive the connection registry at exit; CloseConnection empties it.
+StatementCache &Statements()
+{
+    static StatementCache *cache = new StatementCache;
+    return *cache;
+}
+
+// A change of tables or columns can leave a kept statement describing the old ones.
+bool ChangesSchema(const QString &sql)
+{
+    const QString first = sql.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    return first != QLatin1String("SELECT") && first != QLatin1String("INSERT") && first != QLatin1String("UPDATE") &&
+           first != QLatin1String("DELETE");
+}
+
+// The server refuses a kept statement whose tables changed under it ("cached plan must not
+// change result type"); such a statement is prepared again once.
+bool IsStalePlan(const QSqlError &e)
+{
+    return e.nativeErrorCode() == QLatin1String("0A000");
+}
+
+// Runs a statement with values through the kept statements: the query that ran (owned by the
+// cache; finish() it after reading), or null with `error`.
+QSqlQuery *RunKept(QSqlDatabase &db, const QString &sql, const QVariantList &params, QSqlError *error)
+{
+    StatementCache &cache = Statements();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery *q = cache.Take(db, sql, error);
+        if (!q)
+            return nullptr;
+        for (int i = 0; i < params.size(); ++i)
+            q->bindValue(i, BindableValue(params[i]));
+        if (q->exec()) {
+            // The embedded driver sizes a statement's columns once: a query kept across a change of
+            // columns made by another road would read past them. Only statements without rows
+            // are kept there; the server reports such a change (IsStalePlan).
+            if (db.driverName() != QLatin1String("QSQLITE") || !q->isSelect())
+                cache.Keep(sql);
+            return q;
+        }
+        *error = q->lastError();
+        cache.Drop(sql);
+        if (!IsStalePlan(*error))
+            break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -165,11 +271,21 @@ bool OpenConnection()
         db.close();
         return false;
     }
+    probe.finish();
+    // Write-ahead logging: a commit appends to the log instead of waiting on the disk twice, and
+    // readers never wait on a writer. The mode stays with the file; where the file system cannot
+    // hold it the database keeps its rollback journal.
+    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    probe.finish();
+    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     return true;
 }
 
+void ForgetPreparedStatements() { Statements().Clear(); }
+
 void CloseConnection()
 {
+    ForgetPreparedStatements();
     if (!QSqlDatabase::contains(kConnection))
         return;
     {
@@ -216,61 +332,81 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
         sql = sql.trimmed();
 
     QSqlDatabase db = SharedDb();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool ok = db.isOpen() && RunStatement(q, sql, params);
-    if (!ok) {
+    QSqlError error;
+    QSqlQuery plain(db);
+    QSqlQuery *q = nullptr;
+    if (!db.isOpen()) {
+        error = db.lastError();
+    } else if (params.isEmpty()) {
+        plain.setForwardOnly(true);
+        if (plain.exec(sql))
+            q = &plain;
+        else
+            error = plain.lastError();
+        if (ChangesSchema(sql))
+            ForgetPreparedStatements();
+    } else {
+        q = RunKept(db, sql, params, &error);
+    }
+    if (!q) {
         gLastSqlOk = false;
         if (!quiet) {
-            const QSqlError e = db.isOpen() ? q.lastError() : db.lastError();
-            const QString text = e.isValid() ? e.text() : QStringLiteral("The database is not open.");
+            const QString text = error.isValid() ? error.text() : QStringLiteral("The database is not open.");
             ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQL"),
-                             RuntimeError(ErrorNumber(e), text, db.driverName()), sql);
+                             RuntimeError(ErrorNumber(error), text, db.driverName()), sql);
         }
         return Recordset();
     }
     gLastSqlOk = true;
-    if (executeOnly || !q.isSelect())
-        return Recordset::Empty();
-    return Recordset::FromQuery(q, kConnection, sql);
+    Recordset rs = executeOnly || !q->isSelect() ? Recordset::Empty() : Recordset::FromQuery(*q, kConnection, sql);
+    q->finish(); // a kept statement holds no rows or locks between calls
+    return rs;
 }
+
+namespace {
+
+// Runs `count` statements through one writer: all of them, or none, with the failure reported.
+template <typename StatementAt>
+bool RunBatch(int count, StatementAt statementAt)
+{
+    BulkWriter writer;
+    bool schemaChanged = false;
+    for (int i = 0; i < count && writer.Ok(); ++i) {
+        const SqlStatement st = statementAt(i);
+        if (st.sql.trimmed().isEmpty())
+            continue;
+        schemaChanged = schemaChanged || ChangesSchema(st.sql);
+        QString sql = st.sql;
+        if (gDbKind == QLatin1String("SQL"))
+            sql.replace(QLatin1Char('#'), QLatin1Char('\''));
+        writer.Run(sql, st.params);
+    }
+    const bool committed = writer.Commit();
+    if (schemaChanged)
+        ForgetPreparedStatements();
+    if (committed) {
+        gLastSqlOk = true;
+        return true;
+    }
+    gLastSqlOk = false;
+    const QSqlError e = writer.LastError();
+    ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQLTrans"),
+                     RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
+                                  SharedDb().driverName()),
+                     writer.FailedStatement());
+    return false;
+}
+
+} // namespace
 
 bool ExecuteBatch(const QStringList &statements)
 {
-    QList<SqlStatement> list;
-    for (const QString &s : statements)
-        list << SqlStatement{s, {}};
-    return ExecuteBatch(list);
+    return RunBatch(int(statements.size()), [&](int i) { return SqlStatement{statements[i], {}}; });
 }
 
 bool ExecuteBatch(const QList<SqlStatement> &statements)
 {
-    QSqlDatabase db = SharedDb();
-    auto fail = [&](const QSqlError &e, const QString &sql) {
-        db.rollback();
-        gLastSqlOk = false;
-        ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQLTrans"),
-                         RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
-                                      db.driverName()),
-                         sql);
-        return false;
-    };
-    if (!db.isOpen() || !db.transaction())
-        return fail(db.lastError(), QString());
-    for (const SqlStatement &st : statements) {
-        if (st.sql.trimmed().isEmpty())
-            continue;
-        QString sql = st.sql;
-        if (gDbKind == QLatin1String("SQL"))
-            sql.replace(QLatin1Char('#'), QLatin1Char('\''));
-        QSqlQuery q(db);
-        if (!RunStatement(q, sql, st.params))
-            return fail(q.lastError(), sql);
-    }
-    if (!db.commit())
-        return fail(db.lastError(), QString());
-    gLastSqlOk = true;
-    return true;
+    return RunBatch(int(statements.size()), [&](int i) { return statements[i]; });
 }
 
 namespace Dialect {

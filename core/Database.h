@@ -70,9 +70,14 @@ Recordset ExecuteSql(const QString &sql, Bool quiet)
 // are any, else the text as it is. False with the engine's reason and the statement.
 bool RunOn(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error);
 
-// Runs the statements in one transaction; on a failure everything is rolled back.
+// Runs the statements in one transaction (through a BulkWriter, core/BulkWriter.h: each text
+// prepared once); on a failure everything is rolled back and the failure is reported.
 bool ExecuteBatch(const QStringList &statements);
 bool ExecuteBatch(const QList<SqlStatement> &statements);
+
+// ExecuteSql keeps the statements it ran with values prepared for the next call with the same
+// text. Code that changes tables or columns on the shared connection by other roads lets them go.
+void ForgetPreparedStatements();
 
 // Dates and flags as both engines store them: ISO date text and 0/1.
 QVariant BindableValue(const QVariant &value);

@@ -1,6 +1,7 @@
 #include "core/Recordset.h"
 
 #include "core/Database.h"
+#include "core/RowStore.h"
 #include "core/TextRules.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,28 @@
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlRecord>
+#include <unordered_map>
+
+namespace {
+
+// Field names looked up without regard to case, hashed once per recordset.
+struct CaseInsensitiveHash {
+    size_t operator()(const QString &s) const noexcept
+    {
+        size_t h = 1469598103934665603ull;
+        for (QChar c : s)
+            h = (h ^ c.toCaseFolded().unicode()) * 1099511628211ull;
+        return h;
+    }
+};
+struct CaseInsensitiveEqual {
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
+} // namespace
 
 struct Recordset::Data {
     bool open = false;
@@ -18,11 +41,22 @@ struct Recordset::Data {
     QString table;          // empty when the query does not read exactly one table
     QStringList keys;       // the table's primary key columns, as named in the snapshot
     QStringList fields;
-    QVector<QVector<QVariant>> rows;
-    QVector<QVector<QVariant>> original; // values as last read or written, for the WHERE of a change
-    QVector<bool> deleted;
+    std::unordered_map<QString, int, CaseInsensitiveHash, CaseInsensitiveEqual> fieldAt; // first field of a name
+    RowStore rows;          // values as last read or written, for the WHERE of a change
+    std::vector<bool> deleted;
+    int deletedCount = 0;
     int pos = 0;
     enum class Edit { None, Changed, Added } edit = Edit::None;
+    QVector<QVariant> editRow; // the current row's values while it is being changed or added
+
+    int live() const { return rows.RowCount() - deletedCount; }
+    void setFields(const QStringList &names)
+    {
+        fields = names;
+        rows = RowStore(int(names.size()));
+        for (int i = 0; i < names.size(); ++i)
+            fieldAt.emplace(names[i], i);
+    }
 };
 
 namespace {
@@ -62,16 +96,13 @@ Recordset Recordset::FromQuery(QSqlQuery &query, const QString &connectionName, 
     d.connection = connectionName;
     d.sql = sql;
     const QSqlRecord rec = query.record();
+    QStringList names;
     for (int i = 0; i < rec.count(); ++i)
-        d.fields << rec.fieldName(i);
-    while (query.next()) {
-        QVector<QVariant> row(d.fields.size());
-        for (int i = 0; i < d.fields.size(); ++i)
-            row[i] = query.value(i);
-        d.rows.push_back(row);
-    }
-    d.original = d.rows;
-    d.deleted = QVector<bool>(d.rows.size(), false);
+        names << rec.fieldName(i);
+    d.setFields(names);
+    while (query.next())
+        d.rows.Append([&query](int i) { return query.value(i); });
+    d.deleted.assign(size_t(d.rows.RowCount()), false);
 
     const QString table = SingleTableOf(sql);
     if (!table.isEmpty()) {
@@ -103,7 +134,7 @@ void Recordset::requireOpen() const
 void Recordset::requireCurrent() const
 {
     requireOpen();
-    if (d->pos < 0 || d->pos >= d->rows.size() || d->deleted[d->pos])
+    if (d->pos < 0 || d->pos >= d->rows.RowCount() || d->deleted[size_t(d->pos)])
         throw RuntimeError(ErrNo::NoCurrentRecord, QStringLiteral("There is no current record."), kSource);
 }
 
@@ -112,19 +143,19 @@ bool Recordset::IsOpen() const { return d->open; }
 bool Recordset::Eof() const
 {
     requireOpen();
-    return d->pos >= d->rows.size() || RecordCount() == 0;
+    return d->pos >= d->rows.RowCount() || d->live() == 0;
 }
 
 bool Recordset::Bof() const
 {
     requireOpen();
-    return d->pos < 0 || RecordCount() == 0;
+    return d->pos < 0 || d->live() == 0;
 }
 
 int Recordset::RecordCount() const
 {
     requireOpen();
-    return int(d->deleted.count(false));
+    return d->live();
 }
 
 int Recordset::FieldCount() const
@@ -147,10 +178,8 @@ QStringList Recordset::FieldNames() const
 
 int Recordset::FieldIndex(const QString &name) const
 {
-    for (int i = 0; i < d->fields.size(); ++i)
-        if (d->fields[i].compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    const auto it = d->fieldAt.find(name);
+    return it == d->fieldAt.end() ? -1 : it->second;
 }
 
 int Recordset::AbsolutePosition() const
@@ -181,7 +210,9 @@ QVariant Recordset::Value(int index) const
 {
     checkIndex(index);
     requireCurrent();
-    return d->rows[d->pos][index];
+    if (d->edit != Data::Edit::None)
+        return d->editRow[index];
+    return d->rows.Value(d->pos, index);
 }
 
 QString Recordset::Text(const QString &name) const { return ValueToText(Value(name)); }
@@ -194,9 +225,11 @@ void Recordset::SetValue(int index, const QVariant &value)
 {
     checkIndex(index);
     requireCurrent();
-    d->rows[d->pos][index] = value;
-    if (d->edit == Data::Edit::None)
+    if (d->edit == Data::Edit::None) {
+        d->editRow = d->rows.Row(d->pos);
         d->edit = Data::Edit::Changed;
+    }
+    d->editRow[index] = value;
 }
 
 void Recordset::flushPending()
@@ -208,9 +241,10 @@ void Recordset::flushPending()
 void Recordset::step(int direction)
 {
     int p = d->pos + direction;
-    while (p >= 0 && p < d->rows.size() && d->deleted[p])
+    const int count = d->rows.RowCount();
+    while (p >= 0 && p < count && d->deleted[size_t(p)])
         p += direction;
-    d->pos = qBound(-1, p, int(d->rows.size()));
+    d->pos = qBound(-1, p, count);
 }
 
 void Recordset::MoveFirst()
@@ -225,14 +259,14 @@ void Recordset::MoveLast()
 {
     requireOpen();
     flushPending();
-    d->pos = d->rows.size();
+    d->pos = d->rows.RowCount();
     step(-1);
 }
 
 void Recordset::MoveNext()
 {
     requireOpen();
-    if (d->pos >= d->rows.size())
+    if (d->pos >= d->rows.RowCount())
         throw RuntimeError(ErrNo::NoCurrentRecord, QStringLiteral("Already at the end of the rows."), kSource);
     flushPending();
     step(1);
@@ -253,10 +287,10 @@ void Recordset::AddNew()
     flushPending();
     if (d->table.isEmpty())
         throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be added."), kSource);
-    d->rows.push_back(QVector<QVariant>(d->fields.size()));
-    d->original.push_back(QVector<QVariant>(d->fields.size()));
+    d->editRow = QVector<QVariant>(d->fields.size());
+    d->rows.AppendRow(d->editRow);
     d->deleted.push_back(false);
-    d->pos = d->rows.size() - 1;
+    d->pos = d->rows.RowCount() - 1;
     d->edit = Data::Edit::Added;
 }
 
@@ -264,13 +298,11 @@ void Recordset::CancelUpdate()
 {
     requireOpen();
     if (d->edit == Data::Edit::Added) {
-        d->rows.removeLast();
-        d->original.removeLast();
-        d->deleted.removeLast();
-        d->pos = d->rows.size();
-    } else if (d->edit == Data::Edit::Changed) {
-        d->rows[d->pos] = d->original[d->pos];
+        d->rows.RemoveLast();
+        d->deleted.pop_back();
+        d->pos = d->rows.RowCount();
     }
+    d->editRow.clear();
     d->edit = Data::Edit::None;
 }
 
@@ -320,8 +352,8 @@ void Recordset::Update()
         throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be written back."), kSource);
     QSqlDatabase db = QSqlDatabase::database(d->connection, false);
     QSqlQuery q(db);
-    QVector<QVariant> &row = d->rows[d->pos];
-    const QVector<QVariant> &orig = d->original[d->pos];
+    QVector<QVariant> &row = d->editRow;
+    const QVector<QVariant> orig = d->rows.Row(d->pos);
     QVariantList binds;
     QString sql;
     if (d->edit == Data::Edit::Added) {
@@ -345,6 +377,7 @@ void Recordset::Update()
             binds << BindableValue(row[i]);
         }
         if (sets.isEmpty()) {
+            d->editRow.clear();
             d->edit = Data::Edit::None;
             return;
         }
@@ -370,7 +403,8 @@ void Recordset::Update()
         if (at >= 0)
             row[at] = q.value(i);
     }
-    d->original[d->pos] = row;
+    d->rows.Replace(d->pos, row);
+    d->editRow.clear();
     d->edit = Data::Edit::None;
 }
 
@@ -384,7 +418,7 @@ void Recordset::Delete()
     if (d->table.isEmpty())
         throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be deleted."), kSource);
     QVariantList binds;
-    const QString where = RowCondition(d->fields, d->keys, d->original[d->pos], &binds);
+    const QString where = RowCondition(d->fields, d->keys, d->rows.Row(d->pos), &binds);
     QSqlDatabase db = QSqlDatabase::database(d->connection, false);
     if (d->keys.isEmpty())
         RequireSingleRow(db, d->table, where, binds);
@@ -394,25 +428,32 @@ void Recordset::Delete()
         q.addBindValue(b);
     if (!q.exec())
         throw RuntimeError(ErrNo::UpdateFailed, q.lastError().text(), kSource);
-    d->deleted[d->pos] = true;
+    d->deleted[size_t(d->pos)] = true;
+    ++d->deletedCount;
+    d->editRow.clear();
     d->edit = Data::Edit::None;
 }
 
 void Recordset::Close()
 {
     d->open = false;
-    d->rows.clear();
-    d->original.clear();
+    d->rows.Clear();
     d->deleted.clear();
+    d->deletedCount = 0;
+    d->editRow.clear();
+    d->edit = Data::Edit::None;
 }
 
 QVector<QVector<QVariant>> Recordset::Rows() const
 {
     requireOpen();
     QVector<QVector<QVariant>> out;
-    for (int i = 0; i < d->rows.size(); ++i)
-        if (!d->deleted[i])
-            out.push_back(d->rows[i]);
+    out.reserve(d->live());
+    for (int i = 0; i < d->rows.RowCount(); ++i) {
+        if (d->deleted[size_t(i)])
+            continue;
+        out.push_back(d->edit != Data::Edit::None && i == d->pos ? d->editRow : d->rows.Row(i));
+    }
     return out;
 }
 

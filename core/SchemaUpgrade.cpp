@@ -1,5 +1,6 @@
 #include "core/SchemaUpgrade.h"
 
+#include "core/BulkWriter.h"
 #include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
@@ -29,24 +30,22 @@ bool ReadTextFile(const QString &path, QString *text, QString *error)
     return true;
 }
 
-// Runs `work` inside one transaction on the shared connection: all of it, or nothing.
-bool InTransaction(const std::function<bool(QSqlDatabase &, QString *)> &work, QString *error)
+// Runs `work` inside one transaction on the shared connection: all of it, or nothing. Rows go
+// through the writer (each statement prepared once); `work` may run single statements on
+// writer.Db() too.
+bool InTransaction(const std::function<bool(BulkWriter &, QString *)> &work, QString *error)
 {
-    QSqlDatabase db = SharedDb();
-    if (!db.transaction()) {
-        *error = db.lastError().text();
-        return false;
-    }
-    if (!work(db, error)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    BulkWriter writer;
+    bool ok = writer.Ok() && work(writer, error);
+    if (!writer.Ok())
+        *error = writer.Error();
+    ok = ok && writer.Commit();
+    if (!ok && !writer.Ok())
+        *error = writer.Error();
+    writer.Rollback();
+    // Tables and columns may have changed under statements kept for ExecuteSql.
+    ForgetPreparedStatements();
+    return ok;
 }
 
 bool AddColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &column, const QString &type, QString *error)
@@ -58,17 +57,19 @@ bool AddColumnIfMissing(QSqlDatabase &db, const QString &table, const QString &c
 
 // Rewrites the values of table.column through `mapping` in one statement per table, so that a
 // value written by the mapping is never taken up by it again.
-bool RewriteThroughMap(QSqlDatabase &db, const QString &table, const QString &column,
+bool RewriteThroughMap(BulkWriter &writer, const QString &table, const QString &column,
                        const QList<std::pair<QString, QString>> &mapping, QString *error)
 {
+    QSqlDatabase &db = writer.Db();
     if (mapping.isEmpty())
         return true;
     const QString map = QStringLiteral("velmora_card_map");
     if (!RunOn(db, QStringLiteral("CREATE TEMP TABLE %1 (oldValue varchar(20) PRIMARY KEY, newValue varchar(20))").arg(map), {}, error))
         return false;
+    const QString insert = QStringLiteral("INSERT INTO %1(oldValue,newValue) VALUES(?,?)").arg(map);
     bool ok = true;
     for (const auto &m : mapping)
-        ok = ok && RunOn(db, QStringLiteral("INSERT INTO %1(oldValue,newValue) VALUES(?,?)").arg(map), {m.first, m.second}, error);
+        ok = ok && writer.Run(insert, {m.first, m.second});
     ok = ok && RunOn(db, QStringLiteral("UPDATE %1 SET %2=(SELECT newValue FROM %3 WHERE oldValue=%1.%2) "
                                       "WHERE %2 IN (SELECT oldValue FROM %3)").arg(table, column, map), {}, error);
     QString ignored;
@@ -128,7 +129,8 @@ bool UpgradeDatabase(QString *error)
     static const QRegularExpression addColumn(QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+(?:COLUMN\s+)?(\w+))"),
                                               QRegularExpression::CaseInsensitiveOption);
 
-    return InTransaction([&](QSqlDatabase &db, QString *err) {
+    return InTransaction([&](BulkWriter &writer, QString *err) {
+        QSqlDatabase &db = writer.Db();
         for (const QString &table : drops)
             if (TableExists(table, db) && !RunOn(db, QStringLiteral("DROP TABLE ") + table, {}, err))
                 return false;
@@ -155,14 +157,15 @@ bool MigrateEmployeeCardColumns(QString *errorOut)
     const QString employee = QStringLiteral("Employee");
     if (!ColumnExists(employee, QStringLiteral("vCardNo")) || ColumnExists(employee, QStringLiteral("vCardNoH")))
         return true;
-    return InTransaction([&](QSqlDatabase &db, QString *err) {
+    return InTransaction([&](BulkWriter &writer, QString *err) {
+        QSqlDatabase &db = writer.Db();
         if (!AddColumnIfMissing(db, employee, QStringLiteral("vCardNoH"), QStringLiteral("varchar(10)"), err) ||
             !AddColumnIfMissing(db, employee, QStringLiteral("vCardNoD"), QStringLiteral("varchar(10)"), err))
             return false;
+        const QString update = QStringLiteral("UPDATE Employee SET vCardNoH=?, vCardNoD=? WHERE vCardNo=?");
         for (const QString &display : DistinctValues(db, employee, QStringLiteral("vCardNo"))) {
             const QString decimal = DisplayToCardNo(display);
-            if (!RunOn(db, QStringLiteral("UPDATE Employee SET vCardNoH=?, vCardNoD=? WHERE vCardNo=?"),
-                     {CardNoToHex(decimal), decimal, display}, err))
+            if (!writer.Run(update, {CardNoToHex(decimal), decimal, display}))
                 return false;
         }
         for (const auto &[tableName, columnName] : kCardColumns) {
@@ -175,7 +178,7 @@ bool MigrateEmployeeCardColumns(QString *errorOut)
                 if (!hex.isEmpty() && hex != display)
                     mapping.append({display, hex});
             }
-            if (!RewriteThroughMap(db, table, column, mapping, err))
+            if (!RewriteThroughMap(writer, table, column, mapping, err))
                 return false;
         }
         return true;
@@ -192,15 +195,16 @@ bool MigrateCardTempColumns(QString *errorOut)
     // The older table kept the 26-bit display form and the 34-bit number apart; the protocol in
     // use says which one is the card.
     const QString oldColumn = gCardProtocol == QLatin1String("1") ? QStringLiteral("vCardNo34") : QStringLiteral("vCardNo26");
-    return InTransaction([&](QSqlDatabase &db, QString *err) {
+    return InTransaction([&](BulkWriter &writer, QString *err) {
+        QSqlDatabase &db = writer.Db();
         for (const char *c : {"vCardNo", "vCardNoH", "vCardNoD"})
             if (!AddColumnIfMissing(db, manage, QString::fromLatin1(c), QStringLiteral("varchar(10)"), err))
                 return false;
         if (ColumnExists(manage, oldColumn, db)) {
+            const QString update = QStringLiteral("UPDATE %1 SET vCardNo=?, vCardNoD=?, vCardNoH=? WHERE %2=?").arg(manage, oldColumn);
             for (const QString &old : DistinctValues(db, manage, oldColumn)) {
                 const CardForms f = CardFormsFromDisplay(old);
-                if (!RunOn(db, QStringLiteral("UPDATE %1 SET vCardNo=?, vCardNoD=?, vCardNoH=? WHERE %2=?").arg(manage, oldColumn),
-                         {f.display, f.decimal, f.hex, old}, err))
+                if (!writer.Run(update, {f.display, f.decimal, f.hex, old}))
                     return false;
             }
         }
@@ -227,8 +231,8 @@ bool AddControllerSendKeyColumn(QString *errorOut)
     const QString table = QStringLiteral("MJ_MacInfo");
     if (!TableExists(table) || ColumnExists(table, QStringLiteral("SendKey")))
         return true;
-    return InTransaction([&](QSqlDatabase &db, QString *err) {
-        return AddColumnIfMissing(db, table, QStringLiteral("SendKey"), QStringLiteral("varchar(10)"), err);
+    return InTransaction([&](BulkWriter &writer, QString *err) {
+        return AddColumnIfMissing(writer.Db(), table, QStringLiteral("SendKey"), QStringLiteral("varchar(10)"), err);
     }, error);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test of a built tree. Starts a throw-away PostgreSQL cluster for the server-database
-# tests (as the postgres user when run as root, on a private socket and port) and stops it after.
+# Runs every test of a built tree (or, with "bench" after the folder, every benchmark). Starts a
+# throw-away PostgreSQL cluster for the server-database tests (as the postgres user when run as
+# root, on a private socket and port) and stops it after.
 set -euo pipefail
 BUILD=${1:?build folder}
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -25,4 +26,14 @@ echo "PostgreSQL test cluster on 127.0.0.1:$PGPORT"
 export VELMORA_TEST_PG_HOST=127.0.0.1 VELMORA_TEST_PG_PORT=$PGPORT VELMORA_TEST_PG_USER=postgres
 export QT_QPA_PLATFORM=offscreen
 cd "$BUILD"
+if [ "${2:-}" = bench ]; then
+  # The benchmarks instead of the tests: every bench_* program in turn, on the same cluster.
+  status=0
+  for b in "$BUILD"/bin/bench_*; do
+    [ -x "$b" ] || continue
+    echo "== $(basename "$b")"
+    (cd "$BUILD/bin" && "$b") || status=1
+  done
+  exit $status
+fi
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,130 @@
+// Bulk writes on both engines: all rows or none when one row fails, a writer left uncommitted
+// stores nothing, statements kept by ExecuteSql follow a change of columns, and the embedded
+// database runs with write-ahead logging.
+#include "TestApp.h"
+
+#include "core/BulkWriter.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestBulkWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void allRowsOrNone_data() { TestApp::AddEngineRows(); }
+    void allRowsOrNone();
+    void uncommittedWriterStoresNothing_data() { TestApp::AddEngineRows(); }
+    void uncommittedWriterStoresNothing();
+    void keptStatementsFollowColumnChanges_data() { TestApp::AddEngineRows(); }
+    void keptStatementsFollowColumnChanges();
+    void embeddedDatabaseUsesWriteAheadLog();
+};
+
+namespace {
+int LogRows() { return ExecuteSql(QStringLiteral("select count(*) from Log")).Value(0).toInt(); }
+} // namespace
+
+void TestBulkWriter::allRowsOrNone()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QString insert = QStringLiteral("insert into Log(iLogId,LogText,dTime) values(?,?,?)");
+    {
+        BulkWriter writer;
+        QVERIFY(writer.Ok());
+        for (int i = 1; i <= 2000; ++i)
+            QVERIFY(writer.Run(insert, {i, QStringLiteral("row %1").arg(i), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i)}));
+        QVERIFY(writer.Run(QStringLiteral("update Log set LogText=? where iLogId=?"), {QStringLiteral("changed"), 7}));
+        QVERIFY(writer.Commit());
+        QCOMPARE(writer.RowCount(), 2001);
+    }
+    QCOMPARE(LogRows(), 2000);
+    QCOMPARE(ExecuteSql(QStringLiteral("select LogText, dTime from Log where iLogId=7")).Text(0), QStringLiteral("changed"));
+    QCOMPARE(ExecuteSql(QStringLiteral("select dTime from Log where iLogId=2000")).Text(0), QStringLiteral("2024-01-01 00:33:20"));
+
+    // Row 500 repeats a key: nothing of this batch stays, not even the delete before it.
+    BulkWriter writer;
+    QVERIFY(writer.Run(QStringLiteral("delete from Log where iLogId<=?"), {10}));
+    for (int i = 0; i < 1000 && writer.Ok(); ++i)
+        writer.Run(insert, {i == 499 ? 5000 + 1 : 5000 + i, QStringLiteral("new"), QDate(2024, 2, 1)});
+    QVERIFY(!writer.Ok());
+    QCOMPARE(writer.RowCount(), 1 + 499);
+    QVERIFY(!writer.Run(insert, {9999, QStringLiteral("after"), QDate(2024, 2, 1)}));
+    QVERIFY(!writer.Commit());
+    QVERIFY(writer.Error().endsWith(QLatin1Char('\n') + insert));
+    QVERIFY(writer.LastError().isValid());
+    QCOMPARE(LogRows(), 2000);
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Log where LogText='new' or iLogId<=10 and iLogId>0")).Value(0).toInt(), 10);
+
+    // The connection is usable at once after the failure.
+    ExecuteSql(insert, {9000, QStringLiteral("later"), QDate(2024, 3, 1)});
+    QVERIFY(gLastSqlOk);
+    QCOMPARE(LogRows(), 2001);
+}
+
+void TestBulkWriter::uncommittedWriterStoresNothing()
+{
+    TESTAPP_FOR_ENGINE(app);
+    {
+        BulkWriter writer;
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(writer.Run(QStringLiteral("insert into Log(LogText) values(?)"), {QString::number(i)}));
+    }
+    QCOMPARE(LogRows(), 0);
+    // A statement that cannot be prepared fails the writer as a failing row does.
+    BulkWriter writer;
+    QVERIFY(!writer.Run(QStringLiteral("insert into NoSuchTable(a) values(?)"), {1}));
+    QVERIFY(!writer.Commit());
+    QVERIFY(writer.Error().contains(QStringLiteral("NoSuchTable")));
+}
+
+void TestBulkWriter::keptStatementsFollowColumnChanges()
+{
+    TESTAPP_FOR_ENGINE(app);
+    ExecuteSql(QStringLiteral("create table Changing (id integer primary key, a varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into Changing values(1,'x')"));
+    const QString select = QStringLiteral("select * from Changing where id=?");
+    QCOMPARE(ExecuteSql(select, {1}).FieldCount(), 2);
+    QCOMPARE(ExecuteSql(select, {1}).Text(1), QStringLiteral("x"));
+    ExecuteSql(QStringLiteral("alter table Changing add b varchar(10)"));
+    QVERIFY(gLastSqlOk);
+    ExecuteSql(QStringLiteral("update Changing set b=? where id=?"), {QStringLiteral("y"), 1});
+    Recordset rs = ExecuteSql(select, {1});
+    QVERIFY(gLastSqlOk);
+    QCOMPARE(rs.FieldCount(), 3);
+    QCOMPARE(rs.Text(QStringLiteral("b")), QStringLiteral("y"));
+
+    // Changed by a road that does not pass ExecuteSql: a kept statement is prepared anew.
+    QString error;
+    QSqlDatabase db = SharedDb();
+    QVERIFY2(RunOn(db, QStringLiteral("alter table Changing add c varchar(10)"), {}, &error), qPrintable(error));
+    rs = ExecuteSql(select, {1});
+    QVERIFY(gLastSqlOk);
+    QCOMPARE(rs.FieldCount(), 4);
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestBulkWriter::embeddedDatabaseUsesWriteAheadLog()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QSqlQuery q(SharedDb());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(q.exec(QStringLiteral("PRAGMA synchronous")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 1); // NORMAL
+    q.finish();
+    // Closing the connection folds the log back into the file and removes it.
+    const QString file = EmbeddedDatabasePath(gAppPath, gLanguage);
+    ExecuteSql(QStringLiteral("insert into Log(LogText) values('x')"));
+    QVERIFY(QFile::exists(file + QStringLiteral("-wal")));
+    q = QSqlQuery();
+    CloseConnection();
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    QVERIFY(OpenConnection());
+    QCOMPARE(LogRows(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBulkWriter)
+#include "tst_bulkwriter.moc"
