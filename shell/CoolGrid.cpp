@@ -2,31 +2,75 @@
 
 #include "core/TextRules.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <climits>
 
 namespace {
-const QString kTicked = QStringLiteral("-1");
+
 constexpr int kDefaultColTwips = 1000;
+
+// The rows of a recordset, handed to the grid once.
+class RecordsetRows : public GridRowSource {
+public:
+    explicit RecordsetRows(const Recordset &rs) : m_rows(rs.Rows()) {}
+    bool Fetch(GridRowStore &store, int rows) override
+    {
+        for (; rows > 0 && m_next < m_rows.size(); --rows, ++m_next) {
+            store.BeginRow();
+            store.AddCell(QString());
+            for (const QVariant &v : std::as_const(m_rows[m_next]))
+                store.AddCell(ValueToText(v));
+            store.EndRow();
+        }
+        return m_next < m_rows.size();
+    }
+
+private:
+    QVector<QVector<QVariant>> m_rows;
+    qsizetype m_next = 0;
+};
+
 } // namespace
 
-CoolGrid::CoolGrid(QWidget *parent) : QTableWidget(parent)
+CoolGrid::CoolGrid(QWidget *parent) : QTableView(parent), m_model(new CoolGridModel(this))
 {
     setObjectName(QStringLiteral("CoolGrid"));
+    setModel(m_model);
+    m_model->SetFixedColumnColor(palette().button().color());
     verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(TwipsToPixels(m_rowHeightTwips));
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::SelectedClicked);
     setAlternatingRowColors(false);
+    setWordWrap(false);
     SetCols(2);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
-        if (col < m_colTwips.size() && TwipsToPixels(m_colTwips[col]) != size)
+        // The operator's own resizing is kept in twips; widths set by the program stay as set.
+        if (!m_applyingWidth && col < m_colTwips.size() && TwipsToPixels(m_colTwips[col]) != size)
             m_colTwips[col] = PixelsToTwips(size);
     });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
+        if (o == Qt::Horizontal)
+            for (int c = first; c <= last; ++c)
+                ApplyWidth(c);
+    });
+    connect(m_model, &CoolGridModel::cellEdited, this, &CoolGrid::cellChanged);
+    connect(m_model, &CoolGridModel::loadFinished, this, &CoolGrid::loadFinished);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { emit cellClicked(i.row(), i.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit cellDoubleClicked(i.row(), i.column()); });
 }
 
 double CoolGrid::TwipsPerPixel()
@@ -43,115 +87,66 @@ double CoolGrid::TwipsPerPixel()
 int CoolGrid::TwipsToPixels(int twips) { return qRound(twips / TwipsPerPixel()); }
 int CoolGrid::PixelsToTwips(int pixels) { return qRound(pixels * TwipsPerPixel()); }
 
-int CoolGrid::Rows() const { return rowCount() + 1; }
-int CoolGrid::Cols() const { return columnCount(); }
+int CoolGrid::Rows() const { return m_model->rowCount() + 1; }
+int CoolGrid::Cols() const { return m_model->columnCount(); }
 
-void CoolGrid::SetRows(int rows)
-{
-    const int oldData = rowCount();
-    const int data = qMax(rows, 1) - 1;
-    setRowCount(data);
-    for (int r = oldData; r < data; ++r) {
-        setRowHeight(r, TwipsToPixels(m_rowHeightTwips));
-        for (int c = 0; c < columnCount(); ++c)
-            setItem(r, c, makeItem(c, QString()));
-    }
-}
+void CoolGrid::SetRows(int rows) { m_model->SetRows(qMax(rows, 1) - 1); }
 
 void CoolGrid::SetCols(int cols)
 {
     cols = qMax(cols, 1);
-    const int old = columnCount();
-    setColumnCount(cols);
+    const int old = m_colTwips.size();
+    m_model->SetColumns(cols);
     m_colTwips.resize(cols);
-    m_colAlign.resize(cols);
-    m_colBool.resize(cols);
     for (int c = old; c < cols; ++c) {
         m_colTwips[c] = c == 0 ? 250 : kDefaultColTwips;
-        m_colAlign[c] = General;
-        m_colBool[c] = c == 1;
-        if (!horizontalHeaderItem(c))
-            setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
-        for (int r = 0; r < rowCount(); ++r)
-            setItem(r, c, makeItem(c, QString()));
-        applyColumn(c);
+        ApplyWidth(c);
     }
-}
-
-QTableWidgetItem *CoolGrid::cell(int row, int col) const
-{
-    if (col < 0 || col >= columnCount() || row < 0)
-        return nullptr;
-    if (row == 0)
-        return horizontalHeaderItem(col);
-    return row - 1 < rowCount() ? item(row - 1, col) : nullptr;
-}
-
-QTableWidgetItem *CoolGrid::makeItem(int col, const QString &text) const
-{
-    auto *it = new QTableWidgetItem;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const bool editable = m_editable.contains(col);
-    if (col < m_colBool.size() && m_colBool[col]) {
-        if (editable)
-            flags |= Qt::ItemIsUserCheckable;
-        it->setFlags(flags);
-        it->setCheckState(text == kTicked ? Qt::Checked : Qt::Unchecked);
-    } else {
-        if (editable)
-            flags |= Qt::ItemIsEditable;
-        it->setFlags(flags);
-        it->setText(text);
-        it->setTextAlignment(qtAlignment(col, text));
-    }
-    if (col == 0)
-        it->setBackground(palette().button());
-    return it;
 }
 
 QString CoolGrid::TextMatrix(int row, int col) const
 {
-    const QTableWidgetItem *it = cell(row, col);
-    if (!it)
-        return QString();
-    if (row > 0 && ColBoolean(col))
-        return it->checkState() == Qt::Checked ? kTicked : QString();
-    return it->text();
+    if (row == 0)
+        return m_model->HeaderText(col);
+    return m_model->Text(row - 1, col);
 }
 
 void CoolGrid::SetTextMatrix(int row, int col, const QString &text)
 {
-    if (row == 0) {
-        if (QTableWidgetItem *h = cell(0, col))
-            h->setText(text);
-        return;
-    }
-    if (row < 1 || row > rowCount() || col < 0 || col >= columnCount())
-        return;
-    setItem(row - 1, col, makeItem(col, text));
+    if (row == 0)
+        m_model->SetHeaderText(col, text);
+    else
+        m_model->SetText(row - 1, col, text);
+}
+
+QStringList CoolGrid::RowTexts(int row) const
+{
+    if (row == 0)
+        return HeaderTexts();
+    return m_model->RowTexts(row - 1);
 }
 
 void CoolGrid::SetFormatString(const QString &format)
 {
     const QStringList parts = format.split(QLatin1Char('|'));
-    if (parts.size() > columnCount())
-        SetCols(parts.size());
+    if (parts.size() > Cols())
+        SetCols(int(parts.size()));
     for (int c = 0; c < parts.size(); ++c) {
         QString text = parts[c];
         if (text.startsWith(QLatin1Char('<')))
-            m_colAlign[c] = LeftCenter, text.remove(0, 1);
+            m_model->SetAlignment(c, LeftCenter), text.remove(0, 1);
         else if (text.startsWith(QLatin1Char('^')))
-            m_colAlign[c] = CenterCenter, text.remove(0, 1);
+            m_model->SetAlignment(c, CenterCenter), text.remove(0, 1);
         else if (text.startsWith(QLatin1Char('>')))
-            m_colAlign[c] = RightCenter, text.remove(0, 1);
-        horizontalHeaderItem(c)->setText(text);
+            m_model->SetAlignment(c, RightCenter), text.remove(0, 1);
+        m_model->SetHeaderText(c, text);
     }
 }
 
 QStringList CoolGrid::HeaderTexts() const
 {
     QStringList texts;
-    for (int c = 0; c < columnCount(); ++c)
+    for (int c = 0; c < Cols(); ++c)
         texts << TextMatrix(0, c);
     return texts;
 }
@@ -160,98 +155,121 @@ int CoolGrid::ColWidth(int col) const { return col >= 0 && col < m_colTwips.size
 
 void CoolGrid::SetColWidth(int col, int twips)
 {
-    if (col < 0 || col >= columnCount())
+    if (col < 0 || col >= Cols())
         return;
     m_colTwips[col] = qMax(twips, 0);
-    setColumnWidth(col, TwipsToPixels(m_colTwips[col]));
+    ApplyWidth(col);
+}
+
+int CoolGrid::HeaderTextWidth(int col) const
+{
+    const QString text = m_model->HeaderText(col);
+    if (text.isEmpty())
+        return 0;
+    QHeaderView *header = horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.section = col;
+    opt.text = text;
+    opt.fontMetrics = header->fontMetrics();
+    opt.textAlignment = Qt::AlignCenter;
+    const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
+    // Never less than the text itself with a margin each side, whatever the style reports.
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
+    return qMax(size.width(), header->fontMetrics().horizontalAdvance(text) + 2 * margin) + 2;
+}
+
+void CoolGrid::ApplyWidth(int col)
+{
+    if (col < 0 || col >= m_colTwips.size())
+        return;
+    m_applyingWidth = true;
+    setColumnWidth(col, qMax(TwipsToPixels(m_colTwips[col]), HeaderTextWidth(col)));
+    m_applyingWidth = false;
 }
 
 void CoolGrid::SetRowHeightMin(int twips)
 {
     m_rowHeightTwips = qMax(twips, 0);
     verticalHeader()->setDefaultSectionSize(TwipsToPixels(m_rowHeightTwips));
-    for (int r = 0; r < rowCount(); ++r)
-        setRowHeight(r, TwipsToPixels(m_rowHeightTwips));
 }
 
-int CoolGrid::ColAlignment(int col) const { return col >= 0 && col < m_colAlign.size() ? m_colAlign[col] : General; }
+int CoolGrid::ColAlignment(int col) const { return m_model->Alignment(col); }
 
 void CoolGrid::SetColAlignment(int col, int alignment)
 {
-    if (col < 0 || col >= columnCount() || alignment < LeftTop || alignment > General)
+    if (col < 0 || col >= Cols() || alignment < LeftTop || alignment > General)
         return;
-    m_colAlign[col] = alignment;
-    applyColumn(col);
+    m_model->SetAlignment(col, alignment);
 }
 
-void CoolGrid::SetColBoolean(int col, bool boolean)
+void CoolGrid::SetColBoolean(int col, bool boolean) { m_model->SetBoolean(col, boolean); }
+bool CoolGrid::ColBoolean(int col) const { return m_model->Boolean(col); }
+void CoolGrid::SetEditableCols(const QVector<int> &cols) { m_model->SetEditable(cols); }
+
+int CoolGrid::Row() const
 {
-    if (col < 0 || col >= columnCount() || m_colBool[col] == boolean)
-        return;
-    QStringList texts;
-    for (int r = 1; r <= rowCount(); ++r)
-        texts << TextMatrix(r, col);
-    m_colBool[col] = boolean;
-    for (int r = 1; r <= rowCount(); ++r)
-        setItem(r - 1, col, makeItem(col, texts[r - 1]));
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
 }
-
-bool CoolGrid::ColBoolean(int col) const { return col >= 0 && col < m_colBool.size() && m_colBool[col]; }
-
-void CoolGrid::SetEditableCols(const QVector<int> &cols)
-{
-    m_editable = cols;
-    for (int c = 0; c < columnCount(); ++c)
-        applyColumn(c);
-}
-
-int CoolGrid::Row() const { return currentRow() < 0 ? 0 : currentRow() + 1; }
 
 void CoolGrid::SetRow(int row)
 {
-    if (row >= 1 && row <= rowCount())
-        setCurrentCell(row - 1, qMax(currentColumn(), 0));
+    if (row >= 1 && row < Rows())
+        setCurrentIndex(m_model->index(row - 1, qMax(Col(), 0)));
 }
 
-int CoolGrid::Col() const { return currentColumn(); }
+int CoolGrid::Col() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() : -1;
+}
 
-void CoolGrid::ClearRows() { setRowCount(0); }
+void CoolGrid::setCurrentCell(int row, int col)
+{
+    const QModelIndex i = m_model->index(row, col);
+    if (i.isValid())
+        setCurrentIndex(i);
+}
+
+void CoolGrid::ClearRows() { m_model->SetRows(0); }
 
 void CoolGrid::LoadRecordset(const Recordset &rs)
 {
-    const QVector<QVector<QVariant>> rows = rs.Rows();
-    if (rs.FieldCount() + 1 > columnCount())
-        SetCols(rs.FieldCount() + 1);
-    setUpdatesEnabled(false);
-    setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        setRowHeight(r, TwipsToPixels(m_rowHeightTwips));
-        setItem(r, 0, makeItem(0, QString()));
-        for (int c = 1; c < columnCount(); ++c) {
-            const QString text = c - 1 < rows[r].size() ? ValueToText(rows[r][c - 1]) : QString();
-            setItem(r, c, makeItem(c, text));
-        }
-    }
-    setUpdatesEnabled(true);
+    LoadRows(std::make_unique<RecordsetRows>(rs), rs.FieldCount(), INT_MAX);
 }
 
-bool CoolGrid::IsTicked(int row) const { return TextMatrix(row, 1) == kTicked; }
+bool CoolGrid::LoadRows(std::unique_ptr<GridRowSource> source, int fields, int firstRows)
+{
+    if (fields + 1 > Cols())
+        SetCols(fields + 1);
+    return m_model->Load(std::move(source), firstRows);
+}
 
-void CoolGrid::SetTicked(int row, bool ticked) { SetTextMatrix(row, 1, ticked ? kTicked : QString()); }
+void CoolGrid::SetExpectedRows(int dataRows) { m_model->SetExpectedRows(dataRows); }
+bool CoolGrid::Loading() const { return m_model->Loading(); }
+void CoolGrid::FetchAll() { m_model->FetchAll(); }
+
+bool CoolGrid::IsTicked(int row) const { return m_model->Ticked(row - 1); }
+void CoolGrid::SetTicked(int row, bool ticked) { m_model->SetTicked(row - 1, ticked); }
 
 QVector<int> CoolGrid::TickedRows() const
 {
-    QVector<int> rows;
-    for (int r = 1; r <= rowCount(); ++r)
-        if (IsTicked(r))
-            rows << r;
+    QVector<int> rows = m_model->TickedRows();
+    for (int &r : rows)
+        ++r;
     return rows;
 }
 
-void CoolGrid::TickAll(bool ticked)
+void CoolGrid::TickAll(bool ticked) { m_model->TickAll(ticked); }
+
+Qt::ItemFlags CoolGrid::CellItem::flags() const { return m_grid->m_model->flags(m_grid->m_model->index(m_row, m_col)); }
+QString CoolGrid::CellItem::text() const { return m_grid->TextMatrix(m_row + 1, m_col); }
+
+Qt::CheckState CoolGrid::CellItem::checkState() const
 {
-    for (int r = 1; r <= rowCount(); ++r)
-        SetTicked(r, ticked);
+    return m_grid->ColBoolean(m_col) && m_grid->TextMatrix(m_row + 1, m_col) == QLatin1String("-1") ? Qt::Checked
+                                                                                                   : Qt::Unchecked;
 }
 
 void CoolGrid::mousePressEvent(QMouseEvent *event)
@@ -259,40 +277,17 @@ void CoolGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::RightButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid())
-            setCurrentCell(index.row(), index.column());
+            setCurrentIndex(index);
         emit popupRequested(event->globalPosition().toPoint());
         return;
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
-void CoolGrid::applyColumn(int col)
+void CoolGrid::changeEvent(QEvent *event)
 {
-    setColumnWidth(col, TwipsToPixels(m_colTwips[col]));
-    if (QTableWidgetItem *h = horizontalHeaderItem(col))
-        h->setTextAlignment(Qt::AlignCenter);
-    for (int r = 0; r < rowCount(); ++r) {
-        const QString text = TextMatrix(r + 1, col);
-        setItem(r, col, makeItem(col, text));
-    }
-}
-
-Qt::Alignment CoolGrid::qtAlignment(int col, const QString &text) const
-{
-    const int a = ColAlignment(col);
-    Qt::Alignment vertical = Qt::AlignVCenter;
-    if (a == LeftTop || a == CenterTop || a == RightTop)
-        vertical = Qt::AlignTop;
-    else if (a == LeftBottom || a == CenterBottom || a == RightBottom)
-        vertical = Qt::AlignBottom;
-    if (a == General) {
-        bool number = false;
-        text.toDouble(&number);
-        return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    }
-    if (a <= LeftBottom)
-        return Qt::AlignLeft | vertical;
-    if (a <= CenterBottom)
-        return Qt::AlignHCenter | vertical;
-    return Qt::AlignRight | vertical;
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        for (int c = 0; c < Cols(); ++c)
+            ApplyWidth(c);
 }

@@ -1,16 +1,21 @@
 // The list grid every list window shows: row 0 is the header row, column 0 a fixed row-header
 // column, column 1 the tick column whose cell reads "-1" when ticked. Rows and columns are
 // addressed as the header row counts (row 1 is the first data row); widths are kept in twips.
+//
+// A view over CoolGridModel: each row is kept once, compactly, and a list may load its rows in
+// pages from a GridRowSource while the operator already scrolls through the first ones.
 #pragma once
 
 #include "core/Recordset.h"
+#include "shell/CoolGridModel.h"
 
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVector>
+#include <memory>
 
-class CoolGrid : public QTableWidget {
+class CoolGrid : public QTableView {
     Q_OBJECT
 public:
     // Cell alignments as the grid's callers name them: 0-2 left, 3-5 centre, 6-8 right (top,
@@ -34,14 +39,20 @@ public:
     // Row 0 gives the header texts. A tick column gives "-1" or "".
     QString TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const QString &text);
+    // Every cell of a data row, column 0 first (one read of the row for those who walk them all).
+    QStringList RowTexts(int row) const;
 
     // Header texts "text0|text1|..." (column 0 first); a text may start with "<", "^" or ">" to
     // align its column left, centred or right. Adds columns when the string names more.
     void SetFormatString(const QString &format);
     QStringList HeaderTexts() const;
 
-    int ColWidth(int col) const; // twips
+    // The width the window set, in twips. A column is shown at least as wide as its header text
+    // (columnWidth gives the pixels shown).
+    int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
+    // Pixels the header text of a column needs.
+    int HeaderTextWidth(int col) const;
     int RowHeightMin() const { return m_rowHeightTwips; } // twips
     void SetRowHeightMin(int twips);
     int ColAlignment(int col) const;
@@ -63,6 +74,15 @@ public:
     // Puts the recordset's rows below the header, fields from column 1 on; keeps the layout.
     // Columns are added when the recordset has more fields than the grid.
     void LoadRecordset(const Recordset &rs);
+    // Puts rows from `source` below the header: `firstRows` at once, the rest in the background
+    // or when a row is read. `fields` cells from column 1 on (columns are added when needed).
+    // Gives whether rows are still to come.
+    bool LoadRows(std::unique_ptr<GridRowSource> source, int fields, int firstRows);
+    // While rows are still to come: the number the list will hold, shown at once.
+    void SetExpectedRows(int dataRows);
+    bool Loading() const;
+    void FetchAll();
+    CoolGridModel *Model() const { return m_model; }
 
     // Tick state of a data row through column 1.
     bool IsTicked(int row) const;
@@ -72,22 +92,44 @@ public:
     // Writes "-1" or "" into column 1 of every data row, in order.
     void TickAll(bool ticked);
 
+    // A read-only look at one cell, numbered as a table widget numbers them (data rows from 0).
+    class CellItem {
+    public:
+        CellItem(const CoolGrid *grid, int row, int col) : m_grid(grid), m_row(row), m_col(col) {}
+        Qt::ItemFlags flags() const;
+        QString text() const;
+        Qt::CheckState checkState() const;
+        const CellItem *operator->() const { return this; }
+
+    private:
+        const CoolGrid *m_grid;
+        int m_row, m_col;
+    };
+    CellItem item(int row, int col) const { return CellItem(this, row, col); }
+    int rowCount() const { return Rows() - 1; }
+    int columnCount() const { return Cols(); }
+    int currentRow() const { return Row() - 1; }
+    int currentColumn() const { return Col(); }
+    void setCurrentCell(int row, int col);
+
 signals:
     // Right mouse button over the grid, at a global position.
     void popupRequested(const QPoint &globalPos);
+    // Data rows from 0, as a table widget reports them.
+    void cellClicked(int row, int col);
+    void cellDoubleClicked(int row, int col);
+    void cellChanged(int row, int col); // changed by the operator
+    void loadFinished();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QTableWidgetItem *cell(int row, int col) const;
-    QTableWidgetItem *makeItem(int col, const QString &text) const;
-    void applyColumn(int col);
-    Qt::Alignment qtAlignment(int col, const QString &text) const;
+    void ApplyWidth(int col);
 
+    CoolGridModel *m_model;
     QVector<int> m_colTwips;
-    QVector<int> m_colAlign;
-    QVector<bool> m_colBool;
-    QVector<int> m_editable{1};
     int m_rowHeightTwips = 300;
+    bool m_applyingWidth = false;
 };

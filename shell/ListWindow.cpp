@@ -5,12 +5,23 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "shell/ListQuery.h"
 #include "shell/StatusPanels.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <climits>
+
+namespace {
+// Rows read at once when a list loads: a screenful and more; longer lists read the rest while the
+// operator already works with the first rows.
+constexpr int kFirstRows = 1000;
+} // namespace
 
 ListWindow::ListWindow(const QString &section, int functionId, QWidget *parent)
     : QWidget(parent), m_section(section), m_functionId(functionId)
@@ -34,7 +45,12 @@ ListWindow::ListWindow(const QString &section, int functionId, QWidget *parent)
         if (!m_popup->isEmpty())
             m_popup->popup(pos);
     });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { GridDoubleClicked(row + 1); });
+    connect(m_grid, &CoolGrid::cellDoubleClicked, this, [this](int row, int) { GridDoubleClicked(row + 1); });
+    connect(m_grid, &CoolGrid::loadFinished, this, [this] {
+        // Rows deleted while the list was read: the count follows what the list holds.
+        if (!m_countText.isEmpty() && StatusPanelText(2) == m_countText)
+            WriteCount();
+    });
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
 
@@ -78,17 +94,55 @@ bool ListWindow::RunCommand(const QString &key)
 
 void ListWindow::LoadData()
 {
-    try {
-        m_data = ExecuteSql(gListSql);
-        m_grid->ClearRows();
-        m_grid->LoadRecordset(m_data);
-        FormatGrid();
-        if (m_data.RecordCount() > 0)
-            m_data.MoveLast();
-        SetStatusPanelText(2, CountText(m_data.RecordCount()));
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
+    m_loadedSql = gListSql;
+    m_data = Recordset();
+    m_dataRead = false;
+    m_grid->ClearRows();
+    auto query = std::make_unique<ListQuery>();
+    RuntimeError error(0, QString());
+    if (!query->Open(gListSql, &error)) {
+        gLastSqlOk = false;
+        m_dataRead = true;
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
+        return;
     }
+    gLastSqlOk = true;
+    ListQuery *reading = query.get(); // owned by the grid while rows are still to come
+    const int fields = query->FieldCount();
+    const int firstRows = query->Paged() ? kFirstRows : INT_MAX;
+    if (m_grid->LoadRows(std::move(query), fields, firstRows)) {
+        const qint64 count = reading->CountRows();
+        if (count < 0)
+            m_grid->FetchAll(); // a query the engine cannot count is read whole
+        else
+            m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
+    }
+    FormatGrid();
+    WriteCount();
+}
+
+const Recordset &ListWindow::Data() const
+{
+    if (!m_dataRead) {
+        m_dataRead = true;
+        m_data = ExecuteSql(m_loadedSql, QVariantList(), true);
+        if (m_data.IsOpen() && m_data.RecordCount() > 0)
+            m_data.MoveLast();
+    }
+    return m_data;
+}
+
+void ListWindow::WriteCount()
+{
+    m_countText = CountText(m_grid->Rows() - 1);
+    SetStatusPanelText(2, m_countText);
+}
+
+void ListWindow::ClearCount()
+{
+    if (!m_countText.isEmpty() && StatusPanelText(2) == m_countText)
+        SetStatusPanelText(2, QString());
+    m_countText.clear();
 }
 
 QString ListWindow::CountText(int rows) const
@@ -103,8 +157,40 @@ void ListWindow::CloseWindow()
 {
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
         frame->close();
-    else if (auto *host = qobject_cast<QDialog *>(parentWidget()))
+    else if (auto *host = qobject_cast<QDialog *>(parentWidget())) {
+        ClearCount();
         host->reject(); // shown modally inside a host dialog: end that modal run
-    else
+    } else {
         close();
+    }
+}
+
+void ListWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        ClearCount();
+}
+
+void ListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (auto *host = qobject_cast<QDialog *>(parentWidget()))
+        connect(host, &QDialog::finished, this, [this] { ClearCount(); });
+    if (qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        FillWorkArea();
+        // The area places a new window once it is shown; fill it again after that.
+        QTimer::singleShot(0, this, [this] { FillWorkArea(); });
+    }
+}
+
+void ListWindow::FillWorkArea()
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!frame || !frame->parentWidget() || frame->isMaximized() || frame->isMinimized())
+        return;
+    frame->setGeometry(QRect(QPoint(0, 0), frame->parentWidget()->size()));
 }

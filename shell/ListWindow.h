@@ -2,6 +2,10 @@
 // keys, a pop-up menu over the grid with the very same commands, loading the grid from the shared
 // list query `gListSql` with the row count in the main window's status bar, and select all / clear.
 //
+// A list loads its first screen at once and the rest of its rows in the background (or as they are
+// read); the count it shows is the engine's count of the query. It opens filling the main window's
+// work area, and its count leaves the status bar when it closes.
+//
 // A list window derives from ListWindow, adds its commands in its constructor (toolbar order),
 // sets gListSql and calls LoadData. The toolbar button, the pop-up item and RunCommand(key) all run
 // the same command, so a right tested here is tested on every road.
@@ -43,8 +47,9 @@ public:
     // Reloads the grid from gListSql, lays it out (FormatGrid) and shows the row count in panel 2
     // of the status bar: CountText(n). A failure is reported under the window's caption.
     virtual void LoadData();
-    // The recordset of the last LoadData (closed when it failed).
-    const Recordset &Data() const { return m_data; }
+    // The recordset of the last LoadData (closed when it failed), read when first asked for: the
+    // grid does not hold the rows a second time for windows that never ask.
+    const Recordset &Data() const;
 
     // The status-bar text for n rows: the count key's text + "[" + n + "]".
     QString CountText(int rows) const;
@@ -63,7 +68,14 @@ protected:
     // Double click on a data row (1-based).
     virtual void GridDoubleClicked(int row) { Q_UNUSED(row); }
 
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void WriteCount();
+    void ClearCount();
+    void FillWorkArea();
+
     struct CommandEntry {
         QAction *action = nullptr;
         std::function<void()> run;
@@ -75,5 +87,9 @@ private:
     CoolGrid *m_grid;
     QToolBar *m_toolBar;
     QMenu *m_popup;
-    Recordset m_data;
+    QString m_loadedSql;
+    mutable Recordset m_data;
+    mutable bool m_dataRead = true;
+    QString m_countText; // what this window last wrote into the status bar
+    bool m_placed = false;
 };

@@ -43,7 +43,13 @@ frmFileRelation::frmFileRelation(QWidget *parent) : ListWindow(QStringLiteral("f
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
 }
 
-void frmFileRelation::SetListKind(const QString &kind) { m_listKind = kind; }
+void frmFileRelation::SetListKind(const QString &kind)
+{
+    m_listKind = kind;
+    // Each list carries its own caption, so that three open lists are told apart.
+    if (FileRelationKind::Of(kind))
+        setWindowTitle(KindText(QStringLiteral("Caption")));
+}
 
 int frmFileRelation::KindFunctionId() const
 {
@@ -150,14 +156,15 @@ void frmFileRelation::cmdDel_Click()
     if (!TestRight(RightKind::Delete))
         return;
     const QString errorTitle = LangText(QStringLiteral("Public"), QStringLiteral("Error"));
-    if (Ui::MsgBox(KindText(QStringLiteral("DeleAsk")), errorTitle, Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this)
-        != Ui::Answer::Ok) {
-        Reload();
-        return;
-    }
+    // Nothing ticked is said before any question is asked.
     const QVector<int> ticked = Grid()->TickedRows();
     if (ticked.isEmpty()) {
         Ui::MsgBox(KindText(QStringLiteral("ErrTip")), errorTitle, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    if (Ui::MsgBox(KindText(QStringLiteral("DeleAsk")), errorTitle, Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this)
+        != Ui::Answer::Ok) {
+        Reload();
         return;
     }
     const QString sql = QStringLiteral("delete from %1 where %2=?")

@@ -239,11 +239,10 @@ void TestFileRelation::deleteTickedRows()
     auto w = OpenList(listKind);
     CoolGrid *grid = w->Grid();
 
-    // OK with nothing ticked: the kind's message, nothing reloaded.
+    // Nothing ticked: the kind's message, and no question before it.
     w->RunCommand("cmdDel");
-    QCOMPARE(app.ui().shown.size(), size_t(2));
-    QCOMPARE(app.ui().shown[0].text, LangText("frmFileRelation", QString("DeleAsk%1").arg(k.digit)));
-    QCOMPARE(app.ui().shown[1].text, LangText("frmFileRelation", QString("ErrTip%1").arg(k.digit)));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().shown[0].text, LangText("frmFileRelation", QString("ErrTip%1").arg(k.digit)));
 
     // Declining reloads the list, which clears the ticks.
     grid->SetTicked(2, true);

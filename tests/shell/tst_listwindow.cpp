@@ -1,15 +1,28 @@
 // The shared list grid and list-window pattern: header row, tick column, widths in twips, loading
-// from gListSql with the count in the status bar, commands on toolbar and pop-up alike.
+// from gListSql with the count in the status bar, commands on toolbar and pop-up alike; lists of
+// hundreds of thousands of rows read in pages; a list in the main window.
 #include "TestApp.h"
+#include "tests/platform/XlsxReadBack.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/LangText.h"
 #include "shell/CoolGrid.h"
+#include "shell/ListQuery.h"
 #include "shell/ListWindow.h"
 #include "shell/StatusPanels.h"
+#include "shell/frmExportExcel.h"
+#include "shell/frmFileRelation.h"
+#include "shell/frmMDI.h"
 
 #include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -23,6 +36,14 @@ private slots:
     void loadDataCountsRows();
     void commandsShareRightTest();
     void closeEndsTheModalHost();
+    void gridEditsKeepRowsApart();
+    void countLeavesOutTheOrder_data();
+    void countLeavesOutTheOrder();
+    void largeListReadsInPages_data() { TestApp::AddEngineRows(); }
+    void largeListReadsInPages();
+    void listInTheMainWindow_data();
+    void listInTheMainWindow();
+    void eachLookupListHasItsCaption();
 };
 
 void TestListWindow::gridConventions()
@@ -135,6 +156,172 @@ void TestListWindow::closeEndsTheModalHost()
     QVERIFY(window->RunCommand(QStringLiteral("cmdClose")));
     QVERIFY(!host.isVisible());
     QCOMPARE(host.result(), int(QDialog::Rejected));
+}
+
+void TestListWindow::gridEditsKeepRowsApart()
+{
+    // Cells are rewritten many times over, in rows of every length: each row keeps only its own.
+    CoolGrid grid;
+    grid.SetCols(5);
+    grid.SetRows(301);
+    for (int pass = 0; pass < 40; ++pass)
+        for (int r = 1; r <= 300; ++r)
+            grid.SetTextMatrix(r, 1 + (r + pass) % 4, QString(r % 7 * pass, QChar(0x4e00 + r)) + QString::number(pass));
+    for (int r = 1; r <= 300; ++r)
+        for (int c = 2; c <= 4; ++c) {
+            const int pass = ((c - 1 - r) % 4 + 4) % 4 + 36; // the last pass that wrote this cell
+            QCOMPARE(grid.TextMatrix(r, c), QString(r % 7 * pass, QChar(0x4e00 + r)) + QString::number(pass));
+        }
+    QCOMPARE(grid.RowTexts(5).size(), 5);
+    QCOMPARE(grid.RowTexts(5)[3], grid.TextMatrix(5, 3));
+    // Fewer columns drop the cells beyond; columns added again come back empty.
+    const QString kept = grid.TextMatrix(7, 2);
+    grid.SetCols(3);
+    grid.SetCols(5);
+    QCOMPARE(grid.TextMatrix(7, 4), QString());
+    QCOMPARE(grid.TextMatrix(7, 2), kept);
+    // A column that stops being a tick column shows its ticks as text, and back.
+    grid.SetTicked(3, true);
+    grid.SetColBoolean(1, false);
+    QCOMPARE(grid.TextMatrix(3, 1), QStringLiteral("-1"));
+    grid.SetTextMatrix(4, 1, QStringLiteral("-1"));
+    grid.SetColBoolean(1, true);
+    QCOMPARE(grid.TickedRows(), (QVector<int>{3, 4}));
+}
+
+void TestListWindow::countLeavesOutTheOrder_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("order") << "select a from t order by a desc ;" << "select a from t";
+    QTest::newRow("ORDER BY") << "SELECT a FROM t ORDER  BY a" << "SELECT a FROM t";
+    QTest::newRow("limit") << "select a from t order by a limit 5" << "select a from t order by a limit 5";
+    QTest::newRow("inner") << "select a from (select a from t order by a limit 3) x"
+                           << "select a from (select a from t order by a limit 3) x";
+    QTest::newRow("quoted") << "select 'order by' from t" << "select 'order by' from t";
+    QTest::newRow("name") << "select border_by from t order by border_by" << "select border_by from t";
+}
+
+void TestListWindow::countLeavesOutTheOrder()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, counted);
+    QCOMPARE(ListQuery::CountSql(sql), "select count(*) from (" + counted + ") as listcount");
+}
+
+void TestListWindow::largeListReadsInPages()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("52=111111"));
+    constexpr int kRows = 200000;
+    ExecuteSql(QStringLiteral("delete from Log"));
+    ExecuteSql(QStringLiteral("insert into Log(LogText,dTime) with recursive n(i) as (select 1 union all "
+                              "select i+1 from n where i<%1) select 'line ' || i, %2 from n")
+                   .arg(kRows)
+                   .arg(Dialect::Now()));
+    QVERIFY(gLastSqlOk);
+    ListWindow window(QStringLiteral("frmUserManage"), 52);
+    gListSql = QStringLiteral("select '',iLogId,LogText from Log order by iLogId");
+    window.LoadData();
+    CoolGrid *grid = window.Grid();
+
+    // The whole count at once, only the first rows read.
+    QCOMPARE(grid->Rows(), kRows + 1);
+    QCOMPARE(StatusPanelText(2), window.CountText(kRows));
+    QVERIFY(grid->Loading());
+    QVERIFY(grid->Model()->FetchedRows() < kRows / 10);
+    QCOMPARE(grid->TextMatrix(1, 3), QStringLiteral("line 1"));
+    QCOMPARE(grid->TextMatrix(2, 3), QStringLiteral("line 2"));
+
+    // Ticks on rows not read yet, and a connection reopened while the list is read.
+    grid->SetTicked(kRows, true);
+    grid->SetTicked(70000, true);
+    ReopenConnection();
+    QCOMPARE(grid->TextMatrix(kRows, 3), QStringLiteral("line %1").arg(kRows));
+    QCOMPARE(grid->TextMatrix(123457, 3), QStringLiteral("line 123457"));
+    grid->FetchAll();
+    QVERIFY(!grid->Loading());
+    QCOMPARE(grid->Rows(), kRows + 1);
+    QCOMPARE(grid->TickedRows(), (QVector<int>{70000, kRows}));
+    window.SelectAll();
+    QCOMPARE(grid->TickedRows().size(), kRows);
+    window.ClearAll();
+    QVERIFY(grid->TickedRows().isEmpty());
+    QCOMPARE(window.Data().RecordCount(), kRows);
+    QVERIFY(grid->Model()->Bytes() < size_t(kRows) * 64);
+
+    // Export of the whole list: every row, in order, in the workbook.
+    const QString path = app.file(QStringLiteral("big.xlsx"));
+    app.ui().files.push_back(path);
+    app.ui().modalHandlers.push_back([](QDialog *d) {
+        d->findChild<QPushButton *>(QStringLiteral("cmdStartExport"))->click();
+        return int(QDialog::Accepted);
+    });
+    grid->TickAll(true);
+    frmExportExcel exporter(&window);
+    exporter.CallerName = QStringLiteral("frmUserManage");
+    Ui::RunModal(&exporter);
+    const XlsxReadBack book(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.rowCount, kRows + 1);
+    QCOMPARE(book.cells.value(QStringLiteral("C2")).text, QStringLiteral("line 1"));
+    QCOMPARE(book.cells.value(QStringLiteral("C%1").arg(kRows + 1)).text, QStringLiteral("line %1").arg(kRows));
+    QCOMPARE(book.cells.value(QStringLiteral("A%1").arg(kRows + 1)).text, QStringLiteral("-1"));
+}
+
+void TestListWindow::listInTheMainWindow_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "ChineseSimple", "ChineseTraditional"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+void TestListWindow::listInTheMainWindow()
+{
+    QFETCH(QString, language);
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("boss"), QStringLiteral("52=111111"));
+    frmMDI w;
+    w.show();
+    w.MenuItem("mnuManageUser")->trigger();
+    QCOMPARE(w.MdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow *frame = w.MdiArea()->subWindowList().first();
+    auto *list = qobject_cast<ListWindow *>(frame->widget());
+    QVERIFY(list);
+    QCoreApplication::processEvents();
+
+    // The list fills the work area, under its own caption, and its headers are never cut.
+    QCOMPARE(frame->geometry(), w.MdiArea()->viewport()->rect());
+    QCOMPARE(frame->windowTitle(), LangText("frmUserManage", "Caption"));
+    CoolGrid *grid = list->Grid();
+    for (int c = 0; c < grid->Cols(); ++c) {
+        const int need = grid->horizontalHeader()->fontMetrics().horizontalAdvance(grid->TextMatrix(0, c));
+        QVERIFY2(grid->columnWidth(c) >= need, qPrintable(grid->TextMatrix(0, c)));
+    }
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+
+    // The count stays while the list is open and goes with it.
+    QCOMPARE(StatusPanelText(2), list->CountText(grid->Rows() - 1));
+    frame->close();
+    QCoreApplication::processEvents();
+    QVERIFY(w.MdiArea()->subWindowList().isEmpty());
+    QCOMPARE(StatusPanelText(2), QString());
+}
+
+void TestListWindow::eachLookupListHasItsCaption()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QStringList captions;
+    for (const char *kind : {"EduBackGround", "Nation", "ProvinceBackground"}) {
+        frmFileRelation list;
+        list.setProperty("ListKind", QString::fromLatin1(kind));
+        captions << list.windowTitle();
+    }
+    QCOMPARE(captions, (QStringList{LangText("frmFileRelation", "Caption1"), LangText("frmFileRelation", "Caption2"),
+                                    LangText("frmFileRelation", "Caption3")}));
+    QCOMPARE(QSet<QString>(captions.begin(), captions.end()).size(), 3);
 }
 
 QTEST_MAIN(TestListWindow)

@@ -1,0 +1,187 @@
+#include "shell/ListQuery.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/TextRules.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+int ErrorNumber(const QSqlError &e)
+{
+    bool ok = false;
+    const int n = e.nativeErrorCode().toInt(&ok);
+    return ok ? n : int(e.type());
+}
+
+// The query text without the blanks and semicolons at its end, so that it can be wrapped.
+QString Body(const QString &sql)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    return body;
+}
+
+bool WordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+} // namespace
+
+ListQuery::~ListQuery() { Close(); }
+
+QSqlDatabase ListQuery::Connection() const
+{
+    return m_ownConnection.isEmpty() ? SharedDb() : QSqlDatabase::database(m_ownConnection, false);
+}
+
+bool ListQuery::Open(const QString &sqlIn, RuntimeError *error)
+{
+    Close();
+    m_sql = sqlIn;
+    if (gDbKind == QLatin1String("SQL"))
+        m_sql.replace(QLatin1Char('#'), QLatin1Char('\''));
+    m_sql = m_sql.trimmed();
+    m_paged = true;
+    if (CurrentEngine() == DbEngine::PostgreSQL && SharedDb().isOpen()) {
+        static int serial = 0;
+        const QString name = QStringLiteral("velmora-list-%1").arg(++serial);
+        bool opened = false;
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(SharedDb(), name);
+            opened = own.open();
+        }
+        if (opened) {
+            m_ownConnection = name;
+        } else {
+            QSqlDatabase::removeDatabase(name);
+            m_paged = false; // no second connection to be had: read every row at once
+        }
+    }
+    m_read = 0;
+    m_expected = -1;
+    m_resumedAt = -1;
+    return Execute(m_sql, error);
+}
+
+bool ListQuery::Execute(const QString &sql, RuntimeError *error)
+{
+    QSqlDatabase db = Connection();
+    m_query = std::make_unique<QSqlQuery>(db);
+    m_query->setForwardOnly(true);
+    if (!db.isOpen() || !m_query->exec(sql)) {
+        const QSqlError e = db.isOpen() ? m_query->lastError() : db.lastError();
+        if (error)
+            *error = RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
+                                  db.driverName());
+        m_query.reset();
+        return false;
+    }
+    m_fields = m_query->isSelect() ? m_query->record().count() : 0;
+    return true;
+}
+
+bool ListQuery::Resume()
+{
+    m_resumedAt = m_read;
+    const QString rest = QStringLiteral("select * from (") + Body(m_sql) + QStringLiteral(") as listrest ")
+                         + (CurrentEngine() == DbEngine::SQLite ? QStringLiteral("limit -1 ") : QString())
+                         + QStringLiteral("offset ") + QString::number(m_read);
+    const int fields = m_fields;
+    if (!Execute(rest, nullptr))
+        return false;
+    m_fields = fields;
+    return true;
+}
+
+qint64 ListQuery::CountRows()
+{
+    QSqlQuery q(SharedDb());
+    if (!q.exec(CountSql(m_sql)) || !q.next())
+        return -1;
+    m_expected = q.value(0).toLongLong();
+    return m_expected;
+}
+
+bool ListQuery::Fetch(GridRowStore &store, int rows)
+{
+    while (rows > 0) {
+        if (!m_query)
+            return false;
+        if (!m_query->next()) {
+            // A cursor that stops short of the count was cut off (its connection was closed):
+            // the rest is read once more from where it stopped.
+            if (m_expected > m_read && m_resumedAt != m_read && Resume())
+                continue;
+            Close();
+            return false;
+        }
+        store.BeginRow();
+        store.AddCell(QString());
+        for (int f = 0; f < m_fields; ++f)
+            store.AddCell(ValueToText(m_query->value(f)));
+        store.EndRow();
+        ++m_read;
+        --rows;
+    }
+    return true;
+}
+
+void ListQuery::Close()
+{
+    m_query.reset();
+    if (!m_ownConnection.isEmpty()) {
+        {
+            QSqlDatabase own = QSqlDatabase::database(m_ownConnection, false);
+            own.close();
+        }
+        QSqlDatabase::removeDatabase(m_ownConnection);
+        m_ownConnection.clear();
+    }
+}
+
+QString ListQuery::CountSql(const QString &sql)
+{
+    const QString body = Body(sql);
+    // Find a top-level ORDER BY (outside brackets and quotes); it only costs a sort when counting,
+    // unless a LIMIT, OFFSET or FETCH after it picks rows by that order.
+    int depth = 0;
+    QChar quote;
+    int orderAt = -1;
+    bool picks = false;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && c.isLetter() && (i == 0 || !WordChar(body[i - 1]))) {
+            int end = i;
+            while (end < body.size() && WordChar(body[end]))
+                ++end;
+            const QString word = body.mid(i, end - i).toLower();
+            if (word == QLatin1String("order")) {
+                int next = end;
+                while (next < body.size() && body[next].isSpace())
+                    ++next;
+                if (body.mid(next, 2).toLower() == QLatin1String("by") && (next + 2 >= body.size() || !WordChar(body[next + 2])))
+                    orderAt = i;
+            } else if (word == QLatin1String("limit") || word == QLatin1String("offset") || word == QLatin1String("fetch")) {
+                picks = true;
+            }
+            i = end - 1;
+        }
+    }
+    const QString counted = orderAt >= 0 && !picks ? body.left(orderAt).trimmed() : body;
+    return QStringLiteral("select count(*) from (") + counted + QStringLiteral(") as listcount");
+}

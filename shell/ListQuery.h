@@ -1,0 +1,50 @@
+// A list query read page by page into a list grid, and counted by the engine, so that a list of a
+// million rows shows its first screen and its count at once. On the embedded database it reads
+// over the shared connection; on the server it reads over a connection of its own, because a
+// server cursor is lost as soon as its connection runs another statement.
+#pragma once
+
+#include "core/RuntimeError.h"
+#include "shell/CoolGridModel.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+class QSqlQuery;
+
+class ListQuery : public GridRowSource {
+public:
+    ListQuery() = default;
+    ~ListQuery() override;
+    ListQuery(const ListQuery &) = delete;
+    ListQuery &operator=(const ListQuery &) = delete;
+
+    // Runs the query (with the "#" rule of ExecuteSql). False with the engine's reason.
+    bool Open(const QString &sql, RuntimeError *error);
+    int FieldCount() const { return m_fields; }
+    // Whether the rows can be read a page at a time, other statements running in between.
+    bool Paged() const { return m_paged; }
+    // The rows the query gives, counted by the engine; -1 when it cannot count them.
+    qint64 CountRows();
+    bool Fetch(GridRowStore &store, int rows) override;
+
+    // The statement that counts a query's rows (its top-level ORDER BY left out when nothing
+    // else depends on it).
+    static QString CountSql(const QString &sql);
+
+private:
+    bool Execute(const QString &sql, RuntimeError *error);
+    bool Resume();
+    QSqlDatabase Connection() const;
+    void Close();
+
+    QString m_sql;
+    QString m_ownConnection; // server only
+    std::unique_ptr<QSqlQuery> m_query;
+    int m_fields = 0;
+    bool m_paged = true;
+    qint64 m_read = 0;
+    qint64 m_expected = -1;
+    qint64 m_resumedAt = -1;
+};
