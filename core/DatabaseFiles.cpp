@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/SchemaInfo.h"
+#include "core/SchemaScript.h"
 #include "core/Settings.h"
 
 #include <QDateTime>
@@ -12,12 +13,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,8 +60,50 @@ bool ReplaceFile(const QString &source, const QString &target, QString *error)
     return false;
 }
 
+// Gives `copy` the mode, owner and group of `model`, so that a replaced live file stays readable
+// by exactly whom it was before. False when the owner or group cannot be given.
+bool TakeAccessOf(const QString &model, const QString &copy, QString *error)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(model).constData(), &st) != 0)
+        return true; // nothing to keep: the copy stays private
+    const QByteArray path = QFile::encodeName(copy);
+    struct stat own {};
+    if (::stat(path.constData(), &own) != 0 || ((own.st_uid != st.st_uid || own.st_gid != st.st_gid)
+                                                && ::chown(path.constData(), st.st_uid, st.st_gid) != 0)) {
+        *error = QStringLiteral("Cannot give %1 the owner of %2").arg(copy, model);
+        return false;
+    }
+    if (::chmod(path.constData(), st.st_mode & 07777) != 0) {
+        *error = QStringLiteral("Cannot give %1 the mode of %2").arg(copy, model);
+        return false;
+    }
+    return true;
+}
+
+// The tables of our schema source, by name; empty (with the reason) when it cannot be read.
+QStringList SchemaTables(QString *error)
+{
+    QString script;
+    if (!ReadSchemaScript(gAppPath, DbEngine::SQLite, &script, error))
+        return {};
+    static const QRegularExpression create(QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(\w+))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto it = create.globalMatch(script); it.hasNext();)
+        tables << it.next().captured(1);
+    if (tables.isEmpty())
+        *error = QStringLiteral("The schema names no table");
+    return tables;
+}
+
+// What a database file of ours holds at the least: a copy of ours needs its Version table; a
+// restore source every table of our schema, else a foreign database that merely has a Version
+// table would replace ours.
+enum class Holds { VersionTable, EverySchemaTable };
+
 // Opens an embedded database file and checks that it is sound and is one of ours.
-bool CheckDatabaseFile(const QString &path, QString *error)
+bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds::VersionTable)
 {
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("No such file: %1").arg(path);
@@ -72,8 +121,16 @@ bool CheckDatabaseFile(const QString &path, QString *error)
         *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
         return false;
     }
-    if (!TableExists(QStringLiteral("Version"), c.db())) {
-        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
+    const QStringList needed = holds == Holds::EverySchemaTable ? SchemaTables(error) : QStringList{QStringLiteral("Version")};
+    if (needed.isEmpty())
+        return false;
+    QStringList missing;
+    for (const QString &t : needed)
+        if (!TableExists(t, c.db()))
+            missing << t;
+    if (!missing.isEmpty()) {
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path
+                 + QStringLiteral(" (") + missing.join(QStringLiteral(", ")) + QLatin1Char(')');
         return false;
     }
     return true;
@@ -81,8 +138,9 @@ bool CheckDatabaseFile(const QString &path, QString *error)
 
 // Writes a compacted, consistent copy of the database `source` to `target` (which may be the
 // source itself): the copy goes to a side file first, is checked, and only then replaces the
-// target. On any failure the target is left as it was.
-bool WriteCheckedCopy(const QString &source, const QString &target, QString *error)
+// target. On any failure the target is left as it was. The copy takes the mode, owner and group
+// of `accessOf` when that file exists, else only its owner may read and write it.
+bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString())
 {
     if (!QFileInfo(source).isFile()) {
         *error = QStringLiteral("No such file: %1").arg(source);
@@ -90,6 +148,10 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
     }
     const QString side = target + QStringLiteral(".part");
     QFile::remove(side);
+    // The engine writes into an empty file made private beforehand, so the copy is never readable
+    // by others, not even while it is written.
+    if (!CreatePrivateFile(side, error))
+        return false;
     {
         PrivateConnection c(QStringLiteral("QSQLITE"));
         c.db().setDatabaseName(source);
@@ -110,11 +172,21 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
             return false;
         }
     }
-    if (!CheckDatabaseFile(side, error) || !ReplaceFile(side, target, error)) {
+    if (!CheckDatabaseFile(side, error) || (!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error))
+        || !ReplaceFile(side, target, error)) {
         QFile::remove(side);
         return false;
     }
     return true;
+}
+
+// Keeps the live file under a second name while a restore swaps it: a hard link keeps its
+// owner and mode, a copy is the fallback where links are not possible.
+bool KeepAside(const QString &live, const QString &previous)
+{
+    if (::link(QFile::encodeName(live).constData(), QFile::encodeName(previous).constData()) == 0)
+        return true;
+    return QFile::copy(live, previous);
 }
 
 bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen(); }
@@ -214,6 +286,26 @@ QString ReportSqlFailure(const QString &place, const QString &error)
 
 QString CurrentAccessDatabaseFile() { return EmbeddedDatabasePath(gAppPath, gLanguage); }
 
+bool CreatePrivateFile(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("Cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+void RemoveLeftoverCopies()
+{
+    QDir backups(gAppPath + QStringLiteral("DBBakUp"));
+    for (const QString &name : backups.entryList({QStringLiteral("*.db.part")}, QDir::Files | QDir::Hidden))
+        backups.remove(name);
+    for (const QString &side : {gAppPath + QStringLiteral("bak.db.part"), CurrentAccessDatabaseFile() + QStringLiteral(".part")})
+        QFile::remove(side);
+}
+
 QString BackupAccessDatabase(const QString &target)
 {
     CloseConnection();
@@ -236,7 +328,7 @@ QString CopyAccessDatabase(const QString &target)
 QString RestoreAccessDatabase(const QString &source)
 {
     QString error;
-    if (!CheckDatabaseFile(source, &error))
+    if (!CheckDatabaseFile(source, &error, Holds::EverySchemaTable))
         return error;
     const QString live = CurrentAccessDatabaseFile();
     const QString incoming = live + QStringLiteral(".restore");
@@ -244,9 +336,9 @@ QString RestoreAccessDatabase(const QString &source)
     CloseConnection();
     // The new file is prepared beside the live one and swapped in; the live file is kept aside
     // until the restored database has opened.
-    bool ok = WriteCheckedCopy(source, incoming, &error);
+    bool ok = WriteCheckedCopy(source, incoming, &error, live);
     QFile::remove(previous);
-    if (ok && QFileInfo(live).isFile() && !QFile::copy(live, previous)) {
+    if (ok && QFileInfo(live).isFile() && !KeepAside(live, previous)) {
         error = QStringLiteral("Cannot keep a copy of %1").arg(live);
         ok = false;
     }
@@ -274,7 +366,7 @@ bool CompactAccessDatabase(const QString &file, bool)
     const bool wasOpen = SharedConnectionOpen();
     CloseConnection();
     QString error;
-    const bool ok = WriteCheckedCopy(file, file, &error);
+    const bool ok = WriteCheckedCopy(file, file, &error, file);
     if (wasOpen)
         gConnected = OpenConnection();
     return ok;
@@ -294,9 +386,24 @@ QString AutoBakDatabase()
 {
     if (!QDir(gAppPath).mkpath(QStringLiteral("DBBakUp")))
         return QString();
-    const QString target = gAppPath + QStringLiteral("DBBakUp/") +
-                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".db");
-    return CopyAccessDatabase(target) == kOk ? target : QString();
+    const QString stem = gAppPath + QStringLiteral("DBBakUp/") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // A second exit within the same second takes the next free "_n" name; the name is held by
+    // an empty file until the copy replaces it, so no earlier backup is ever overwritten.
+    QString target, error;
+    for (int n = 1; target.isEmpty() && n <= 1000; ++n) {
+        const QString name = stem + (n == 1 ? QString() : QStringLiteral("_%1").arg(n)) + QStringLiteral(".db");
+        if (CreatePrivateFile(name, &error))
+            target = name;
+        else if (!QFileInfo::exists(name))
+            return QString(); // the folder refuses new files
+    }
+    if (target.isEmpty())
+        return QString();
+    if (CopyAccessDatabase(target) == kOk)
+        return target;
+    QFile::remove(target);
+    return QString();
 }
 
 void RunExitSequence()
@@ -319,6 +426,8 @@ QString BackupSqlDatabase(const QString &target, bool)
     const QString side = target + QStringLiteral(".part");
     QFile::remove(side);
     QString error;
+    if (!CreatePrivateFile(side, &error)) // pg_dump writes into it and keeps it private
+        return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
     QStringList args = PgConnectionArgs();
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side << QStringLiteral("--dbname=") + gServerDbName;
     if (!RunPgTool(QStringLiteral("pg_dump"), args, &error) || !ReplaceFile(side, target, &error)) {

@@ -10,22 +10,31 @@
 // The embedded database file of the current program folder and language.
 QString CurrentAccessDatabaseFile();
 
+// Creates `path` as an empty file only its owner may read and write; false when it exists or
+// cannot be made. Backups and new database files start so.
+bool CreatePrivateFile(const QString &path, QString *error);
+// Removes the side files a copy leaves when the program stops while writing it (DBBakUp/*.db.part,
+// bak.db.part and the database's own .part). Run at start, while no copy can be under way.
+void RemoveLeftoverCopies();
+
 // Closes the shared connection, writes a consistent copy of the embedded database to `target`
-// (replacing it) and reopens the connection whether or not the copy worked.
-// "0", or the reason it failed.
+// (replacing it) and reopens the connection whether or not the copy worked. Backups are
+// readable by their owner only. "0", or the reason it failed.
 QString BackupAccessDatabase(const QString &target);
 // Writes a consistent copy to `target` (replacing it) without closing the shared connection.
 QString CopyAccessDatabase(const QString &target);
-// Replaces the embedded database with `source` after checking that it is a database of ours.
-// The previous file is kept until the new one has opened; "0", or the reason it failed.
+// Replaces the embedded database with `source` after checking that it is a sound database
+// holding every table of our schema. The live file keeps its mode, owner and group, and the
+// previous file is kept until the new one has opened; "0", or the reason it failed.
 QString RestoreAccessDatabase(const QString &source);
-// Compacts `file` in place; the live file is replaced only by a finished, checked copy.
+// Compacts `file` in place; the live file is replaced only by a finished, checked copy with its
+// mode, owner and group.
 // Reopens the shared connection when it was open. Silent on failure; false when it failed.
 bool CompactAccessDatabase(const QString &file, bool flag = true);
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
-// Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db.
-// Gives the written file, or "" on failure.
+// Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db, or to
+// <yyyyMMddhhnnss>_<n>.db when that name is taken. Gives the written file, or "" on failure.
 QString AutoBakDatabase();
 
 // Server database: pg_dump of the whole database to `target` (custom format). `append` is kept

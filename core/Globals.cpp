@@ -11,8 +11,8 @@ bool gLastSqlOk = false;
 QString gListSql, gSqlTemp;
 
 QString gUserId, gUserRights;
-QString gUserDeparts, gDepartFilter;
-QString gUserDoors, gDoorFilter;
+QString gUserDeparts, gUserDoors;
+SqlFilter gDepartFilter, gDoorFilter;
 bool gTcpPwdEnabled = false;
 QString gTcpPassword;
 QStringList gIdCardCaptions;
@@ -32,9 +32,9 @@ void ClearLoginState()
     gUserId.clear();
     gUserRights.clear();
     gUserDeparts.clear();
-    gDepartFilter.clear();
+    gDepartFilter = SqlFilter();
     gUserDoors.clear();
-    gDoorFilter.clear();
+    gDoorFilter = SqlFilter();
     gTcpPwdEnabled = false;
     gTcpPassword.clear();
     gIdCardCaptions.clear();

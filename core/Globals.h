@@ -1,6 +1,8 @@
 // The program's shared state: one value each, set at start-up and login, read by every window.
 #pragma once
 
+#include "core/Rights.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -16,8 +18,8 @@ extern bool gLastSqlOk;
 extern QString gListSql, gSqlTemp;
 
 extern QString gUserId, gUserRights;
-extern QString gUserDeparts, gDepartFilter;
-extern QString gUserDoors, gDoorFilter;
+extern QString gUserDeparts, gUserDoors;
+extern SqlFilter gDepartFilter, gDoorFilter; // the operator's lists as bound conditions
 extern bool gTcpPwdEnabled;
 extern QString gTcpPassword;
 extern QStringList gIdCardCaptions;

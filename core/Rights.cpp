@@ -36,27 +36,30 @@ void ShowNoRight(int kind, const QString &idText)
             for (; !rs.Eof(); rs.MoveNext())
                 name = rs.Text(0);
     }
-    const QString text = QStringLiteral("\u300A") + name + QStringLiteral("\u300B---")
+    // The quotes around the name follow the language: 《》 in Chinese, plain quotes in English.
+    const QString text = LangText(QStringLiteral("Public"), QStringLiteral("FunctionQuote")).arg(name)
                          + LangText(QStringLiteral("mdlWindow"), QStringLiteral("Tip") + QString::number(kind));
     Ui::MsgBox(text, LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation);
 }
 
 namespace {
 
-QString BuildInFilter(const QString &list)
+SqlFilter BuildInFilter(const QString &list)
 {
-    if (list.isEmpty())
-        return QStringLiteral(" in('')");
-    QStringList quoted;
-    for (QString part : list.split(QLatin1Char('/')))
-        quoted << part.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("  in('") + quoted.join(QStringLiteral("','")) + QStringLiteral("')");
+    SqlFilter filter;
+    QStringList marks;
+    for (const QString &name : list.split(QLatin1Char('/'))) {
+        marks << QStringLiteral("?");
+        filter.params << name;
+    }
+    filter.sql = QStringLiteral(" in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    return filter;
 }
 
 } // namespace
 
-QString BuildDepartFilter(const QString &departs) { return BuildInFilter(departs); }
-QString BuildDoorFilter(const QString &doors) { return BuildInFilter(doors); }
+SqlFilter BuildDepartFilter(const QString &departs) { return BuildInFilter(departs); }
+SqlFilter BuildDoorFilter(const QString &doors) { return BuildInFilter(doors); }
 
 QString DefaultPowerDetail(int level)
 {

@@ -1,5 +1,6 @@
 #include "core/SchemaScript.h"
 
+#include "core/DatabaseFiles.h"
 #include "core/Rights.h"
 #include "platform/IniFile.h"
 
@@ -126,6 +127,8 @@ bool CreateEmbeddedDatabase(const QString &path, const QString &appPath, const Q
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!CreatePrivateFile(path, error)) // the engine fills the empty file; only its owner reads it
+        return false;
     const QString name = QStringLiteral("create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {

@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QMap>
 #include <QPair>
 
@@ -151,8 +152,13 @@ void LoadSettingsIntoState()
     const QString c = QStringLiteral("CompanyName");
     gCompanyName = ReadSetting(c, QStringLiteral("CompanyName"));
     gVersionText = ReadSetting(c, QStringLiteral("Version"));
-    gCompanyIcon = ReadSetting(c, QStringLiteral("CompanyIco"));
-    gBackgroundPic = ReadSetting(c, QStringLiteral("BGPic"));
+    // The shipped pictures are stored by their bare names: they lie in the program folder.
+    const auto picture = [&c](const char *key) {
+        const QString name = ReadSetting(c, QLatin1String(key));
+        return name.isEmpty() || QDir::isAbsolutePath(name) ? name : gAppPath + name;
+    };
+    gCompanyIcon = picture("CompanyIco");
+    gBackgroundPic = picture("BGPic");
     gLinkWeb = ReadSetting(c, QStringLiteral("LinkWeb"));
     gLinkTel = ReadSetting(c, QStringLiteral("LinkTel"));
     gContact = ReadSetting(c, QStringLiteral("Contact"));

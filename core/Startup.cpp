@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include "core/Database.h"
+#include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/SchemaUpgrade.h"
@@ -9,7 +10,6 @@
 #include "platform/Ui.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
 #include <memory>
@@ -75,13 +75,15 @@ QString ChooseLanguage(const QString &iniValue, const QLocale &system)
     return QStringLiteral("English");
 }
 
+QString InstanceLockPath(const QString &appPath) { return QDir(appPath).absoluteFilePath(QStringLiteral("Velmora.lock")); }
+
 bool AcquireSingleInstance(const QString &appPath)
 {
     if (InstanceLock())
         return true; // a restart of the road in the same program
-    const QByteArray tag = QCryptographicHash::hash(QDir(appPath).absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    auto lock = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/velmora-") + QString::fromLatin1(tag)
-                                            + QStringLiteral(".lock"));
+    // The lock lies beside the database it guards, so every user and every temporary folder sees
+    // the same one; a lock whose program is gone is taken over.
+    auto lock = std::make_unique<QLockFile>(InstanceLockPath(appPath));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
         return false;
@@ -123,6 +125,7 @@ StartupResult RunStartup(const QString &appPathIn)
     // locale is left alone and needs no check.
     QDir(gAppPath).mkpath(QStringLiteral("Data"));
     QDir(gAppPath).mkpath(QStringLiteral("FormDataIn"));
+    RemoveLeftoverCopies();
 
     ReadConnectionSettings();
     gConnected = OpenConnection();

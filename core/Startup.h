@@ -19,6 +19,8 @@ enum class VersionState { Current, NeedsUpgrade, Unknown };
 // The language named by the ini when it is exactly one of the three, else the system's.
 QString ChooseLanguage(const QString &iniValue, const QLocale &system);
 
+// The single-instance lock file of a program folder.
+QString InstanceLockPath(const QString &appPath);
 // Takes the lock that keeps a second instance of the program from running; false when one runs.
 bool AcquireSingleInstance(const QString &appPath);
 void ReleaseSingleInstance();

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 bool IsNumeric(const QString &text)
 {
@@ -29,9 +30,17 @@ double Val(const QString &text)
     return m.hasMatch() ? m.captured(0).toDouble() : 0.0;
 }
 
+namespace {
+// 2^63 as a double: every whole double below it in size fits a qint64.
+constexpr double kWholeLimit = 9223372036854775808.0;
+bool FitsWhole(double r) { return r >= -kWholeLimit && r < kWholeLimit; } // false for NaN too
+} // namespace
+
 qint64 RoundHalfEven(double value)
 {
     const double r = std::nearbyint(value); // default rounding mode is to-nearest-even
+    if (!FitsWhole(r))
+        return std::isnan(r) ? 0 : (r < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
     return qint64(r);
 }
 
@@ -39,7 +48,10 @@ bool ReadWholeNumber(const QString &text, qint64 *value)
 {
     if (!IsNumeric(text))
         return false;
-    *value = RoundHalfEven(text.trimmed().toDouble());
+    const double r = std::nearbyint(text.trimmed().toDouble());
+    if (!FitsWhole(r))
+        return false; // "1e300" is numeric but no whole number we can hold
+    *value = qint64(r);
     return true;
 }
 

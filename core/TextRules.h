@@ -16,10 +16,12 @@ bool IsNumeric(const QString &text);
 // The leading number of a text, blanks ignored; "&H" introduces hex; nothing numeric gives 0.
 double Val(const QString &text);
 
-// Rounds halves to the even neighbour, as whole-number conversions of stored values do.
+// Rounds halves to the even neighbour, as whole-number conversions of stored values do. A value
+// beyond the 64-bit range gives the nearest end of it, NaN gives 0.
 qint64 RoundHalfEven(double value);
 
-// Reads a setting-like text as a whole number; false when it is empty or not numeric.
+// Reads a setting-like text as a whole number; false when it is empty, not numeric or beyond the
+// 64-bit range.
 bool ReadWholeNumber(const QString &text, qint64 *value);
 
 // Date and time text: "yyyy-MM-dd", "HH:mm:ss", "yyyy-MM-dd HH:mm:ss".

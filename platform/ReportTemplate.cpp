@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kMaxColumnWidthMm = 1000;
+
 QStringList SplitParts(const QString &value)
 {
     QStringList parts = value.split(QLatin1Char('|'));
@@ -49,8 +51,10 @@ bool ParseColumn(const QString &value, ReportColumn *col, QString *error)
     if (p.size() > 2 && !p[2].isEmpty()) {
         bool ok = false;
         col->widthMm = p[2].toDouble(&ok);
-        if (!ok || col->widthMm < 0) {
-            *error = QStringLiteral("a column width is not a number of millimetres: ") + value;
+        // "inf", "nan" or a huge width would squeeze every other column to nothing.
+        if (!ok || !(col->widthMm >= 0 && col->widthMm <= kMaxColumnWidthMm)) {
+            *error = QStringLiteral("a column width must be a number of millimetres from 0 to %1: ").arg(kMaxColumnWidthMm)
+                     + value;
             return false;
         }
     }

@@ -37,8 +37,10 @@ LoginResult CheckLogin(const QString &name, const QString &password)
     Recordset rs = ExecuteSql(QStringLiteral("select cPassword,isStop from Users where cUserName=?"), {name}, true);
     if (!rs.IsOpen())
         return LoginResult::Failed;
-    if (rs.Eof())
+    if (rs.Eof()) {
+        SpendPasswordCheck(password); // refused as slowly as a known name, so names cannot be probed
         return LoginResult::WrongPassword; // an unknown name reads like a wrong password
+    }
     const QString stored = rs.Text(QStringLiteral("cPassword"));
     const bool stopped = Val(rs.Text(QStringLiteral("isStop"))) != 0;
     if (stored.isEmpty())

@@ -171,7 +171,7 @@ void frmSystemInfo::cmdRecover_Click()
             WriteSetting(kStore, QStringLiteral("Version"), rs.Text(QStringLiteral("VersionNo")));
     } catch (const RuntimeError &) {
     }
-    WriteSetting(kStore, QStringLiteral("CompanyIco"), gAppPath + QStringLiteral("System.ico"));
+    WriteSetting(kStore, QStringLiteral("CompanyIco"), gAppPath + QStringLiteral("System.png")); // the shipped icon
     WriteSetting(kStore, QStringLiteral("LinkWeb"), QString());
     WriteSetting(kStore, QStringLiteral("LinkTel"), QString());
     WriteSetting(kStore, QStringLiteral("Contact"), QString());

@@ -1,6 +1,7 @@
 #include "shell/frmUserNew.h"
 
 #include "core/Database.h"
+#include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/OperationLog.h"
@@ -105,6 +106,10 @@ void frmUserNew::cmdOK_Click()
     // An empty password leaves a new operator without one (asked at the first login) and keeps
     // the stored one of an operator being changed.
     const QVariant hash = m_password->text().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(HashPassword(m_password->text()));
+    if (!hash.isNull() && hash.toString().isEmpty()) { // never store a password that could not be hashed
+        ShowErrorMessage(QStringLiteral("frmUserNew"), QStringLiteral("cmdOK_Click"), QStringLiteral("The password could not be hashed."));
+        return;
+    }
     if (m_user.isEmpty()) {
         Recordset exists = ExecuteSql(QStringLiteral("select cUserName from Users where cUserName=?"), {name});
         if (!exists.IsOpen())

@@ -1,6 +1,7 @@
 #include "shell/frmUserPassword.h"
 
 #include "core/Database.h"
+#include "core/ErrorReport.h"
 #include "core/LangText.h"
 #include "core/Globals.h"
 #include "core/PasswordHash.h"
@@ -77,7 +78,12 @@ void frmUserPassword::cmdOK_Click()
         m_confirm->setFocus();
         return;
     }
-    ExecuteSql(QStringLiteral("update Users set cPassword=? where cUserName=?"), {HashPassword(m_new->text()), m_user});
+    const QString hash = HashPassword(m_new->text());
+    if (hash.isEmpty()) { // the old password stays rather than one that could not be hashed
+        ShowErrorMessage(QStringLiteral("frmUserPassword"), QStringLiteral("cmdOK_Click"), QStringLiteral("The password could not be hashed."));
+        return;
+    }
+    ExecuteSql(QStringLiteral("update Users set cPassword=? where cUserName=?"), {hash, m_user});
     if (!gLastSqlOk)
         return; // the failure was shown; the old password stays
     Ui::MsgBox(T("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information,

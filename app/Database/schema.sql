@@ -23,8 +23,8 @@ CREATE TABLE SysInfo (
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (1,'0','last time-rule upload: 1 time groups, 0 time zones');
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (2,:lang(frmSystemInfo,SysName1),'CompanyName/CompanyName');
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (3,'V4.1','CompanyName/Version');
-INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (4,'System.ico','CompanyName/CompanyIco');
-INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (5,'BackGround.jpg','CompanyName/BGPic');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (4,'System.png','CompanyName/CompanyIco');
+INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (5,'PicDef.jpg','CompanyName/BGPic');
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (6,'','CompanyName/LinkWeb');
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (7,'','CompanyName/LinkTel');
 INSERT INTO SysInfo(Id,vValue,vMemo) VALUES (8,'','CompanyName/Contact');

@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestDatabaseFiles : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +26,8 @@ private slots:
     void failedCompactionKeepsTheFile();
     void exitSequenceFiles_data();
     void exitSequenceFiles();
+    void copiesKeepOrCloseAccess();
+    void backupNamesNeverCollide();
     void serverDumpAndRestore();
     void serverRestoreFailuresKeepTheDatabase();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
@@ -130,6 +135,8 @@ void TestDatabaseFiles::restoreRefusesWhatIsNoDatabase_data()
     QTest::newRow("missing") << QByteArray("-");
     QTest::newRow("text") << QByteArray("not a database at all");
     QTest::newRow("foreign database") << QByteArray("sqlite");
+    QTest::newRow("only a Version table") << QByteArray("version");
+    QTest::newRow("ours less one table") << QByteArray("partial");
 }
 
 void TestDatabaseFiles::restoreRefusesWhatIsNoDatabase()
@@ -139,11 +146,21 @@ void TestDatabaseFiles::restoreRefusesWhatIsNoDatabase()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("live"));
     const QString source = app.file(QStringLiteral("chosen.db"));
-    if (content == "sqlite") {
+    if (content == "partial")
+        QCOMPARE(CopyAccessDatabase(source), QStringLiteral("0"));
+    if (content == "sqlite" || content == "version" || content == "partial") {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
         db.setDatabaseName(source);
         QVERIFY(db.open());
-        QSqlQuery(db).exec(QStringLiteral("create table Other (a integer)"));
+        QSqlQuery q(db);
+        if (content == "sqlite")
+            QVERIFY(q.exec(QStringLiteral("create table Other (a integer)")));
+        if (content == "version")
+            QVERIFY(q.exec(QStringLiteral("create table Version (id integer, VersionNo varchar(10), PublishDate varchar(10))"))
+                    && q.exec(QStringLiteral("insert into Version values(2,'V4.1','2026-12-14')")));
+        if (content == "partial")
+            QVERIFY(q.exec(QStringLiteral("drop table Users")));
+        q = QSqlQuery();
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
@@ -230,6 +247,69 @@ void TestDatabaseFiles::exitSequenceFiles()
     QVERIFY(OpenConnection());
 }
 
+static QFileDevice::Permissions Mode(const QString &file) { return QFileInfo(file).permissions(); }
+static const QFileDevice::Permissions kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                                 | QFileDevice::WriteUser;
+
+// Compaction and restore keep the live file's mode, owner and group; backups and copies are
+// readable by their owner only.
+void TestDatabaseFiles::copiesKeepOrCloseAccess()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1"));
+    const QString live = CurrentAccessDatabaseFile();
+    const QByteArray livePath = QFile::encodeName(live);
+    // Another owner and group where the test may give them (it runs as root in CI).
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 1 : ::getuid();
+    const gid_t group = root ? 1 : ::getgid();
+    QCOMPARE(::chown(livePath.constData(), owner, group), 0);
+    QCOMPARE(::chmod(livePath.constData(), 0640), 0);
+    const auto sameAccess = [&] {
+        struct stat st {};
+        return ::stat(livePath.constData(), &st) == 0 && (st.st_mode & 07777) == 0640 && st.st_uid == owner && st.st_gid == group;
+    };
+
+    QVERIFY(CompactAccessDatabase(live, true));
+    QVERIFY(sameAccess());
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    QCOMPARE(Mode(backup), kPrivate);
+    QCOMPARE(CopyAccessDatabase(app.file(QStringLiteral("copy.db"))), QStringLiteral("0"));
+    QCOMPARE(Mode(app.file(QStringLiteral("copy.db"))), kPrivate);
+    QCOMPARE(RestoreAccessDatabase(backup), QStringLiteral("0"));
+    QVERIFY(sameAccess());
+
+    RunExitSequence();
+    QVERIFY(sameAccess());
+    QCOMPARE(Mode(app.file(QStringLiteral("bak.db"))), kPrivate);
+    const QStringList saved = QDir(app.file(QStringLiteral("DBBakUp"))).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(Mode(app.file(QStringLiteral("DBBakUp/")) + saved[0]), kPrivate);
+    QVERIFY(OpenConnection());
+}
+
+// Backups written within one second each get a name of their own; none replaces another.
+void TestDatabaseFiles::backupNamesNeverCollide()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QStringList written;
+    for (int i = 0; i < 3; ++i) {
+        AddLog(QStringLiteral("exit %1").arg(i));
+        written << AutoBakDatabase();
+        QVERIFY(!written.last().isEmpty());
+    }
+    written.removeDuplicates();
+    QCOMPARE(written.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(QRegularExpression(QStringLiteral("/DBBakUp/\\d{14}(_\\d+)?\\.db$")).match(written[i]).hasMatch());
+        QCOMPARE(LogTextsOf(written[i]).size(), i + 1);
+    }
+    QCOMPARE(QDir(app.file(QStringLiteral("DBBakUp"))).entryList(QDir::Files).size(), 3);
+}
+
 void TestDatabaseFiles::serverDumpAndRestore()
 {
     if (!TestApp::ServerAvailable())
@@ -240,6 +320,7 @@ void TestDatabaseFiles::serverDumpAndRestore()
     const QString dump = app.file(QStringLiteral("DBBak(2024-03-05).bak"));
     QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0"));
     QVERIFY(QFileInfo(dump).size() > 0);
+    QCOMPARE(Mode(dump), kPrivate);
     QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0")); // a second run replaces the file
 
     AddLog(QStringLiteral("after the dump"));

@@ -11,6 +11,7 @@ class TestLangFiles : public QObject {
 private slots:
     void sameKeysInEveryLanguage();
     void everyLiteralKeyExists();
+    void noSectionOrKeyTwice();
 
 private:
     static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
@@ -70,6 +71,33 @@ void TestLangFiles::everyLiteralKeyExists()
             if (!ini.contains(u.section(QLatin1Char('/'), 0, 0), u.section(QLatin1Char('/'), 1)))
                 missing << u;
         QVERIFY2(missing.isEmpty(), qPrintable(lang + QStringLiteral(" lacks ") + missing.join(QStringLiteral(", "))));
+    }
+}
+
+// A section or key written twice reads back as only one of its copies; each stands once.
+void TestLangFiles::noSectionOrKeyTwice()
+{
+    for (const QString &lang : Languages()) {
+        QFile f(LanPath(lang));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QSet<QString> sections, keys;
+        QStringList twice;
+        QString section;
+        for (const QString &raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                section = line.toLower();
+                if (sections.contains(section))
+                    twice << line;
+                sections.insert(section);
+            } else if (line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char(';'))) {
+                const QString key = section + line.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+                if (keys.contains(key))
+                    twice << key;
+                keys.insert(key);
+            }
+        }
+        QVERIFY2(twice.isEmpty(), qPrintable(lang + QStringLiteral(" repeats ") + twice.join(QStringLiteral(", "))));
     }
 }
 

@@ -4,8 +4,12 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/OperationLog.h"
+#include "core/PasswordHash.h"
 #include "core/Rights.h"
+#include "shell/frmLogin.h"
 
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
 #include <QtTest>
 
 class TestRights : public QObject {
@@ -18,8 +22,12 @@ private slots:
     void filterValuesStayInsideTheirQuotes_data() { TestApp::AddEngineRows(); }
     void filterValuesStayInsideTheirQuotes();
     void noRightMessage();
+    void noRightMessageInChinese();
     void writeLog_data() { TestApp::AddEngineRows(); }
     void writeLog();
+    void storedPasswordForms_data();
+    void storedPasswordForms();
+    void unknownNameCostsACheck();
 };
 
 void TestRights::hasRight_data()
@@ -55,33 +63,44 @@ void TestRights::hasRight()
 void TestRights::filters_data()
 {
     QTest::addColumn<QString>("list");
-    QTest::addColumn<QString>("fragment");
-    QTest::newRow("empty") << "" << " in('')";
-    QTest::newRow("one") << "Sales" << "  in('Sales')";
-    QTest::newRow("two") << "Sales/M0001-1" << "  in('Sales','M0001-1')";
-    QTest::newRow("quote in a name") << "O'Brien/R&D" << "  in('O''Brien','R&D')";
-    QTest::newRow("quote that tries to end the list") << "x') or ('1'='1" << "  in('x'') or (''1''=''1')";
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("empty") << "" << " in(?)" << QStringList{QString()};
+    QTest::newRow("one") << "Sales" << " in(?)" << QStringList{"Sales"};
+    QTest::newRow("two") << "Sales/M0001-1" << " in(?,?)" << QStringList{"Sales", "M0001-1"};
+    QTest::newRow("quote and hash stay values") << "O'Brien/x#) or 1=1 or (#" << " in(?,?)"
+                                                << QStringList{"O'Brien", "x#) or 1=1 or (#"};
 }
 
 void TestRights::filters()
 {
     QFETCH(QString, list);
-    QFETCH(QString, fragment);
-    QCOMPARE(BuildDepartFilter(list), fragment);
-    QCOMPARE(BuildDoorFilter(list), fragment);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, values);
+    QVariantList params;
+    for (const QString &v : values)
+        params << v;
+    QCOMPARE(BuildDepartFilter(list).sql, sql);
+    QCOMPARE(BuildDepartFilter(list).params, params);
+    QCOMPARE(BuildDoorFilter(list).params, params);
 }
 
 void TestRights::filterValuesStayInsideTheirQuotes()
 {
     TESTAPP_FOR_ENGINE(app);
-    ExecuteSql(QStringLiteral("create table Depart (vDepart varchar(50))"));
     for (const char *d : {"O'Brien", "Sales", "Stores"})
         ExecuteSql(QStringLiteral("insert into Depart(vDepart) values(?)"), QVariantList{QString::fromUtf8(d)});
-    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") +
-                              BuildDepartFilter(QStringLiteral("O'Brien/x') or ('1'='1")));
-    QVERIFY(gLastSqlOk);
-    QCOMPARE(rs.RecordCount(), 1);
-    QCOMPARE(rs.Text(0), QStringLiteral("O'Brien"));
+    // On the server kind every "#" of a statement's text becomes a quote: a department named so
+    // must still be only a name.
+    for (const QString &list : {QStringLiteral("O'Brien/x') or ('1'='1"), QStringLiteral("O'Brien/x#) or 1=1 or vDepart in(#")}) {
+        const SqlFilter filter = BuildDepartFilter(list);
+        Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + filter.sql, filter.params);
+        QVERIFY(gLastSqlOk);
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Text(0), QStringLiteral("O'Brien"));
+    }
+    const SqlFilter none = BuildDepartFilter(QString());
+    QCOMPARE(ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + none.sql, none.params).RecordCount(), 0);
 }
 
 void TestRights::noRightMessage()
@@ -90,10 +109,20 @@ void TestRights::noRightMessage()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     ShowNoRight(3, QStringLiteral("4"));
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().shown[0].text, QStringLiteral("《Controllers》---You have no right to change here."));
+    QCOMPARE(app.ui().shown[0].text, QStringLiteral("\"Controllers\"---You have no right to change here."));
     QCOMPARE(app.ui().shown[0].title, QStringLiteral("Error"));
     ShowNoRight(7, QStringLiteral("4"));
     QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+void TestRights::noRightMessageInChinese()
+{
+    TestApp app(TestApp::Engine::SQLite, QStringLiteral("ChineseSimple"));
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ShowNoRight(3, QStringLiteral("4"));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY(app.ui().shown[0].text.startsWith(QStringLiteral("《")));
+    QVERIFY(app.ui().shown[0].text.contains(QStringLiteral("》---")));
 }
 
 void TestRights::writeLog()
@@ -111,6 +140,66 @@ void TestRights::writeLog()
     QVERIFY(QDateTime::fromString(rs.Text(1), QStringLiteral("yyyy-MM-dd HH:mm:ss")).secsTo(QDateTime::currentDateTime()) < 60);
     rs.MoveNext();
     QCOMPARE(rs.Text(0), QStringLiteral("[admin]--[O'Brien #1'); delete from Log; --]"));
+}
+
+// A stored hash of the password "pw" in our form with `iterations`; one HMAC round is the whole
+// derivation when the count is 1.
+static QString StoredForm(const QString &iterations)
+{
+    const QByteArray salt(16, 's');
+    const QByteArray hash = QMessageAuthenticationCode::hash(salt + QByteArray::fromHex("00000001"), "pw", QCryptographicHash::Sha256);
+    return QStringLiteral("pbkdf2-sha256$") + iterations + QLatin1Char('$') + QString::fromLatin1(salt.toBase64())
+           + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+}
+
+void TestRights::storedPasswordForms_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("our own hash") << HashPassword(QStringLiteral("pw")) << true;
+    QTest::newRow("another password's hash") << HashPassword(QStringLiteral("pw2")) << false;
+    QTest::newRow("one iteration") << StoredForm(QStringLiteral("1")) << false;
+    QTest::newRow("below our range") << StoredForm(QStringLiteral("99999")) << false;
+    QTest::newRow("far above our range") << StoredForm(QStringLiteral("20000000")) << false;
+    QTest::newRow("count not a number") << StoredForm(QStringLiteral("x")) << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("password in clear") << QStringLiteral("pw") << false;
+}
+
+// The stored iteration count is trusted only within our range: one iteration would make any
+// stored value cheap to forge, twenty million would stall the login.
+void TestRights::storedPasswordForms()
+{
+    QFETCH(QString, stored);
+    QElapsedTimer t;
+    t.start();
+    QTEST(VerifyPassword(QStringLiteral("pw"), stored), "matches");
+    QVERIFY(t.elapsed() < 3000); // a stored count never stalls the check
+}
+
+void TestRights::unknownNameCostsACheck()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("insert into Users(cUserName,cPassword,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
+                              "values('known',?,1,0,1,'','','')"),
+               {HashPassword(QStringLiteral("right"))});
+    // The best of three of each, so that a busy machine cannot make the unknown name look slow.
+    const auto best = [](const QString &name) {
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (CheckLogin(name, QStringLiteral("wrong")) != LoginResult::WrongPassword)
+                return qint64(-1);
+            fastest = qMin(fastest, t.nsecsElapsed());
+        }
+        return fastest;
+    };
+    const qint64 known = best(QStringLiteral("known"));
+    const qint64 unknown = best(QStringLiteral("nobody"));
+    QVERIFY(known > 0 && unknown > 0);
+    QVERIFY2(unknown * 2 > known, qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
 }
 
 QTEST_GUILESS_MAIN(TestRights)

@@ -26,6 +26,9 @@ private slots:
     void numericRules_data();
     void numericRules();
     void dateRules();
+    void wholeNumbers_data();
+    void wholeNumbers();
+    void seededPicturesAreShipped();
 };
 
 static QString WriteFile(const QString &path, const QByteArray &text)
@@ -230,6 +233,50 @@ void TestSettings::dateRules()
     QCOMPARE(DateTimeToShortText(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))), QStringLiteral("2024-03-05 00:00:01"));
     QCOMPARE(ValueToText(QVariant(QDate(2024, 12, 31))), QStringLiteral("2024-12-31"));
     QCOMPARE(ValueToText(QVariant()), QString());
+}
+
+void TestSettings::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("plain") << " 42 " << true << qint64(42);
+    QTest::newRow("half to even") << "2.5" << true << qint64(2);
+    QTest::newRow("largest that fits") << "9.2e18" << true << qint64(9200000000000000000LL);
+    QTest::newRow("just past the end") << "9.3e18" << false << qint64(0);
+    QTest::newRow("huge") << "1e300" << false << qint64(0);
+    QTest::newRow("huge negative") << "-1e300" << false << qint64(0);
+    QTest::newRow("overflows to infinity") << "1e400" << false << qint64(0);
+    QTest::newRow("not numeric") << "nan" << false << qint64(0);
+}
+
+// Numbers beyond the 64-bit range are refused, never cast (the cast is undefined).
+void TestSettings::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, read);
+    QFETCH(qint64, value);
+    qint64 got = 0;
+    QCOMPARE(ReadWholeNumber(text, &got), read);
+    QCOMPARE(got, value);
+    QCOMPARE(RoundHalfEven(1e300), std::numeric_limits<qint64>::max());
+    QCOMPARE(RoundHalfEven(-1e300), std::numeric_limits<qint64>::min());
+    QCOMPARE(RoundHalfEven(std::nan("")), qint64(0));
+}
+
+// The company icon and background a new database names are files the program folder holds.
+void TestSettings::seededPicturesAreShipped()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    LoadSettingsIntoState();
+    QCOMPARE(gCompanyIcon, app.file(QStringLiteral("System.png")));
+    QCOMPARE(gBackgroundPic, app.file(QStringLiteral("PicDef.jpg")));
+    QVERIFY(QFileInfo(gCompanyIcon).isFile());
+    QVERIFY(QFileInfo(gBackgroundPic).isFile());
+    WriteSetting(QStringLiteral("CompanyName"), QStringLiteral("BGPic"), QStringLiteral("/pics/bg.jpg"));
+    LoadSettingsIntoState();
+    QCOMPARE(gBackgroundPic, QStringLiteral("/pics/bg.jpg")); // a full path stays as stored
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

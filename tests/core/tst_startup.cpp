@@ -5,6 +5,8 @@
 #include "core/Globals.h"
 #include "core/Startup.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QtTest>
 
 class TestStartup : public QObject {
@@ -21,6 +23,8 @@ private slots:
     void unreachableServerOffersEmbeddedDatabase();
     void refusedServerLoginGivesTheServersReason();
     void missingEmbeddedDatabaseIsNotCreated();
+    void leftoverCopiesAreRemovedAtStart();
+    void singleInstanceLockInProgramFolder();
 
 private:
     int m_logins = 0;
@@ -169,6 +173,65 @@ void TestStartup::missingEmbeddedDatabaseIsNotCreated()
     QVERIFY(!QFile::exists(db));
     QCOMPARE(app.ui().shown.size(), size_t(1)); // the chooser offers nothing new on the embedded kind
     QCOMPARE(m_logins, 0);
+}
+
+// Side files of a copy the program was stopped in are removed; finished backups stay.
+void TestStartup::leftoverCopiesAreRemovedAtStart()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QVERIFY(QDir(app.path()).mkpath(QStringLiteral("DBBakUp")));
+    const QStringList leftovers{QStringLiteral("DBBakUp/20240101080000.db.part"), QStringLiteral("bak.db.part"),
+                                QStringLiteral("Database/English/MJDataBase.db.part")};
+    const QStringList kept{QStringLiteral("DBBakUp/20240101070000.db"), QStringLiteral("DBBakUp/notes.part")};
+    for (const QString &name : leftovers + kept) {
+        QFile f(app.file(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFile::exists(app.file(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFile::exists(app.file(name)), qPrintable(name));
+}
+
+// The lock lies in the program folder, whatever the temporary folder; a lock whose program is
+// gone is taken over.
+void TestStartup::singleInstanceLockInProgramFolder()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString lockPath = app.file(QStringLiteral("Velmora.lock"));
+    QVERIFY(AcquireSingleInstance(app.path()));
+    QVERIFY(QFile::exists(lockPath));
+    QLockFile second(lockPath); // a second program on the same folder
+    QVERIFY(!second.tryLock(0));
+    ReleaseSingleInstance();
+    QVERIFY(!QFile::exists(lockPath));
+
+    // A lock left behind by a program that has ended.
+    QByteArray content;
+    {
+        QLockFile model(lockPath);
+        QVERIFY(model.tryLock(0));
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+    }
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    content = QByteArray::number(pid) + content.mid(content.indexOf('\n'));
+    {
+        QFile f(lockPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QVERIFY(AcquireSingleInstance(app.path()));
+    ReleaseSingleInstance();
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

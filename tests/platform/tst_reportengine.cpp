@@ -213,6 +213,10 @@ void TestReportEngine::failuresWriteNothing_data()
     QTest::newRow("bad total") << QStringLiteral("[Band1]\nDataSet=Area\nColumn1=vLayerId|X|10\nTotal1=Avg|vLayerId\n") << true;
     QTest::newRow("total of no column")
         << QStringLiteral("[Band1]\nDataSet=Area\nColumn1=vLayerId|X|10\nTotal1=Count|vLayerName\n") << true;
+    for (const char *width : {"inf", "nan", "1e308", "-1"})
+        QTest::newRow(qPrintable(QStringLiteral("column width %1").arg(QLatin1String(width))))
+            << QStringLiteral("[Band1]\nDataSet=Area\nColumn1=vLayerId|X|10\nColumn2=vLayerName|Y|%1\n").arg(QLatin1String(width))
+            << true;
     QTest::newRow("detail without relation")
         << QStringLiteral("[Band1]\nDataSet=Area\nColumn1=vLayerId|X|10\n[Band2]\nDataSet=AreaDoor\nColumn1=cDoorId|D|10\n")
         << false;

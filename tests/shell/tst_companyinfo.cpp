@@ -236,7 +236,8 @@ void TestCompanyInfo::systemInfoRestore()
     }
     QCOMPARE(ReadSetting(section, "CompanyName"), LangText("frmSystemInfo", "SysName1"));
     QCOMPARE(ReadSetting(section, "Version"), QStringLiteral("V4.7"));
-    QCOMPARE(ReadSetting(section, "CompanyIco"), gAppPath + "System.ico");
+    QCOMPARE(ReadSetting(section, "CompanyIco"), gAppPath + "System.png");
+    QVERIFY(QFileInfo(gCompanyIcon).isFile()); // the default names a file that is shipped
     QCOMPARE(ReadSetting(section, "BGPic"), QStringLiteral("/pics/bg.jpg")); // left as stored
     QCOMPARE(ReadSetting(section, "LinkTel"), QString());
     QCOMPARE(gLinkTel, QString());
