@@ -12,6 +12,9 @@
 #include <QMessageAuthenticationCode>
 #include <QtTest>
 
+#define OPENSSL_SUPPRESS_DEPRECATED // the old method switch is the one way to make the source fail
+#include <openssl/rand.h>
+
 class TestRights : public QObject {
     Q_OBJECT
 private slots:
@@ -28,6 +31,7 @@ private slots:
     void storedPasswordForms_data();
     void storedPasswordForms();
     void unknownNameCostsACheck();
+    void failedRandomSourceStoresNothing();
 };
 
 void TestRights::hasRight_data()
@@ -200,6 +204,19 @@ void TestRights::unknownNameCostsACheck()
     const qint64 unknown = best(QStringLiteral("nobody"));
     QVERIFY(known > 0 && unknown > 0);
     QVERIFY2(unknown * 2 > known, qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
+}
+
+// A random source that fails leaves no salt: no hash is made, so nothing can be stored.
+void TestRights::failedRandomSourceStoresNothing()
+{
+    static RAND_METHOD failing{};
+    failing.bytes = [](unsigned char *, int) { return 0; };
+    failing.status = [] { return 0; };
+    QVERIFY(RAND_set_rand_method(&failing) == 1);
+    const QString hash = HashPassword(QStringLiteral("pw"));
+    RAND_set_rand_method(RAND_OpenSSL());
+    QCOMPARE(hash, QString());
+    QVERIFY(VerifyPassword(QStringLiteral("pw"), HashPassword(QStringLiteral("pw"))));
 }
 
 QTEST_GUILESS_MAIN(TestRights)
