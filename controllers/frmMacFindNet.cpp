@@ -191,6 +191,9 @@ bool frmMacFindNet::IsSnListed(const QString &sn) const
 
 void frmMacFindNet::OnDatagram(const QString &hex)
 {
+    // The first answer to a change command decides, even when the right one follows it.
+    if (m_waitMode == 2 && !m_replyHex.isEmpty())
+        return;
     m_replyHex = hex;
     if (m_waitMode == 1 && !m_replyHex.isEmpty()) {
         // Only what has the shape of a search reply is listed.
