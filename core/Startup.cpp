@@ -4,6 +4,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/QtTranslations.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
 #include "platform/IniFile.h"
@@ -121,6 +122,7 @@ StartupResult RunStartup(const QString &appPathIn)
 
     gLanguage = ChooseLanguage(IniFile(IniPath()).read(QStringLiteral("Language"), QStringLiteral("Lang")),
                                QLocale::system());
+    InstallQtTranslations(gLanguage); // Qt's buttons and dialogs follow the program's language
     // Dates are written through one helper in yyyy-MM-dd / HH:mm:ss form, so the system's
     // locale is left alone and needs no check.
     QDir(gAppPath).mkpath(QStringLiteral("Data"));
@@ -180,6 +182,7 @@ void Main()
         gAppPath = appPath;
         gLanguage = ChooseLanguage(IniFile(appPath + QStringLiteral("dbconnect.ini")).read(QStringLiteral("Language"), QStringLiteral("Lang")),
                                    QLocale::system());
+        InstallQtTranslations(gLanguage);
         Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("RunningNow")), ErrorTitle(), Ui::Icon::Exclamation);
         return;
     }

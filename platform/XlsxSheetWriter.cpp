@@ -40,13 +40,15 @@ bool XlsxSheetWriter::open()
     return m_sheet != nullptr;
 }
 
-lxw_format *XlsxSheetWriter::format(double fontSize, Qt::Alignment horizontal)
+lxw_format *XlsxSheetWriter::format(double fontSize, Qt::Alignment horizontal, bool text)
 {
-    const QString key = QString::number(fontSize) + QLatin1Char('/') + QString::number(int(horizontal));
+    const QString key = QString::number(fontSize) + QLatin1Char('/') + QString::number(int(horizontal))
+                        + (text ? QStringLiteral("/t") : QStringLiteral("/n"));
     if (lxw_format *f = m_formats.value(key))
         return f;
     lxw_format *f = workbook_add_format(m_book);
-    format_set_num_format_index(f, 49); // Excel's built-in text format "@"
+    if (text)
+        format_set_num_format_index(f, 49); // Excel's built-in text format "@"
     format_set_font_size(f, fontSize);
     format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
     if (horizontal & Qt::AlignLeft)
@@ -70,11 +72,27 @@ bool XlsxSheetWriter::writeText(int row, int column, const QString &text, double
     const lxw_error result = text.isEmpty()
         ? worksheet_write_blank(m_sheet, lxw_row_t(row), lxw_col_t(column), f)
         : worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), f);
+    return checked(row, column, result);
+}
+
+bool XlsxSheetWriter::writeNumber(int row, int column, double value, double fontSize, Qt::Alignment horizontal)
+{
+    if (!m_sheet) {
+        m_error = QStringLiteral("no workbook is open");
+        return false;
+    }
+    return checked(row, column,
+                   worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value,
+                                          format(fontSize, horizontal, false)));
+}
+
+bool XlsxSheetWriter::checked(int row, int column, int result)
+{
     if (result != LXW_NO_ERROR) {
         m_error = QStringLiteral("row %1, column %2: %3")
                       .arg(row + 1)
                       .arg(column + 1)
-                      .arg(QString::fromUtf8(lxw_strerror(result)));
+                      .arg(QString::fromUtf8(lxw_strerror(lxw_error(result))));
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// Writes one worksheet of text cells into an .xlsx workbook. The workbook is built in a temporary
+// Writes one worksheet of text and number cells into an .xlsx workbook. The workbook is built in a temporary
 // file beside the target and moved over it only by commit(), so a stopped or failed export never
 // leaves the operator's old file deleted with nothing in its place.
 #pragma once
@@ -27,6 +27,8 @@ public:
     // False (see error()) for a cell the workbook cannot hold: past the sheet's last row or
     // column, or a text longer than a cell takes.
     bool writeText(int row, int column, const QString &text, double fontSize, Qt::Alignment horizontal);
+    // A number cell (general number format), so the sheet can sum and sort it.
+    bool writeNumber(int row, int column, double value, double fontSize, Qt::Alignment horizontal);
     // Width in Excel's character units; 0 hides the column's content as a zero-width column.
     void setColumnWidth(int column, double width);
 
@@ -39,7 +41,8 @@ public:
     QString temporaryPath() const { return m_tempPath; }
 
 private:
-    lxw_format *format(double fontSize, Qt::Alignment horizontal);
+    lxw_format *format(double fontSize, Qt::Alignment horizontal, bool text = true);
+    bool checked(int row, int column, int result);
 
     QString m_target;
     QString m_tempPath;

@@ -2,6 +2,8 @@
 
 #include "core/Database.h"
 #include "core/LangText.h"
+#include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -18,6 +20,10 @@ OperatorFields OperatorFields::AddTo(QGridLayout *grid, int row, const QString &
     f.user = new QComboBox(owner);
     f.user->setObjectName(QStringLiteral("cmbUserName"));
     f.user->setEditable(true);
+    LimitToColumn(f.user, QStringLiteral("Users"), QStringLiteral("cUserName"));
+    // A long operator name scrolls in the box instead of widening the dialog.
+    f.user->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    f.user->setMinimumContentsLength(20);
     f.password = new QLineEdit(owner);
     f.password->setObjectName(QStringLiteral("txtPassword"));
     f.password->setEchoMode(QLineEdit::Password);
@@ -30,4 +36,18 @@ OperatorFields OperatorFields::AddTo(QGridLayout *grid, int row, const QString &
         for (; !rs.Eof(); rs.MoveNext())
             f.user->addItem(rs.Text(0));
     return f;
+}
+
+QString EnteredName(const QComboBox *user) { return user->currentText().trimmed(); }
+QString EnteredName(const QLineEdit *user) { return user->text().trimmed(); }
+QString EnteredPassword(const QLineEdit *password) { return password->text(); }
+
+bool RefuseOuterBlanks(const QString &password, QWidget *parent)
+{
+    if (password == password.trimmed())
+        return false;
+    Ui::MsgBox(LangText(QStringLiteral("Public"), QStringLiteral("PwdBlank")),
+               LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok,
+               parent);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -23,17 +24,40 @@ QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+// Bytes of a Windows code page as text. Code pages the converter does not know (and 1252
+// without one) fall back to Windows-1252's own table.
+QString DecodeCodePage(const QByteArray &bytes, int codePage)
+{
+    if (codePage != 1252) {
+        for (const QByteArray &name : {"windows-" + QByteArray::number(codePage), "cp" + QByteArray::number(codePage)}) {
+            QStringDecoder decoder(name.constData());
+            if (decoder.isValid())
+                return decoder.decode(bytes);
+        }
+    }
+    // 0x80-0x9F differ from Latin-1 in Windows-1252; the rest is the same.
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString out;
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        out += b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
 } // namespace
 
 QString RtfToPlainText(const QByteArray &rtf)
 {
     // Qt reads no RTF, so the notes are shown as their plain text.
     QString out;
-    QByteArray pendingBytes; // \'hh bytes, decoded together as Windows-1252 text
+    QByteArray pendingBytes; // \'hh bytes, decoded together in the file's code page (\ansicpg)
+    int codePage = 1252;     // RTF's default when the header names none
     auto flushBytes = [&] {
         if (!pendingBytes.isEmpty()) {
-            for (char c : pendingBytes)
-                out += QChar(uchar(c));
+            out += DecodeCodePage(pendingBytes, codePage);
             pendingBytes.clear();
         }
     };
@@ -98,7 +122,9 @@ QString RtfToPlainText(const QByteArray &rtf)
             if (skipStack.last())
                 continue;
             flushBytes();
-            if (word == "par" || word == "line")
+            if (word == "ansicpg" && param > 0)
+                codePage = param;
+            else if (word == "par" || word == "line")
                 out += QLatin1Char('\n');
             else if (word == "tab")
                 out += QLatin1Char('\t');
@@ -141,6 +167,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     m_hide->setObjectName(QStringLiteral("cmdCloseUpdateInfo"));
     auto *close = new QPushButton(T("Close"), m_left);
     close->setObjectName(QStringLiteral("cmdClose"));
+    close->setDefault(true);
     grid->addWidget(m_view, 4, 0, 1, 2);
     grid->addWidget(m_hide, 4, 0, 1, 2);
     grid->addWidget(close, 5, 0, 1, 2);

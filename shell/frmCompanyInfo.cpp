@@ -4,6 +4,7 @@
 #include "core/LangText.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -58,6 +59,7 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
     cmdClearPic = button("cmdClearPic");
     cmdConfirm = button("cmdConfirm");
     cmdClose = button("cmdClose");
+    cmdConfirm->setDefault(true); // Enter stores, Esc closes
 
     auto *grid = new QGridLayout(page);
     const std::pair<const char *, QWidget *> rows[] = {
@@ -92,6 +94,16 @@ frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
     connect(cmdClearPic, &QPushButton::clicked, this, [this] { cmdClearPic_Click(); });
     connect(cmdConfirm, &QPushButton::clicked, this, [this] { cmdConfirm_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Each box takes no more than its column holds, so the server never refuses what was typed.
+    QWidget *const boxes[] = {txtCompanyID,  txtCompanyNameCHN, txtCompanyNameEN, txtCompanyTel, txtCompanyOwner,
+                              txtCompanyAddress, txtCompanyPic, txtCompanyFax, txtCompanyIntroduction};
+    for (int i = 0; i < 9; ++i) {
+        if (auto *line = qobject_cast<QLineEdit *>(boxes[i]))
+            LimitToColumn(line, QStringLiteral("ComPany"), QLatin1String(kColumns[i]));
+        else
+            LimitToColumn(txtCompanyIntroduction, QStringLiteral("ComPany"), QLatin1String(kColumns[i]));
+    }
 
     LoadRecord();
     LoadCaption();
@@ -179,10 +191,12 @@ void frmCompanyInfo::cmdConfirm_Click()
     for (const char *c : kColumns)
         columns << QLatin1String(c);
     // One transaction: a failing insert rolls the delete back, so the stored record is never lost.
-    ExecuteBatch(QList<SqlStatement>{
-        {QStringLiteral("delete from ComPany"), {}},
-        {QStringLiteral("insert into ComPany(") + columns.join(QLatin1Char(','))
-             + QStringLiteral(") values(?,?,?,?,?,?,?,?,?)"),
-         values}});
+    // A failed store was reported by the data layer; the window stays open with what was typed.
+    if (!ExecuteBatch(QList<SqlStatement>{
+            {QStringLiteral("delete from ComPany"), {}},
+            {QStringLiteral("insert into ComPany(") + columns.join(QLatin1Char(','))
+                 + QStringLiteral(") values(?,?,?,?,?,?,?,?,?)"),
+             values}}))
+        return;
     accept();
 }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,21 +29,38 @@ const QString kSection = QStringLiteral("frmExportExcel");
 QString Text(const QString &key) { return LangText(kSection, key); }
 QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
 
-// The callers: key in CallerName, the window (its objectName), the grid control read, and the
-// function whose export right is tested. Each window that exports adds its line here.
+// The callers: key in CallerName, the window (its objectName) and the grid control read. Each
+// window that exports adds its line here. The export window tests no right: each caller tests
+// the one its own command needs before showing it.
 struct ExportCaller {
     const char *key;
     const char *window;
     const char *grid;
-    int functionId; // 0: the window tells its own through its property "FunctionId"
 };
 
 const ExportCaller kCallers[] = {
-    {"frmFileRelation", "frmFileRelation", "CoolGrid", 0},
-    {"frmUserManage", "frmUserManage", "CoolGrid", 52},
-    {"frmEmployee", "frmEmployee", "CoolGrid", 3},
-    {"frmMacInfo", "frmMacInfo", "CoolGrid", 4},
+    {"frmFileRelation", "frmFileRelation", "CoolGrid"},
+    {"frmUserManage", "frmUserManage", "CoolGrid"},
+    {"frmEmployee", "frmEmployee", "CoolGrid"},
+    {"frmMacInfo", "frmMacInfo", "CoolGrid"},
 };
+
+// A number cell is written only for a plain decimal that keeps its value and meaning: no leading
+// zeros ("00012" stays a code), no sign but "-", no exponent, at most 15 significant digits.
+bool PlainNumber(const QString &text, double *value)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    if (!plain.match(text).hasMatch())
+        return false;
+    int digits = 0;
+    for (const QChar c : text)
+        digits += c.isDigit() ? 1 : 0;
+    if (digits > 15)
+        return false;
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    return ok;
+}
 
 QWidget *OpenWindow(const QString &name)
 {
@@ -83,6 +101,7 @@ frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent)
     cmdStartExport = button("cmdStartExport");
     cmdStop = button("cmdStop");
     cmdClose = button("cmdClose");
+    cmdStartExport->setDefault(true);
 
     auto *counts = new QGridLayout;
     counts->addWidget(Label1, 0, 0);
@@ -115,25 +134,13 @@ void frmExportExcel::LoadCaption()
     cmdClose->setText(Text(QStringLiteral("Close")));
 }
 
-CoolGrid *frmExportExcel::CallerGrid(const QString &key, int *functionId)
+CoolGrid *frmExportExcel::CallerGrid(const QString &key)
 {
     for (const ExportCaller &c : kCallers) {
         if (key != QLatin1String(c.key))
             continue;
         QWidget *window = OpenWindow(QLatin1String(c.window));
-        if (!window)
-            return nullptr;
-        int id = c.functionId;
-        if (id == 0) {
-            const QVariant own = window->property("FunctionId");
-            if (own.isValid())
-                id = own.toInt();
-            else if (auto *list = qobject_cast<ListWindow *>(window))
-                id = list->FunctionId();
-        }
-        if (functionId)
-            *functionId = id;
-        return window->findChild<CoolGrid *>(QLatin1String(c.grid));
+        return window ? window->findChild<CoolGrid *>(QLatin1String(c.grid)) : nullptr;
     }
     return nullptr;
 }
@@ -143,17 +150,10 @@ void frmExportExcel::cmdStartExport_Click()
     if (m_running)
         return;
     m_running = true;
-    int functionId = 0;
-    CoolGrid *grid = CallerGrid(CallerName, &functionId);
+    CoolGrid *grid = CallerGrid(CallerName);
     if (!grid) {
         Ui::MsgBox(Text(QStringLiteral("ErrTip3")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
-        m_running = false;
-        return;
-    }
-    // The export right of the calling window's function, tested here once for every caller.
-    if (!HasRight(gUserRights, functionId, RightKind::Export)) {
-        ShowNoRight(RightKind::Export, QString::number(functionId));
         m_running = false;
         return;
     }
@@ -169,7 +169,7 @@ void frmExportExcel::cmdStartExport_Click()
         return;
     }
     if (QFileInfo::exists(path)
-        && Ui::MsgBox(Text(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        && Ui::MsgBox(Text(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Question")), Ui::Icon::Question,
                       Ui::Buttons::OkCancel, this)
                != Ui::Answer::Ok) {
         m_running = false;
@@ -200,6 +200,28 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
     }
     const int rows = grid->Rows();
     lblCount->setText(QString::number(rows - 1));
+    // A column whose every filled cell is a plain number is written as numbers; any other
+    // value in it keeps the whole column text, so a column never mixes the two.
+    QVector<bool> numeric(grid->Cols(), true);
+    numeric[0] = false;
+    int stillNumeric = grid->Cols() - 1;
+    for (int r = 1; r < rows && stillNumeric > 0; ++r) {
+        if ((r & 4095) == 0) {
+            QCoreApplication::processEvents();
+            if (!m_running)
+                return false;
+        }
+        for (int c = 1; c < grid->Cols(); ++c) {
+            double value = 0;
+            if (numeric[c]) {
+                const QString text = grid->TextMatrix(r, c);
+                if (!text.isEmpty() && !PlainNumber(text, &value)) {
+                    numeric[c] = false;
+                    --stillNumeric;
+                }
+            }
+        }
+    }
     for (int i = 2; i <= rows; ++i) {
         if (!m_running) // Stop: the unfinished workbook is dropped; an old file stays as it was
             return false;
@@ -208,11 +230,21 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
         for (int c = 1; c < grid->Cols(); ++c) {
             QCoreApplication::processEvents();
             // A cell the workbook cannot hold ends the export with a message, never a blank cell.
-            if (!sheet.writeText(i - 1, c - 1, grid->TextMatrix(i - 1, c), 10, SheetAlignment(grid->ColAlignment(c))))
+            const QString text = grid->TextMatrix(i - 1, c);
+            const Qt::Alignment align = SheetAlignment(grid->ColAlignment(c));
+            double value = 0;
+            const bool written = numeric[c] && PlainNumber(text, &value)
+                                     ? sheet.writeNumber(i - 1, c - 1, value, 10, align)
+                                     : sheet.writeText(i - 1, c - 1, text, 10, align);
+            if (!written)
                 return fail();
         }
-        ProcBar->setValue(qMin(100, int((i + 1) * 100.0 / rows)));
-        repaint();
+        // Painted once per percent: a list of a million rows is not held up by a million paints.
+        const int percent = qMin(100, int((i + 1) * 100.0 / rows));
+        if (percent != ProcBar->value()) {
+            ProcBar->setValue(percent);
+            repaint();
+        }
     }
     if (!sheet.commit())
         return fail();

@@ -1,6 +1,7 @@
 // The one export window: the caller sets CallerName to its key and shows the window modally; the
 // window writes the caller's grid, exactly as it stands, into an .xlsx workbook (header in row 1,
-// data from row 2, every cell text), with progress and Stop.
+// data from row 2; a column of plain numbers as number cells, every other cell text), with
+// progress and Stop. It tests no right: the caller has tested its own export right.
 #pragma once
 
 #include <QDialog>
@@ -27,9 +28,9 @@ public:
     void cmdStop_Click();
     bool IsRunning() const { return m_running; }
 
-    // The caller's grid for a key of the caller table, and the function whose export right the
-    // export needs; nullptr for an unknown key or a window that is not open.
-    static CoolGrid *CallerGrid(const QString &key, int *functionId);
+    // The caller's grid for a key of the caller table; nullptr for an unknown key or a window
+    // that is not open.
+    static CoolGrid *CallerGrid(const QString &key);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

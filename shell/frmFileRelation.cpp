@@ -162,7 +162,8 @@ void frmFileRelation::cmdDel_Click()
         Ui::MsgBox(KindText(QStringLiteral("ErrTip")), errorTitle, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    if (Ui::MsgBox(KindText(QStringLiteral("DeleAsk")), errorTitle, Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this)
+    if (Ui::MsgBox(KindText(QStringLiteral("DeleAsk")), LangText(QStringLiteral("Public"), QStringLiteral("Question")),
+                   Ui::Icon::Question, Ui::Buttons::OkCancel, this)
         != Ui::Answer::Ok) {
         Reload();
         return;

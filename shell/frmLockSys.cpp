@@ -48,8 +48,8 @@ frmLockSys::frmLockSys(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 
 void frmLockSys::cmdUnlock_Click()
 {
-    const QString name = m_user->currentText().trimmed();
-    const QString password = m_password->text().trimmed();
+    const QString name = EnteredName(m_user);
+    const QString password = EnteredPassword(m_password);
     if (!OperatorMayUnlock(name, password)) {
         Ui::MsgBox(T("ErrTip1"), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);

@@ -22,6 +22,6 @@ private:
     bool m_unlocked = false;
 };
 
-// Whether `name` and `password` (both trimmed by the caller) name an operator who may unlock:
-// the password matches the stored hash and the operator is not stopped.
+// Whether `name` and `password` (as EnteredName / EnteredPassword give them, the login's rules)
+// name an operator who may unlock: the password matches the stored hash and the operator is not stopped.
 bool OperatorMayUnlock(const QString &name, const QString &password);

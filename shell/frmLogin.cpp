@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -87,6 +88,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout(this);
     auto *title = new QLabel(gCompanyName, this);
     title->setObjectName(QStringLiteral("lblTitle"));
+    // A long company name wraps instead of widening the dialog.
+    title->setWordWrap(true);
     auto *ok = new QPushButton(T("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -101,7 +104,10 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 
-    m_user->setEditText(ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID")));
+    // The last name is offered only where this database holds it: another database's operator
+    // would only be refused.
+    const QString last = ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID"));
+    m_user->setEditText(m_user->findText(last, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0 ? last : QString());
     if (!m_user->currentText().isEmpty())
         m_password->setFocus();
 }
@@ -118,8 +124,8 @@ frmLogin *frmLogin::Current() { return CurrentLogin(); }
 
 void frmLogin::cmdOK_Click()
 {
-    const QString name = m_user->currentText().trimmed();
-    switch (CheckLogin(name, m_password->text())) {
+    const QString name = EnteredName(m_user);
+    switch (CheckLogin(name, EnteredPassword(m_password))) {
     case LoginResult::Ok:
         break;
     case LoginResult::NeedsPassword: {
@@ -147,6 +153,15 @@ void frmLogin::cmdOK_Click()
     auto *main = new frmMDI;
     main->show();
     WriteLog(T("Caption"));
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cmdCancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmLogin::cmdCancel_Click()

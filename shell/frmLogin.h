@@ -26,6 +26,10 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    // Esc is the Cancel button: it ends the program like Cancel does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QComboBox *m_user;
     QLineEdit *m_password;

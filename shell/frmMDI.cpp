@@ -10,6 +10,7 @@
 #include "core/Rights.h"
 #include "core/Settings.h"
 #include "core/TextRules.h"
+#include "platform/Mnemonic.h"
 #include "platform/Ui.h"
 #include "shell/Navigation.h"
 #include "shell/ShellHooks.h"
@@ -35,6 +36,7 @@
 #include <QPointer>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -48,6 +50,27 @@ frmMDI *gMainWindow = nullptr;
 
 QString T(const char *key) { return LangText(QStringLiteral("frmMDI"), QString::fromLatin1(key)); }
 QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+QString QuestionTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Question")); }
+
+// Runs an action on Enter or Return pressed in the watched widget, before the widget sees the key.
+class EnterKeyFilter : public QObject {
+public:
+    EnterKeyFilter(QObject *parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_action();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 QString SuccessTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Success")); }
 
 // A switch that cannot be read as a number stops the tree or menu building where it is read.
@@ -96,6 +119,8 @@ frmMDI::frmMDI()
     m_tree->setObjectName(QStringLiteral("tvNavigation"));
     m_tree->setHeaderHidden(true);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { tvNavigation_NodeClick(item); });
+    // Enter opens the current node as a click does.
+    m_tree->installEventFilter(new EnterKeyFilter(m_tree, [this] { tvNavigation_NodeClick(m_tree->currentItem()); }));
 
     auto *dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("dockNavigation"));
@@ -370,8 +395,9 @@ void frmMDI::BuildGuidePanel()
     link->setObjectName(QStringLiteral("cmdLink"));
     connect(link, &QPushButton::clicked, this, [] {
         const QUrl url = QUrl::fromUserInput(gLinkWeb);
-        if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-            QDesktopServices::openUrl(url);
+        if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+            && !QDesktopServices::openUrl(url))
+            Ui::MsgBox(T("NoBrowser").arg(url.toDisplayString()), ErrorTitle(), Ui::Icon::Exclamation);
     });
     auto *help = new QPushButton(m_guide);
     help->setObjectName(QStringLiteral("cmdHelp"));
@@ -431,7 +457,7 @@ void frmMDI::ApplyCompanyInfo() { ApplyCompanyInfo(gBackgroundPic); }
 
 void frmMDI::ApplyCompanyInfo(const QString &backgroundPicture)
 {
-    setWindowTitle(gCompanyName + gDbKindLabel + QStringLiteral("  ") + gVersionText);
+    setWindowTitle(gCompanyName + QLatin1Char(' ') + gDbKindLabel + QStringLiteral("  ") + gVersionText);
     QString iconFile = gCompanyIcon;
     if (iconFile.isEmpty() || !QFileInfo::exists(iconFile))
         iconFile = gAppPath + QStringLiteral("System.png");
@@ -546,9 +572,16 @@ void frmMDI::BuildTV()
 
 void frmMDI::LoadCaption()
 {
-    for (auto it = m_itemCaptionKeys.constBegin(); it != m_itemCaptionKeys.constEnd(); ++it)
-        if (QAction *item = m_items.value(it.key()))
-            item->setText(LangText(QStringLiteral("frmMDI"), it.value()));
+    // Every item gets an Alt mnemonic unique within its menu, in table order.
+    int count = 0;
+    const MenuDef *items = MenuTable(&count);
+    QHash<QString, QString> taken; // letters used, per parent menu
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromLatin1(items[i].name);
+        if (QAction *item = m_items.value(name))
+            item->setText(WithMnemonic(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)),
+                                       &taken[QString::fromLatin1(items[i].parent)]));
+    }
     const QList<QPair<const char *, const char *>> guide = {
         {"cmdDepart", "DepartInfo"},   {"cmdAddMac", "MacConnSeeting"}, {"cmdLayerManage", "LayerInfo"},
         {"cmdEmployee", "EmployeeInfo"}, {"cmdPower", "MJPowerManage"}, {"cmdMacReal", "MacReal"},
@@ -629,7 +662,7 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
             switch (f->id) {
             case 3:
                 if (HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"))) {
-                    const bool view = Ui::MsgBox(T("ViewAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::OkCancel)
+                    const bool view = Ui::MsgBox(T("ViewAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel)
                                       == Ui::Answer::Ok;
                     window->setProperty("ViewWorkOut", view);
                 }
@@ -734,8 +767,8 @@ void frmMDI::CloseAllChildren()
 
 void frmMDI::LogMenu(const QString &name)
 {
-    if (QAction *item = m_items.value(name))
-        WriteLog(item->text());
+    if (m_items.contains(name)) // the caption as the language file has it, without the mnemonic
+        WriteLog(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)));
 }
 
 bool frmMDI::OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp,
@@ -814,7 +847,7 @@ void frmMDI::mnuRestData_Click()
         return;
     LogMenu(QStringLiteral("mnuRestData"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("RestoreAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(T("RestoreAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     RestDataBase(IsServerKind(gDbKind));
 }
@@ -823,7 +856,7 @@ void frmMDI::mnuReLogin_Click()
 {
     LogMenu(QStringLiteral("mnuReLogin"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("ReLoginAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(T("ReLoginAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     RestartProgram();
 }
@@ -852,7 +885,7 @@ void frmMDI::mnuLockSys_Click()
         return;
     LogMenu(QStringLiteral("mnuLockSys"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("LockAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(T("LockAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     setEnabled(false);
     frmLockSys lock(this);
@@ -959,7 +992,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (Ui::MsgBox(T("ExitAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
+    if (Ui::MsgBox(T("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
         event->ignore();
         return;
     }

@@ -40,6 +40,7 @@ frmSysHileTool::frmSysHileTool(QWidget *parent) : QDialog(parent)
     const int row = (i + 1) / 2;
     auto *ok = new QPushButton(T(QStringLiteral("OK")), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true); // Enter confirms, Esc cancels
     auto *cancel = new QPushButton(T(QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(ok, row, 0);

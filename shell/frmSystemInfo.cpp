@@ -6,6 +6,7 @@
 #include "core/Settings.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "shell/frmMDI.h"
 
 #include <QGridLayout>
@@ -48,6 +49,7 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     cmdSave = button("cmdSave");
     cmdRecover = button("cmdRecover");
     cmdCancel = button("cmdCancel");
+    cmdSave->setDefault(true); // Enter stores, Esc closes
     CmdBrowse->setText(QStringLiteral("..."));
     cmdBrowseBGPic->setText(QStringLiteral("..."));
 
@@ -90,6 +92,9 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     connect(cmdRecover, &QPushButton::clicked, this, [this] { cmdRecover_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Every setting is stored in SysInfo.vValue: no box takes more than it holds.
+    for (const Setting &setting : Settings())
+        LimitToColumn(setting.box, QStringLiteral("SysInfo"), QStringLiteral("vValue"));
     if (!gCompanyName.isEmpty() && !gVersionText.isEmpty())
         for (const Setting &setting : Settings())
             setting.box->setText(*setting.shared);
@@ -144,13 +149,15 @@ void frmSystemInfo::cmdBrowseBGPic_Click()
 
 // Every step below passes over its own failure and the next one runs: a setting that cannot be
 // written keeps its old value, a picture that cannot be loaded leaves the default on the main window.
+// A setting that was not written keeps the window open with what was typed.
 void frmSystemInfo::cmdSave_Click()
 {
+    bool allStored = true;
     for (const Setting &setting : Settings()) {
         QString value = setting.box->text().trimmed();
         if (setting.box == txtBGPic && value.isEmpty())
             value = gAppPath + QStringLiteral("PicDef.jpg");
-        WriteSetting(kStore, QLatin1String(setting.key), value);
+        allStored = WriteSetting(kStore, QLatin1String(setting.key), value) && allStored;
     }
     // Straight from the store: a company name fixed in dbconnect.ini gives way until the next start.
     for (const Setting &setting : Settings())
@@ -158,7 +165,8 @@ void frmSystemInfo::cmdSave_Click()
 
     if (frmMDI *mdi = frmMDI::Instance())
         mdi->ApplyCompanyInfo();
-    accept();
+    if (allStored)
+        accept();
 }
 
 void frmSystemInfo::cmdRecover_Click()

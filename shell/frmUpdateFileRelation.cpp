@@ -1,8 +1,10 @@
 #include "shell/frmUpdateFileRelation.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/LangText.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "shell/frmFileRelation.h"
 
 #include <QGridLayout>
@@ -34,6 +36,7 @@ frmUpdateFileRelation::frmUpdateFileRelation(QWidget *parent) : QDialog(parent)
     cmdAddGoOn = button("cmdAddGoOn", QStringLiteral("AddGoOn"));
     cmdSave = button("cmdSave", QStringLiteral("OK"));
     cmdClose = button("cmdClose", QStringLiteral("Close"));
+    cmdSave->setDefault(true); // Enter stores, Esc closes
     setWindowTitle(Text(QStringLiteral("Caption")));
     Label1_0->setText(Text(QStringLiteral("FileNo")));
     Label1_1->setText(Text(QStringLiteral("FileName")));
@@ -57,6 +60,13 @@ frmUpdateFileRelation::frmUpdateFileRelation(QWidget *parent) : QDialog(parent)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void frmUpdateFileRelation::showEvent(QShowEvent *event)
+{
+    if (const FileRelationKind *kind = FileRelationKind::Of(ListKind))
+        LimitToColumn(txtFileTextContext, QLatin1String(kind->table), QLatin1String(kind->nameColumn));
+    QDialog::showEvent(event);
+}
+
 bool frmUpdateFileRelation::Store()
 {
     const FileRelationKind *kind = FileRelationKind::Of(ListKind);
@@ -77,6 +87,9 @@ bool frmUpdateFileRelation::Store()
     } else {
         return false;
     }
+    // A refused store was reported by the data layer; the editor stays open with what was typed.
+    if (!gLastSqlOk)
+        return false;
     m_saved = true;
     return true;
 }

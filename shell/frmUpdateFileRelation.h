@@ -26,6 +26,10 @@ public:
     bool Saved() const { return m_saved; }
     bool GoOn() const { return m_goOn; }
 
+protected:
+    // The name box takes the length of the chosen list's name column, known once ListKind is set.
+    void showEvent(QShowEvent *event) override;
+
 private:
     bool Store();
 

@@ -79,7 +79,7 @@ void frmUserManage::cmdDelete_Click()
         Ui::MsgBox(Text(QStringLiteral("ErrTip1")), ErrorTitle(), Ui::Icon::Exclamation);
         return;
     }
-    if (Ui::MsgBox(Text(QStringLiteral("DeleAsk")), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::YesNo)
+    if (Ui::MsgBox(Text(QStringLiteral("DeleAsk")), LangText(QStringLiteral("Public"), QStringLiteral("Question")), Ui::Icon::Question, Ui::Buttons::YesNo)
         != Ui::Answer::Yes)
         return;
     QList<SqlStatement> deletes;

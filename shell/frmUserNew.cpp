@@ -9,6 +9,8 @@
 #include "core/Rights.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
+#include "shell/OperatorFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,7 +38,7 @@ frmUserNew::frmUserNew(const QString &userName, QWidget *parent) : QDialog(paren
     label("UserName");
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txtUserName"));
-    m_name->setMaxLength(50);
+    LimitToColumn(m_name, QStringLiteral("Users"), QStringLiteral("cUserName"));
     grid->addWidget(m_name, row++, 1);
     label("Level");
     m_level = new QComboBox(this);
@@ -89,10 +91,14 @@ frmUserNew::frmUserNew(const QString &userName, QWidget *parent) : QDialog(paren
 
 void frmUserNew::cmdOK_Click()
 {
-    const QString name = m_name->text().trimmed();
+    const QString name = EnteredName(m_name);
     if (name.isEmpty()) {
         Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_name->setFocus();
+        return;
+    }
+    if (RefuseOuterBlanks(m_password->text(), this)) {
+        m_password->setFocus();
         return;
     }
     if (m_password->text() != m_confirm->text()) {

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/PasswordHash.h"
 #include "platform/Ui.h"
+#include "shell/OperatorFields.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -62,7 +63,7 @@ void frmUserPassword::cmdOK_Click()
 {
     if (m_mode == Mode::Change) {
         Recordset rs = ExecuteSql(QStringLiteral("select cPassword from Users where cUserName=?"), {m_user}, true);
-        if (!rs.IsOpen() || rs.Eof() || !VerifyPassword(m_old->text(), rs.Text(0))) {
+        if (!rs.IsOpen() || rs.Eof() || !VerifyPassword(EnteredPassword(m_old), rs.Text(0))) {
             Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
             m_old->setFocus();
             return;
@@ -70,6 +71,10 @@ void frmUserPassword::cmdOK_Click()
     }
     if (m_new->text().isEmpty()) {
         Ui::MsgBox(T("ErrTip3"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        m_new->setFocus();
+        return;
+    }
+    if (RefuseOuterBlanks(m_new->text(), this)) {
         m_new->setFocus();
         return;
     }

@@ -27,6 +27,20 @@ QString T(const char *key) { return LangText(kSection, QString::fromLatin1(key))
 QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
 constexpr int kMaxDepth = 10;
 
+// A stored rights string is read when every "/"-separated entry has an id and "=". An empty
+// string is an operator without rights; anything else (an empty entry, an entry without "=")
+// cannot be read, and showing it unticked would let a save wipe the operator's rights.
+bool RightsReadable(const QString &rights)
+{
+    const QString text = rights.trimmed();
+    if (text.isEmpty())
+        return true;
+    for (const QString &entry : text.split(QLatin1Char('/')))
+        if (entry.trimmed().isEmpty() || entry.indexOf(QLatin1Char('=')) <= 0)
+            return false;
+    return true;
+}
+
 QPushButton *Button(QWidget *parent, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -133,6 +147,7 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     buttons->addStretch(1);
     auto *save = Button(this, QStringLiteral("cmdSave"), T("Save"));
     auto *close = Button(this, QStringLiteral("cmdClose"), T("Close"));
+    save->setDefault(true);
     buttons->addWidget(save);
     buttons->addWidget(close);
     outer->addLayout(buttons);
@@ -207,6 +222,7 @@ void frmUserPowerManage::LoadData()
     try {
         Recordset functions = ExecuteSql(QStringLiteral("select iPowerId,PowerName from PowerHeader order by iPowerId "));
         const QString rights = StoredField(EditUserName, "PowerDetail");
+        m_rightsUnreadable = !RightsReadable(rights);
         for (; !functions.Eof(); functions.MoveNext()) {
             const int row = m_grid->Rows();
             m_grid->SetRows(row + 1);
@@ -219,6 +235,15 @@ void frmUserPowerManage::LoadData()
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
     }
+    // Rights that could not be read cannot be changed here: the boxes stay locked and Save keeps them.
+    if (m_rightsUnreadable)
+        m_grid->SetEditableCols({});
+    for (int i = 0; i < 6; ++i)
+        for (const QString &name : {QStringLiteral("cmdSelectAll_%1"), QStringLiteral("cmdDelAll_%1")})
+            if (auto *b = findChild<QPushButton *>(name.arg(i)))
+                b->setEnabled(!m_rightsUnreadable);
+    if (m_rightsUnreadable)
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), T("RightsUnreadable"));
 }
 
 void frmUserPowerManage::SetDepart()
@@ -418,8 +443,13 @@ void frmUserPowerManage::cmdSave_Click()
     Recordset row = ExecuteSql(QStringLiteral("select cUserName from Users where cUserName=?"), {EditUserName});
     bool saved = row.IsOpen() && !row.Eof();
     if (saved) {
-        ExecuteSql(QStringLiteral("update Users set PowerDetail=?,DepartDetail=?,DoorDetail=? where cUserName=?"),
-                   {RightsText(), DepartText(), DoorText(), EditUserName});
+        // Unreadable rights are left as stored; the departments and doors are saved all the same.
+        if (m_rightsUnreadable)
+            ExecuteSql(QStringLiteral("update Users set DepartDetail=?,DoorDetail=? where cUserName=?"),
+                       {DepartText(), DoorText(), EditUserName});
+        else
+            ExecuteSql(QStringLiteral("update Users set PowerDetail=?,DepartDetail=?,DoorDetail=? where cUserName=?"),
+                       {RightsText(), DepartText(), DoorText(), EditUserName});
         saved = gLastSqlOk;
     }
     // A save that wrote nothing says so; only a real save offers the restart.
@@ -427,6 +457,8 @@ void frmUserPowerManage::cmdSave_Click()
         Ui::MsgBox(T("SaveErr"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    m_restart = Ui::MsgBox(T("SaveOk"), ErrorTitle(), Ui::Icon::Information, Ui::Buttons::OkCancel, this) == Ui::Answer::Ok;
+    m_restart = Ui::MsgBox(T("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Question")),
+                           Ui::Icon::Question, Ui::Buttons::OkCancel, this)
+                == Ui::Answer::Ok;
     accept();
 }

@@ -40,6 +40,8 @@ public:
     QString RightsText() const;
     QString DepartText() const;
     QString DoorText() const;
+    // Whether the stored rights string could not be read (reported by LoadData; Save keeps it).
+    bool RightsUnreadable() const { return m_rightsUnreadable; }
     // The administrator asked for the restart after a good save.
     bool RestartRequested() const { return m_restart; }
 
@@ -62,4 +64,6 @@ private:
     QVector<QTreeWidgetItem *> m_nodes; // departments in the order they were added
     bool m_programTicks = false;
     bool m_restart = false;
+    // The stored rights string could not be read: it is shown unticked, locked, and never saved over.
+    bool m_rightsUnreadable = false;
 };

@@ -16,6 +16,7 @@ struct XlsxReadBack {
         double fontSize = 0;
         QString horizontal; // "left", "center", "right" or ""
         bool textFormat = false;
+        bool number = false; // a number cell (no type, or type "n"), not a string
     };
     struct Column {
         int min = 0, max = 0;
@@ -104,7 +105,9 @@ struct XlsxReadBack {
             } else if (x.isStartElement() && x.name() == QLatin1String("c")) {
                 ref = x.attributes().value(QLatin1String("r")).toString();
                 sharedType = x.attributes().value(QLatin1String("t")) == QLatin1String("s");
+                const auto type = x.attributes().value(QLatin1String("t"));
                 current = Cell();
+                current.number = type.isEmpty() || type == QLatin1String("n");
                 const int s = x.attributes().value(QLatin1String("s")).toInt();
                 if (s < xfs.size()) {
                     current.fontSize = fontSizes.value(xfs[s].font);
@@ -115,6 +118,8 @@ struct XlsxReadBack {
                 const QString v = x.readElementText();
                 current.text = sharedType ? strings.value(v.toInt()) : v;
             } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                if (current.text.isEmpty())
+                    current.number = false; // a blank cell holds nothing
                 cells.insert(ref, current);
                 int digits = 0;
                 while (digits < ref.size() && !ref[ref.size() - 1 - digits].isLetter())

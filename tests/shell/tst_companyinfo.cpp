@@ -122,18 +122,23 @@ void TestCompanyInfo::failedStoreKeepsTheRecord()
         FillCompany(w, {"KEEP", "name"}, "intro");
         w.findChild<QPushButton *>("cmdConfirm")->click();
     }
-    // Make the insert fail after the delete: a text too long for the code column on the server,
-    // a refusing trigger on the embedded database.
-    QString code = QStringLiteral("NEW");
-    if (app.engine() == TestApp::Engine::PostgreSQL)
-        code = QString(60, QLatin1Char('x'));
-    else
+    // Make the insert fail after the delete: a refusing trigger (the boxes no longer take a text
+    // too long for its column).
+    if (app.engine() == TestApp::Engine::PostgreSQL) {
+        QVERIFY(SharedDb().exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$")
+                    .lastError().type() == QSqlError::NoError);
+        QVERIFY(SharedDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON ComPany FOR EACH ROW EXECUTE FUNCTION refuse()")
+                    .lastError().type() == QSqlError::NoError);
+    } else {
         QVERIFY(SharedDb().exec("CREATE TRIGGER refuse BEFORE INSERT ON ComPany BEGIN SELECT RAISE(ABORT,'refused'); END")
                     .lastError().type() == QSqlError::NoError);
+    }
     {
         frmCompanyInfo w;
-        FillCompany(w, {code}, "");
+        FillCompany(w, {QStringLiteral("NEW")}, "");
         w.findChild<QPushButton *>("cmdConfirm")->click();
+        QVERIFY(w.result() != QDialog::Accepted); // the window stays with what was typed
+        QCOMPARE(Box(w, "txtCompanyID"), QStringLiteral("NEW"));
     }
     QCOMPARE(app.ui().shown.size(), size_t(1)); // the data layer reported the failure
     QCOMPARE(StoredCompanyRows(), QStringList{QStringLiteral("KEEP|name|||||||intro")});
@@ -295,7 +300,7 @@ void TestCompanyInfo::mainWindowTakesTheLookAtOnce()
     });
     mdi.mnuSysSetting_Click();
     QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmSystemInfo"});
-    QCOMPARE(mdi.windowTitle(), QStringLiteral("Gate House(Embedded)  V9"));
+    QCOMPARE(mdi.windowTitle(), QStringLiteral("Gate House (Embedded)  V9"));
     QCOMPARE(mdi.findChild<QLabel *>("lblLinkTel")->text(), QStringLiteral("555"));
     QCOMPARE(mdi.property("imgBGPic").toString(), gAppPath + "PicDef.jpg");
 

@@ -30,6 +30,8 @@ private slots:
     void closeRefusedWhileRunning();
     void unknownCallerAndCancelledDialog();
     void cellTooLongIsReported();
+    void numbersAreNumberCells();
+    void windowTestsNoRightOfItsOwn();
 
 private:
     // The caller: a lookup-list window whose grid the test fills by hand.
@@ -288,6 +290,52 @@ void TestExportExcel::cellTooLongIsReported()
     QVERIFY(m_app->ui().lastText().contains("GridToExcel"));
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(m_app->path()).entryList({"*.xlsx", ".*.xlsx"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestExportExcel::numbersAreNumberCells()
+{
+    // Column by column: plain numbers only -> number cells; a code with leading zeros, a date,
+    // an exponent or one word among the numbers keeps the whole column text. Grid column 1
+    // (sheet column A) is the tick column.
+    CoolGrid *grid = callerGrid(4, 9);
+    const QStringList rows[] = {
+        {"12", "0012", "2024-03-05", "7", "1e5", "3", "123456789012345678"},
+        {"-3.25", "12", "2024-03-06", "", "2", "x", "1"},
+        {"0", "7", "2024-03-07", "0.5", "3", "4", "2"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 7; ++c)
+            grid->SetTextMatrix(r + 1, c + 2, rows[r][c]);
+    for (int c = 1; c < 9; ++c)
+        grid->SetTextMatrix(0, c, QString::number(c)); // the header stays text even when it reads as a number
+    const QString path = m_app->file("numbers.xlsx");
+    m_app->ui().files.push_back(path);
+    runExport();
+    XlsxReadBack book(path);
+    QVERIFY(book.ok);
+    QVERIFY(!book.cells["B1"].number);
+    for (const char *ref : {"B2", "B3", "B4", "E2", "E4"})
+        QVERIFY2(book.cells[ref].number, ref);
+    QCOMPARE(book.text("B3").toDouble(), -3.25);
+    QVERIFY(!book.cells["E3"].number); // an empty cell stays blank
+    for (const char *ref : {"C2", "C3", "D2", "F2", "F3", "G2", "H3"})
+        QVERIFY2(!book.cells[ref].number && book.cells[ref].textFormat, ref);
+    QCOMPARE(book.text("C2"), QStringLiteral("0012"));
+    QCOMPARE(book.text("H2"), QStringLiteral("123456789012345678")); // more digits than a number keeps
+}
+
+void TestExportExcel::windowTestsNoRightOfItsOwn()
+{
+    // An operator who may open the lookup list but has no export flag: the list exports, as its
+    // own command tests no export right; the export window tests none either.
+    m_app->loginAs("op", "65=100000");
+    CoolGrid *grid = callerGrid(2, 3);
+    grid->SetTextMatrix(1, 2, "Han");
+    const QString path = m_app->file("noright.xlsx");
+    m_app->ui().files.push_back(path);
+    runExport();
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(m_app->ui().shown.size(), size_t(1));
+    QCOMPARE(m_app->ui().lastText().section(QStringLiteral("\r\n"), 0, 0), LangText("frmExportExcel", "ExportSuccess"));
 }
 
 QTEST_MAIN(TestExportExcel)

@@ -743,7 +743,9 @@ void TestMainWindow::lockAndUnlock_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("unlocks");
-    QTest::newRow("other operator, blanks around") << " other " << " pw-o " << true;
+    QTest::newRow("other operator, blanks around the name") << " other " << "pw-o" << true;
+    // The password is compared as typed, as the login compares it.
+    QTest::newRow("blanks around the password") << "other" << " pw-o " << false;
     QTest::newRow("wrong password") << "other" << "pw-x" << false;
     QTest::newRow("quote") << "other' --" << "x' or '1'='1" << false;
     QTest::newRow("stopped operator") << "stopped" << "pw-s" << false;
@@ -855,7 +857,7 @@ void TestMainWindow::mainWindowShowsEnglishTexts()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     SetStatusPanelText(2, QStringLiteral("Operators:[3]"));
     QCOMPARE(w.FindNode("FileManage")->text(0), QStringLiteral("Files"));
-    QCOMPARE(w.MenuItem("mnuSystem")->text(), QStringLiteral("System"));
+    QCOMPARE(w.MenuItem("mnuSystem")->text(), QStringLiteral("&System")); // with its Alt mnemonic
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("Panel2"))->text(), QStringLiteral("Operators:[3]"));
     const QImage shot = w.grab().toImage();
     QVERIFY(!shot.isNull());
