@@ -38,7 +38,7 @@ void CoolGridModel::SetColumns(int cols)
         endInsertColumns();
         return;
     }
-    FetchAll();
+    // Rows still to come keep their extra cells unseen; a list is never read whole for this.
     beginRemoveColumns(QModelIndex(), cols, old - 1);
     m_headers = m_headers.mid(0, cols);
     m_align.resize(cols);
@@ -74,7 +74,8 @@ void CoolGridModel::SetBoolean(int col, bool boolean)
 {
     if (col < 0 || col >= m_bool.size() || m_bool[col] == boolean)
         return;
-    FetchAll();
+    if (col == 1)
+        FetchAll(); // the ticks move between flags and text for every row
     const int rows = m_store.Count();
     if (col == 1) {
         // Column 1 keeps its ticks as flags while it is a tick column and as cell text otherwise.
