@@ -4,7 +4,9 @@
 //  - bulk inserts through BulkWriter, against a prepared insert loop in one transaction;
 //  - single inserts through ExecuteSql, one per call, against a QSqlQuery prepared anew per call.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment (scripts/velmora.sh bench starts one).
-// Usage: bench_data [--rows N] [--bulk N] [--single N]
+// Each timing is the best of a few runs, the measured code and its baseline taking turns, so that
+// a busy machine weighs on both alike.
+// Usage: bench_data [--rows N] [--bulk N] [--single N] [--runs N]
 #include "TestApp.h"
 
 #include "core/BulkWriter.h"
@@ -27,6 +29,7 @@ namespace {
 int gRows = 1000000;
 int gBulkRows = 100000;
 int gSingleRows = 2000;
+int gRuns = 3;
 
 const char *kColumns = "cCardNo,dTime,cMacId,cDoorId,cReadId,cStatus,vStatusType,cEmpNo,vName,vDepart,vMemo";
 
@@ -121,47 +124,55 @@ void ReadFigures(const char *engine, QSqlDatabase &db)
                 textBytes += ValueToText(q.value(i)).toUtf8().size();
     }
 
-    qint64 base = Memory::Reset();
-    QElapsedTimer t;
-    t.start();
-    qint64 rows = 0;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.exec(sql);
-        QVariant v;
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                v = q.value(i);
-            ++rows;
+    double baseSeconds = 1e9, openSeconds = 0, walkSeconds = 0, total = 1e9;
+    qint64 basePeak = 0, peak = 0, rows = 0, walked = 0;
+    for (int run = 0; run < gRuns; ++run) {
+        qint64 base = Memory::Reset();
+        QElapsedTimer t;
+        t.start();
+        rows = 0;
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(sql);
+            QVariant v;
+            while (q.next()) {
+                for (int i = 0; i < columns; ++i)
+                    v = q.value(i);
+                ++rows;
+            }
         }
-    }
-    const double baseSeconds = t.elapsed() / 1000.0;
-    const qint64 basePeak = Memory::Peak() - base;
+        baseSeconds = qMin(baseSeconds, t.elapsed() / 1000.0);
+        basePeak = qMax(basePeak, Memory::Peak() - base);
 
-    base = Memory::Reset();
-    t.restart();
-    double openSeconds = 0, walkSeconds = 0;
-    qint64 walked = 0;
-    {
-        Recordset rs = ExecuteSql(sql);
-        openSeconds = t.elapsed() / 1000.0;
+        base = Memory::Reset();
         t.restart();
-        QVariant v;
-        while (!rs.Eof()) {
-            for (int i = 0; i < columns; ++i)
-                v = rs.Value(i);
-            rs.MoveNext();
-            ++walked;
+        walked = 0;
+        double open = 0, walk = 0;
+        {
+            Recordset rs = ExecuteSql(sql);
+            open = t.elapsed() / 1000.0;
+            t.restart();
+            QVariant v;
+            while (!rs.Eof()) {
+                for (int i = 0; i < columns; ++i)
+                    v = rs.Value(i);
+                rs.MoveNext();
+                ++walked;
+            }
+            walk = t.elapsed() / 1000.0;
         }
-        walkSeconds = t.elapsed() / 1000.0;
+        peak = qMax(peak, Memory::Peak() - base);
+        if (open + walk < total) {
+            total = open + walk;
+            openSeconds = open;
+            walkSeconds = walk;
+        }
     }
-    const qint64 peak = Memory::Peak() - base;
-    const double total = openSeconds + walkSeconds;
-    Print(engine, QStringLiteral("open + walk of %1 rows x %2 columns (Eof, MoveNext, Value of every field): "
+    Print(engine, QStringLiteral("open + walk of %1 rows x %2 columns (Eof, MoveNext, Value of every field), best of %7: "
                                  "%3 s (open %4 s, walk %5 s), peak +%6 MB")
                       .arg(walked).arg(columns).arg(total, 0, 'f', 2).arg(openSeconds, 0, 'f', 2)
-                      .arg(walkSeconds, 0, 'f', 2).arg(Mb(peak), 0, 'f', 0));
+                      .arg(walkSeconds, 0, 'f', 2).arg(Mb(peak), 0, 'f', 0).arg(gRuns));
     Print(engine, QStringLiteral("    baseline forward-only QSqlQuery loop, same %1 rows: %2 s, peak +%3 MB")
                       .arg(rows).arg(baseSeconds, 0, 'f', 2).arg(Mb(basePeak), 0, 'f', 0));
     const double ratio = total / qMax(baseSeconds, 0.001);
@@ -183,39 +194,44 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
             return;
         }
 
+    double base = 0, bulk = 0;
+    bool ok = true;
     QElapsedTimer t;
-    t.start();
-    {
-        db.transaction();
-        QSqlQuery q(db);
-        q.prepare(InsertSql(QStringLiteral("BenchBase")));
-        for (int i = 0; i < gBulkRows; ++i) {
-            const QVariantList values = RecordValues(i);
-            for (int c = 0; c < values.size(); ++c)
-                q.bindValue(c, BindableValue(values[c]));
-            if (!q.exec()) {
-                Print(engine, q.lastError().text());
-                break;
+    for (int run = 0; run < gRuns && ok; ++run) {
+        RunOn(db, QStringLiteral("DELETE FROM BenchBase"), {}, &error);
+        RunOn(db, QStringLiteral("DELETE FROM BenchBulk"), {}, &error);
+        t.start();
+        {
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare(InsertSql(QStringLiteral("BenchBase")));
+            for (int i = 0; i < gBulkRows; ++i) {
+                const QVariantList values = RecordValues(i);
+                for (int c = 0; c < values.size(); ++c)
+                    q.bindValue(c, BindableValue(values[c]));
+                if (!q.exec()) {
+                    Print(engine, q.lastError().text());
+                    break;
+                }
             }
+            db.commit();
         }
-        db.commit();
-    }
-    const double base = RowsPerSecond(gBulkRows, t.elapsed());
+        base = qMax(base, RowsPerSecond(gBulkRows, t.elapsed()));
 
-    t.restart();
-    bool ok = false;
-    {
-        BulkWriter writer(db);
-        const QString sql = InsertSql(QStringLiteral("BenchBulk"));
-        for (int i = 0; i < gBulkRows && writer.Run(sql, RecordValues(i)); ++i) {
+        t.restart();
+        {
+            BulkWriter writer(db);
+            const QString sql = InsertSql(QStringLiteral("BenchBulk"));
+            for (int i = 0; i < gBulkRows && writer.Run(sql, RecordValues(i)); ++i) {
+            }
+            ok = writer.Commit();
+            if (!ok)
+                Print(engine, writer.Error());
         }
-        ok = writer.Commit();
-        if (!ok)
-            Print(engine, writer.Error());
+        bulk = qMax(bulk, RowsPerSecond(gBulkRows, t.elapsed()));
     }
-    const double bulk = RowsPerSecond(gBulkRows, t.elapsed());
-    Print(engine, QStringLiteral("bulk insert of %1 rows through BulkWriter: %2 rows/s (target at least %3: %4)")
-                      .arg(gBulkRows).arg(bulk, 0, 'f', 0).arg(target, 0, 'f', 0).arg(Verdict(ok && bulk >= target)));
+    Print(engine, QStringLiteral("bulk insert of %1 rows through BulkWriter, best of %5: %2 rows/s (target at least %3: %4)")
+                      .arg(gBulkRows).arg(bulk, 0, 'f', 0).arg(target, 0, 'f', 0).arg(Verdict(ok && bulk >= target)).arg(gRuns));
     Print(engine, QStringLiteral("    baseline prepared insert loop in one transaction: %1 rows/s").arg(base, 0, 'f', 0));
 
     t.restart();
@@ -280,6 +296,8 @@ int main(int argc, char **argv)
             gBulkRows = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--single"))
             gSingleRows = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            gRuns = qMax(1, args[i + 1].toInt());
     }
     std::printf("Data layer: %d record rows, %d bulk rows, %d single inserts\n", gRows, gBulkRows, gSingleRows);
     RunEngine(TestApp::Engine::SQLite);

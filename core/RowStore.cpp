@@ -4,7 +4,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -25,18 +30,53 @@ enum Tag : unsigned char {
     Other,    // + varint index into the values kept aside
 };
 
-constexpr size_t kBlockSize = size_t(1) << 20;
+// Blocks of one huge page: a snapshot of millions of rows then costs one page fault per 2 MB
+// instead of one per 4 KB, which is most of the time spent taking it on some machines.
+constexpr size_t kBlockSize = size_t(2) << 20;
+
+char *NewBlock(size_t bytes)
+{
+    if (bytes == kBlockSize) {
+        if (void *p = std::aligned_alloc(kBlockSize, kBlockSize)) {
+#ifdef MADV_HUGEPAGE
+            madvise(p, kBlockSize, MADV_HUGEPAGE);
+#endif
+            return static_cast<char *>(p);
+        }
+    }
+    return static_cast<char *>(std::malloc(bytes));
+}
 
 inline quint64 ZigZag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
 inline qint64 UnZigZag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
-inline void PutVarint(std::vector<char> &out, quint64 v)
+inline void PutVarint(char *&p, quint64 v)
 {
     while (v >= 0x80) {
-        out.push_back(char(v | 0x80));
+        *p++ = char(v | 0x80);
         v >>= 7;
     }
-    out.push_back(char(v));
+    *p++ = char(v);
+}
+
+inline int VarintSize(quint64 v)
+{
+    int n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// A varint written in exactly `width` bytes (continuation bits on the padding), so a length can
+// be reserved before the text is written.
+inline void PutPaddedVarint(char *p, quint64 v, int width)
+{
+    for (int k = 0; k < width; ++k) {
+        p[k] = char((v & 0x7f) | (k + 1 < width ? 0x80 : 0));
+        v >>= 7;
+    }
 }
 
 inline quint64 GetVarint(const char *&p)
@@ -58,28 +98,16 @@ inline void SkipVarint(const char *&p)
     }
 }
 
-// UTF-16 to UTF-8 without a temporary; a lone surrogate becomes U+FFFD.
-void PutUtf8(std::vector<char> &out, const QString &s)
+// UTF-16 to UTF-8 without a temporary, behind its byte count; a lone surrogate becomes U+FFFD.
+// `p` has room for 3 bytes per UTF-16 unit and the count.
+void PutUtf8(char *&p, const QString &s)
 {
     const char16_t *u = reinterpret_cast<const char16_t *>(s.constData());
     const qsizetype n = s.size();
-    size_t bytes = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = u[i];
-        if (c < 0x80)
-            bytes += 1;
-        else if (c < 0x800)
-            bytes += 2;
-        else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
-            bytes += 4;
-            ++i;
-        } else
-            bytes += 3;
-    }
-    PutVarint(out, bytes);
-    const size_t at = out.size();
-    out.resize(at + bytes);
-    unsigned char *o = reinterpret_cast<unsigned char *>(out.data() + at);
+    const int width = VarintSize(quint64(n) * 3);
+    char *count = p;
+    unsigned char *o = reinterpret_cast<unsigned char *>(p + width);
+    unsigned char *const start = o;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = u[i];
         if (c < 0x80) {
@@ -105,12 +133,8 @@ void PutUtf8(std::vector<char> &out, const QString &s)
         *o++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3f));
         *o++ = static_cast<unsigned char>(0x80 | (c & 0x3f));
     }
-}
-
-void PutBytes(std::vector<char> &out, const char *data, size_t n)
-{
-    PutVarint(out, n);
-    out.insert(out.end(), data, data + n);
+    PutPaddedVarint(count, quint64(o - start), width);
+    p = reinterpret_cast<char *>(o);
 }
 
 // Moves past one encoded cell.
@@ -140,95 +164,122 @@ void SkipCell(const char *&p)
 
 } // namespace
 
+char *RowStore::room(size_t bytes)
+{
+    if (m_used + bytes > m_scratch.size())
+        m_scratch.resize(qMax(m_scratch.size() * 2, m_used + bytes + 256));
+    return m_scratch.data() + m_used;
+}
+
 void RowStore::encode(const QVariant &v)
 {
-    std::vector<char> &out = m_scratch;
+    char *p = room(20); // a type byte and the widest fixed payload
+    char *const begin = p;
+    const auto done = [&] { m_used += size_t(p - begin); };
     if (v.isNull()) {
-        out.push_back(char(Null));
-        PutVarint(out, quint64(v.typeId()));
-        return;
+        *p++ = char(Null);
+        PutVarint(p, quint64(v.typeId()));
+        return done();
     }
     const void *data = v.constData();
     switch (v.typeId()) {
     case QMetaType::Int:
-        out.push_back(char(Int));
-        PutVarint(out, ZigZag(*static_cast<const int *>(data)));
-        return;
+        *p++ = char(Int);
+        PutVarint(p, ZigZag(*static_cast<const int *>(data)));
+        return done();
     case QMetaType::LongLong:
-        out.push_back(char(LongLong));
-        PutVarint(out, ZigZag(*static_cast<const qlonglong *>(data)));
-        return;
+        *p++ = char(LongLong);
+        PutVarint(p, ZigZag(*static_cast<const qlonglong *>(data)));
+        return done();
     case QMetaType::UInt:
-        out.push_back(char(UInt));
-        PutVarint(out, *static_cast<const uint *>(data));
-        return;
+        *p++ = char(UInt);
+        PutVarint(p, *static_cast<const uint *>(data));
+        return done();
     case QMetaType::ULongLong:
-        out.push_back(char(ULongLong));
-        PutVarint(out, *static_cast<const qulonglong *>(data));
-        return;
-    case QMetaType::Double: {
-        out.push_back(char(Double));
-        const size_t at = out.size();
-        out.resize(at + 8);
-        std::memcpy(out.data() + at, data, 8);
+        *p++ = char(ULongLong);
+        PutVarint(p, *static_cast<const qulonglong *>(data));
+        return done();
+    case QMetaType::Double:
+        *p++ = char(Double);
+        std::memcpy(p, data, 8);
+        p += 8;
+        return done();
+    case QMetaType::Bool:
+        *p++ = char(*static_cast<const bool *>(data) ? True : False);
+        return done();
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(data);
+        p = room(size_t(s.size()) * 3 + 12);
+        char *const start = p;
+        *p++ = char(Text);
+        PutUtf8(p, s);
+        m_used += size_t(p - start);
         return;
     }
-    case QMetaType::Bool:
-        out.push_back(char(*static_cast<const bool *>(data) ? True : False));
-        return;
-    case QMetaType::QString:
-        out.push_back(char(Text));
-        PutUtf8(out, *static_cast<const QString *>(data));
-        return;
     case QMetaType::QByteArray: {
         const QByteArray &b = *static_cast<const QByteArray *>(data);
-        out.push_back(char(Bytes));
-        PutBytes(out, b.constData(), size_t(b.size()));
+        p = room(size_t(b.size()) + 12);
+        char *const start = p;
+        *p++ = char(Bytes);
+        PutVarint(p, quint64(b.size()));
+        std::memcpy(p, b.constData(), size_t(b.size()));
+        p += b.size();
+        m_used += size_t(p - start);
         return;
     }
     case QMetaType::QDate: {
         const QDate &d = *static_cast<const QDate *>(data);
         if (!d.isValid())
             break;
-        out.push_back(char(Date));
-        PutVarint(out, ZigZag(d.toJulianDay()));
-        return;
+        *p++ = char(Date);
+        PutVarint(p, ZigZag(d.toJulianDay()));
+        return done();
     }
     case QMetaType::QTime: {
         const QTime &t = *static_cast<const QTime *>(data);
         if (!t.isValid())
             break;
-        out.push_back(char(Time));
-        PutVarint(out, quint64(t.msecsSinceStartOfDay()));
-        return;
+        *p++ = char(Time);
+        PutVarint(p, quint64(t.msecsSinceStartOfDay()));
+        return done();
     }
     case QMetaType::QDateTime: {
         const QDateTime &dt = *static_cast<const QDateTime *>(data);
         const Qt::TimeSpec spec = dt.timeSpec();
         if (!dt.isValid() || spec == Qt::TimeZone)
             break;
-        out.push_back(char(DateTime));
-        PutVarint(out, ZigZag(dt.date().toJulianDay()));
-        PutVarint(out, quint64(dt.time().msecsSinceStartOfDay()));
-        out.push_back(char(spec));
+        p = room(40);
+        char *const start = p;
+        *p++ = char(DateTime);
+        PutVarint(p, ZigZag(dt.date().toJulianDay()));
+        PutVarint(p, quint64(dt.time().msecsSinceStartOfDay()));
+        *p++ = char(spec);
         if (spec == Qt::OffsetFromUTC)
-            PutVarint(out, ZigZag(dt.offsetFromUtc()));
+            PutVarint(p, ZigZag(dt.offsetFromUtc()));
+        m_used += size_t(p - start);
         return;
     }
     default:
         break;
     }
-    out.push_back(char(Other));
-    PutVarint(out, m_others.size());
+    p = begin;
+    *p++ = char(Other);
+    PutVarint(p, m_others.size());
     m_others.push_back(v);
+    done();
 }
+
+void RowStore::FreeBlock::operator()(char *p) const { std::free(p); }
 
 quint64 RowStore::store()
 {
-    const size_t n = m_scratch.size();
+    const size_t n = m_used;
     if (m_blocks.empty() || m_blockUsed + n > m_blockSize) {
         m_blockSize = qMax(kBlockSize, n);
-        m_blocks.emplace_back(new char[m_blockSize]);
+        char *block = NewBlock(m_blockSize);
+        if (!block)
+            throw std::bad_alloc();
+        m_blocks.emplace_back(block);
         m_blockUsed = 0;
     }
     std::memcpy(m_blocks.back().get() + m_blockUsed, m_scratch.data(), n);
@@ -244,7 +295,7 @@ void RowStore::AppendRow(const QVector<QVariant> &row)
 
 void RowStore::Replace(int row, const QVector<QVariant> &values)
 {
-    m_scratch.clear();
+    m_used = 0;
     for (int i = 0; i < m_columns; ++i)
         encode(values[i]);
     m_rows[size_t(row)] = store();

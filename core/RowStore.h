@@ -21,7 +21,7 @@ public:
     template <typename CellFn>
     void Append(CellFn &&cell)
     {
-        m_scratch.clear();
+        m_used = 0;
         for (int i = 0; i < m_columns; ++i)
             encode(cell(i));
         m_rows.push_back(store());
@@ -37,15 +37,20 @@ public:
 
 private:
     void encode(const QVariant &v);
+    char *room(size_t bytes); // where the next cell of the row being encoded goes
     quint64 store();
     const char *cell(int row, int column) const;
 
     int m_columns;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    struct FreeBlock {
+        void operator()(char *p) const;
+    };
+    std::vector<std::unique_ptr<char, FreeBlock>> m_blocks;
     size_t m_blockUsed = 0, m_blockSize = 0;
     std::vector<quint64> m_rows; // block index << 32 | offset
     std::vector<QVariant> m_others;
-    std::vector<char> m_scratch;
+    std::vector<char> m_scratch; // the row being encoded
+    size_t m_used = 0;
     // Where the cells of the last row read begin, so reading a row field by field is one pass.
     mutable int m_cachedRow = -1;
     mutable std::vector<const char *> m_cellStart;
