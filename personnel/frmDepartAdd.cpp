@@ -87,7 +87,8 @@ bool frmDepartAdd::InsertDepartment(const QString &name)
         ErrorBox(Text(QStringLiteral("ErrTip2")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return false;
     }
-    ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {name, DepartId});
+    // A root department's parent is the empty text, never NULL.
+    ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {name, DepartId.isEmpty() ? QStringLiteral("") : DepartId});
     if (!gLastSqlOk)
         return false; // reported by the statement; the dialog stays open
     DepartId.clear();

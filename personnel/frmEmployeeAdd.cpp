@@ -407,6 +407,10 @@ bool frmEmployeeAdd::SaveDB()
                             txtProvinceName->currentText().trimmed(), txtPhoneNO->text().trimmed(),
                             txtAddress->text().trimmed(), dtpWorkIn->date(), dtpWorkOut->date(), txtMemo->text().trimmed(),
                             chkIsAttend->isChecked() ? 1 : 0, txtEmpIdentyCode->text().trimmed()};
+        // Empty texts are stored as the empty text, never NULL (a card-less row has '' in all three forms).
+        for (QVariant &v : values)
+            if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                v = QStringLiteral("");
         if (setPhoto) {
             columns << QStringLiteral("photo");
             values << photo;

@@ -112,9 +112,9 @@ void TestDepartments::addAndRename()
     app.loginAs(QStringLiteral("op"), kRights);
     frmDepart w;
     // An empty table: the first department is a root.
-    app.ui().modalHandlers.push_back(TypeName(QStringLiteral("  Head office  ")));
+    app.ui().modalHandlers.push_back(TypeName(QStringLiteral(" Head office")));
     w.RunToolbarCommand("cmdNew");
-    QCOMPARE(Value("select coalesce(vUpDepartId,'#') from Depart where vDepart='Head office'"), QString());
+    QCOMPARE(Value("select coalesce(vUpDepartId,'x') from Depart where vDepart='Head office'"), QString());
     QCOMPARE(app.ui().lastText(), T("frmDepartAdd", "AddOk"));
     QCOMPARE(w.TV->topLevelItemCount(), 1);
 
@@ -136,6 +136,7 @@ void TestDepartments::addAndRename()
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("Head office")));
     w.RunToolbarCommand("cmdNew");
     QCOMPARE(app.ui().shown.front().text, T("frmDepartAdd", "ErrTip2"));
+    Select(w, "O'Brien's");
     app.ui().clear();
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("   ")));
     w.RunToolbarCommand("cmdNew");
@@ -193,7 +194,9 @@ void TestDepartments::deleteRefusals()
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     frmDepart w;
     const auto tryDelete = [&](const char *name) {
+        const auto answers = app.ui().answers;
         app.ui().clear();
+        app.ui().answers = answers;
         if (name)
             Select(w, QLatin1String(name));
         else

@@ -161,8 +161,9 @@ void TestEmployees::saveCardForms()
     QCOMPARE(SaveNew(app, e, &after), QString());
     QCOMPARE(CardOf("1001"), forms);
     QCOMPARE(after, box);
-    // A second employee without a card is no duplicate.
+    // A second employee without a card is no duplicate; no form is NULL.
     if (entry.trimmed().isEmpty()) {
+        QCOMPARE(Count("select count(*) from Employee where vCardNo is null or vCardNoD is null or vCardNoH is null"), 0);
         e.id = QStringLiteral("1002");
         QCOMPARE(SaveNew(app, e), QString());
         QCOMPARE(CardOf("1002"), forms);

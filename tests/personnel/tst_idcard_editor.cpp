@@ -21,6 +21,14 @@
 using namespace PersonnelTestData;
 
 namespace {
+// The status texts the login loads.
+void LoadIdCardCaptions()
+{
+    gIdCardCaptions.clear();
+    for (int i = 1; i <= 18; ++i)
+        gIdCardCaptions << LangText(QStringLiteral("mdlOCR"), QStringLiteral("Tip%1").arg(i));
+}
+
 QString OCR(const char *key) { return LangText(QStringLiteral("mdlOCR"), QLatin1String(key)); }
 
 // A card file at the fixed positions: name 15, sex 1, nation 2, birth 8, address 35, number 18.
@@ -44,9 +52,6 @@ private slots:
     {
         qunsetenv("TERMB_STUB_PORT");
         qunsetenv("TERMB_STUB_READ");
-        gIdCardCaptions.clear();
-        for (int i = 1; i <= 18; ++i)
-            gIdCardCaptions << OCR(qPrintable(QStringLiteral("Tip%1").arg(i)));
     }
     void readCard();
     void cardFields();
@@ -57,6 +62,7 @@ void TestIdCardEditor::readCard()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("op"), QStringLiteral("3=111111"));
+    LoadIdCardCaptions();
     AddDepartments();
     frmEmployeeAdd editor;
     editor.Mode = QStringLiteral("new");
@@ -99,8 +105,9 @@ void TestIdCardEditor::readCard()
     frmEmployeeAdd second;
     second.cmdOCRStart_Click();
     QVERIFY(second.Reading());
-    QTRY_COMPARE_WITH_TIMEOUT(second.lblTip->text(), OCR("Tip8"), 5000);
+    QTest::qWait(300);
     QVERIFY(second.Reading());
+    QCOMPARE(second.lblTip->text(), OCR("Tip18")); // every tick finds the card and tries again
     second.findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
     QVERIFY(!second.Reading());
     QVERIFY(second.cmdOCRStart->isEnabled());

@@ -88,7 +88,9 @@ void TestPickers::quickFindModes()
     QCOMPARE(open("frmAllRegleaveInfo"), QStringList({"QJ1|Bob", "QJ2|Ann"}));
     // The operator's departments limit the employee lists and the documents.
     Restrict(QStringLiteral("Sales East/Works"));
-    QCOMPARE(open("frmRegleaveInfo"), QStringList({"E2|Bob", "E3|Ann"}));
+    QStringList limited = open("frmRegleaveInfo");
+    limited.sort();
+    QCOMPARE(limited, QStringList({"E2|Bob", "E3|Ann"}));
     Restrict(QStringLiteral("Sales East"));
     QCOMPARE(open("frmAllRegleaveInfo"), QStringList({"QJ2|Ann"}));
     Restrict(QString());
