@@ -66,6 +66,7 @@ frmChooseEmployee::frmChooseEmployee(QWidget *parent) : QDialog(parent), m_tree(
     cmdDelete = NamedControl<QPushButton>("cmdDelete", this);
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdOK->setDefault(true);
     auto *chosen = new QVBoxLayout;
     chosen->addWidget(Label2);
     chosen->addWidget(CoolGrid1, 1);

@@ -27,6 +27,7 @@ frmDepartAdd::frmDepartAdd(QWidget *parent) : QDialog(parent)
     txtDepart->setMaxLength(kNameLength);
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdOK->setDefault(true);
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(txtDepart, 0, 1);

@@ -111,6 +111,7 @@ frmEmployeeAdd::frmEmployeeAdd(QWidget *parent) : QDialog(parent), m_tree(nullpt
     cmdAddGoOn = NamedControl<QPushButton>("cmdAddGoOn", this);
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdExit = NamedControl<QPushButton>("cmdExit", this);
+    cmdOK->setDefault(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 

@@ -110,6 +110,7 @@ frmQFind::frmQFind(QWidget *parent) : QDialog(parent)
     ListView->header()->setSectionsClickable(true);
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdOK->setDefault(true); // Enter in the search box searches instead (its key handler)
     auto *search = new QHBoxLayout;
     search->addWidget(Label1);
     search->addWidget(txtFind, 1);
