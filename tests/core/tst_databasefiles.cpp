@@ -259,6 +259,7 @@ void TestDatabaseFiles::copiesKeepOrCloseAccess()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.setIni(QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1"));
     const QString live = CurrentAccessDatabaseFile();
+    QCOMPARE(Mode(live), kPrivate); // a new database file starts private
     const QByteArray livePath = QFile::encodeName(live);
     // Another owner and group where the test may give them (it runs as root in CI).
     const bool root = ::geteuid() == 0;
