@@ -149,8 +149,9 @@ StartupResult RunStartup(const QString &appPathIn)
         return StartupResult::VersionRefused;
     case VersionState::NeedsUpgrade: {
         const auto ask = [](const char *key) {
-            return Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QString::fromLatin1(key)), ErrorTitle(),
-                              Ui::Icon::Exclamation, Ui::Buttons::YesNo) == Ui::Answer::Yes;
+            return Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QString::fromLatin1(key)),
+                              LangText(QStringLiteral("Public"), QStringLiteral("Question")), Ui::Icon::Question,
+                              Ui::Buttons::YesNo) == Ui::Answer::Yes;
         };
         if (!ask("UpgradeAsk1") || !ask("UpgradeAsk2")) {
             Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("UpgradeStop")), ErrorTitle(), Ui::Icon::Exclamation);

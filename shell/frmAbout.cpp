@@ -155,7 +155,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     setWindowTitle(T("Caption"));
     m_left = new QWidget(this);
     auto *grid = new QGridLayout(m_left);
-    grid->addWidget(NamedLabel(m_left, "lbCompany", gCompanyName + gDbKindLabel), 0, 0, 1, 2);
+    grid->addWidget(NamedLabel(m_left, "lbCompany", gCompanyName + QLatin1Char(' ') + gDbKindLabel), 0, 0, 1, 2);
     grid->addWidget(NamedLabel(m_left, "lbversion", T("Version")), 1, 0);
     grid->addWidget(NamedLabel(m_left, "lbversiontxt", gVersionText), 1, 1);
     grid->addWidget(NamedLabel(m_left, "Label1", T("Operator")), 2, 0);

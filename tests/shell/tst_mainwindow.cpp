@@ -707,7 +707,7 @@ void TestMainWindow::aboutBoxNotes()
     gCompanyName = QStringLiteral("Acme");
     gDbKindLabel = QStringLiteral("(SQLite)");
     frmAbout about;
-    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lbCompany"))->text(), QStringLiteral("Acme(SQLite)"));
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lbCompany"))->text(), QStringLiteral("Acme (SQLite)"));
     QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lbCurrentUser"))->text(), QStringLiteral("clerk"));
     auto *view = about.findChild<QPushButton *>(QStringLiteral("cmdViewUpdateInfo"));
     auto *hide = about.findChild<QPushButton *>(QStringLiteral("cmdCloseUpdateInfo"));
