@@ -9,6 +9,22 @@
 #include <QCloseEvent>
 #include <QTimer>
 
+bool IsDigitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar ch : text)
+        if (!ch.isDigit())
+            return false;
+    return true;
+}
+
+bool IsPortText(const QString &text)
+{
+    const QString t = text.trimmed();
+    return IsDigitsOnly(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
+}
+
 QWidget *FindOpenWindow(const QString &name)
 {
     if (name.isEmpty())

@@ -13,6 +13,10 @@
 class CoolGrid;
 class QCloseEvent;
 
+// Texts of digits only (not empty), and a UDP port: digits making 1 to 65535.
+bool IsDigitsOnly(const QString &text);
+bool IsPortText(const QString &text);
+
 // The open window whose objectName is `name` (a top-level window or a child of one); nullptr when none.
 QWidget *FindOpenWindow(const QString &name);
 

@@ -29,23 +29,6 @@
 namespace {
 const QString kSection = QStringLiteral("frmMacAdd");
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
-// A UDP port: a whole number 1 to 65535.
-bool IsPortText(const QString &text)
-{
-    const QString t = text.trimmed();
-    return AllDigits(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
-}
-
 // Four dotted numbers 0 to 255.
 bool IsDottedAddress(const QString &text)
 {
@@ -53,7 +36,7 @@ bool IsDottedAddress(const QString &text)
     if (parts.size() != 4)
         return false;
     for (const QString &p : parts)
-        if (!AllDigits(p) || p.size() > 3 || p.toInt() > 255)
+        if (!IsDigitsOnly(p) || p.size() > 3 || p.toInt() > 255)
             return false;
     return true;
 }
@@ -224,7 +207,7 @@ bool frmMacAdd::CheckSerial()
 {
     const QString serial = txtSN->text().trimmed();
     // Digits only: the serial travels as a number.
-    if (serial.isEmpty() || !AllDigits(serial) || txtSN->text().size() < 7)
+    if (serial.isEmpty() || !IsDigitsOnly(serial) || txtSN->text().size() < 7)
         return Refuse(QStringLiteral("SNNeed"), txtSN);
     const int type = ControllerType(serial);
     if (type != 1 && type != 2 && type != 4 && type != 6)

@@ -13,15 +13,6 @@
 namespace {
 const QString kSection = QStringLiteral("frmMacFindMacInfo");
 
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
 } // namespace
 
 frmMacFindMacInfo::frmMacFindMacInfo(frmMacFindNet *owner, QWidget *parent) : QDialog(parent), m_owner(owner)
@@ -79,7 +70,7 @@ bool frmMacFindMacInfo::IsValidIp(const QString &text)
         return false;
     for (int i = 0; i < 4; ++i) {
         const QString p = parts[i].trimmed();
-        if (!AllDigits(p) || p.size() > 3)
+        if (!IsDigitsOnly(p) || p.size() > 3)
             return false;
         const int n = p.toInt();
         if ((i == 0 && n == 0) || n > 255)
@@ -94,7 +85,7 @@ void frmMacFindMacInfo::cmdOK_Click()
     // A port the controller cannot take and a malformed address are refused, never cut or passed over.
     const bool filled = !txtIpAdd->text().trimmed().isEmpty() && !txtZW->text().trimmed().isEmpty()
                         && !txtWG->text().trimmed().isEmpty() && !port.isEmpty();
-    const bool portOk = AllDigits(port) && port.size() <= 5 && port.toInt() >= 1 && port.toInt() <= 65535;
+    const bool portOk = IsPortText(port);
     if (!filled || !portOk || !IsValidIp(txtIpAdd->text()) || !IsValidIp(txtWG->text()) || !IsValidIp(txtZW->text())) {
         ShowError(LangText(kSection, QStringLiteral("ValidInfoNeed")));
         return;

@@ -30,14 +30,6 @@ namespace {
 const QString kSection = QStringLiteral("frmMacFindNet");
 constexpr int kFunction = 4;
 
-bool AllDigits(const QString &text)
-{
-    for (QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
 QString ByteHex(const QString &part)
 {
     pubOpterDerviceMJ device;
@@ -234,7 +226,7 @@ void frmMacFindNet::cmdFind_Click()
             QString answer = prompt.Answer();
             if (!answer.trimmed().isEmpty()) {
                 // The password travels as hex digits: anything but digits would not be sent as typed.
-                if (!AllDigits(answer)) {
+                if (!IsDigitsOnly(answer)) {
                     ShowError(Text(QStringLiteral("PwdErr")));
                     return;
                 }
