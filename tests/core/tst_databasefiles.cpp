@@ -88,9 +88,12 @@ void TestDatabaseFiles::backupAndRestoreRoundTrip()
     QCOMPARE(RestoreAccessDatabase(target), QStringLiteral("0"));
     QVERIFY(gConnected);
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("before")});
-    // Nothing is left beside the live file.
+    // Nothing is left beside the live file but the open connection's write-ahead log.
     const QDir dir = QFileInfo(CurrentAccessDatabaseFile()).dir();
-    QCOMPARE(dir.entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
+    QStringList left = dir.entryList(QDir::Files);
+    left.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    left.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(left, QStringList{QStringLiteral("MJDataBase.db")});
 }
 
 void TestDatabaseFiles::restoreThatDoesNotReopenIsAFailure()
@@ -187,6 +190,8 @@ void TestDatabaseFiles::compactionShrinksAndKeepsData()
     ExecuteSql(QStringLiteral("delete from Log"));
     AddLog(QStringLiteral("stays"));
     const QString file = CurrentAccessDatabaseFile();
+    // The rows written go to the write-ahead log first; the file holds them once it is checkpointed.
+    QVERIFY(QSqlQuery(SharedDb()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const qint64 before = QFileInfo(file).size();
     QVERIFY(CompactAccessDatabase(file, true));
     QVERIFY(QFileInfo(file).size() < before / 4);
