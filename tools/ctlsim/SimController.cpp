@@ -1,7 +1,6 @@
 #include "tools/ctlsim/SimController.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
-#include <QSet>
 
 using namespace ControllerFrame;
 
