@@ -45,6 +45,7 @@ public:
     {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].sql == sql) {
+                m_loose.reset(); // Keep() then has nothing to keep under this text
                 std::rotate(m_entries.begin(), m_entries.begin() + long(i), m_entries.begin() + long(i) + 1);
                 m_loose.reset(); // else Keep() would file an older statement under this text
                 return m_entries.front().query.get();
