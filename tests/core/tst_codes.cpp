@@ -103,14 +103,14 @@ void TestCodes::rowsDueByToday()
 {
     TESTAPP_FOR_ENGINE(app);
     const QString type = app.engine() == TestApp::Engine::PostgreSQL ? QStringLiteral("date") : QStringLiteral("datetime");
-    ExecuteSql(QStringLiteral("create table Employee (EId integer, dEmpWorkOut %1)").arg(type));
+    ExecuteSql(QStringLiteral("create table DueRows (EId integer, dEmpWorkOut %1)").arg(type));
     const QDate today(2024, 3, 5);
-    QVERIFY(!HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"), today));
-    ExecuteSql(QStringLiteral("insert into Employee(EId,dEmpWorkOut) values(1,?)"), QVariantList{QDate(2024, 3, 6)});
-    ExecuteSql(QStringLiteral("insert into Employee(EId,dEmpWorkOut) values(2,null)"));
-    QVERIFY(!HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"), today));
-    ExecuteSql(QStringLiteral("insert into Employee(EId,dEmpWorkOut) values(3,?)"), QVariantList{today});
-    QVERIFY(HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"), today));
+    QVERIFY(!HasRowsDueByToday(QStringLiteral("DueRows"), QStringLiteral("dEmpWorkOut"), today));
+    ExecuteSql(QStringLiteral("insert into DueRows(EId,dEmpWorkOut) values(1,?)"), QVariantList{QDate(2024, 3, 6)});
+    ExecuteSql(QStringLiteral("insert into DueRows(EId,dEmpWorkOut) values(2,null)"));
+    QVERIFY(!HasRowsDueByToday(QStringLiteral("DueRows"), QStringLiteral("dEmpWorkOut"), today));
+    ExecuteSql(QStringLiteral("insert into DueRows(EId,dEmpWorkOut) values(3,?)"), QVariantList{today});
+    QVERIFY(HasRowsDueByToday(QStringLiteral("DueRows"), QStringLiteral("dEmpWorkOut"), today));
     QVERIFY(!HasRowsDueByToday(QStringLiteral("Nobody"), QStringLiteral("dEmpWorkOut"), today));
     QVERIFY(!HasRowsDueByToday(QStringLiteral("Employee; drop table Log"), QStringLiteral("dEmpWorkOut"), today));
 }

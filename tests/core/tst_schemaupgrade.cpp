@@ -103,8 +103,13 @@ void TestSchemaUpgrade::migrationsOnOlderTables()
                             "vCardNo26 varchar(10), vCardNo34 varchar(10))"),
              QStringLiteral("create table CardTempPower (cId varchar(20), Id integer, vDoorId varchar(10))"),
              QStringLiteral("create table MJ_MacInfo (cMacId varchar(10) primary key, cMacSn varchar(20))"),
-         })
+         }) {
+        // The fresh schema may hold a table's current form already: the older form replaces it.
+        const QString table = sql.section(QLatin1Char(' '), 2, 2);
+        if (sql.startsWith(QLatin1String("create table ")))
+            ExecuteSql(QStringLiteral("drop table if exists ") + table);
         QVERIFY2(ExecuteSql(sql).IsOpen(), qPrintable(sql));
+    }
     ExecuteSql(QStringLiteral("insert into Employee values(1,'E1','00100001')"));
     ExecuteSql(QStringLiteral("insert into Employee values(2,'E2','00010001')"));
     ExecuteSql(QStringLiteral("insert into Employee values(3,'E3',null)"));
@@ -156,8 +161,7 @@ void TestSchemaUpgrade::migrationsOnCurrentDatabaseDoNothing()
     QCOMPARE(SharedDb().tables(), before);
 
     // A current Employee table keeps its values.
-    ExecuteSql(QStringLiteral("create table Employee (EId integer, vCardNo varchar(10), vCardNoH varchar(10), vCardNoD varchar(10))"));
-    ExecuteSql(QStringLiteral("insert into Employee values(1,'00100001','00010001','0000065537')"));
+    ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vCardNo,vCardNoH,vCardNoD) values('E1','00100001','00010001','0000065537')"));
     ExecuteSql(QStringLiteral("create table MJ_MacPower (cCardNo varchar(10))"));
     ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00010001')"));
     QVERIFY(MigrateEmployeeCardColumns());

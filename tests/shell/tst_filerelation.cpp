@@ -272,7 +272,7 @@ void TestFileRelation::rightsRefuse_data()
     QTest::newRow("add") << "cmdAdd" << 2;
     QTest::newRow("rename") << "cmdUpdate" << 3;
     QTest::newRow("delete") << "cmdDel" << 4;
-    QTest::newRow("export") << "cmdExcel" << 6;
+    // Export tests no right here: a lookup list may be exported by whoever may open it.
 }
 
 void TestFileRelation::rightsRefuse()

@@ -391,7 +391,7 @@ void TestMainWindow::openerLogsAndRefuses()
     // A function whose window does not exist yet opens nothing and logs nothing.
     app.loginAs(QStringLiteral("clerk"), DefaultPowerDetail(1));
     const int before = LogLines().size();
-    QVERIFY(w.OpenNode("Employee"));
+    QVERIFY(w.OpenNode("PatrolRoute"));
     QCOMPARE(LogLines().size(), before);
     for (const QString &name : {QStringLiteral("frmDepart"), QStringLiteral("frmFileRelation"), QStringLiteral("frmCompanyInfo"),
                                 QStringLiteral("frmWorkShift")})
