@@ -16,8 +16,11 @@ constexpr int kMaxIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
+int gDerivedIterations = 0;
+
 bool Derive(const QString &password, const QByteArray &salt, int iterations, QByteArray *out)
 {
+    gDerivedIterations += iterations;
     const QByteArray pw = password.toUtf8();
     out->fill('\0', kHashBytes);
     return PKCS5_PBKDF2_HMAC(pw.constData(), int(pw.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
@@ -67,3 +70,5 @@ bool VerifyPassword(const QString &password, const QString &stored)
 }
 
 void SpendPasswordCheck(const QString &password) { SpendOneCheck(password); }
+
+int PasswordWorkDone() { return gDerivedIterations; }

@@ -12,3 +12,5 @@ bool VerifyPassword(const QString &password, const QString &stored);
 // Costs the time of one check and matches nothing: for a login name that is not known, so that
 // it is refused as slowly as a known name with a wrong password.
 void SpendPasswordCheck(const QString &password);
+// The hash rounds spent so far in this process: what a check costs, told without a clock.
+int PasswordWorkDone();

@@ -8,7 +8,6 @@
 #include "core/Rights.h"
 #include "shell/frmLogin.h"
 
-#include <QElapsedTimer>
 #include <QMessageAuthenticationCode>
 #include <QtTest>
 
@@ -175,10 +174,9 @@ void TestRights::storedPasswordForms_data()
 void TestRights::storedPasswordForms()
 {
     QFETCH(QString, stored);
-    QElapsedTimer t;
-    t.start();
+    const int before = PasswordWorkDone();
     QTEST(VerifyPassword(QStringLiteral("pw"), stored), "matches");
-    QVERIFY(t.elapsed() < 3000); // a stored count never stalls the check
+    QVERIFY(PasswordWorkDone() - before <= 1000000); // a stored count never stalls the check
 }
 
 void TestRights::unknownNameCostsACheck()
@@ -188,22 +186,16 @@ void TestRights::unknownNameCostsACheck()
     ExecuteSql(QStringLiteral("insert into Users(cUserName,cPassword,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
                               "values('known',?,1,0,1,'','','')"),
                {HashPassword(QStringLiteral("right"))});
-    // The best of three of each, so that a busy machine cannot make the unknown name look slow.
-    const auto best = [](const QString &name) {
-        qint64 fastest = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 3; ++i) {
-            QElapsedTimer t;
-            t.start();
-            if (CheckLogin(name, QStringLiteral("wrong")) != LoginResult::WrongPassword)
-                return qint64(-1);
-            fastest = qMin(fastest, t.nsecsElapsed());
-        }
-        return fastest;
+    // The work a refusal costs, counted in hash rounds so that the machine's load plays no part.
+    const auto work = [](const QString &name) {
+        const int before = PasswordWorkDone();
+        if (CheckLogin(name, QStringLiteral("wrong")) != LoginResult::WrongPassword)
+            return -1;
+        return PasswordWorkDone() - before;
     };
-    const qint64 known = best(QStringLiteral("known"));
-    const qint64 unknown = best(QStringLiteral("nobody"));
-    QVERIFY(known > 0 && unknown > 0);
-    QVERIFY2(unknown * 2 > known, qPrintable(QStringLiteral("known %1 ns, unknown %2 ns").arg(known).arg(unknown)));
+    const int known = work(QStringLiteral("known"));
+    QVERIFY(known > 0);
+    QCOMPARE(work(QStringLiteral("nobody")), known);
 }
 
 // A random source that fails leaves no salt: no hash is made, so nothing can be stored.
