@@ -71,6 +71,9 @@ ExchangeOutcome ControllerExchange::ExchangeWithController(const ControllerTarge
     const int port = target.PortNumber();
     const QString text = key == SendKeyMode::With ? ApplySendKey(command, target.serial) : command;
     pubOpterDerviceMJ &device = Device();
+    // The library judges a reply by the command the code stands for, so it is told the key used.
+    const uint keyed = text.left(2).toUInt(nullptr, 16), plain = command.left(2).toUInt(nullptr, 16);
+    device.setSendKey(QString::number((keyed - plain) & 0xFF, 16).toUpper());
     m_frame = device.CreateBstrCommand(number, qint16(type), text);
     if (m_frame.isEmpty())
         throw RuntimeError(ErrNo::InvalidProcedureCall, device.LastFrameError());
