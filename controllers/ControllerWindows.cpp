@@ -25,19 +25,6 @@ bool IsPortText(const QString &text)
     return IsDigitsOnly(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
 }
 
-QWidget *FindOpenWindow(const QString &name)
-{
-    if (name.isEmpty())
-        return nullptr;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name)
-            return top;
-        if (QWidget *w = top->findChild<QWidget *>(name))
-            return w;
-    }
-    return nullptr;
-}
-
 ControllerTarget TargetOfRow(const CoolGrid *grid, int row, int firstCol)
 {
     ControllerTarget t;

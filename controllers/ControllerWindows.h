@@ -17,8 +17,6 @@ class QCloseEvent;
 bool IsDigitsOnly(const QString &text);
 bool IsPortText(const QString &text);
 
-// The open window whose objectName is `name` (a top-level window or a child of one); nullptr when none.
-QWidget *FindOpenWindow(const QString &name);
 
 // Data row `row` of a grid whose columns firstCol .. firstCol+4 hold cMacId, cMacSn, vConnType,
 // vIP and vCom.

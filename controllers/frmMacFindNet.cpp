@@ -1,4 +1,5 @@
 #include "controllers/frmMacFindNet.h"
+#include "shell/WindowRegistry.h"
 
 #include "controllers/ControllerRegister.h"
 #include "controllers/SearchSocket.h"

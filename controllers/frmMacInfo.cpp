@@ -185,16 +185,7 @@ void frmMacInfo::OpenNetworkSearch()
 
 void frmMacInfo::ExportControllerList()
 {
-    QWidget *window = CreateRegisteredWindow(QStringLiteral("frmExportExcel"));
-    auto *dialog = qobject_cast<QDialog *>(window);
-    if (!dialog) {
-        delete window;
-        return;
-    }
-    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-    dialog->setProperty("CallerName", QStringLiteral("frmMacInfo"));
-    Ui::RunModal(dialog);
-    dialog->deleteLater();
+    RunExportWindow(this, QStringLiteral("frmMacInfo"));
 }
 
 void frmMacInfo::cmdPrint_Click()

@@ -1,4 +1,5 @@
 #include "controllers/frmMacSelect.h"
+#include "shell/WindowRegistry.h"
 
 #include "controllers/ControllerWindows.h"
 #include "core/Database.h"

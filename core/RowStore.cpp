@@ -26,7 +26,7 @@ enum Tag : unsigned char {
     Bytes,    // + varint byte count + bytes
     Date,     // + zigzag julian day
     Time,     // + varint milliseconds of the day
-    DateTime, // + zigzag julian day + varint milliseconds + spec byte (+ zigzag offset seconds)
+    DateTime, // + zigzag julian day + varint milliseconds + time-zone kind byte (+ zigzag offset seconds)
     Other,    // + varint index into the values kept aside
 };
 
@@ -154,8 +154,8 @@ void SkipCell(const char *&p)
     case DateTime: {
         SkipVarint(p);
         SkipVarint(p);
-        const unsigned char spec = static_cast<unsigned char>(*p++);
-        if (spec == Qt::OffsetFromUTC)
+        const unsigned char zoneKind = static_cast<unsigned char>(*p++);
+        if (zoneKind == Qt::OffsetFromUTC)
             SkipVarint(p);
         return;
     }
@@ -245,16 +245,16 @@ void RowStore::encode(const QVariant &v)
     }
     case QMetaType::QDateTime: {
         const QDateTime &dt = *static_cast<const QDateTime *>(data);
-        const Qt::TimeSpec spec = dt.timeSpec();
-        if (!dt.isValid() || spec == Qt::TimeZone)
+        const Qt::TimeSpec zoneKind = dt.timeSpec();
+        if (!dt.isValid() || zoneKind == Qt::TimeZone)
             break;
         p = room(40);
         char *const start = p;
         *p++ = char(DateTime);
         PutVarint(p, ZigZag(dt.date().toJulianDay()));
         PutVarint(p, quint64(dt.time().msecsSinceStartOfDay()));
-        *p++ = char(spec);
-        if (spec == Qt::OffsetFromUTC)
+        *p++ = char(zoneKind);
+        if (zoneKind == Qt::OffsetFromUTC)
             PutVarint(p, ZigZag(dt.offsetFromUtc()));
         m_used += size_t(p - start);
         return;
@@ -363,9 +363,9 @@ QVariant RowStore::Value(int row, int column) const
     case DateTime: {
         const QDate date = QDate::fromJulianDay(UnZigZag(GetVarint(p)));
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(GetVarint(p)));
-        const auto spec = Qt::TimeSpec(static_cast<unsigned char>(*p++));
-        const int offset = spec == Qt::OffsetFromUTC ? int(UnZigZag(GetVarint(p))) : 0;
-        return QVariant(QDateTime(date, time, spec, offset));
+        const auto zoneKind = Qt::TimeSpec(static_cast<unsigned char>(*p++));
+        const int offset = zoneKind == Qt::OffsetFromUTC ? int(UnZigZag(GetVarint(p))) : 0;
+        return QVariant(QDateTime(date, time, zoneKind, offset));
     }
     case Other: return m_others[size_t(GetVarint(p))];
     }

@@ -1,4 +1,5 @@
 #include "personnel/frmChooseEmployee.h"
+#include "shell/WindowRegistry.h"
 
 #include "core/Database.h"
 #include "core/ErrorReport.h"
@@ -22,17 +23,6 @@ using namespace Personnel;
 
 namespace {
 const int kColumnTwips[] = {250, 350, 1200, 1500, 1500};
-
-QWidget *OpenWindow(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name)
-            return top;
-        if (QWidget *w = top->findChild<QWidget *>(name))
-            return w;
-    }
-    return nullptr;
-}
 
 // Removes data row `row` of a five-column list, the rows below moving up.
 void RemoveRow(CoolGrid *grid, int row)
@@ -240,7 +230,7 @@ void frmChooseEmployee::cmdDelete_Click()
 void frmChooseEmployee::cmdOK_Click()
 {
     if (CallerName == QLatin1String("frmRegleaveInfo") || CallerName == QLatin1String("frmSignCardInfo")) {
-        QWidget *caller = OpenWindow(CallerName);
+        QWidget *caller = FindOpenWindow(CallerName);
         CoolGrid *target = caller ? caller->findChild<CoolGrid *>(QStringLiteral("CoolGrid")) : nullptr;
         auto *own = caller ? caller->findChild<QLineEdit *>(QStringLiteral("txtEmpId")) : nullptr;
         if (target) {

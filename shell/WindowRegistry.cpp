@@ -22,6 +22,10 @@
 #include "personnel/frmQFind.h"
 
 
+#include "platform/Ui.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QHash>
 #include <QWidget>
 
@@ -47,6 +51,33 @@ QWidget *CreateRegisteredWindow(const QString &name)
     if (window)
         window->setObjectName(name);
     return window;
+}
+
+QWidget *FindOpenWindow(const QString &name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name)
+            return top;
+        if (QWidget *w = top->findChild<QWidget *>(name))
+            return w;
+    }
+    return nullptr;
+}
+
+void RunExportWindow(QWidget *caller, const QString &callerName)
+{
+    QWidget *window = CreateRegisteredWindow(QStringLiteral("frmExportExcel"));
+    auto *dialog = qobject_cast<QDialog *>(window);
+    if (!dialog) {
+        delete window;
+        return;
+    }
+    dialog->setParent(caller, dialog->windowFlags() | Qt::Dialog);
+    dialog->setProperty("CallerName", callerName);
+    Ui::RunModal(dialog);
+    dialog->deleteLater();
 }
 
 void RegisterFeatureWindows()

@@ -21,6 +21,12 @@ QStringList RegisteredWindows();
 // A new instance of the window (objectName = name), or nullptr when the name is not registered.
 QWidget *CreateRegisteredWindow(const QString &name);
 
+// The open window whose objectName is `name` (a top-level window or a child of one); nullptr when none.
+QWidget *FindOpenWindow(const QString &name);
+// Opens the export window modally over `caller` for the caller table entry `callerName`; nothing
+// when the export window is not registered.
+void RunExportWindow(QWidget *caller, const QString &callerName);
+
 // Fills the registry with every feature window of the program (run once, by the main window).
 void RegisterFeatureWindows();
 

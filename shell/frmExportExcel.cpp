@@ -1,4 +1,5 @@
 #include "shell/frmExportExcel.h"
+#include "shell/WindowRegistry.h"
 
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
@@ -60,17 +61,6 @@ bool PlainNumber(const QString &text, double *value)
     bool ok = false;
     *value = text.toDouble(&ok);
     return ok;
-}
-
-QWidget *OpenWindow(const QString &name)
-{
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name)
-            return top;
-        if (QWidget *w = top->findChild<QWidget *>(name))
-            return w;
-    }
-    return nullptr;
 }
 
 // Grid cell alignments 0-2 and 9 write left, 3-5 centre, 6-8 right; anything else leaves it unset.
@@ -139,7 +129,7 @@ CoolGrid *frmExportExcel::CallerGrid(const QString &key)
     for (const ExportCaller &c : kCallers) {
         if (key != QLatin1String(c.key))
             continue;
-        QWidget *window = OpenWindow(QLatin1String(c.window));
+        QWidget *window = FindOpenWindow(QLatin1String(c.window));
         return window ? window->findChild<CoolGrid *>(QLatin1String(c.grid)) : nullptr;
     }
     return nullptr;

@@ -122,14 +122,5 @@ void frmUserManage::cmdUserPower_Click()
 
 void frmUserManage::cmdExcel_Click()
 {
-    QWidget *window = CreateRegisteredWindow(QStringLiteral("frmExportExcel"));
-    auto *dialog = qobject_cast<QDialog *>(window);
-    if (!dialog) {
-        delete window;
-        return;
-    }
-    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-    dialog->setProperty("CallerName", QStringLiteral("frmUserManage"));
-    Ui::RunModal(dialog);
-    dialog->deleteLater();
+    RunExportWindow(this, QStringLiteral("frmUserManage"));
 }
