@@ -305,6 +305,24 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     case 0x22:
         setDoorParameters(d);
         return reply(request, {});
+    case 0x0F:
+        // The card protocol: 00 26-bit, 01 34-bit.
+        wide34 = d.at(0) == 1;
+        return reply(request, {});
+    case 0x25:
+        for (int door = 0; door < 4; ++door)
+            doorPasswords[door] = d.mid(door * 6, 6);
+        return reply(request, {});
+    case 0x39: {
+        // A door's mode: 1 open always, 2 closed always, 3 online; "18" reports it.
+        const int door = HexText::fromBcd(static_cast<quint8>(d.at(0)));
+        const int mode = HexText::fromBcd(static_cast<quint8>(d.at(1)));
+        if (door >= 1 && door <= 4 && mode >= 1 && mode <= 3)
+            doors[door - 1].mode = static_cast<quint8>(mode);
+        else
+            *note = QStringLiteral("door or mode out of range, kept");
+        return reply(request, {});
+    }
     case 0x10:
         ++restarts;
         return reply(request, {});

@@ -73,6 +73,8 @@ public:
     QList<SimRecord> records;     // index 1 is records[0]
     QList<SimRight> rights;       // insertion order
     SimDoor doors[4];
+    // "25": two door passwords a door, 3 bytes each (six digits, one a half-byte); FFFFFF for none.
+    QList<QByteArray> doorPasswords = QList<QByteArray>(4, QByteArray(6, '\xFF'));
     quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
     quint16 liftDelay = 6;        // lift settings ("22" on a lift controller)
     bool liftPassword = false;
