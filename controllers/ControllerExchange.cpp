@@ -1,6 +1,8 @@
 #include "controllers/ControllerExchange.h"
 
 #include "core/Codes.h"
+#include "core/Database.h"
+#include "core/Globals.h"
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -22,22 +24,61 @@ int WholeNumber(const QString &text, const char *what)
 const QString kSerialLine = QStringLiteral("RS232/485");
 const QString kTcp = QStringLiteral("TCP/IP");
 const QString kNet = QStringLiteral("NET");
+
+// The library's own code for "could not send": port, network or socket unavailable.
+constexpr int kNotSent = 1;
+
+ControllerAddress AddressOfFirstRow(const QString &sql, const QString &key)
+{
+    ControllerAddress a;
+    Recordset rs = ExecuteSql(sql, {key});
+    if (!rs.IsOpen() || rs.Eof())
+        return a;
+    a.macId = rs.Text(0);
+    a.serial = rs.Text(1);
+    a.connType = rs.Text(2);
+    a.address = rs.Text(3);
+    a.port = rs.Text(4);
+    return a;
+}
 } // namespace
 
-bool ControllerTarget::HasKnownConnection() const
+bool ControllerAddress::HasKnownConnection() const
 {
-    const QString c = connType.trimmed();
-    return c == kSerialLine || c == kTcp || c == kNet;
+    // The register stores the three types exactly; anything else is no way to the controller.
+    return connType == kSerialLine || connType == kTcp || connType == kNet;
 }
 
-int ControllerTarget::Number() const { return WholeNumber(serial.mid(2, 5), "controller number"); }
-int ControllerTarget::Type() const { return WholeNumber(serial.left(2), "controller type"); }
+int ControllerAddress::Number() const { return WholeNumber(serial.mid(2, 5), "controller number"); }
+int ControllerAddress::Type() const { return WholeNumber(serial.left(2), "controller type"); }
 
-int ControllerTarget::PortNumber() const
+int ControllerAddress::PortNumber() const
 {
-    if (connType.trimmed() == kSerialLine)
+    if (connType == kSerialLine && !handedOver)
         return WholeNumber(port.trimmed().mid(3), "serial port");
     return WholeNumber(port, "port");
+}
+
+ControllerAddress ControllerAddressOfMac(const QString &macId)
+{
+    return AddressOfFirstRow(QStringLiteral("select cMacId,cMacSn,vConnType,vIP,vCom from MJ_MacInfo where cMacId=?"),
+                             macId);
+}
+
+ControllerAddress ControllerAddressOfDoor(const QString &doorId)
+{
+    return AddressOfFirstRow(QStringLiteral("select M.cMacId,M.cMacSn,M.vConnType,M.vIP,M.vCom from MJ_DoorInfo D"
+                                            " join MJ_MacInfo M on D.cMacId=M.cMacId where D.cDoorId=?"),
+                             doorId);
+}
+
+ExchangeOutcome ClassifyExchange(int errCode, const QString &reply, bool testEmpty)
+{
+    if (errCode != 0)
+        return ExchangeOutcome::DeviceError;
+    if (testEmpty && reply.isEmpty())
+        return ExchangeOutcome::NoAnswer;
+    return ExchangeOutcome::Ok;
 }
 
 ControllerExchange::ControllerExchange() = default;
@@ -57,42 +98,56 @@ pubOpterPublic &ControllerExchange::Public()
     return *m_public;
 }
 
-ExchangeOutcome ControllerExchange::ExchangeWithController(const ControllerTarget &target, const QString &command,
-                                                           SendKeyMode key)
+ExchangeResult ControllerExchange::SendControllerCommand(const ControllerAddress &address, const QString &command,
+                                                         bool useSendKey, Framer framer)
 {
     m_reply.clear();
     m_frame.clear();
-    m_errCode = 0;
+    m_resolved.clear();
+    m_errCode = kNotSent;
+    if (!address.HasKnownConnection())
+        return {m_errCode, {}};
     // Everything that can fail on the row's own values fails before anything is sent.
-    const int number = target.Number();
-    const int type = target.Type();
-    if (!target.HasKnownConnection())
-        return ExchangeOutcome::NotReached;
-    const int port = target.PortNumber();
-    const QString text = key == SendKeyMode::With ? ApplySendKey(command, target.serial) : command;
+    const int number = address.Number();
+    const int type = address.Type();
+    const int port = address.PortNumber();
+    const QString text = useSendKey ? ApplySendKey(command, address.serial) : command;
     pubOpterDerviceMJ &device = Device();
     // The library judges a reply by the command the code stands for, so it is told the key used.
     const uint keyed = text.left(2).toUInt(nullptr, 16), plain = command.left(2).toUInt(nullptr, 16);
     device.setSendKey(QString::number((keyed - plain) & 0xFF, 16).toUpper());
-    m_frame = device.CreateBstrCommand(number, qint16(type), text);
+    const bool wide = framer == Framer::CardProtocol && gCardProtocol == QLatin1String("1");
+    m_frame = wide ? device.CreateBstrCommand34(number, qint16(type), text)
+                   : device.CreateBstrCommand(number, qint16(type), text);
     if (m_frame.isEmpty())
         throw RuntimeError(ErrNo::InvalidProcedureCall, device.LastFrameError());
 
-    ++m_busy;
-    const QString conn = target.connType.trimmed();
-    QString reply;
-    if (conn == kSerialLine) {
-        reply = device.GetAndSendInfo(qint16(port), m_frame);
-    } else if (conn == kTcp) {
-        reply = device.GetAndSendTcpData(target.address.trimmed(), port, m_frame);
+    const QString host = address.address.trimmed();
+    if (address.connType == kNet && !address.handedOver) {
+        m_resolved = Public().URL_TO_IP(host);
+        if (m_resolved.isEmpty())
+            return {m_errCode, {}};  // a name that does not resolve reaches nobody
     } else {
-        m_resolved = Public().URL_TO_IP(target.address.trimmed());
-        reply = device.GetAndSendNetData(m_resolved, port, m_frame);
+        m_resolved = host;
     }
+
+    ++m_busy;
+    QString reply;
+    if (address.connType == kSerialLine)
+        reply = device.GetAndSendInfo(qint16(port), m_frame);
+    else if (address.connType == kTcp)
+        reply = device.GetAndSendTcpData(m_resolved, port, m_frame);
+    else
+        reply = device.GetAndSendNetData(m_resolved, port, m_frame);
     --m_busy;
     m_reply = reply;
     m_errCode = device.ErrCode();
-    if (m_errCode != 0)
-        return ExchangeOutcome::NotReached;
-    return m_reply.isEmpty() ? ExchangeOutcome::NoAnswer : ExchangeOutcome::Answered;
+    return {m_errCode, m_reply};
+}
+
+ExchangeOutcome ControllerExchange::ExchangeWithController(const ControllerAddress &address, const QString &command,
+                                                           SendKeyMode key, bool testEmpty)
+{
+    const ExchangeResult r = SendControllerCommand(address, command, key == SendKeyMode::With);
+    return ClassifyExchange(r.errCode, r.reply, testEmpty);
 }

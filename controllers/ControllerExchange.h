@@ -1,22 +1,22 @@
-// The one exchange of a command with one controller of the register, for every window that sends
-// such commands (the controller list, the controller pickers, the door windows):
+// The one exchange of a command with one controller, for every window that sends controller
+// commands (the controller list and pickers, the door windows, the time zones, rights, records):
 //
-//     ControllerExchange link;                       // one per window; owns its device objects
-//     const ControllerTarget target = ...;           // the controller's register row
-//     switch (link.ExchangeWithController(target, "2A")) {
-//     case ExchangeOutcome::NotReached: ...          // ErrCode != 0, or nothing could be sent
-//     case ExchangeOutcome::NoAnswer:   ...          // ErrCode 0 and an empty reply
-//     case ExchangeOutcome::Answered:   ...          // link.LastReply() holds the reply as hex
-//     }
+//     ControllerExchange link;                          // one per window; owns its device objects
+//     const ControllerAddress to = ControllerAddressOfMac(code);
+//     const ExchangeResult r = link.SendControllerCommand(to, "2C43", true);
+//     switch (ClassifyExchange(r.errCode, r.reply, /*testEmpty=*/false)) { ... }
 //
-// The command text (code and data as upper-case hex) passes through ApplySendKey for the target's
-// serial unless SendKeyMode::Without is given, is framed for the serial's number (characters 3-7)
-// and type (characters 1-2) and travels by the connection type: "RS232/485" to serial port n of
-// "COMn", "TCP/IP" by UDP to the address and port, "NET" by UDP to the address its host name
-// resolves to (ResolvedAddress). A serial or port that is not a number raises RuntimeError
-// (TypeMismatch) before anything is sent; a connection type that is none of the three sends
-// nothing and gives NotReached (HasKnownConnection tells it beforehand). The device library lets
-// the event loop run while it waits: IsBusy() is true meanwhile.
+// or, for the windows that test the empty reply, ExchangeWithController(to, "18") in one call.
+//
+// The command text (code and data as upper-case hex) passes through ApplySendKey for the
+// controller's serial when asked, is framed for the serial's number (characters 3-7) and type
+// (characters 1-2) and travels by the connection type: "RS232/485" to serial port n of "COMn",
+// "TCP/IP" by UDP to the address and port, "NET" by UDP to the address its host name resolves to.
+// A send that cannot happen (an unknown connection type, as a missing register row gives, or a
+// "NET" name that does not resolve) sends nothing and ends with ErrCode 1, never with the previous
+// exchange's code. A serial or port that is not a number raises RuntimeError (TypeMismatch) before
+// anything is sent. The device library lets the event loop run while it waits: IsBusy() is true
+// meanwhile.
 #pragma once
 
 #include <QString>
@@ -26,12 +26,15 @@ class pubOpterDerviceMJ;
 class pubOpterPublic;
 
 // A controller as its register row (MJ_MacInfo) holds it, texts as stored.
-struct ControllerTarget {
+struct ControllerAddress {
     QString macId;     // cMacId
     QString serial;    // cMacSn: type (2 digits) and number (5 digits)
     QString connType;  // vConnType: "RS232/485", "TCP/IP" or "NET"
     QString address;   // vIP: IPv4 address, or host name for "NET"
     QString port;      // vCom: "COMn" for "RS232/485", the UDP port otherwise
+    // Set where the controller picker hands the address over: the serial port is already its
+    // number and a "NET" name already resolved.
+    bool handedOver = false;
 
     bool HasKnownConnection() const;
     // Number and type from the serial; RuntimeError when they are not numbers.
@@ -41,16 +44,34 @@ struct ControllerTarget {
     int PortNumber() const;
 };
 
-enum class ExchangeOutcome { NotReached, NoAnswer, Answered };
+// The register row of a controller, and of a door's controller (MJ_DoorInfo joined to MJ_MacInfo).
+// A missing row gives an empty address, which sends nothing and fails with ErrCode 1.
+ControllerAddress ControllerAddressOfMac(const QString &macId);
+ControllerAddress ControllerAddressOfDoor(const QString &doorId);
+
+enum class ExchangeOutcome { Ok, DeviceError, NoAnswer };
 enum class SendKeyMode { With, Without };
+// Plain frames every command; CardProtocol takes the 34-bit framer while gCardProtocol is "1".
+enum class Framer { Plain, CardProtocol };
+
+struct ExchangeResult {
+    int errCode = 0;
+    QString reply;  // hex text as the library returned it, empty when none
+};
+
+// DeviceError when the code is not 0; NoAnswer for an empty reply where the caller tests it; else Ok.
+ExchangeOutcome ClassifyExchange(int errCode, const QString &reply, bool testEmpty);
 
 class ControllerExchange {
 public:
     ControllerExchange();
     ~ControllerExchange();
 
-    ExchangeOutcome ExchangeWithController(const ControllerTarget &target, const QString &command,
-                                           SendKeyMode key = SendKeyMode::With);
+    ExchangeResult SendControllerCommand(const ControllerAddress &address, const QString &command, bool useSendKey,
+                                         Framer framer = Framer::Plain);
+    // Send and classify in one call; the registry's windows test the empty reply.
+    ExchangeOutcome ExchangeWithController(const ControllerAddress &address, const QString &command,
+                                           SendKeyMode key = SendKeyMode::With, bool testEmpty = true);
 
     QString LastReply() const { return m_reply; }
     QString LastFrame() const { return m_frame; }

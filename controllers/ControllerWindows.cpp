@@ -25,9 +25,9 @@ bool IsPortText(const QString &text)
     return IsDigitsOnly(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
 }
 
-ControllerTarget TargetOfRow(const CoolGrid *grid, int row, int firstCol)
+ControllerAddress TargetOfRow(const CoolGrid *grid, int row, int firstCol)
 {
-    ControllerTarget t;
+    ControllerAddress t;
     t.macId = grid->TextMatrix(row, firstCol);
     t.serial = grid->TextMatrix(row, firstCol + 1);
     t.connType = grid->TextMatrix(row, firstCol + 2);

@@ -20,7 +20,7 @@ bool IsPortText(const QString &text);
 
 // Data row `row` of a grid whose columns firstCol .. firstCol+4 hold cMacId, cMacSn, vConnType,
 // vIP and vCom.
-ControllerTarget TargetOfRow(const CoolGrid *grid, int row, int firstCol);
+ControllerAddress TargetOfRow(const CoolGrid *grid, int row, int firstCol);
 
 // Message boxes under "Public"/"Error" (exclamation) and "Public"/"Success" (information).
 void ShowError(const QString &text);

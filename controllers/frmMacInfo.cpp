@@ -117,10 +117,10 @@ void frmMacInfo::closeEvent(QCloseEvent *event)
 
 bool frmMacInfo::HasRows() const { return Grid()->Rows() > 1; }
 
-ControllerTarget frmMacInfo::CurrentTarget() const
+ControllerAddress frmMacInfo::CurrentTarget() const
 {
     const int row = Grid()->Row();
-    return row >= 1 ? TargetOfRow(Grid(), row, 2) : ControllerTarget();
+    return row >= 1 ? TargetOfRow(Grid(), row, 2) : ControllerAddress();
 }
 
 void frmMacInfo::SetCommandEnabled(const QString &key, bool enabled)
@@ -129,7 +129,7 @@ void frmMacInfo::SetCommandEnabled(const QString &key, bool enabled)
         action->setEnabled(enabled);
 }
 
-ExchangeOutcome frmMacInfo::RunExchange(const ControllerTarget &target, const QString &command)
+ExchangeOutcome frmMacInfo::RunExchange(const ControllerAddress &target, const QString &command)
 {
     CloseDeferral::Scope wait(m_deferral);
     return m_exchange.ExchangeWithController(target, command);
@@ -211,8 +211,8 @@ void frmMacInfo::cmdClearPower_Click()
         return;
     try {
         switch (RunExchange(CurrentTarget(), QStringLiteral("2A"))) {
-        case ExchangeOutcome::NotReached: ShowError(Text(QStringLiteral("ClearErr2"))); break;
-        case ExchangeOutcome::Answered: ShowSuccess(Text(QStringLiteral("ClearOk"))); break;
+        case ExchangeOutcome::DeviceError: ShowError(Text(QStringLiteral("ClearErr2"))); break;
+        case ExchangeOutcome::Ok: ShowSuccess(Text(QStringLiteral("ClearOk"))); break;
         case ExchangeOutcome::NoAnswer: ShowError(Text(QStringLiteral("ClearErr1"))); break;
         }
     } catch (const RuntimeError &e) {
@@ -300,8 +300,8 @@ void frmMacInfo::cmdSetTime_Click()
         if (HasRows()) {
             const QString command = QStringLiteral("19") + ClockCommandData(WorkstationNow());
             switch (RunExchange(CurrentTarget(), command)) {
-            case ExchangeOutcome::NotReached: ShowError(Text(QStringLiteral("SetTimeErr2"))); break;
-            case ExchangeOutcome::Answered: {
+            case ExchangeOutcome::DeviceError: ShowError(Text(QStringLiteral("SetTimeErr2"))); break;
+            case ExchangeOutcome::Ok: {
                 const QDateTime now = WorkstationNow();
                 ShowSuccess(Text(QStringLiteral("SetTimeOk")) + QStringLiteral("\r\n") + DateToText(now.date())
                             + QLatin1Char(' ') + TimeToText(now.time()));
@@ -323,12 +323,12 @@ void frmMacInfo::cmdView_Click()
         return;
     SetCommandEnabled(QStringLiteral("cmdView"), false);
     try {
-        const ControllerTarget target = CurrentTarget();
+        const ControllerAddress target = CurrentTarget();
         m_runInfo = RunInfo();
         m_runInfo.macId = target.macId;
         m_runInfo.serial = target.serial;
         switch (RunExchange(target, QStringLiteral("18"))) {
-        case ExchangeOutcome::NotReached:
+        case ExchangeOutcome::DeviceError:
             ShowError(Text(QStringLiteral("ReadErr2")));
             SetCommandEnabled(QStringLiteral("cmdView"), true);
             return;
@@ -336,7 +336,7 @@ void frmMacInfo::cmdView_Click()
             ShowError(Text(QStringLiteral("ReadErr1")));
             SetCommandEnabled(QStringLiteral("cmdView"), true);
             return;
-        case ExchangeOutcome::Answered:
+        case ExchangeOutcome::Ok:
             break;
         }
         pubOpterDerviceMJ &device = m_exchange.Device();
@@ -412,15 +412,15 @@ void frmMacInfo::UploadControllerParameters()
     if (!HasRows())
         return;
     // The connection is read once: a row changed meanwhile cannot send the rest elsewhere.
-    const ControllerTarget target = CurrentTarget();
+    const ControllerAddress target = CurrentTarget();
     const QString id = target.macId;
     const QString serial = target.serial;
     const auto report = [this](ExchangeOutcome outcome) {
-        if (outcome == ExchangeOutcome::NotReached)
+        if (outcome == ExchangeOutcome::DeviceError)
             ShowError(Text(QStringLiteral("UploadErr2")));
         else if (outcome == ExchangeOutcome::NoAnswer)
             ShowError(Text(QStringLiteral("UploadErr1")));
-        return outcome == ExchangeOutcome::Answered;
+        return outcome == ExchangeOutcome::Ok;
     };
     pubOpterDerviceMJ &device = m_exchange.Device();
     if (serial.left(2) == QLatin1String("06")) {

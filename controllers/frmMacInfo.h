@@ -30,7 +30,7 @@ public:
     void cmdUpMacInfo_Click();
 
     // The current row as a controller (empty when the list has no row).
-    ControllerTarget CurrentTarget() const;
+    ControllerAddress CurrentTarget() const;
     ControllerExchange &Exchange() { return m_exchange; }
 
 protected:
@@ -44,7 +44,7 @@ private:
     void ShowRunInformation();
     // One controller's deletion in one transaction; "" on success, else the failed step's key.
     QString DeleteOneController(const QString &macId, const QSet<QString> &tables);
-    ExchangeOutcome RunExchange(const ControllerTarget &target, const QString &command);
+    ExchangeOutcome RunExchange(const ControllerAddress &target, const QString &command);
     void SetCommandEnabled(const QString &key, bool enabled);
 
     ControllerExchange m_exchange;

@@ -67,7 +67,7 @@ void frmMacSelect::ChooseRow(int row)
         return;
     QWidget *target = kCallers.contains(CallerName) ? FindOpenWindow(CallerName) : nullptr;
     if (target) {
-        const ControllerTarget c = TargetOfRow(CoolGrid_, row, 1);
+        const ControllerAddress c = TargetOfRow(CoolGrid_, row, 1);
         const QString conn = c.connType.trimmed();
         // A controller reached through a host name cannot read cards: the caller is left as it was.
         if (conn == QLatin1String("NET")) {

@@ -138,7 +138,7 @@ void frmPubMacSele::cmdOK_Click()
 
 void frmPubMacSele::HandOver(const QString &window, const QString &titleKey)
 {
-    const ControllerTarget c = TargetOfRow(m_grid, m_grid->Row(), 1);
+    const ControllerAddress c = TargetOfRow(m_grid, m_grid->Row(), 1);
     // Read before the window is made, so a bad port opens nothing.
     const QString conn = c.connType.trimmed();
     int port = 0;
@@ -175,24 +175,24 @@ void frmPubMacSele::HandOver(const QString &window, const QString &titleKey)
 
 void frmPubMacSele::SendAction(bool initialise)
 {
-    const ControllerTarget c = TargetOfRow(m_grid, m_grid->Row(), 1);
+    const ControllerAddress c = TargetOfRow(m_grid, m_grid->Row(), 1);
     // A connection of no known type sends nothing and reads no outcome of an earlier command.
     ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
     if (c.HasKnownConnection())
         outcome = m_exchange.ExchangeWithController(c, initialise ? QStringLiteral("1F") : QStringLiteral("10"));
     QString key;
     switch (outcome) {
-    case ExchangeOutcome::NotReached: key = initialise ? QStringLiteral("InitMacErr3") : QStringLiteral("RestartMacErr2"); break;
-    case ExchangeOutcome::Answered: key = initialise ? QStringLiteral("InitMacOK") : QStringLiteral("RestartMacOK"); break;
+    case ExchangeOutcome::DeviceError: key = initialise ? QStringLiteral("InitMacErr3") : QStringLiteral("RestartMacErr2"); break;
+    case ExchangeOutcome::Ok: key = initialise ? QStringLiteral("InitMacOK") : QStringLiteral("RestartMacOK"); break;
     case ExchangeOutcome::NoAnswer: key = initialise ? QStringLiteral("InitMacErr2") : QStringLiteral("RestartMacErr1"); break;
     }
-    if (outcome == ExchangeOutcome::Answered)
+    if (outcome == ExchangeOutcome::Ok)
         ShowSuccess(Text(key));
     else
         ShowError(Text(key));
     if (initialise)
         WriteLog(QLatin1Char('[') + c.macId + QLatin1Char(',') + c.serial + QLatin1Char(']')
-                 + Text(outcome == ExchangeOutcome::Answered ? QStringLiteral("InitMacOK") : QStringLiteral("InitMacErr1")));
+                 + Text(outcome == ExchangeOutcome::Ok ? QStringLiteral("InitMacOK") : QStringLiteral("InitMacErr1")));
 }
 
 void frmPubMacSele::done(int result)

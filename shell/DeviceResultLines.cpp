@@ -1,0 +1,32 @@
+#include "shell/DeviceResultLines.h"
+
+#include "shell/CoolGrid.h"
+
+#include <QTime>
+
+QString DeviceOutcomeLine(const QString &text, const QString &macId, const QString &serial, LogBracket form)
+{
+    switch (form) {
+    case LogBracket::Before:
+        return QLatin1Char('[') + macId + QLatin1Char('-') + serial + QLatin1Char(']') + text;
+    case LogBracket::BeforeSpaced:
+        return QLatin1Char('[') + macId + QLatin1String(" - ") + serial + QLatin1Char(']') + text;
+    case LogBracket::After:
+        break;
+    }
+    return text + QLatin1Char('[') + macId + QLatin1Char('-') + serial + QLatin1Char(']');
+}
+
+void AddResultRow(CoolGrid *grid, const QString &caption, const QString &target, const QString &text)
+{
+    if (grid->Cols() < 5)
+        grid->SetCols(5);
+    // The header row counts as filled, so the first result always gets a row of its own.
+    if (!grid->TextMatrix(grid->Rows() - 1, 1).isEmpty())
+        grid->SetRows(grid->Rows() + 1);
+    const int row = grid->Rows() - 1;
+    grid->SetTextMatrix(row, 1, QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    grid->SetTextMatrix(row, 2, caption);
+    grid->SetTextMatrix(row, 3, target);
+    grid->SetTextMatrix(row, 4, text);
+}
