@@ -337,6 +337,14 @@ CREATE TABLE MJ_TcpMacPwd (
   vTcpPassword varchar(6)
 );
 
+-- Door passwords, at most two a door. Rows are added by position, so the column order is part of
+-- the definition. Kept as the digits the controllers are sent.
+CREATE TABLE MJ_MacPassword (
+  cDoorID varchar(20),
+  cPassword varchar(6)
+);
+CREATE UNIQUE INDEX ix_MJ_MacPassword ON MJ_MacPassword(cDoorID, cPassword);
+
 -- Areas of doors; the root area has an empty vUperLayerId.
 CREATE TABLE LayerInfo (
   cId {{IDENTITY}},
