@@ -110,3 +110,13 @@ QDateTime TextToDateTime(const QString &text)
     }
     return QDateTime(d, t);
 }
+
+bool IsValidHourMinute(const QString &text)
+{
+    if (text.size() != 5 || text[2] != QLatin1Char(':'))
+        return false;
+    for (int i : {0, 1, 3, 4})
+        if (!text[i].isDigit() || text[i].unicode() > '9')
+            return false;
+    return text.left(2).toInt() <= 23 && text.mid(3, 2).toInt() <= 59;
+}

@@ -1,6 +1,7 @@
 #include "shell/CoolGrid.h"
 
 #include "core/TextRules.h"
+#include "shell/CoolGridHeader.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -38,9 +39,11 @@ private:
 
 } // namespace
 
-CoolGrid::CoolGrid(QWidget *parent) : QTableView(parent), m_model(new CoolGridModel(this))
+CoolGrid::CoolGrid(QWidget *parent)
+    : QTableView(parent), m_model(new CoolGridModel(this)), m_header(new CoolGridHeader(this))
 {
     setObjectName(QStringLiteral("CoolGrid"));
+    setHorizontalHeader(m_header);
     setModel(m_model);
     m_model->SetFixedColumnColor(palette().button().color());
     verticalHeader()->hide();
@@ -87,10 +90,54 @@ double CoolGrid::TwipsPerPixel()
 int CoolGrid::TwipsToPixels(int twips) { return qRound(twips / TwipsPerPixel()); }
 int CoolGrid::PixelsToTwips(int pixels) { return qRound(pixels * TwipsPerPixel()); }
 
-int CoolGrid::Rows() const { return m_model->rowCount() + 1; }
+int CoolGrid::Rows() const { return m_model->rowCount() + m_fixedRows; }
 int CoolGrid::Cols() const { return m_model->columnCount(); }
 
-void CoolGrid::SetRows(int rows) { m_model->SetRows(qMax(rows, 1) - 1); }
+void CoolGrid::SetRows(int rows) { m_model->SetRows(qMax(rows, m_fixedRows) - m_fixedRows); }
+
+int CoolGrid::FixedRows() const { return m_fixedRows; }
+
+void CoolGrid::SetFixedRows(int rows)
+{
+    rows = qBound(1, rows, 2);
+    if (rows == m_fixedRows)
+        return;
+    const int data = m_model->rowCount();
+    m_fixedRows = rows;
+    m_header->SetFixedRows(rows);
+    if (rows == 1)
+        m_header->ClearSecondRow();
+    updateGeometries();
+    m_model->SetRows(data);
+}
+
+void CoolGrid::SetMergeRow(int row, bool merge) { m_header->SetMergeRow(row, merge); }
+void CoolGrid::SetMergeCol(int col, bool merge) { m_header->SetMergeCol(col, merge); }
+
+void CoolGrid::SetSortable(bool sortable)
+{
+    m_header->setSectionsClickable(sortable);
+    m_header->setSortIndicatorShown(sortable);
+    disconnect(m_header, &QHeaderView::sectionClicked, this, nullptr);
+    if (!sortable)
+        return;
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int col) {
+        const bool again = m_header->sortIndicatorSection() == col;
+        // The first click sorts ascending, each further click on the same header reverses.
+        Sort(col, again && m_header->property("sortedOnce").toBool() && m_header->sortIndicatorOrder() == Qt::AscendingOrder
+                      ? Qt::DescendingOrder
+                      : Qt::AscendingOrder);
+    });
+}
+
+void CoolGrid::Sort(int col, Qt::SortOrder order)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_model->Sort(col, order == Qt::AscendingOrder);
+    m_header->setSortIndicator(col, order);
+    m_header->setProperty("sortedOnce", true);
+}
 
 void CoolGrid::SetCols(int cols)
 {
@@ -108,22 +155,30 @@ QString CoolGrid::TextMatrix(int row, int col) const
 {
     if (row == 0)
         return m_model->HeaderText(col);
-    return m_model->Text(row - 1, col);
+    if (row < m_fixedRows)
+        return col >= 0 && col < Cols() ? m_header->SecondRowText(col) : QString();
+    return m_model->Text(row - m_fixedRows, col);
 }
 
 void CoolGrid::SetTextMatrix(int row, int col, const QString &text)
 {
     if (row == 0)
         m_model->SetHeaderText(col, text);
+    else if (row < m_fixedRows)
+        m_header->SetSecondRowText(col, text);
     else
-        m_model->SetText(row - 1, col, text);
+        m_model->SetText(row - m_fixedRows, col, text);
 }
 
 QStringList CoolGrid::RowTexts(int row) const
 {
-    if (row == 0)
-        return HeaderTexts();
-    return m_model->RowTexts(row - 1);
+    if (row < m_fixedRows) {
+        QStringList texts;
+        for (int c = 0; c < Cols(); ++c)
+            texts << TextMatrix(row, c);
+        return texts;
+    }
+    return m_model->RowTexts(row - m_fixedRows);
 }
 
 void CoolGrid::SetFormatString(const QString &format)
@@ -210,13 +265,13 @@ void CoolGrid::SetEditableCols(const QVector<int> &cols) { m_model->SetEditable(
 int CoolGrid::Row() const
 {
     const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() + 1 : 0;
+    return i.isValid() ? i.row() + m_fixedRows : 0;
 }
 
 void CoolGrid::SetRow(int row)
 {
-    if (row >= 1 && row < Rows())
-        setCurrentIndex(m_model->index(row - 1, qMax(Col(), 0)));
+    if (row >= m_fixedRows && row < Rows())
+        setCurrentIndex(m_model->index(row - m_fixedRows, qMax(Col(), 0)));
 }
 
 int CoolGrid::Col() const
@@ -250,25 +305,25 @@ void CoolGrid::SetExpectedRows(int dataRows) { m_model->SetExpectedRows(dataRows
 bool CoolGrid::Loading() const { return m_model->Loading(); }
 void CoolGrid::FetchAll() { m_model->FetchAll(); }
 
-bool CoolGrid::IsTicked(int row) const { return m_model->Ticked(row - 1); }
-void CoolGrid::SetTicked(int row, bool ticked) { m_model->SetTicked(row - 1, ticked); }
+bool CoolGrid::IsTicked(int row) const { return m_model->Ticked(row - m_fixedRows); }
+void CoolGrid::SetTicked(int row, bool ticked) { m_model->SetTicked(row - m_fixedRows, ticked); }
 
 QVector<int> CoolGrid::TickedRows() const
 {
     QVector<int> rows = m_model->TickedRows();
     for (int &r : rows)
-        ++r;
+        r += m_fixedRows;
     return rows;
 }
 
 void CoolGrid::TickAll(bool ticked) { m_model->TickAll(ticked); }
 
 Qt::ItemFlags CoolGrid::CellItem::flags() const { return m_grid->m_model->flags(m_grid->m_model->index(m_row, m_col)); }
-QString CoolGrid::CellItem::text() const { return m_grid->TextMatrix(m_row + 1, m_col); }
+QString CoolGrid::CellItem::text() const { return m_grid->TextMatrix(m_row + m_grid->m_fixedRows, m_col); }
 
 Qt::CheckState CoolGrid::CellItem::checkState() const
 {
-    return m_grid->ColBoolean(m_col) && m_grid->TextMatrix(m_row + 1, m_col) == QLatin1String("-1") ? Qt::Checked
+    return m_grid->ColBoolean(m_col) && m_grid->TextMatrix(m_row + m_grid->m_fixedRows, m_col) == QLatin1String("-1") ? Qt::Checked
                                                                                                    : Qt::Unchecked;
 }
 

@@ -9,6 +9,8 @@
 #include "core/Recordset.h"
 #include "shell/CoolGridModel.h"
 
+class CoolGridHeader;
+
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -30,13 +32,26 @@ public:
     static int TwipsToPixels(int twips);
     static int PixelsToTwips(int pixels);
 
-    // Rows() counts the header row; Cols() counts column 0.
+    // Rows() counts the header rows; Cols() counts column 0.
     int Rows() const;
     int Cols() const;
     void SetRows(int rows);  // at least 1 (the header row)
     void SetCols(int cols);  // at least 1
 
-    // Row 0 gives the header texts. A tick column gives "-1" or "".
+    // Header rows: one (row 0) or two (rows 0 and 1, data rows from row 2). Row numbers below
+    // count them: the first data row is FixedRows().
+    int FixedRows() const;
+    void SetFixedRows(int rows);
+    // Equal neighbouring cells of a header row show as one cell; in a column whose merge is on,
+    // its two header cells merge when their texts are equal.
+    void SetMergeRow(int row, bool merge);
+    void SetMergeCol(int col, bool merge);
+    // A click on a column header sorts the rows by that column (numbers as numbers), again to
+    // reverse; the header shows the sort mark.
+    void SetSortable(bool sortable);
+    void Sort(int col, Qt::SortOrder order);
+
+    // Header rows give the header texts. A tick column gives "-1" or "".
     QString TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const QString &text);
     // Every cell of a data row, column 0 first (one read of the row for those who walk them all).
@@ -64,7 +79,7 @@ public:
     // Columns the operator may change (by default only the tick column 1).
     void SetEditableCols(const QVector<int> &cols);
 
-    // The current data row (1-based; 0 when none) and column.
+    // The current data row (from FixedRows(); 0 when none) and column.
     int Row() const;
     void SetRow(int row);
     int Col() const;
@@ -129,6 +144,8 @@ private:
     void ApplyWidth(int col);
 
     CoolGridModel *m_model;
+    CoolGridHeader *m_header;
+    int m_fixedRows = 1;
     QVector<int> m_colTwips;
     int m_rowHeightTwips = 300;
     bool m_applyingWidth = false;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace {
 const QString kTicked = QStringLiteral("-1");
@@ -218,6 +219,51 @@ QVector<int> CoolGridModel::TickedRows() const
         if (Ticked(r))
             rows << r;
     return rows;
+}
+
+void CoolGridModel::Sort(int col, bool ascending)
+{
+    if (col < 0 || col >= m_headers.size())
+        return;
+    FetchAll();
+    const int rows = m_store.Count();
+    const int cols = int(m_headers.size());
+    struct Key {
+        bool number;
+        double value;
+        QString text;
+    };
+    std::vector<Key> keys(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        Key &k = keys[size_t(r)];
+        k.text = col == 1 && Boolean(1) ? (m_ticks[size_t(r)] ? kTicked : QString()) : m_store.Cell(r, col);
+        k.value = k.text.trimmed().toDouble(&k.number);
+    }
+    std::vector<int> order(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const Key &x = keys[size_t(ascending ? a : b)], &y = keys[size_t(ascending ? b : a)];
+        if (x.number != y.number)
+            return x.number;
+        if (x.number)
+            return x.value < y.value;
+        return QString::localeAwareCompare(x.text, y.text) < 0;
+    });
+    beginResetModel();
+    GridRowStore sorted;
+    std::vector<unsigned char> ticks(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const int from = order[size_t(i)];
+        sorted.BeginRow();
+        for (const QString &cell : m_store.RowCells(from, cols))
+            sorted.AddCell(cell);
+        sorted.EndRow();
+        ticks[size_t(i)] = m_ticks[size_t(from)];
+    }
+    m_store = std::move(sorted);
+    m_ticks = std::move(ticks);
+    endResetModel();
 }
 
 bool CoolGridModel::Load(std::unique_ptr<GridRowSource> source, int firstRows)

@@ -55,6 +55,9 @@ public:
     void SetTicked(int row, bool ticked);
     void TickAll(bool ticked);
     QVector<int> TickedRows() const; // 0-based
+    // Reorders every row (ticks with them) by the texts of `col`: numbers as numbers, numbers
+    // before texts, equal rows keeping their order.
+    void Sort(int col, bool ascending);
 
     // Starts a load from `source`: fetches up to `firstRows` rows at once; the rest come in the
     // background (or as they are read). Gives whether rows are still to come.

@@ -1,0 +1,43 @@
+// The header of CoolGrid: one fixed header row, or two, whose equal neighbouring cells may merge
+// (across a header row, or down a column over both rows), with the sort mark of a header click.
+#pragma once
+
+#include <QHeaderView>
+#include <QStringList>
+#include <QVector>
+
+class CoolGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit CoolGridHeader(QWidget *parent = nullptr);
+
+    int FixedRows() const { return m_fixedRows; }
+    void SetFixedRows(int rows); // 1 or 2
+    // Texts of header row 1 (row 0 comes from the model).
+    QString SecondRowText(int col) const { return m_secondRow.value(col); }
+    void SetSecondRowText(int col, const QString &text);
+    void ClearSecondRow();
+
+    // Equal neighbouring cells of a header row merge into one; in a column whose merge is on,
+    // the two header cells merge when their texts are equal.
+    void SetMergeRow(int row, bool merge);
+    bool MergeRow(int row) const { return m_mergeRows.value(row, false); }
+    void SetMergeCol(int col, bool merge);
+    bool MergeCol(int col) const { return m_mergeCols.value(col, false); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool Plain() const;
+    QString CellText(int row, int col) const;
+    bool MergedDown(int col) const;
+    void PaintCell(QPainter *painter, const QRect &rect, int logical, const QString &text, bool sortMark) const;
+
+    int m_fixedRows = 1;
+    QStringList m_secondRow;
+    QVector<bool> m_mergeRows;
+    QVector<bool> m_mergeCols;
+};

@@ -1,0 +1,23 @@
+#include "shell/TimeTextBox.h"
+
+#include "core/TextRules.h"
+
+TimeTextBox::TimeTextBox(QWidget *parent) : QLineEdit(parent)
+{
+    setInputMask(QStringLiteral("99:99;_"));
+    setAlignment(Qt::AlignCenter);
+    // Wide enough for "88:88" with the frame, no wider.
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888:888")) + 12);
+}
+
+QString TimeTextBox::Text() const { return displayText(); }
+
+void TimeTextBox::SetText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        clear();
+    else
+        setText(text.trimmed());
+}
+
+bool TimeTextBox::IsValid() const { return IsValidHourMinute(Text()); }
