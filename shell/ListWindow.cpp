@@ -134,7 +134,12 @@ const Recordset &ListWindow::Data() const
 
 void ListWindow::WriteCount()
 {
-    m_countText = CountText(m_grid->Rows() - 1);
+    ShowCount(m_grid->Rows() - m_grid->FixedRows());
+}
+
+void ListWindow::ShowCount(int rows)
+{
+    m_countText = CountText(rows);
     SetStatusPanelText(2, m_countText);
 }
 
@@ -147,7 +152,7 @@ void ListWindow::ClearCount()
 
 QString ListWindow::CountText(int rows) const
 {
-    return Text(m_countKey) + QLatin1Char('[') + QString::number(rows) + QLatin1Char(']');
+    return Text(m_countKey) + m_countOpener + QString::number(rows) + QLatin1Char(']');
 }
 
 void ListWindow::SelectAll() { m_grid->TickAll(true); }

@@ -51,9 +51,12 @@ public:
     // grid does not hold the rows a second time for windows that never ask.
     const Recordset &Data() const;
 
-    // The status-bar text for n rows: the count key's text + "[" + n + "]".
+    // The status-bar text for n rows: the count key's text + "[" + n + "]" (or the opener set).
     QString CountText(int rows) const;
     void SetCountKey(const QString &key) { m_countKey = key; }
+    void SetCountOpener(const QString &opener) { m_countOpener = opener; }
+    // Writes CountText(rows) into panel 2, as LoadData does (for windows that load their own way).
+    void ShowCount(int rows);
 
     void SelectAll(); // ticks every data row
     void ClearAll();  // clears every tick
@@ -84,6 +87,7 @@ private:
     QString m_section;
     int m_functionId;
     QString m_countKey = QStringLiteral("Tip1");
+    QString m_countOpener = QStringLiteral("[");
     CoolGrid *m_grid;
     QToolBar *m_toolBar;
     QMenu *m_popup;

@@ -20,6 +20,9 @@
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "timezones/frmMJHolidayManage.h"
+#include "timezones/frmMacTime.h"
+#include "timezones/frmMacTimeOpenDoor.h"
 
 
 #include "platform/Ui.h"
@@ -101,6 +104,9 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmQFind>(QStringLiteral("frmQFind"));
     RegisterWindowClass<frmChooseEmployee>(QStringLiteral("frmChooseEmployee"));
     // Controllers.
+    RegisterWindowClass<frmMacTime>(QStringLiteral("frmMacTime"));
+    RegisterWindowClass<frmMJHolidayManage>(QStringLiteral("frmMJHolidayManage"));
+    RegisterWindowClass<frmMacTimeOpenDoor>(QStringLiteral("frmMacTimeOpenDoor"));
     RegisterWindowClass<frmMacInfo>(QStringLiteral("frmMacInfo"));
     RegisterWindowClass<frmPubMacSele>(QStringLiteral("frmPubMacSele"));
     RegisterWindowClass<frmMacSelect>(QStringLiteral("frmMacSelect"));

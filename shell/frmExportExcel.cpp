@@ -44,6 +44,10 @@ const ExportCaller kCallers[] = {
     {"frmUserManage", "frmUserManage", "CoolGrid"},
     {"frmEmployee", "frmEmployee", "CoolGrid"},
     {"frmMacInfo", "frmMacInfo", "CoolGrid"},
+    {"frmMacTimeCoolGrid", "frmMacTime", "CoolGrid"},
+    {"frmMacTimeCoolGrid1", "frmMacTime", "CoolGrid1"},
+    {"frmMacTimeCoolGrid2", "frmMacTime", "CoolGrid2"},
+    {"frmMJHolidayManage", "frmMJHolidayManage", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

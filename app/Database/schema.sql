@@ -403,3 +403,98 @@ CREATE UNIQUE INDEX ixEmployeeCardH ON Employee(vCardNoH) WHERE vCardNoH<>'';
 CREATE INDEX ixEmployeeCard ON Employee(vCardNo);
 CREATE INDEX ixEmployeeDepart ON Employee(vDepart);
 CREATE INDEX ixEmployeeName ON Employee(vEmp_name);
+
+-- Time zones. The first sixteen columns are addressed by position (the editor writes them, the
+-- uploads read the two pass types by position), so their order is part of the definition.
+-- Zones 0 and 1 are shipped and never changed by the windows: 0 never passes, 1 passes all day.
+CREATE TABLE MJ_MacTime (
+  cID integer PRIMARY KEY,
+  iWeekIndex integer DEFAULT 127,
+  iWeekInType integer DEFAULT 1,
+  cBeginTime1 varchar(5) DEFAULT '00:00',
+  cEndTime1 varchar(5) DEFAULT '00:00',
+  cBeginTime2 varchar(5) DEFAULT '00:00',
+  cEndTime2 varchar(5) DEFAULT '00:00',
+  cBeginTime3 varchar(5) DEFAULT '00:00',
+  cEndTime3 varchar(5) DEFAULT '00:00',
+  iHolidayInType integer DEFAULT 1,
+  cBeginTime4 varchar(5) DEFAULT '00:00',
+  cEndTime4 varchar(5) DEFAULT '00:00',
+  cBeginTime5 varchar(5) DEFAULT '00:00',
+  cEndTime5 varchar(5) DEFAULT '00:00',
+  cBeginTime6 varchar(5) DEFAULT '00:00',
+  cEndTime6 varchar(5) DEFAULT '00:00',
+  vName varchar(50) DEFAULT '',
+  bLimit integer DEFAULT 0
+);
+INSERT INTO MJ_MacTime(cID,iWeekIndex,iWeekInType,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,cEndTime3,iHolidayInType,cBeginTime4,cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,vName,bLimit) VALUES (0,0,1,'00:00','00:00','00:00','00:00','00:00','00:00',1,'00:00','00:00','00:00','00:00','00:00','00:00',:lang(frmMacTime,ShippedZone0),0);
+INSERT INTO MJ_MacTime(cID,iWeekIndex,iWeekInType,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,cEndTime3,iHolidayInType,cBeginTime4,cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,vName,bLimit) VALUES (1,127,1,'00:00','23:59','00:00','00:00','00:00','00:00',1,'00:00','23:59','00:00','00:00','00:00','00:00',:lang(frmMacTime,ShippedZone1),0);
+
+-- Time groups: a time zone for each weekday. Groups 0 and 1 are shipped and never changed by the
+-- windows: every day zone 0, every day zone 1.
+CREATE TABLE MJ_MacTimeHeader (
+  cTimeId integer PRIMARY KEY,
+  vTimeName varchar(50) DEFAULT '',
+  iSunday integer,
+  iMonday integer,
+  iTuesday integer,
+  iWednesday integer,
+  iThursday integer,
+  iFriday integer,
+  iSaturday integer,
+  vTimeMemo varchar(255) DEFAULT ''
+);
+INSERT INTO MJ_MacTimeHeader(cTimeId,vTimeName,iSunday,iMonday,iTuesday,iWednesday,iThursday,iFriday,iSaturday,vTimeMemo) VALUES (0,:lang(frmMacTime,ShippedZone0),0,0,0,0,0,0,0,'');
+INSERT INTO MJ_MacTimeHeader(cTimeId,vTimeName,iSunday,iMonday,iTuesday,iWednesday,iThursday,iFriday,iSaturday,vTimeMemo) VALUES (1,:lang(frmMacTime,ShippedZone1),1,1,1,1,1,1,1,'');
+
+-- Access holidays: a fixed set of slots, changed in place. Row 0 is the clearing record (flag off,
+-- no dates), sent by the clear; slots 1 to 20 are shipped off and empty.
+CREATE TABLE MJ_Holiday (
+  cHolidayId integer PRIMARY KEY,
+  bWork integer DEFAULT 0,
+  dBeginDate {{DATETIME}},
+  dEndDate {{DATETIME}},
+  mMemo varchar(255) DEFAULT ''
+);
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (0,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (1,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (2,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (3,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (4,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (5,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (6,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (7,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (8,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (9,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (10,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (11,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (12,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (13,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (14,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (15,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (16,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (17,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (18,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (19,0,'');
+INSERT INTO MJ_Holiday(cHolidayId,bWork,mMemo) VALUES (20,0,'');
+
+-- Timed door opening: one row per weekday, numbered as the controllers' clock numbers them
+-- (1 Sunday to 7 Saturday); shipped with every interval empty (00:00 to 00:00).
+CREATE TABLE MJ_MacTimeOpenDoor (
+  iWeekId integer PRIMARY KEY,
+  vWeekName varchar(50),
+  cBeginTime1 varchar(5) DEFAULT '00:00',
+  cEndTime1 varchar(5) DEFAULT '00:00',
+  cBeginTime2 varchar(5) DEFAULT '00:00',
+  cEndTime2 varchar(5) DEFAULT '00:00',
+  cBeginTime3 varchar(5) DEFAULT '00:00',
+  cEndTime3 varchar(5) DEFAULT '00:00',
+  iWeekIndex integer DEFAULT 127
+);
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (1,:lang(frmMacTimeGroup,Sunday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (2,:lang(frmMacTimeGroup,Monday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (3,:lang(frmMacTimeGroup,Tuesday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (4,:lang(frmMacTimeGroup,Wdnesday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (5,:lang(frmMacTimeGroup,Thursday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (6,:lang(frmMacTimeGroup,Friday));
+INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (7,:lang(frmMacTimeGroup,Saturday));

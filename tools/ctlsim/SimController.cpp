@@ -323,6 +323,9 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
             *note = QStringLiteral("door or mode out of range, kept");
         return reply(request, {});
     }
+    case 0x13: case 0x14: case 0x1C: case 0x40: case 0x12:
+        timeRules.take(request.baseCode, request.data);
+        return reply(request, {});
     case 0x10:
         ++restarts;
         return reply(request, {});

@@ -1,6 +1,7 @@
 // One simulated controller: its state and the answers it gives, free of any transport.
 #pragma once
 #include "tools/ctlsim/SimFault.h"
+#include "tools/ctlsim/SimTimeRules.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QHostAddress>
@@ -85,6 +86,7 @@ public:
     bool hasPendingCard = false;  // a card swiped in reading mode, not yet polled by "37"
     quint32 pendingCard = 0;
     QList<SimFault> faults;
+    SimTimeRules timeRules;       // time groups and zones, holidays, timed opening
 
     // Clock: runs with the machine's clock from the value last set, or stands still.
     QDateTime clock() const;
