@@ -7,6 +7,13 @@
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
 #include "controllers/frmUpdateMacPwd.h"
+#include "doors/frmMacDoorInfo.h"
+#include "doors/frmMacPassword.h"
+#include "doors/frmMacSetDoorDelay.h"
+#include "doors/frmMacSetDoorName.h"
+#include "doors/frmPubDoorSele.h"
+#include "doors/frmSetCardProtocol.h"
+#include "doors/frmSetDoorWay.h"
 
 #include "shell/frmCompanyInfo.h"
 #include "shell/frmExportExcel.h"
@@ -114,4 +121,12 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmMacReadInfo>(QStringLiteral("frmMacReadInfo"));
     RegisterWindowClass<frmMacFindNet>(QStringLiteral("frmMacFindNet"));
     RegisterWindowClass<frmUpdateMacPwd>(QStringLiteral("frmUpdateMacPwd"));
+    // Door settings.
+    RegisterWindowClass<frmPubDoorSele>(QStringLiteral("frmPubDoorSele"));
+    RegisterWindowClass<frmSetCardProtocol>(QStringLiteral("frmSetCardProtocol"));
+    RegisterWindowClass<frmMacPassword>(QStringLiteral("frmMacPassword"));
+    RegisterWindowClass<frmSetDoorWay>(QStringLiteral("frmSetDoorWay"));
+    RegisterWindowClass<frmMacDoorInfo>(QStringLiteral("frmMacDoorInfo"));
+    RegisterWindowClass<frmMacSetDoorDelay>(QStringLiteral("frmMacSetDoorDelay"));
+    RegisterWindowClass<frmMacSetDoorName>(QStringLiteral("frmMacSetDoorName"));
 }
