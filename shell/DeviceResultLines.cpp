@@ -21,6 +21,9 @@ void AddResultRow(CoolGrid *grid, const QString &caption, const QString &target,
 {
     if (grid->Cols() < 5)
         grid->SetCols(5);
+    // A result list has no ticks: its column 1 holds the time.
+    if (grid->ColBoolean(1))
+        grid->SetColBoolean(1, false);
     // The header row counts as filled, so the first result always gets a row of its own.
     if (!grid->TextMatrix(grid->Rows() - 1, 1).isEmpty())
         grid->SetRows(grid->Rows() + 1);

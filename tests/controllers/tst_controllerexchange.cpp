@@ -128,8 +128,9 @@ void TestControllerExchange::framesOverEveryConnection()
         SerialPortMap::setDevicePath(12, m_sim->linePath(line));
         to.port = QStringLiteral("COM12");
     } else {
-        ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.1"), port);
-        to.address = conn == "NET" ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+        ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), port);
+        // A host text goes through the lookup, which gives a literal address as it stands.
+        to.address = conn == "NET" ? QStringLiteral(" 127.0.0.2 ") : QStringLiteral("127.0.0.2");
         to.port = QString::number(port);
     }
     QVERIFY(ctl);
@@ -140,14 +141,12 @@ void TestControllerExchange::framesOverEveryConnection()
     // Serial 0400012 frames as type 4, number 12.
     QCOMPARE(m_sim->log().at(0).rawHex, QStringLiteral("9E04000C1825") + QString(56, '0') + QStringLiteral("00EB9D"));
     if (conn == "NET")
-        QCOMPARE(Link().ResolvedAddress(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(Link().ResolvedAddress(), QStringLiteral("127.0.0.2"));
     // Silence and a broken sum are device errors with the library's codes.
-    ctl->faults.append(SimFault{SimFault::NoReply});
+    ctl->faults = {SimFault{SimFault::NoReply}};
     QCOMPARE(Link().SendControllerCommand(to, "18", false).errCode, 2);
     if (conn == "RS232/485") {
-        ctl->faults.append(SimFault{SimFault::BadChecksum});
-        ctl->faults.append(SimFault{SimFault::BadChecksum});
-        ctl->faults.append(SimFault{SimFault::BadChecksum});
+        ctl->faults = {SimFault{SimFault::BadChecksum}};
         QCOMPARE(Link().SendControllerCommand(to, "18", false).errCode, 3);
     }
 }
@@ -155,10 +154,10 @@ void TestControllerExchange::framesOverEveryConnection()
 void TestControllerExchange::sendKeyAndFramers()
 {
     const quint16 port = CtlTestPort(6, 1);
-    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.1"), port);
+    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), port);
     QVERIFY(ctl);
     ctl->sendKey = 0x10;
-    AddController("M0001", "0400012", "TCP/IP", "127.0.0.1", QString::number(port));
+    AddController("M0001", "0400012", "TCP/IP", "127.0.0.2", QString::number(port));
     gSendKey = QStringLiteral("10");
     const ControllerAddress to = ControllerAddressOfMac("M0001");
     // With the key, "18" goes as "28"; the reply is judged as the reply to "18".
@@ -183,14 +182,14 @@ void TestControllerExchange::sendKeyAndFramers()
 void TestControllerExchange::sendsThatCannotHappen()
 {
     const quint16 port = CtlTestPort(6, 2);
-    QVERIFY(m_sim->addUdpController(4, 12, QHostAddress("127.0.0.1"), port));
-    const ControllerAddress good{"M0001", "0400012", "TCP/IP", "127.0.0.1", QString::number(port)};
+    QVERIFY(m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), port));
+    const ControllerAddress good{"M0001", "0400012", "TCP/IP", "127.0.0.2", QString::number(port)};
     QCOMPARE(Link().ExchangeWithController(good, "18", SendKeyMode::Without), ExchangeOutcome::Ok);
     QCOMPARE(Link().ErrCode(), 0);
     // After a success, none of these sends, and none inherits the previous code 0.
     const QList<ControllerAddress> cases = {
-        {"M0002", "0400012", "MODEM", "127.0.0.1", QString::number(port)},   // unknown connection type
-        {"M0003", "0400012", "tcp/ip", "127.0.0.1", QString::number(port)},  // compared exactly
+        {"M0002", "0400012", "MODEM", "127.0.0.2", QString::number(port)},   // unknown connection type
+        {"M0003", "0400012", "tcp/ip", "127.0.0.2", QString::number(port)},  // compared exactly
         {"M0004", "0400012", "NET", "no-such-host.invalid", QString::number(port)},
         ControllerAddressOfDoor("M0404-1"),                                  // no register row
     };
@@ -203,8 +202,8 @@ void TestControllerExchange::sendsThatCannotHappen()
     }
     QCOMPARE(m_sim->log().size(), 1);
     // A port or serial that is no number is a run-time fault before anything is sent.
-    const ControllerAddress badPort{"M0005", "0400012", "TCP/IP", "127.0.0.1", "6x"};
-    const ControllerAddress badSerial{"M0006", "04x0012", "TCP/IP", "127.0.0.1", QString::number(port)};
+    const ControllerAddress badPort{"M0005", "0400012", "TCP/IP", "127.0.0.2", "6x"};
+    const ControllerAddress badSerial{"M0006", "04x0012", "TCP/IP", "127.0.0.2", QString::number(port)};
     for (const ControllerAddress &a : {badPort, badSerial}) {
         bool thrown = false;
         try {
