@@ -2,6 +2,7 @@
 
 #include "core/BulkWriter.h"
 #include "core/CardNumber.h"
+#include "core/CardTables.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
@@ -92,14 +93,6 @@ void Report(const QString &place, const QString &error)
     ShowErrorMessage(QStringLiteral("mdlMain"), place, error);
 }
 
-// The columns that hold a card in its hex form, outside Employee.
-const std::pair<const char *, const char *> kCardColumns[] = {
-    {"MJ_MacFirstOpenDoor", "cCardNo"}, {"MJ_MacInOutConfirm", "vCardNo"}, {"MJ_MacMoreCardsInfo", "vCardNo"},
-    {"MJ_MacPower", "cCardNo"},         {"MJ_MacRecord", "cCardNo"},       {"TimeMealRecordsTmp", "cCardNo"},
-    {"TimeRecords", "card_id"},         {"TmpR", "cCardNo"},               {"MJ_LiftRecords", "vCardNo"},
-    {"MJ_LiftBJRecords", "vCardNo"},    {"MJ_LiftPowerInfo", "vCardNo"},   {"DoorInOutPersonDistribute", "vCardNo"},
-};
-
 } // namespace
 
 bool UpgradeDatabase(QString *error)
@@ -168,8 +161,8 @@ bool MigrateEmployeeCardColumns(QString *errorOut)
             if (!writer.Run(update, {CardNoToHex(decimal), decimal, display}))
                 return false;
         }
-        for (const auto &[tableName, columnName] : kCardColumns) {
-            const QString table = QString::fromLatin1(tableName), column = QString::fromLatin1(columnName);
+        for (const CardColumn &card : CardBearingTables()) {
+            const QString table = QString::fromLatin1(card.table), column = QString::fromLatin1(card.column);
             if (!ColumnExists(table, column, db))
                 continue;
             QList<std::pair<QString, QString>> mapping;

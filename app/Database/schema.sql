@@ -498,3 +498,29 @@ INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (4,:lang(frmMacTimeGrou
 INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (5,:lang(frmMacTimeGroup,Thursday));
 INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (6,:lang(frmMacTimeGroup,Friday));
 INSERT INTO MJ_MacTimeOpenDoor(iWeekId,vWeekName) VALUES (7,:lang(frmMacTimeGroup,Saturday));
+
+-- Access rights: one row per card and door; the column order is part of the definition (rows are
+-- added by position). The card is the holder's 8-digit hex form.
+CREATE TABLE MJ_MacPower (
+  cCardNo varchar(10),
+  cDoorId varchar(20),
+  cTimeId integer
+);
+CREATE INDEX ix_MJ_MacPower_card ON MJ_MacPower(cCardNo, cDoorId);
+CREATE INDEX ix_MJ_MacPower_door ON MJ_MacPower(cDoorId);
+
+-- Temporary-card rights: Id is the temporary card (CardTempManage.Id), vCardNo its hex form.
+CREATE TABLE CardTempPower (
+  cId {{IDENTITY}},
+  Id integer,
+  vCardNo varchar(10),
+  vDoorId varchar(20)
+);
+CREATE INDEX ix_CardTempPower_door ON CardTempPower(vDoorId, Id);
+
+-- The cards of a door's in/out confirmation list (at most five), hex form.
+CREATE TABLE MJ_MacInOutConfirm (
+  vDoorId varchar(20),
+  vCardNo varchar(10)
+);
+CREATE INDEX ix_MJ_MacInOutConfirm_door ON MJ_MacInOutConfirm(vDoorId);

@@ -180,11 +180,10 @@ void TestMacInfo::deletion()
     for (const char *door : {"M0001-1", "M0001-2", "M0002-1"})
         ExecuteSql("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)", {QString(door).left(5), door, door});
     ExecuteSql("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId) values('M0001','M0001-1',1)");
-    // Two dependent tables of later parts exist, the others do not.
-    ExecuteSql("create table MJ_MacPower (cDoorId varchar(20), vCardNoH varchar(10))");
+    // The rights table and one dependent table of a later part exist, the others do not.
     ExecuteSql("create table MealReader (cMacId varchar(10), iReader integer)");
-    ExecuteSql("insert into MJ_MacPower(cDoorId,vCardNoH) values('M0001-2','00000001')");
-    ExecuteSql("insert into MJ_MacPower(cDoorId,vCardNoH) values('M0002-1','00000002')");
+    ExecuteSql("insert into MJ_MacPower(cDoorId,cCardNo) values('M0001-2','00000001')");
+    ExecuteSql("insert into MJ_MacPower(cDoorId,cCardNo) values('M0002-1','00000002')");
     ExecuteSql("insert into MealReader(cMacId,iReader) values('M0001',1)");
     ExecuteSql("insert into LayerDoorInfo(vLayerId,vDoorId) values('A','M0001-1')");
     frmMacInfo list;
@@ -228,7 +227,6 @@ void TestMacInfo::refusedStepIsRolledBack()
     AddController("M0002", "0200002", "TCP/IP", "10.0.0.2", "60000");
     ExecuteSql("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values('M0001','M0001-1','D')");
     ExecuteSql("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId) values('M0001','M0001-1',1)");
-    ExecuteSql("create table MJ_MacPower (cDoorId varchar(20))");
     ExecuteSql("insert into MJ_MacPower(cDoorId) values('M0001-1')");
     // A table of options without the controller column: its step fails.
     ExecuteSql("create table MJ_MoreTool (iMacType integer)");

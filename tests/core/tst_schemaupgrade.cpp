@@ -162,8 +162,7 @@ void TestSchemaUpgrade::migrationsOnCurrentDatabaseDoNothing()
 
     // A current Employee table keeps its values.
     ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vCardNo,vCardNoH,vCardNoD) values('E1','00100001','00010001','0000065537')"));
-    ExecuteSql(QStringLiteral("create table MJ_MacPower (cCardNo varchar(10))"));
-    ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00010001')"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower values('00010001','M0001-1',1)"));
     QVERIFY(MigrateEmployeeCardColumns());
     QCOMPARE(One(QStringLiteral("select cCardNo from MJ_MacPower")), QStringLiteral("00010001"));
 }

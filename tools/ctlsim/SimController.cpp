@@ -230,6 +230,37 @@ void SimController::setNetwork(const QByteArray &data)
     ip = QHostAddress(bigEndian(data, 0, 4));
     gateway = QHostAddress(bigEndian(data, 4, 4));
     mask = QHostAddress(bigEndian(data, 8, 4));
+void SimController::storeTempRight(const QByteArray &data)
+{
+    // Index, card (4), door, begin and end (YY MM DD hh mm each); all zeros clear every one.
+    if (data.left(16).count('\0') == 16) {
+        tempRights.clear();
+        return;
+    }
+    SimTempRight right;
+    right.card = bigEndian(data, 1, 4);
+    right.door = HexText::fromBcd(static_cast<quint8>(data.at(5)));
+    right.begin = data.mid(6, 5);
+    right.end = data.mid(11, 5);
+    tempRights.insert(static_cast<quint8>(data.at(0)), right);
+}
+
+void SimController::setInOutConfirm(const QByteArray &data)
+{
+    // Door, flag, five cards of four bytes; zero slots are empty.
+    const int door = HexText::fromBcd(static_cast<quint8>(data.at(0)));
+    if (door < 1 || door > 4)
+        return;
+    SimDoor &d = doors[door - 1];
+    d.inOutConfirm = data.at(1) == 1;
+    d.inOutCards.clear();
+    for (int i = 0; i < 5; ++i) {
+        const quint32 card = bigEndian(data, 2 + 4 * i, 4);
+        if (card != 0)
+            d.inOutCards.append(card);
+    }
+}
+
     port = static_cast<quint16>(bigEndian(data, 12, 2));
 }
 
@@ -308,6 +339,12 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     case 0x0F:
         // The card protocol: 00 26-bit, 01 34-bit.
         wide34 = d.at(0) == 1;
+        return reply(request, {});
+    case 0x41:
+        storeTempRight(d);
+        return reply(request, {});
+    case 0x15:
+        setInOutConfirm(d);
         return reply(request, {});
     case 0x25:
         for (int door = 0; door < 4; ++door)

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QMap>
 
 struct SimRecord {
     quint32 card = 0;
@@ -32,6 +33,15 @@ struct SimDoor {
     quint8 readerBuzzer = 0;
     quint8 passwordFlags = 0;  // readers asking for card and password, 0 to 3
 };
+    bool inOutConfirm = false; // "15": the door's in/out confirmation flag
+    QList<quint32> inOutCards; //   and its cards (zero slots left out)
+};
+
+// A temporary card's right ("41"), held under its index.
+struct SimTempRight {
+    quint32 card = 0;
+    int door = 0;
+    QByteArray begin, end;  // YY MM DD hh mm, BCD
 
 // A request frame taken apart.
 struct SimRequest {
@@ -74,6 +84,7 @@ public:
     QList<SimRecord> records;     // index 1 is records[0]
     QList<SimRight> rights;       // insertion order
     SimDoor doors[4];
+    QMap<int, SimTempRight> tempRights;  // "41" by index; all zeros clear them
     // "25": two door passwords a door, 3 bytes each (six digits, one a half-byte); FFFFFF for none.
     QList<QByteArray> doorPasswords = QList<QByteArray>(4, QByteArray(6, '\xFF'));
     quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
@@ -129,3 +140,5 @@ private:
     bool m_clockFrozen = false;
     QDateTime m_frozenAt;
 };
+    void storeTempRight(const QByteArray &data);
+    void setInOutConfirm(const QByteArray &data);

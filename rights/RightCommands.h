@@ -1,0 +1,116 @@
+// One access right on a controller: the data of "1D" (write one right) and "1E" (delete one right),
+// and their exchange with the door's controller. Every sender of rights uses these (the rights
+// windows, the timed upload of every right, the card change and the lost-card replacement):
+//
+//     ControllerExchange link;                              // the window's one exchange
+//     RightSender sender(link);
+//     RightSend r = sender.UpPower(doorId, cardHex);        // reads MJ_MacPower + Employee, sends "1D"
+//     RightSend d = sender.DelPower(doorId, cardHex);       // "1E"
+//     if (r != RightSend::Sent) ...                         // every other value is a failure
+//
+// or, where the caller selects the rights itself (one query for many rights):
+//
+//     PowerRow row = PowerRowFromRecord(rs);                // fields by the names of RightQuerySql()
+//     QString data; if (BuildUpPowerData(link.Device(), row, &data)) sender.SendToDoor(row.doorId, data, SendKeyMode::With);
+//
+// A right is sent up to four times while the controller's ErrCode is not 0; the reply is not
+// examined, so an empty reply with ErrCode 0 counts as success. A door without a controller row or
+// with a connection type none of "RS232/485", "TCP/IP", "NET" sends nothing and fails.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class pubOpterDerviceMJ;
+class Recordset;
+
+// What became of one right's command.
+enum class RightSend {
+    Sent,          // ErrCode 0 on one of the sends
+    DeviceFailed,  // four sends, ErrCode never 0
+    NoController,  // the door has no controller row or no known connection: nothing sent
+    NotFormed,     // the right's fields cannot be formed (no dates, no time zone, ...): nothing sent
+    NoRight,       // no such right (or its holder is outside the operator's departments): nothing sent
+};
+
+// Sends a right's command at most this many times while ErrCode is not 0.
+constexpr int kRightSends = 4;
+
+// The fields of one right as the join of MJ_MacPower and Employee gives them (values as stored;
+// null values stay null).
+struct PowerRow {
+    QString cardNo;        // MJ_MacPower.cCardNo, 8 hex digits
+    QString doorId;        // MJ_MacPower.cDoorId
+    QVariant beginDate;    // Employee.dBeginDate
+    QVariant endDate;      // Employee.dEndDate
+    QVariant timeId;       // MJ_MacPower.cTimeId
+    QVariant doorPassword; // Employee.vDoorPassword
+    QVariant empName;      // Employee.vEmp_name
+    QVariant empId;        // Employee.vEmp_id
+};
+
+// "select P.cCardNo,P.cDoorId,E.dBeginDate,E.dEndDate,P.cTimeId,E.vDoorPassword,E.vEmp_name,E.vEmp_id
+//  from MJ_MacPower as P,Employee as E where P.cCardNo=E.vCardNoH": the columns PowerRowFromRecord reads.
+QString RightQuerySql();
+PowerRow PowerRowFromRecord(const Recordset &rs);
+
+// The door number byte of a door id: its last character as two decimal digits ("M0001-2" -> "02");
+// empty when that character is not a digit 1 to 9.
+QString DoorNumberField(const QString &doorId);
+// The door password field: "FFFFFF" for none (null, empty, or the default door password that new
+// employees get), a 4- or 5-digit password padded with "F" to six, six hex digits as they are;
+// empty when the stored text is none of these.
+QString DoorPasswordField(const QVariant &stored);
+// YYMMDD of a stored date; empty when there is no date.
+QString RightDateField(const QVariant &stored);
+
+// The whole "1D" command text (code and 28 data bytes, before the send key). False, with nothing
+// in `data`, when a field cannot be formed; `why` then names the field.
+bool BuildUpPowerData(pubOpterDerviceMJ &device, const PowerRow &row, QString *data, QString *why = nullptr);
+// "1E" + card (8 hex digits under the 34-bit protocol, else the last 6) + door number. Empty when the
+// card is not 8 hex digits or the door number cannot be formed.
+QString BuildDelPowerData(const QString &cardNo, const QString &doorId);
+
+class RightSender {
+public:
+    explicit RightSender(ControllerExchange &link) : m_link(link) {}
+
+    // Reads the right of `cardNo` at `doorId` (limited to the operator's departments when
+    // `departLimit`), builds "1D", applies the send key and sends it.
+    RightSend UpPower(const QString &doorId, const QString &cardNo, bool departLimit = true);
+    // Builds and sends "1D" for a right already read.
+    RightSend UpPower(const PowerRow &row);
+    // "1E" for the card at the door, without the send key.
+    RightSend DelPower(const QString &doorId, const QString &cardNo);
+
+    // Sends a command to the door's controller, up to four times while ErrCode is not 0.
+    RightSend SendToDoor(const QString &doorId, const QString &command, SendKeyMode key);
+    RightSend SendToController(const ControllerAddress &address, const QString &command, SendKeyMode key);
+
+    // The controller of the last command ("" before the first).
+    const ControllerAddress &LastAddress() const { return m_address; }
+    // Why the last right could not be formed.
+    QString LastReason() const { return m_reason; }
+    ControllerExchange &Link() { return m_link; }
+
+private:
+    ControllerExchange &m_link;
+    ControllerAddress m_address;
+    QString m_reason;
+};
+
+// The doors of one card whose command no controller confirmed, for the report at the end.
+struct CardRightsOutcome {
+    QStringList confirmedDoors;
+    QStringList failedDoors;
+};
+
+// "1E" for every right of the card in MJ_MacPower, up to four sends each. Nothing in the database
+// changes.
+CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHex);
+// "1D" for every right of the card in MJ_MacPower whose holder is an employee.
+CardRightsOutcome UpPowerByCardNo(RightSender &sender, const QString &cardHex);
