@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "personnel/DepartTree.h"
 #include "platform/Ui.h"
 #include "shell/ColumnButtonBar.h"
 #include "shell/CoolGrid.h"
@@ -25,7 +26,6 @@ namespace {
 const QString kSection = QStringLiteral("frmUserPowerManage");
 QString T(const char *key) { return LangText(kSection, QString::fromLatin1(key)); }
 QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
-constexpr int kMaxDepth = 10;
 
 // A stored rights string is read when every "/"-separated entry has an id and "=". An empty
 // string is an operator without rights; anything else (an empty entry, an entry without "=")
@@ -249,55 +249,12 @@ void frmUserPowerManage::LoadData()
 void frmUserPowerManage::SetDepart()
 {
     m_programTicks = true;
-    m_tree->clear();
-    m_nodes.clear();
-    // Departments come with the personnel register; without its table the tree stays empty.
-    Recordset roots = ExecuteSql(QStringLiteral("select vDepart from Depart where coalesce(vUpDepartId,'')=''"), true);
-    if (roots.IsOpen()) {
-        for (; !roots.Eof(); roots.MoveNext()) {
-            const QString name = roots.Text(0).trimmed();
-            auto *node = new QTreeWidgetItem(m_tree);
-            node->setText(0, name);
-            node->setData(0, Qt::UserRole, QStringLiteral("R") + name);
-            node->setCheckState(0, Qt::Unchecked);
-            m_nodes << node;
-        }
-        if (!m_nodes.isEmpty())
-            AddDir(m_nodes.first(), 1, kMaxDepth);
-    }
+    // Every department is offered here, whatever the editing operator's own department list.
+    DepartTreeBuilder builder(m_tree, false);
+    builder.onNodeAdded = [](QTreeWidgetItem *node) { node->setCheckState(0, Qt::Unchecked); };
+    builder.BuildDepartTree();
+    m_nodes = builder.Nodes();
     m_programTicks = false;
-}
-
-void frmUserPowerManage::AddDir(QTreeWidgetItem *node, int level, int maxLevel)
-{
-    if (level >= maxLevel)
-        return;
-    // The siblings first get their children, then each sibling's children get theirs: the saved
-    // department list follows this order.
-    QTreeWidgetItem *parent = node->parent();
-    const int count = parent ? parent->childCount() : m_tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i) {
-        QTreeWidgetItem *sibling = parent ? parent->child(i) : m_tree->topLevelItem(i);
-        AddNodeForOne(sibling);
-        if (sibling->childCount() > 0)
-            AddDir(sibling->child(0), level + 1, maxLevel);
-    }
-}
-
-void frmUserPowerManage::AddNodeForOne(QTreeWidgetItem *node)
-{
-    const QString name = node->data(0, Qt::UserRole).toString().mid(1);
-    Recordset children = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId=?"), {name}, true);
-    if (!children.IsOpen())
-        return;
-    for (; !children.Eof(); children.MoveNext()) {
-        auto *child = new QTreeWidgetItem(node);
-        child->setText(0, children.Text(0));
-        child->setData(0, Qt::UserRole, QStringLiteral("R") + children.Text(0));
-        child->setCheckState(0, Qt::Unchecked);
-        m_nodes << child;
-    }
-    node->setExpanded(true);
 }
 
 void frmUserPowerManage::CheckedDepart(const QString &name)

@@ -22,9 +22,6 @@ public:
     void Form_Load();
     void LoadData();
     void SetDepart();
-    // The departments below `node` and its siblings, level by level, while `level` < `maxLevel`.
-    void AddDir(QTreeWidgetItem *node, int level, int maxLevel);
-    void AddNodeForOne(QTreeWidgetItem *node);
     void CheckedDepart(const QString &name);
     void LoadDoors();
 

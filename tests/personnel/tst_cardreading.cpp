@@ -1,12 +1,15 @@
-// Card reading through a network controller in card-reading mode, against the controller
-// simulator: switching on with "35"+"01" and off with "35"+"00" (no send key), polling with "37",
-// cards handed out down the list from the current row, Stop, a silent controller and no-cards.
+// Card reading through a controller in card-reading mode, against the controller simulator: on a
+// network controller switching on with "35"+"01" and off with "35"+"00" (no send key), polling with
+// "37" (send key applied); on a serial line the same switching, the controller pushing each card.
+// Cards are handed out down the list from the current row; Stop, a silent controller and no-cards.
 #include "TestApp.h"
 #include "PersonnelTestData.h"
 
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/SchemaInfo.h"
+#include "devicelib/SerialPortMap.h"
+#include "devicelib/pubOpterPublic.h"
 #include "personnel/frmEmployee.h"
 #include "shell/WindowRegistry.h"
 #include "sim/ReaderFixture.h"
@@ -53,6 +56,13 @@ std::function<int(QDialog *)> PickController(frmEmployee *w, const QString &ip)
     };
 }
 
+// A request frame of 37 bytes as it must arrive: start, type, number, code, length, the data bytes
+// padded with zeros to 28, the byte sum, the end byte. `head` runs from the start byte to the data.
+QString RequestFrame(const QString &head, const QString &sum)
+{
+    return head + QString(2 * (6 + 28) - head.size(), QLatin1Char('0')) + sum + QStringLiteral("9D");
+}
+
 QStringList Frames(const Simulator &sim)
 {
     QStringList out;
@@ -72,10 +82,14 @@ private slots:
         gDepartFilter = decltype(gDepartFilter)();
         gCardProtocol = QStringLiteral("0");
         gCardShowType = 1;
+        gSendKey = QStringLiteral("0");
     }
     void networkRoadFromRowThree_data() { TestApp::AddEngineRows(); }
     void networkRoadFromRowThree();
     void stopAndSilentController();
+    void serialRoadFromRowThree_data() { TestApp::AddEngineRows(); }
+    void serialRoadFromRowThree();
+    void serialStop();
     void deskReader();
 };
 
@@ -95,6 +109,9 @@ void TestCardReading::networkRoadFromRowThree()
     const QString ip = QStringLiteral("127.0.0.2");
     SimController *c = sim.addUdpController(kType, kNumber, QHostAddress(ip), kPort);
     QVERIFY(c);
+    // A send key of 3: the poll goes out as "3A", the switching stays unkeyed.
+    gSendKey = QStringLiteral("3");
+    c->sendKey = 3;
     RegisterPicker(ip);
     frmEmployee w;
     w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -123,9 +140,17 @@ void TestCardReading::networkRoadFromRowThree()
     QCOMPARE(frames.first(), QStringLiteral("3501"));
     QCOMPARE(frames.last(), QStringLiteral("3500"));
     QVERIFY(frames.count(QStringLiteral("37")) >= 5);
+    // Type 01, number 4321 (10E1): every frame as it must arrive, byte for byte.
+    const QString on = RequestFrame(QStringLiteral("9E0110E1352501"), QStringLiteral("01EB"));
+    const QString off = RequestFrame(QStringLiteral("9E0110E1352500"), QStringLiteral("01EA"));
+    const QString poll = RequestFrame(QStringLiteral("9E0110E13A25"), QStringLiteral("01EF"));
+    QStringList raw;
     for (const FrameLogEntry &e : sim.log())
-        if (e.baseCode == QLatin1String("35"))
-            QVERIFY(!e.keyed);
+        raw << e.rawHex;
+    QCOMPARE(raw.first(), on);
+    QCOMPARE(raw.last(), off);
+    QCOMPARE(raw.count(on) + raw.count(off) + raw.count(poll), raw.size());
+    QVERIFY(raw.count(poll) >= 5);
     QVERIFY(!c->readingMode);
     QCOMPARE(w.ReadingFlag(), 0);
     QVERIFY(w.Command(QStringLiteral("cmdRead"))->isEnabled());
@@ -176,6 +201,136 @@ void TestCardReading::stopAndSilentController()
     QCOMPARE(Frames(sim).last(), QStringLiteral("3500"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E1'"), QString());
     QVERIFY(app.ui().shown.size() == 1); // the road question only: nothing is shown while polling
+}
+
+namespace {
+constexpr int kCom = 7;
+// The serial controller: type 04, number 12, on COM7 mapped to a simulator line.
+const QString kSerialSn = QStringLiteral("0400012");
+// "35"+"01" and "35"+"00" to it, byte for byte.
+const QString kSerialOn = RequestFrame(QStringLiteral("9E04000C352501"), QStringLiteral("0109"));
+const QString kSerialOff = RequestFrame(QStringLiteral("9E04000C352500"), QStringLiteral("0108"));
+
+struct SerialSetUp {
+    Simulator sim;
+    SimController *controller = nullptr;
+
+    SerialSetUp()
+    {
+        const int line = sim.addSerialLine();
+        if (line < 0)
+            return;
+        SerialPortMap::setDevicePath(kCom, sim.linePath(line));
+        controller = sim.addSerialController(line, 4, 12);
+        if (!TableExists(QStringLiteral("MJ_MacInfo")))
+            ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
+        ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0002')"));
+    }
+    ~SerialSetUp() { SerialPortMap::setDevicePath(kCom, QString()); }
+
+    QStringList Raw() const
+    {
+        QStringList raw;
+        for (const FrameLogEntry &e : sim.log())
+            raw << e.rawHex;
+        return raw;
+    }
+};
+
+// The picker choosing the serial controller on COM7.
+std::function<int(QDialog *)> PickSerialController(frmEmployee *w)
+{
+    return [w](QDialog *) {
+        w->MacId = QStringLiteral("M0002");
+        w->MacSn = kSerialSn;
+        w->ConnType = QStringLiteral("RS232/485");
+        w->MacPort = kCom;
+        return int(QDialog::Accepted);
+    };
+}
+} // namespace
+
+void TestCardReading::serialRoadFromRowThree()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    for (int i = 1; i <= 5; ++i)
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
+    ExecuteSql(QStringLiteral("update Employee set vCardNo='00100009',vCardNoD='0006553609',vCardNoH='00010009' where vEmp_id='E1'"));
+    SerialSetUp line;
+    QVERIFY(line.controller);
+    RegisterPicker(QString());
+    frmEmployee w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 20;
+    w.cmdFind_Click();
+    w.Grid()->SetRow(3);
+    app.ui().answers = {Ui::Answer::No};
+    app.ui().modalHandlers.push_back(PickSerialController(&w));
+    // Each swipe is pushed down the line: a card already held (refused), no card, three new cards.
+    const quint32 cards[] = {0x00010009, 0, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
+    int delay = 300;
+    bool readingWhileSwiping = true;
+    for (quint32 card : cards) {
+        QTimer::singleShot(delay, &line.sim, [&line, &readingWhileSwiping, card] {
+            readingWhileSwiping = readingWhileSwiping && line.controller->readingMode;
+            line.sim.swipe(line.controller, card);
+        });
+        delay += 400;
+    }
+    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    w.RunCommand(QStringLiteral("cmdRead"));
+
+    QVERIFY(readingWhileSwiping);
+    QCOMPARE(app.ui().lastText(), LangText("frmEmployee", "ReadOK"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E2'"), QString());
+    QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E3'"), QStringLiteral("00C9B26E"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E4'"), QStringLiteral("20145679"));
+    QCOMPARE(Value("select vCardNoD from Employee where vEmp_id='E5'"), QStringLiteral("0013218416"));
+    // On a serial line nothing is polled: the controller is switched on once and off once.
+    QCOMPARE(line.Raw(), (QStringList{kSerialOn, kSerialOff}));
+    QVERIFY(!line.controller->readingMode);
+    QCOMPARE(w.ReadingFlag(), 0);
+    QVERIFY(w.Command(QStringLiteral("cmdRead"))->isEnabled());
+}
+
+void TestCardReading::serialStop()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    for (int i = 1; i <= 3; ++i)
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
+    SerialSetUp line;
+    QVERIFY(line.controller);
+    RegisterPicker(QString());
+    frmEmployee w;
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 20;
+    w.cmdFind_Click();
+    app.ui().answers = {Ui::Answer::No};
+    app.ui().modalHandlers.push_back(PickSerialController(&w));
+    QTimer::singleShot(300, &line.sim, [&line] { line.sim.swipe(line.controller, 0x00C9B26E); });
+    bool stopEnabled = false;
+    QTimer::singleShot(1000, &w, [&] {
+        stopEnabled = w.Command(QStringLiteral("cmdStop"))->isEnabled();
+        w.RunCommand(QStringLiteral("cmdStop"));
+    });
+    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    w.RunCommand(QStringLiteral("cmdRead"));
+
+    QVERIFY(stopEnabled);
+    QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E1'"), QStringLiteral("00C9B26E"));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E2'"), QString());
+    QCOMPARE(line.Raw(), (QStringList{kSerialOn, kSerialOff}));
+    QVERIFY(!line.controller->readingMode);
+    QVERIFY(app.ui().shown.size() == 1); // the road question only: no "ReadOK" after a Stop
+    // The line is given back: another reader can take it.
+    pubOpterPublic other;
+    QCOMPARE(other.IsReadCard(qint16(kCom), kSerialSn, 4, 0), 8);
+    other.CloseReadCard();
 }
 
 void TestCardReading::deskReader()
