@@ -3,6 +3,7 @@
 #include "personnel/frmEmployee.h"
 
 #include "cardlib/CPIC.h"
+#include "controllers/ControllerExchange.h"
 #include "core/CardNumber.h"
 #include "core/Codes.h"
 #include "core/Database.h"
@@ -13,6 +14,8 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
 #include "personnel/PersonnelUi.h"
+#include "rights/CardChange.h"
+#include "rights/RightCommands.h"
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
@@ -122,8 +125,10 @@ void frmEmployee::ReplaceEmployeeCard(const QString &display, const QString &dec
 {
     const int row = Grid()->Row() > 0 ? Grid()->Row() : 1;
     const QString employee = Grid()->TextMatrix(row, 2).trimmed();
-    ExecuteSql(QStringLiteral("update Employee set vCardNo=?,vCardNoD=?,vCardNoH=? where vEmp_id=?"),
-               {display, decimal, hex, employee});
+    // The card-bearing tables and the controllers' rights follow the employee to the new card.
+    ControllerExchange link;
+    RightSender sender(link);
+    ChangeEmployeeCard(sender, employee, CardForms{display, decimal, hex}, this);
 }
 
 frmEmployee::Step frmEmployee::AssignCard(const QString &display, const QString &decimal, const QString &hex, bool controllerRoad)

@@ -1,5 +1,6 @@
 #include "personnel/frmEmployee.h"
 
+#include "controllers/ControllerExchange.h"
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
@@ -11,6 +12,8 @@
 #include "personnel/PersonnelUi.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "rights/CardChange.h"
+#include "rights/RightCommands.h"
 #include "platform/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "shell/StatusPanels.h"
@@ -280,14 +283,25 @@ void frmEmployee::DeleteEmployees()
         return;
     if (ErrorBox(Text(QStringLiteral("DeleAsk")), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
         return;
+    // A deleted person's card must stop opening doors: its rights leave the controllers first.
+    ControllerExchange link;
+    RightSender sender(link);
+    QList<QPair<QString, QStringList>> unconfirmed;
     // The leave, sign-card and shift registers come with later parts of the program.
     QStringList others;
     if (TableExists(QStringLiteral("SignCard")))
         others << QStringLiteral("delete from SignCard where emp_id=?");
     if (TableExists(QStringLiteral("Regleave")))
         others << QStringLiteral("delete from Regleave where emp_id=?");
+        Recordset card = ExecuteSql(QStringLiteral("select vCardNoH from Employee where vEmp_ID=?"), {id});
+        const QString hex = card.IsOpen() && !card.Eof() ? card.Text(0).trimmed() : QString();
+        QStringList failed;
+        statements += RemoveCardRights(sender, hex, &failed);
+        if (!failed.isEmpty())
+            unconfirmed.append({hex, failed});
     if (TableExists(QStringLiteral("MoreShiftSchcme")))
         others << QStringLiteral("delete from MoreShiftSchcme where vEmp_ID=?");
+    ReportUnconfirmedRights(unconfirmed, this);
     const QVector<int> ticked = Grid()->TickedRows();
     for (int row : ticked) {
         const QString id = Grid()->TextMatrix(row, 2);

@@ -1,0 +1,110 @@
+#include "rights/CardChange.h"
+
+#include "core/CardTables.h"
+#include "core/Database.h"
+#include "core/LangText.h"
+#include "core/SchemaInfo.h"
+#include "personnel/PersonnelUi.h"
+#include "rights/RightCommands.h"
+
+namespace {
+
+QString RightsText(const char *key) { return LangText(QStringLiteral("mdlRights"), QString::fromLatin1(key)); }
+
+// The statements that move every card-bearing row from the old card to the new one. A table not
+// built yet is passed over; an empty old form matches nothing, so card-less rows are never touched.
+QList<SqlStatement> CardStatements(const CardForms &from, const CardForms &to)
+{
+    QList<SqlStatement> out;
+    for (const CardColumn &c : CardBearingTables()) {
+        const QString table = QString::fromLatin1(c.table), column = QString::fromLatin1(c.column);
+        if (!TableExists(table))
+            continue;
+        if (c.threeForms) {
+            if (!from.display.isEmpty())
+                out.append({QStringLiteral("UPDATE %1 SET vCardNoH=?,vCardNoD=?,vCardNo=? WHERE vCardNo=?").arg(table),
+                            {to.hex, to.decimal, to.display, from.display}});
+        } else if (!from.hex.isEmpty()) {
+            out.append({QStringLiteral("UPDATE %1 SET %2=? WHERE %2=?").arg(table, column), {to.hex, from.hex}});
+        }
+    }
+    return out;
+}
+
+QString DoorsLine(const QString &card, const QStringList &doors)
+{
+    return QLatin1Char('[') + card + QStringLiteral("] ") + doors.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent)
+{
+    CardChangeResult result;
+    Recordset rs = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId});
+    if (!rs.IsOpen() || rs.Eof())
+        return result;
+    result.found = true;
+    CardForms from;
+    from.display = rs.Text(QStringLiteral("vCardNo")).trimmed();
+    from.hex = rs.Text(QStringLiteral("vCardNoH")).trimmed();
+    rs.Close();
+
+    // The old card's rights leave the controllers while MJ_MacPower still names it.
+    const bool hadCard = !from.display.isEmpty() && !from.hex.isEmpty();
+    CardRightsOutcome deleted;
+    if (hadCard)
+        deleted = DeletePowerByCardNo(sender, from.hex);
+    result.notDeleted = deleted.failedDoors;
+
+    QList<SqlStatement> statements{{QStringLiteral("update Employee set vCardNo=?,vCardNoD=?,vCardNoH=? where vEmp_id=?"),
+                                    {to.display, to.decimal, to.hex, empId}}};
+    if (!from.display.isEmpty())
+        statements += CardStatements(from, to);
+    result.stored = ExecuteBatch(statements);
+
+    QStringList messages;
+    if (!result.stored) {
+        // Every table still names the old card: the doors it opened before are given back to it.
+        messages << RightsText("CardChangeErr");
+        if (!deleted.confirmedDoors.isEmpty()) {
+            const CardRightsOutcome back = UpPowerByCardNo(sender, from.hex);
+            if (!back.failedDoors.isEmpty())
+                messages << RightsText("CardPowerUpErr") + QLatin1Char('\n') + DoorsLine(from.hex, back.failedDoors);
+        }
+    } else if (!to.hex.isEmpty()) {
+        result.notUploaded = UpPowerByCardNo(sender, to.hex).failedDoors;
+    }
+    if (!result.notDeleted.isEmpty())
+        messages << RightsText("CardPowerDelErr") + QLatin1Char('\n') + DoorsLine(from.hex, result.notDeleted);
+    if (!result.notUploaded.isEmpty())
+        messages << RightsText("CardPowerUpErr") + QLatin1Char('\n') + DoorsLine(to.hex, result.notUploaded);
+    if (!messages.isEmpty())
+        Personnel::ErrorBox(messages.join(QStringLiteral("\n\n")), Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
+    return result;
+}
+
+QList<SqlStatement> RemoveCardRights(RightSender &sender, const QString &cardHex, QStringList *failedDoors)
+{
+    QList<SqlStatement> out;
+    if (cardHex.trimmed().isEmpty())
+        return out;
+    const CardRightsOutcome sent = DeletePowerByCardNo(sender, cardHex.trimmed());
+    for (const QString &door : sent.confirmedDoors)
+        out.append({QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?"), {cardHex.trimmed(), door}});
+    if (failedDoors)
+        *failedDoors = sent.failedDoors;
+    return out;
+}
+
+void ReportUnconfirmedRights(const QList<QPair<QString, QStringList>> &cardDoors, QWidget *parent)
+{
+    QStringList lines;
+    for (const auto &[card, doors] : cardDoors)
+        if (!doors.isEmpty())
+            lines << DoorsLine(card, doors);
+    if (lines.isEmpty())
+        return;
+    Personnel::ErrorBox(RightsText("CardPowerDelErr") + QLatin1Char('\n') + lines.join(QLatin1Char('\n')), Ui::Icon::Exclamation,
+                        Ui::Buttons::Ok, parent);
+}

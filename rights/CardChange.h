@@ -1,0 +1,35 @@
+// A person's card number changes (a new card read for an employee, a lost card replaced): the
+// employee row and every card-bearing table move to the new card in one transaction, the old
+// card's rights leave the controllers ("1E") before it and the new card's rights reach them ("1D")
+// after it. Controllers that did not confirm are reported once at the end, with the card and the
+// doors, so a replaced card never goes on opening doors unnoticed.
+#pragma once
+
+#include "core/CardNumber.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class RightSender;
+struct SqlStatement;
+
+struct CardChangeResult {
+    bool found = false;        // the employee exists
+    bool stored = false;       // the transaction committed
+    QStringList notDeleted;    // doors whose "1E" for the old card no controller confirmed
+    QStringList notUploaded;   // doors whose "1D" no controller confirmed
+};
+
+// Changes the card of employee `empId` to `to`. Messages go to `parent`; nothing is shown when every
+// step succeeded.
+CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent);
+
+// Before an employee's rows are deleted: "1E" for every right of the card (up to four sends each).
+// Gives the statements that remove the confirmed rights from MJ_MacPower, to run with the
+// employee's own deletion; rights no controller confirmed stay, so a later deletion can retry.
+QList<SqlStatement> RemoveCardRights(RightSender &sender, const QString &cardHex, QStringList *failedDoors);
+// The one report of rights whose deletion no controller confirmed, by card; nothing when empty.
+void ReportUnconfirmedRights(const QList<QPair<QString, QStringList>> &cardDoors, QWidget *parent);
