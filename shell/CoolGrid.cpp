@@ -122,11 +122,11 @@ void CoolGrid::SetSortable(bool sortable)
     if (!sortable)
         return;
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int col) {
-        const bool again = m_header->sortIndicatorSection() == col;
-        // The first click sorts ascending, each further click on the same header reverses.
-        Sort(col, again && m_header->property("sortedOnce").toBool() && m_header->sortIndicatorOrder() == Qt::AscendingOrder
-                      ? Qt::DescendingOrder
-                      : Qt::AscendingOrder);
+        // The first click sorts ascending, each further click on the same header reverses (the
+        // header's own indicator has already moved when this runs, so the last sort is kept here).
+        const QVariant last = m_header->property("sortedColumn");
+        const bool again = last.isValid() && last.toInt() == col;
+        Sort(col, again && m_header->property("sortedAscending").toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
     });
 }
 
@@ -136,7 +136,8 @@ void CoolGrid::Sort(int col, Qt::SortOrder order)
         return;
     m_model->Sort(col, order == Qt::AscendingOrder);
     m_header->setSortIndicator(col, order);
-    m_header->setProperty("sortedOnce", true);
+    m_header->setProperty("sortedColumn", col);
+    m_header->setProperty("sortedAscending", order == Qt::AscendingOrder);
 }
 
 void CoolGrid::SetCols(int cols)

@@ -139,6 +139,8 @@ frmMJHolidayManage::frmMJHolidayManage(QWidget *parent) : ListWindow(QStringLite
 
 void frmMJHolidayManage::LoadData()
 {
+    // Column 1 holds the holiday number here, never a tick.
+    Grid()->SetColBoolean(1, false);
     Grid()->ClearRows();
     m_list = ExecuteSql(kListSql, QVariantList(), true);
     if (!m_list.IsOpen()) {

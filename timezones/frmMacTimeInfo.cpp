@@ -208,7 +208,7 @@ void frmMacTimeInfo::InitTime(bool advanced)
         picker->setCurrentIndex(picker->findText(TimeRules::PassTypeEntry(1, advanced)));
     Recordset rs = ExecuteSql(QStringLiteral("select max(cid) from MJ_Mactime"));
     if (rs.IsOpen() && !rs.Eof()) {
-        if (rs.IsNull(rs.FieldName(0)) || rs.Text(0).isEmpty()) {
+        if (rs.Value(0).isNull() || rs.Text(0).isEmpty()) {
             cmbId->setCurrentIndex(0);
         } else {
             const qint64 position = qint64(Val(rs.Text(0))) - 1;

@@ -185,6 +185,8 @@ void frmMacTimeOpenDoor::RunToolbarKey(const QString &key)
 
 void frmMacTimeOpenDoor::LoadData()
 {
+    // Column 1 holds the weekday number, never a tick.
+    Grid->SetColBoolean(1, false);
     Grid->ClearRows();
     Recordset rs = ExecuteSql(QStringLiteral("select iWeekId,vWeekName,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,"
                                              "cEndTime3 from MJ_MacTimeOpenDoor order by iWeekId"),

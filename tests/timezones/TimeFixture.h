@@ -39,5 +39,17 @@ inline void AddZone(int id, const QString &name = QString(), int mask = 127, int
          {id, mask, type1, type2, name, limit});
 }
 
+// The advanced time-zone list query, as the main window's menu sets it before the window opens.
+inline void SetTimeListQuery()
+{
+    gListSql = QStringLiteral("select '',cid,vName,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,cEndTime3,"
+                              "iWeekInType,cBeginTime4,cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,"
+                              "iHolidayInType,bLimit from MJ_Mactime order by cid");
+}
+
 // Advanced ("1") or simple model.
-inline void SetModel(const QString &value) { QVERIFY(UpdateSysInfoValue(36, value)); }
+inline void SetModel(const QString &value)
+{
+    QVERIFY(UpdateSysInfoValue(36, value));
+    SetTimeListQuery();
+}
