@@ -27,6 +27,7 @@
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "rights/frmMacPowerInfo.h"
 #include "timezones/frmMJHolidayManage.h"
 #include "timezones/frmMacTime.h"
 #include "timezones/frmMacTimeOpenDoor.h"
@@ -129,4 +130,6 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmMacDoorInfo>(QStringLiteral("frmMacDoorInfo"));
     RegisterWindowClass<frmMacSetDoorDelay>(QStringLiteral("frmMacSetDoorDelay"));
     RegisterWindowClass<frmMacSetDoorName>(QStringLiteral("frmMacSetDoorName"));
+    // Access rights.
+    RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
 }

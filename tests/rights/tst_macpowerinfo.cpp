@@ -1,0 +1,199 @@
+// The rights assignment window driven by control name: the time-zone kind, the search with an
+// apostrophe, save (one row per pair), save and upload against the simulator with its caption and
+// summary, the delete rights, deletion on controllers with a failing one, and Stop.
+#include "RightsFixture.h"
+
+#include "rights/frmMacPowerInfo.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+class TestMacPowerInfo : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_sim = std::make_unique<Simulator>(); }
+    void cleanup() { m_sim.reset(); }
+    void timeZoneKind();
+    void saveAndUpload_data() { TestApp::AddEngineRows(); }
+    void saveAndUpload();
+    void deleteNeedsTheDeleteRight();
+    void deleteOnControllers();
+
+private:
+    void Setup(TestApp &app, int program);
+    static void ChooseAll(frmMacPowerInfo &w);
+    static void Click(QWidget *w, const char *name) { w->findChild<QPushButton *>(name)->click(); }
+
+    std::unique_ptr<Simulator> m_sim;
+    SimController *m_ctl = nullptr;
+};
+
+void TestMacPowerInfo::Setup(TestApp &app, int program)
+{
+    app.loginAs("op", "13=111111");
+    m_ctl = AddUdpController(*m_sim, "M0001", 1, RightsTestPort(3, program), 3);
+    QVERIFY(m_ctl);
+    AddDepart("Sales");
+    AddDepart("O'Neil");
+    AddEmployee("E1", "Ann", "00A1B2C3", "Sales");
+    AddEmployee("E2", "Bob", "0012ABCD", "O'Neil");
+    ExecuteSql("delete from MJ_MacTime");
+    for (int i = 0; i < 3; ++i)
+        ExecuteSql("insert into MJ_MacTime(cID,vName) values(?,?)", {i, QStringLiteral("zone %1").arg(i)});
+}
+
+void TestMacPowerInfo::ChooseAll(frmMacPowerInfo &w)
+{
+    Click(&w, "cmdFind");
+    Click(&w, "cmdAllFrom1");
+    w.findChild<QTreeWidget *>("ListView3")->setCurrentItem(w.findChild<QTreeWidget *>("ListView3")->topLevelItem(0));
+    Click(&w, "cmdAllFrom2");
+}
+
+void TestMacPowerInfo::timeZoneKind()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    ExecuteSql("delete from MJ_MacTime");
+    ExecuteSql("delete from MJ_MacTimeHeader");
+    ExecuteSql("insert into MJ_MacTime(cID,vName) values(0,'never'),(1,'day')");
+    ExecuteSql("insert into MJ_MacTimeHeader(cTimeId,vTimeName) values(5,'group')");
+    for (const auto &[value, groups] : {std::pair<QString, bool>{"0", false}, {"1", true}, {"", false}}) {
+        if (value.isEmpty())
+            ExecuteSql("delete from SysInfo where Id=1");
+        else
+            ExecuteSql("update SysInfo set vValue=? where Id=1", {value});
+        frmMacPowerInfo w;
+        QCOMPARE(w.findChild<QRadioButton *>("optNewOld_1")->isChecked(), groups);
+        QComboBox *zones = w.findChild<QComboBox *>("cmbId");
+        QCOMPARE(zones->currentText(), groups ? QStringLiteral("5 - group") : QStringLiteral("1 - day"));
+        QCOMPARE(zones->currentData().toInt(), groups ? 5 : 1);
+    }
+}
+
+void TestMacPowerInfo::saveAndUpload()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Setup(app, 0);
+    AddRight("00A1B2C3", "M0001-2", 0);
+    frmMacPowerInfo w;
+    QuickLink(w.Exchange());
+    // An apostrophe in the department and in the card text.
+    QComboBox *departs = w.findChild<QComboBox *>("cmbDepart");
+    departs->setCurrentIndex(departs->findText("O'Neil"));
+    Click(&w, "cmdFind");
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView1")->topLevelItemCount(), 1);
+    w.findChild<QLineEdit *>("txtCardNo")->setText("'");
+    Click(&w, "cmdFind");
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView1")->topLevelItemCount(), 0);
+    w.findChild<QLineEdit *>("txtCardNo")->clear();
+    departs->setCurrentIndex(0);
+    ChooseAll(w);
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView2")->topLevelItemCount(), 2);
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView4")->topLevelItemCount(), 3);
+    // Captions and the bar as the upload goes; the first person's doors end at 50.
+    QStringList captions;
+    QList<int> bars;
+    connect(&w, &QWidget::windowTitleChanged, this, [&](const QString &t) {
+        captions << t.section("  ", 1);
+        bars << w.findChild<QProgressBar *>("ProcBar")->value();
+    });
+    Click(&w, "cmdUpYes");
+    QCOMPARE(captions.filter("/").join(","), QStringLiteral("1/6,2/6,3/6,4/6,5/6,6/6"));
+    QCOMPARE(bars.at(3), 50);
+    QCOMPARE(w.windowTitle(), Lang("frmMacPowerInfo", "Caption"));
+    QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgSave") + "6" + Lang("frmMacPowerInfo", "MsgDelete2"));
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 6);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=1"), 6);
+    QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
+    QVERIFY(!w.IsRunning());
+    QVERIFY(!w.findChild<QPushButton *>("cmdExit")->isEnabled());
+    // Saving again changes only the time zone: still one row per pair.
+    w.findChild<QComboBox *>("cmbId")->setCurrentIndex(2);
+    Click(&w, "cmdYes");
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=2"), 6);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 6);
+    // A failing controller: the question; No ends without the summary, in the idle state.
+    m_ctl->faults.append(SimFault{SimFault::NoReply});
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::No};
+    Click(&w, "cmdUpYes");
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY(app.ui().lastText().startsWith(Lang("frmMacPowerInfo", "MsgUp1")));
+    QVERIFY(!w.IsRunning());
+    QCOMPARE(w.windowTitle(), Lang("frmMacPowerInfo", "Caption"));
+}
+
+void TestMacPowerInfo::deleteNeedsTheDeleteRight()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    Setup(app, 1);
+    AddRight("00A1B2C3", "M0001-1", 1);
+    app.loginAs("op", "13=111011");
+    frmMacPowerInfo w;
+    ChooseAll(w);
+    Click(&w, "cmdNo");
+    Click(&w, "cmdUpNo");
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 1);
+    QVERIFY(m_sim->log().isEmpty());
+    QVERIFY(app.ui().lastText().endsWith(Lang("mdlWindow", "Tip4")));
+    app.loginAs("op", "13=111111");
+    Click(&w, "cmdNo");
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 0);
+    QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgDelete1") + "6" + Lang("frmMacPowerInfo", "MsgDelete2"));
+}
+
+void TestMacPowerInfo::deleteOnControllers()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    Setup(app, 2);
+    // A door of a controller that never answers, between two good ones.
+    SimController *silent = AddUdpController(*m_sim, "M0002", 2, RightsTestPort(3, 3), 1);
+    QVERIFY(silent);
+    silent->faults.append(SimFault{SimFault::NoReply});
+    for (const QString door : {"M0001-1", "M0002-1", "M0001-2"})
+        AddRight("00A1B2C3", door, 1);
+    ControllerExchange link;
+    RightSender sender(link);
+    UpPowerByCardNo(sender, "00A1B2C3");
+    frmMacPowerInfo w;
+    QuickLink(w.Exchange());
+    w.findChild<QLineEdit *>("txtCardNo")->setText("DA");  // "D00A1B2C3" is not it; nothing found
+    Click(&w, "cmdFind");
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView1")->topLevelItemCount(), 0);
+    w.findChild<QLineEdit *>("txtCardNo")->setText("D00A");
+    Click(&w, "cmdFind");
+    Click(&w, "cmdAllFrom1");
+    Click(&w, "cmdAllFrom2");
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::Yes};
+    Click(&w, "cmdUpNo");
+    // Three confirmed (one the controller did not hold), one asked about and kept.
+    QCOMPARE(app.ui().shown.size(), size_t(2));
+    QVERIFY(app.ui().shown.front().text.contains("M0002-1"));
+    QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgDelete1") + "3" + Lang("frmMacPowerInfo", "MsgDelete2"));
+    QCOMPARE(Column("select cDoorId from MJ_MacPower"), QStringList({"M0002-1"}));
+    QVERIFY(m_ctl->rights.isEmpty());
+    // Stop during a run: the run ends at the next pair, idle again, and then the window closes.
+    silent->faults = {SimFault{SimFault::Delay, 0, -1, 300}};
+    AddRight("00A1B2C3", "M0001-1", 1);
+    QTimer::singleShot(100, &w, [&] {
+        QVERIFY(w.IsRunning());
+        QVERIFY(!w.close());
+        Click(&w, "cmdExit");
+    });
+    Click(&w, "cmdUpYes");
+    QVERIFY(!w.IsRunning());
+    QVERIFY(w.findChild<QPushButton *>("cmdYes")->isEnabled());
+    QVERIFY(w.close());
+}
+
+QTEST_MAIN(TestMacPowerInfo)
+#include "tst_macpowerinfo.moc"
