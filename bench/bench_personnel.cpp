@@ -102,6 +102,8 @@ void Run(TestApp::Engine engine, int employees)
     t.restart();
     list.RunCommand(QStringLiteral("cmdAll"));
     Row("tick all", t.nsecsElapsed() / 1e9, listBase, "target < 1 s");
+    if (list.Grid()->TickedRows().size() != employees)
+        std::printf("  (tick all ticked %d rows of %d)\n", int(list.Grid()->TickedRows().size()), employees);
 
     t.restart();
     {

@@ -190,18 +190,9 @@ void frmEmployee::cmdFind_Click()
 
 void frmEmployee::LoadData()
 {
-    try {
-        // The values belong to the text this window built; another window's list has none.
-        const QVariantList params = gListSql == m_listSqlOfParams ? m_listParams : QVariantList();
-        Recordset rs = ExecuteSql(gListSql, params);
-        const int count = rs.RecordCount(); // a failed query raises here
-        Grid()->ClearRows();
-        Grid()->LoadRecordset(rs);
-        SetStatusPanelText(2, CountText(count));
-        FormatEmployeeGrid();
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
-    }
+    // The values belong to the text this window built; another window's list has none. The list
+    // shows its first screen at once and reads the rest as the grid goes on.
+    LoadDataWith(gListSql == m_listSqlOfParams ? m_listParams : QVariantList());
 }
 
 void frmEmployee::FormatGrid() { FormatEmployeeGrid(); }

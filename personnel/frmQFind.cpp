@@ -156,11 +156,12 @@ void frmQFind::Fill(const QString &sql, const QVariantList &params, bool swap)
     Recordset rs = ExecuteSql(sql, params);
     if (!rs.IsOpen())
         return;
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto *row = new QTreeWidgetItem(ListView);
-        row->setText(0, rs.Text(swap ? 1 : 0).trimmed());
-        row->setText(1, rs.Text(swap ? 0 : 1).trimmed());
-    }
+    // The rows go into the list in one insertion: one at a time, a list of 100,000 takes seconds.
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(rs.RecordCount());
+    for (; !rs.Eof(); rs.MoveNext())
+        rows << new QTreeWidgetItem(QStringList{rs.Text(swap ? 1 : 0).trimmed(), rs.Text(swap ? 0 : 1).trimmed()});
+    ListView->addTopLevelItems(rows);
     if (ListView->topLevelItemCount() > 0)
         ListView->setCurrentItem(ListView->topLevelItem(0));
 }

@@ -27,6 +27,9 @@ QString Body(const QString &sql)
     return body;
 }
 
+// Rows per FETCH of a server cursor: a first screen in one, then slices the grid reads on.
+constexpr int kCursorBatch = 1000;
+
 bool WordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
 } // namespace
@@ -38,10 +41,13 @@ QSqlDatabase ListQuery::Connection() const
     return m_ownConnection.isEmpty() ? SharedDb() : QSqlDatabase::database(m_ownConnection, false);
 }
 
-bool ListQuery::Open(const QString &sqlIn, RuntimeError *error)
+bool ListQuery::Open(const QString &sql, RuntimeError *error) { return Open(sql, QVariantList(), error); }
+
+bool ListQuery::Open(const QString &sqlIn, const QVariantList &params, RuntimeError *error)
 {
     Close();
     m_sql = sqlIn;
+    m_params = params;
     if (gDbKind == QLatin1String("SQL"))
         m_sql.replace(QLatin1Char('#'), QLatin1Char('\''));
     m_sql = m_sql.trimmed();
@@ -72,7 +78,24 @@ bool ListQuery::Execute(const QString &sql, RuntimeError *error)
     QSqlDatabase db = Connection();
     m_query = std::make_unique<QSqlQuery>(db);
     m_query->setForwardOnly(true);
-    if (!db.isOpen() || !m_query->exec(sql)) {
+    m_cursor.clear();
+    QString run = sql;
+    // A cursor needs a transaction and takes no bound values (the server does not prepare a
+    // DECLARE); it is only used on the list's own connection.
+    if (!m_ownConnection.isEmpty() && m_params.isEmpty() && db.isOpen()
+        && sql.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 && db.transaction()) {
+        static int serial = 0;
+        const QString cursor = QStringLiteral("velmora_list_%1").arg(++serial);
+        QSqlQuery declare(db);
+        if (declare.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql)) {
+            m_cursor = cursor;
+            run = FetchSql();
+        } else {
+            db.rollback(); // the plain query below reports what is wrong with it
+        }
+    }
+    m_batchRows = 0;
+    if (!db.isOpen() || !Run(*m_query, run)) {
         const QSqlError e = db.isOpen() ? m_query->lastError() : db.lastError();
         if (error)
             *error = RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
@@ -81,6 +104,22 @@ bool ListQuery::Execute(const QString &sql, RuntimeError *error)
         return false;
     }
     m_fields = m_query->isSelect() ? m_query->record().count() : 0;
+    return true;
+}
+
+QString ListQuery::FetchSql() const { return QStringLiteral("FETCH FORWARD %1 FROM ").arg(kCursorBatch) + m_cursor; }
+
+bool ListQuery::NextBatch()
+{
+    if (m_cursor.isEmpty() || m_batchRows < kCursorBatch)
+        return false;
+    const int fields = m_fields;
+    m_query = std::make_unique<QSqlQuery>(Connection());
+    m_query->setForwardOnly(true);
+    m_batchRows = 0;
+    if (!m_query->exec(FetchSql()))
+        return false;
+    m_fields = fields;
     return true;
 }
 
@@ -97,10 +136,21 @@ bool ListQuery::Resume()
     return true;
 }
 
+bool ListQuery::Run(QSqlQuery &query, const QString &sql) const
+{
+    if (m_params.isEmpty())
+        return query.exec(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : m_params)
+        query.addBindValue(value);
+    return query.exec();
+}
+
 qint64 ListQuery::CountRows()
 {
     QSqlQuery q(SharedDb());
-    if (!q.exec(CountSql(m_sql)) || !q.next())
+    if (!Run(q, CountSql(m_sql)) || !q.next())
         return -1;
     m_expected = q.value(0).toLongLong();
     return m_expected;
@@ -112,6 +162,8 @@ bool ListQuery::Fetch(GridRowStore &store, int rows)
         if (!m_query)
             return false;
         if (!m_query->next()) {
+            if (NextBatch())
+                continue;
             // A cursor that stops short of the count was cut off (its connection was closed):
             // the rest is read once more from where it stopped.
             if (m_expected > m_read && m_resumedAt != m_read && Resume())
@@ -125,6 +177,7 @@ bool ListQuery::Fetch(GridRowStore &store, int rows)
             store.AddCell(ValueToText(m_query->value(f)));
         store.EndRow();
         ++m_read;
+        ++m_batchRows;
         --rows;
     }
     return true;
@@ -136,6 +189,8 @@ void ListQuery::Close()
     if (!m_ownConnection.isEmpty()) {
         {
             QSqlDatabase own = QSqlDatabase::database(m_ownConnection, false);
+            if (!m_cursor.isEmpty())
+                own.rollback(); // the cursor's read-only transaction
             own.close();
         }
         QSqlDatabase::removeDatabase(m_ownConnection);

@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <memory>
 
 class QSqlQuery;
@@ -22,6 +23,8 @@ public:
 
     // Runs the query (with the "#" rule of ExecuteSql). False with the engine's reason.
     bool Open(const QString &sql, RuntimeError *error);
+    // The same with values bound to the query's "?" marks (kept for the count and a resumed read).
+    bool Open(const QString &sql, const QVariantList &params, RuntimeError *error);
     int FieldCount() const { return m_fields; }
     // Whether the rows can be read a page at a time, other statements running in between.
     bool Paged() const { return m_paged; }
@@ -35,11 +38,17 @@ public:
 
 private:
     bool Execute(const QString &sql, RuntimeError *error);
+    // Runs `sql` on `query` with this list's values bound.
+    bool Run(QSqlQuery &query, const QString &sql) const;
     bool Resume();
+    QString FetchSql() const;
+    // The next FETCH of the cursor once the last one gave a full batch; false when there is none.
+    bool NextBatch();
     QSqlDatabase Connection() const;
     void Close();
 
     QString m_sql;
+    QVariantList m_params;
     QString m_ownConnection; // server only
     std::unique_ptr<QSqlQuery> m_query;
     int m_fields = 0;
@@ -47,4 +56,8 @@ private:
     qint64 m_read = 0;
     qint64 m_expected = -1;
     qint64 m_resumedAt = -1;
+    // Server, no bound values: the rows come through a cursor, a batch per FETCH, so that the
+    // first screen does not wait for the whole result to cross the connection.
+    QString m_cursor;
+    int m_batchRows = 0; // rows the current FETCH gave so far
 };

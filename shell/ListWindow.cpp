@@ -92,15 +92,18 @@ bool ListWindow::RunCommand(const QString &key)
     return true;
 }
 
-void ListWindow::LoadData()
+void ListWindow::LoadData() { LoadDataWith(QVariantList()); }
+
+void ListWindow::LoadDataWith(const QVariantList &params)
 {
     m_loadedSql = gListSql;
+    m_loadedParams = params;
     m_data = Recordset();
     m_dataRead = false;
     m_grid->ClearRows();
     auto query = std::make_unique<ListQuery>();
     RuntimeError error(0, QString());
-    if (!query->Open(gListSql, &error)) {
+    if (!query->Open(gListSql, params, &error)) {
         gLastSqlOk = false;
         m_dataRead = true;
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
@@ -125,7 +128,7 @@ const Recordset &ListWindow::Data() const
 {
     if (!m_dataRead) {
         m_dataRead = true;
-        m_data = ExecuteSql(m_loadedSql, QVariantList(), true);
+        m_data = ExecuteSql(m_loadedSql, m_loadedParams, true);
         if (m_data.IsOpen() && m_data.RecordCount() > 0)
             m_data.MoveLast();
     }

@@ -47,6 +47,9 @@ public:
     // Reloads the grid from gListSql, lays it out (FormatGrid) and shows the row count in panel 2
     // of the status bar: CountText(n). A failure is reported under the window's caption.
     virtual void LoadData();
+    // LoadData for a gListSql with "?" marks: `params` are bound to them, for the count and for
+    // Data() as well.
+    void LoadDataWith(const QVariantList &params);
     // The recordset of the last LoadData (closed when it failed), read when first asked for: the
     // grid does not hold the rows a second time for windows that never ask.
     const Recordset &Data() const;
@@ -92,6 +95,7 @@ private:
     QToolBar *m_toolBar;
     QMenu *m_popup;
     QString m_loadedSql;
+    QVariantList m_loadedParams;
     mutable Recordset m_data;
     mutable bool m_dataRead = true;
     QString m_countText; // what this window last wrote into the status bar
