@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,6 +116,9 @@ void frmChooseEmployee::FormatGrids()
             g.grid->SetColWidth(c, kColumnTwips[c]);
         g.grid->SetColBoolean(1);
     }
+    // The chosen employees are shown with every column, the department too, without a side bar.
+    CoolGrid1->setMinimumWidth(CoolGrid1->horizontalHeader()->length() + CoolGrid1->verticalHeader()->sizeHint().width()
+                               + 2 * CoolGrid1->frameWidth() + CoolGrid1->verticalScrollBar()->sizeHint().width());
 }
 
 void frmChooseEmployee::LoadEmployeeList()

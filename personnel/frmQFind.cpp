@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -140,6 +141,9 @@ void frmQFind::InitColumns()
     ListView->setHeaderLabels({Text(QStringLiteral("ID")), Text(QStringLiteral("Name"))});
     ListView->setColumnWidth(0, CoolGrid::TwipsToPixels(kColumnTwips));
     ListView->setColumnWidth(1, CoolGrid::TwipsToPixels(kColumnTwips));
+    // Both columns in view without a horizontal bar.
+    ListView->setMinimumWidth(2 * CoolGrid::TwipsToPixels(kColumnTwips) + 2 * ListView->frameWidth()
+                              + ListView->verticalScrollBar()->sizeHint().width());
 }
 
 void frmQFind::LoadCaption()

@@ -2,14 +2,20 @@
 // no control outside its window or under another one, no text of a label or button cut short, no
 // grid header text wider than its column, and a default button in every dialog.
 //
-// With VELMORA_SCREENSHOTS=<folder>, the screenshots slot saves pictures of the main windows in
-// English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
+// With VELMORA_SCREENSHOTS=<folder>, the screenshots slot saves pictures of the main windows and of
+// the personnel and controller windows with a few rows, in English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
 #include "TestApp.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "controllers/frmMacAdd.h"
+#include "controllers/frmMacSelect.h"
+#include "controllers/frmPubMacSele.h"
+#include "personnel/frmChooseEmployee.h"
+#include "personnel/frmEmployeeAdd.h"
+#include "personnel/frmQFind.h"
 #include "shell/CoolGrid.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
@@ -308,6 +314,36 @@ QStringList AllLayoutFaults(QWidget *root)
     return faults;
 }
 
+// Departments, employees and controllers for the pictures of the personnel and controller windows.
+void AddSampleRows()
+{
+    const QStringList departs[] = {{"Head Office", ""}, {"Sales", "Head Office"}, {"Sales East", "Sales"},
+                                   {"Workshop", "Head Office"}, {"Warehouse", ""}};
+    for (const QStringList &d : departs)
+        ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {d[0], d[1]});
+    const QStringList employees[] = {{"Alice Chen", "Sales", "00112345"},   {"Bruno Diaz", "Sales", "00112346"},
+                                     {"Chloe Evans", "Sales East", "00112347"}, {"Daniel Fox", "Workshop", ""},
+                                     {"Emma Green", "Workshop", "00112349"},  {"Felix Hart", "Warehouse", "00112350"}};
+    int n = 0;
+    for (const QStringList &e : employees) {
+        const QString card = e[2];
+        const QString decimal = card.isEmpty() ? QString() : QStringLiteral("%1").arg(card.left(3).toUInt() * 65536 + card.mid(3).toUInt(), 10, 10, QLatin1Char('0'));
+        const QString hex = card.isEmpty() ? QString() : QStringLiteral("%1").arg(decimal.toUInt(), 8, 16, QLatin1Char('0')).toUpper();
+        ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,vCardNoD,vCardNoH,vDoorPassword,vEmpSex,"
+                                  "dBeginDate,dEndDate,dEmpWorkOut,bWorkAttend,vEmpPhoneNO,vEmpPosition,dEmpWorkIn) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {QStringLiteral("E%1").arg(++n, 4, 10, QLatin1Char('0')), e[0], e[1], card, decimal, hex, QStringLiteral("481937"),
+                    LangText(QStringLiteral("frmEmployeeAdd"), n % 2 ? QStringLiteral("Woman") : QStringLiteral("Man")),
+                    QDate(2000, 1, 1), QDate(2045, 12, 31), QDate(2099, 1, 1), 1, QStringLiteral("555-01%1").arg(n, 2, 10, QLatin1Char('0')),
+                    n % 3 ? QStringLiteral("Clerk") : QStringLiteral("Engineer"), QDate(2020, 3, n)});
+    }
+    const QStringList controllers[] = {{"M0001", "0100012", "RS232/485", "", "1", "Main gate"},
+                                       {"M0002", "0200034", "TCP/IP", "192.168.1.20", "60000", "Office floor 2"},
+                                       {"M0003", "0400056", "TCP/IP", "192.168.1.21", "60000", "Warehouse doors"}};
+    for (const QStringList &c : controllers)
+        ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),
+                   {c[0], c[1], c[2], c[3], c[4], c[5]});
+}
+
 } // namespace
 
 class TestWindowLayout : public QObject {
@@ -508,6 +544,54 @@ void TestWindowLayout::screenshots()
             editor.EditUserName = QStringLiteral("clerk");
             editor.Form_Load();
             save(&editor, "rights-editor");
+        }
+        AddSampleRows();
+        {
+            Opened departs = InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Depart")); });
+            save(departs.owner.get(), "departments");
+        }
+        {
+            Opened employees = InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Employee")); });
+            save(employees.owner.get(), "employee-list");
+        }
+        {
+            frmEmployeeAdd editor;
+            editor.Mode = QStringLiteral("update");
+            Recordset rs = ExecuteSql(QStringLiteral("select * from Employee where vEmp_id='E0002'"));
+            editor.FillFromRecord(rs);
+            save(&editor, "employee-editor");
+        }
+        {
+            frmQFind find;
+            find.CallerName = QStringLiteral("frmRegleaveInfo");
+            find.Form_Load();
+            save(&find, "quick-find");
+        }
+        {
+            frmChooseEmployee chooser;
+            chooser.TV->setCurrentItem(chooser.TV->topLevelItem(0)->child(0));
+            chooser.cmdAddDE_Click();
+            save(&chooser, "employee-chooser");
+        }
+        {
+            Opened controllers = InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacInfo")); });
+            save(controllers.owner.get(), "controller-list");
+        }
+        {
+            frmMacAdd editor;
+            editor.txtId->setText(QStringLiteral("M0004"));
+            editor.txtSN->setText(QStringLiteral("0200004"));
+            save(&editor, "controller-editor");
+        }
+        {
+            frmPubMacSele picker;
+            picker.SetMode(QStringLiteral("MacReStart"));
+            save(&picker, "controller-picker");
+        }
+        {
+            frmMacSelect picker;
+            picker.CallerName = QStringLiteral("frmEmployee");
+            save(&picker, "card-reading-controller");
         }
     }
 }
