@@ -76,6 +76,7 @@ bool BulkWriter::Run(const QString &sql, const QVariantList &values)
         QSqlQuery q(m_db);
         if (!q.exec(sql))
             return fail(q.lastError(), sql);
+        m_affected = q.numRowsAffected();
         ++m_rows;
         return true;
     }
@@ -86,6 +87,7 @@ bool BulkWriter::Run(const QString &sql, const QVariantList &values)
         q->bindValue(i, BindableValue(values[i]));
     if (!q->exec())
         return fail(q->lastError(), sql);
+    m_affected = q->numRowsAffected();
     if (q->isSelect())
         q->finish();
     ++m_rows;

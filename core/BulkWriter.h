@@ -40,6 +40,8 @@ public:
 
     bool Ok() const { return m_ok; }
     qint64 RowCount() const { return m_rows; } // statements run so far
+    // Rows the last statement changed (an insert passed over by ON CONFLICT DO NOTHING gives 0).
+    int LastAffected() const { return m_affected; }
     // The failure: the engine's text, then the statement (empty when the transaction failed).
     QString Error() const;
     QSqlError LastError() const { return m_error; }
@@ -55,6 +57,7 @@ private:
     bool m_ok = true;
     bool m_open = false; // the transaction is running
     qint64 m_rows = 0;
+    int m_affected = 0;
     QSqlError m_error;
     QString m_failedSql;
     struct Prepared;

@@ -33,6 +33,10 @@
 #include "timezones/frmMacTimeOpenDoor.h"
 
 
+#include "records/RecordEventReports.h"
+#include "records/frmInstantAutomatismServe.h"
+#include "records/frmMacData.h"
+#include "records/frmViewDoorInOutPeopleReport.h"
 #include "platform/Ui.h"
 
 #include <QApplication>
@@ -130,6 +134,12 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmMacDoorInfo>(QStringLiteral("frmMacDoorInfo"));
     RegisterWindowClass<frmMacSetDoorDelay>(QStringLiteral("frmMacSetDoorDelay"));
     RegisterWindowClass<frmMacSetDoorName>(QStringLiteral("frmMacSetDoorName"));
+    // Records.
+    RegisterWindowClass<frmMacData>(QStringLiteral("frmMacData"));
+    RegisterWindowClass<frmInstantAutomatismServe>(QStringLiteral("frmInstantAutomatismServe"));
+    RegisterWindowClass<frmViewANReport>(QStringLiteral("frmViewANReport"));
+    RegisterWindowClass<frmViewJBReport>(QStringLiteral("frmViewJBReport"));
+    RegisterWindowClass<frmViewDoorInOutPeopleReport>(QStringLiteral("frmViewDoorInOutPeopleReport"));
     // Access rights.
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
 }

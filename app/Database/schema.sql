@@ -524,3 +524,86 @@ CREATE TABLE MJ_MacInOutConfirm (
   vCardNo varchar(10)
 );
 CREATE INDEX ix_MJ_MacInOutConfirm_door ON MJ_MacInOutConfirm(vDoorId);
+
+-- Controller records. The three door-record tables are written without a column list, so the
+-- column order is part of their definition. The unique key of a record is its identity
+-- (controller, card, time, door or reader, raw status), never a language text: a record read
+-- again after a change of language is still the row it was. An unregistered card's alarm (code
+-- 144) carries its card only in vMemo, at the end between brackets, so that tail joins the key.
+CREATE TABLE MJ_MacRecord (
+  cCardNo varchar(10),
+  dTime {{DATETIME}},
+  cDoorId varchar(20),
+  cReadId integer,
+  cStatus varchar(50),
+  vStatusType integer,
+  vEmp_id varchar(20)
+);
+CREATE UNIQUE INDEX MJ_MacRecord_INDEX ON MJ_MacRecord(cCardNo, dTime, cDoorId, cReadId, vStatusType);
+CREATE INDEX ix_MJ_MacRecord_dTime ON MJ_MacRecord(dTime);
+
+CREATE TABLE MJ_MacANRecord (
+  cMacId varchar(10),
+  cDoorId varchar(20),
+  dTime {{DATETIME}},
+  iStatus integer,
+  vMemo varchar(100)
+);
+CREATE UNIQUE INDEX MacANRecord_INDEX ON MJ_MacANRecord(cMacId, cDoorId, dTime, iStatus);
+CREATE INDEX ix_MJ_MacANRecord_dTime ON MJ_MacANRecord(dTime);
+
+CREATE TABLE MJ_MacJBRecord (
+  cMacId varchar(10),
+  cDoorId varchar(20),
+  dTime {{DATETIME}},
+  iStatus integer,
+  vMemo varchar(100)
+);
+CREATE UNIQUE INDEX MJ_MacJBRecord_INDEX ON MJ_MacJBRecord(cMacId, cDoorId, dTime, iStatus,
+  (CASE WHEN iStatus=144 THEN CASE WHEN substr(vMemo, length(vMemo)-9, 1)='[' THEN substr(vMemo, length(vMemo)-8)
+   ELSE substr(vMemo, length(vMemo)-10) END ELSE '' END));
+CREATE INDEX ix_MJ_MacJBRecord_dTime ON MJ_MacJBRecord(dTime);
+
+-- Lift records of registered cards (hex form) and of unregistered cards (all three forms).
+CREATE TABLE MJ_LiftRecords (
+  vCardNo varchar(10),
+  dTime {{DATETIME}},
+  iFlag integer,
+  vMacSn varchar(7),
+  mDescription varchar(255)
+);
+CREATE INDEX ix_MJ_LiftRecords_card ON MJ_LiftRecords(vCardNo, dTime);
+
+CREATE TABLE MJ_LiftBJRecords (
+  vCardNo varchar(10),
+  vCardNoD varchar(10),
+  vCardNoH varchar(10),
+  dTime {{DATETIME}},
+  iFlag integer,
+  vMacSn varchar(7),
+  mDescription varchar(255)
+);
+CREATE INDEX ix_MJ_LiftBJRecords_card ON MJ_LiftBJRecords(vCardNo, dTime);
+
+-- Timed tasks: the day of entry with the task's hour and minute, and the type text
+-- ("1 - ", "2 - " or "3 - " and a description). Rows are added by position.
+CREATE TABLE AutomatismServe (
+  dTime {{DATETIME}},
+  vServeType varchar(100)
+);
+
+-- The in/out people work table: each person's newest passage of the last build.
+CREATE TABLE DoorInOutPersonDistribute (
+  vCardNo varchar(10),
+  vCardNoD varchar(10),
+  vCardNoH varchar(10),
+  vEmpId varchar(20),
+  vEmpName varchar(50),
+  vDepart varchar(50),
+  dTime {{DATETIME}},
+  vDoorId varchar(20),
+  ReaderId integer,
+  InOutType integer,
+  EmpDescribtion varchar(255),
+  mPrisonAreaMemo varchar(255)
+);

@@ -105,6 +105,11 @@ void SimController::button(int door)
     records.append({static_cast<quint32>(qBound(1, door, 4)), 0x8C, clock()});
 }
 
+void SimController::liftSwipe(quint32 card, bool passed)
+{
+    records.append({card, static_cast<quint8>(passed ? 0x86 : 0x06), clock()});
+}
+
 void SimController::alarm(int door, int code)
 {
     records.append({static_cast<quint32>(qBound(1, door, 4)), static_cast<quint8>(code), clock()});
@@ -306,11 +311,18 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
             *note = QStringLiteral("clock not valid, kept");
         return reply(request, {});
     }
-    case 0x2F:
-        return batch(static_cast<int>(bigEndian(d, 0, 2)), request);
+    case 0x2F: {
+        const QByteArray out = batch(static_cast<int>(bigEndian(d, 0, 2)), request);
+        if (++batchesAnswered == arrivalsAfterBatches) {
+            records += arrivals;
+            arrivals.clear();
+        }
+        return out;
+    }
     case 0x20:
         return oneRecord(static_cast<int>(bigEndian(d, 0, 3)), request);
     case 0x21:
+        ++clears;
         records.clear();
         return reply(request, {});
     case 0x35:
@@ -410,6 +422,10 @@ bool SimController::takeFault(quint8 baseCode, SimFault *fault)
         SimFault &f = faults[i];
         if (f.count == 0 || (f.code != 0 && f.code != baseCode))
             continue;
+        if (f.skip > 0) {
+            --f.skip;
+            return false;
+        }
         *fault = f;
         if (f.count > 0 && --f.count == 0)
             faults.removeAt(i);

@@ -109,6 +109,15 @@ public:
     QByteArray swipe(quint32 card, int reader = 1, bool passed = true);
     void button(int door);
     void alarm(int door, int code);
+    // A lift controller's record: 0x86 passed, 0x06 refused.
+    void liftSwipe(quint32 card, bool passed = true);
+
+    // Records that arrive while a collection runs: appended once this many "2F" have been
+    // answered (0 or less: never).
+    QList<SimRecord> arrivals;
+    int arrivalsAfterBatches = 0;
+    int batchesAnswered = 0;      // "2F" requests taken so far
+    int clears = 0;               // "21" received
 
     // Protocol.
     SimRequest decode(const QByteArray &frame) const;

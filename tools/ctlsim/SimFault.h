@@ -18,6 +18,7 @@ struct SimFault {
     Kind kind = NoReply;
     quint8 code = 0;      // base command code it applies to; 0 for every command
     int count = -1;       // replies it still applies to; -1 for ever
+    int skip = 0;         // replies of its command that pass unharmed first ("2F" batch 3 only: skip 3, count 1)
     int delayMs = 0;
     int bytes = 0;
     int parts = 2;

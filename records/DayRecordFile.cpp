@@ -1,0 +1,31 @@
+#include "records/DayRecordFile.h"
+
+#include "core/Globals.h"
+
+#include <QDir>
+#include <QFile>
+
+QString DayRecordFilePath(const QDate &day)
+{
+    return gAppPath + QStringLiteral("Data/DCJL") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+bool AppendDayRecordLines(const QStringList &recordTexts, const QString &macSn, QString *error)
+{
+    const QString path = DayRecordFilePath();
+    QDir().mkpath(gAppPath + QStringLiteral("Data"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = path + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    QByteArray lines;
+    for (const QString &text : recordTexts)
+        lines += text.toLatin1() + macSn.toLatin1() + "\r\n";
+    // One write and a flush to the disk's cache: the lines stand before any row is stored.
+    const bool ok = file.write(lines) == lines.size() && file.flush();
+    if (!ok && error)
+        *error = path + QStringLiteral(": ") + file.errorString();
+    return ok;
+}

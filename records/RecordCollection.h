@@ -1,0 +1,80 @@
+// Reading one controller's stored records into the record tables, for the collection window and
+// the timed service: the count ("18", send key), the batches ("2F" and the batch index as two
+// bytes, 51 records a batch) each decoded and committed as it comes, and the deletion ("21") that
+// may follow only when every record the controller holds is safely stored:
+//
+//     RecordCollection collection(link);
+//     collection.Begin(ControllerAddressOfMac(id));
+//     const auto count = collection.Count();
+//     for (int j = 0; j <= RecordCollection::LastBatchIndex(count.records); ++j)
+//         collection.ReadBatch(j);                 // the caller retries or stops on a failure
+//     collection.ClearWhenSafe(stillRunning);      // a fresh "18" first; never after a failed batch
+//
+// A batch is safe when the controller answered it, every record in it has its line in the day's
+// record file and the batch's rows are committed. A record is never lost: when anything is not
+// safe the controller keeps its records, and the next collection reads them again (the records
+// already stored are passed over).
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+#include "records/RecordDecoder.h"
+
+#include <QMap>
+#include <QSet>
+#include <functional>
+
+class RecordCollection {
+public:
+    // Collection: a "NET" controller's name is resolved once per controller and its exchanges
+    // wait as "TCP/IP" ones do. TimedService: the name is resolved once per controller and the
+    // exchanges wait as long as "NET" exchanges do; its lift rows follow the service's rule.
+    enum class Mode { Collection, TimedService };
+
+    explicit RecordCollection(ControllerExchange &link, Mode mode = Mode::Collection);
+
+    static constexpr int RecordsPerBatch = 51;
+    // The last batch index read for a count: 0 below 51 records, else count div 51 + 1.
+    static int LastBatchIndex(int count);
+
+    // Makes `address` the controller in hand and forgets what was read before.
+    void Begin(const ControllerAddress &address);
+    const ControllerAddress &Address() const { return m_address; }
+
+    struct CountStep {
+        ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
+        int records = 0;  // the stored record count when the outcome is Ok
+    };
+    CountStep Count();
+
+    struct BatchStep {
+        ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
+        DecodeResult decoded;  // when the outcome is Ok
+        bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
+    };
+    BatchStep ReadBatch(int index);
+
+    // Records from index 1 on that are read and safely stored, batch after batch.
+    int Covered() const;
+    // The counts of every record read since Begin.
+    const DecodeCounts &Counts() const { return m_counts; }
+
+    enum class ClearOutcome {
+        Cleared,      // "21" answered
+        NoAnswer,     // "21" sent, no answer: the records may still be there
+        Kept,         // "21" not sent: the records stay on the controller
+    };
+    // Sends a fresh "18"; when the records read reach it, "21". A count that grew has its new
+    // batches read first (a few rounds at most). `goOn` is asked before every exchange.
+    ClearOutcome ClearWhenSafe(const std::function<bool()> &goOn);
+
+    ControllerExchange &Link() { return m_link; }
+
+private:
+    ControllerExchange &m_link;
+    Mode m_mode;
+    RecordDecoder m_decoder;
+    ControllerAddress m_address;
+    QMap<int, int> m_safeBatches;  // batch index -> records it held
+    QSet<int> m_failedBatches;     // batches whose last read was not safe
+    DecodeCounts m_counts;
+};

@@ -1,0 +1,300 @@
+#include "records/RecordDecoder.h"
+
+#include "core/BulkWriter.h"
+#include "core/CardNumber.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "records/DayRecordFile.h"
+
+#include <QDateTime>
+
+namespace {
+// Positions of the record text (0-based here): card, status, then "20YYMMDDhhmmss".
+struct Layout {
+    int cardLength;      // 8 (26-bit) or 10 (34-bit)
+    int eventZeros;      // leading zeros that make an event record: 7 or 9
+    int emptyLength;     // "F" characters of an empty slot: 20 or 22
+};
+constexpr Layout kNarrow{8, 7, 20};
+constexpr Layout kWide{10, 9, 22};
+
+bool IsDecimalDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QDateTime RecordTime(const QString &text, const Layout &layout)
+{
+    const int t = layout.cardLength + 2;
+    if (text.size() < t + 14)
+        return {};
+    const QString stamp = text.mid(t, 4) + QLatin1Char('-') + text.mid(t + 4, 2) + QLatin1Char('-') + text.mid(t + 6, 2)
+                          + QLatin1Char(' ') + text.mid(t + 8, 2) + QLatin1Char(':') + text.mid(t + 10, 2)
+                          + QLatin1Char(':') + text.mid(t + 12, 2);
+    if (!IsDecimalDigits(text.mid(t, 14)))
+        return {};
+    return QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// One row the batch will store.
+struct PlannedRow {
+    enum Kind { Card, Button, Alarm, Lift, LiftUnregistered } kind;
+    QVariantList values;  // in the statement's order
+};
+
+const QString kInsertCard = QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?) on conflict do nothing");
+const QString kInsertButton = QStringLiteral("insert into MJ_MacANRecord values(?,?,?,?,?) on conflict do nothing");
+const QString kInsertAlarm = QStringLiteral("insert into MJ_MacJBRecord values(?,?,?,?,?) on conflict do nothing");
+const QString kInsertLift = QStringLiteral(
+    "insert into MJ_LiftRecords(vCardNo,dTime,iFlag,vMacSn,mDescription) values(?,?,?,?,?)");
+const QString kUpdateLift = QStringLiteral(
+    "update MJ_LiftRecords set iFlag=?,vMacSn=?,mDescription=? where vCardNo=? and dTime=?");
+const QString kInsertLiftBJ = QStringLiteral(
+    "insert into MJ_LiftBJRecords(vCardNo,vCardNoD,vCardNoH,dTime,iFlag,vMacSn,mDescription) values(?,?,?,?,?,?,?)");
+const QString kUpdateLiftBJ = QStringLiteral(
+    "update MJ_LiftBJRecords set vCardNoD=?,vCardNoH=?,iFlag=?,vMacSn=?,mDescription=? where vCardNo=? and dTime=?");
+} // namespace
+
+DecodeCounts &DecodeCounts::operator+=(const DecodeCounts &other)
+{
+    read += other.read;
+    fresh += other.fresh;
+    already += other.already;
+    setAside += other.setAside;
+    return *this;
+}
+
+QString RecordDecoder::UnregisteredCardText(const QString &cardField, const QString &decimal)
+{
+    const QString card = gCardShowType == 2 ? decimal : cardField;
+    return LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ")) + QLatin1Char('[') + card
+           + QLatin1Char(']');
+}
+
+QString RecordDecoder::EventText(int code)
+{
+    switch (code) {
+    case 140: return LangText(QStringLiteral("Public"), QStringLiteral("ButtonOpenDoor"));
+    case 141: return LangText(QStringLiteral("Public"), QStringLiteral("BJForce"));
+    case 142: return LangText(QStringLiteral("Public"), QStringLiteral("BJDoorOpenLong"));
+    case 143: return LangText(QStringLiteral("Public"), QStringLiteral("BJInvalidCard"));
+    case 145: return LangText(QStringLiteral("Public"), QStringLiteral("BJFire"));
+    case 146: return LangText(QStringLiteral("Public"), QStringLiteral("BJReturn"));
+    case 148: return LangText(QStringLiteral("Public"), QStringLiteral("BJFree"));
+    default: return QStringLiteral("");  // an empty text, never NULL: it is part of the record's key
+    }
+}
+
+DecodeResult RecordDecoder::Decode(const QStringList &records, const QString &macSn)
+{
+    return decode(records, macSn, gCardProtocol == QLatin1String("1"));
+}
+
+DecodeResult RecordDecoder::FormatDateBase(const QStringList &records, const QString &macSn)
+{
+    return decode(records, macSn, false);
+}
+
+DecodeResult RecordDecoder::FormatDateBase34(const QStringList &records, const QString &macSn)
+{
+    return decode(records, macSn, true);
+}
+
+QString RecordDecoder::doorOfReader(int reader, bool *failed)
+{
+    if (m_readerDoors.isEmpty()) {
+        Recordset rs = ExecuteSql(QStringLiteral("select cReadId,cDoorId from MJ_ReadInfo where cMacId=?"), {m_macId}, true);
+        if (!rs.IsOpen()) {
+            *failed = true;
+            return QString();
+        }
+        m_readerDoors.insert(-1, QString());  // loaded, even when the controller has no reader
+        for (; !rs.Eof(); rs.MoveNext())
+            m_readerDoors.insert(rs.Value(0).toInt(), rs.Text(1));  // the last row of a reader wins
+    }
+    return m_readerDoors.value(reader);
+}
+
+bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, bool *failed)
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id from Employee where vCardNo=?"), {cardField}, true);
+    if (!rs.IsOpen()) {
+        *failed = true;
+        return false;
+    }
+    if (rs.Eof())
+        return false;
+    *empId = rs.Value(0).isNull() ? QStringLiteral("") : rs.Text(0);
+    return true;
+}
+
+DecodeResult RecordDecoder::decode(const QStringList &records, const QString &macSn, bool wide)
+{
+    const Layout &layout = wide ? kWide : kNarrow;
+    const QString emptySlot(layout.emptyLength, QLatin1Char('F'));
+    DecodeResult result;
+    m_readerDoors.clear();
+
+    // The elements from the first to the one before the last; empty slots make no line.
+    QStringList texts;
+    for (int i = 0; i + 1 < records.size(); ++i)
+        if (records.at(i) != emptySlot)
+            texts << records.at(i);
+    result.counts.read = texts.size();
+
+    // Every record's line stands in the day's file before anything is tested or stored.
+    QString fileError;
+    if (!AppendDayRecordLines(texts, macSn, &fileError)) {
+        result.lined = false;
+        result.error = fileError;
+    }
+
+    const bool lift = macSn.startsWith(QLatin1String("06"));
+    const QString passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
+    const QString notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
+    bool lookupFailed = false;
+
+    QList<PlannedRow> rows;
+    for (const QString &text : texts) {
+        const QString card = text.left(layout.cardLength);
+        const QString status = text.mid(layout.cardLength, 2);
+        const QDateTime time = RecordTime(text, layout);
+        if (!time.isValid() || card.size() < layout.cardLength) {
+            ++result.counts.setAside;
+            continue;
+        }
+        const QString decimal = DisplayToCardNo(card);
+        const QString hex = CardNoToHex(decimal);
+
+        if (lift) {
+            const int flag = status.toInt(nullptr, 16);
+            if (!IsDecimalDigits(status) || (flag != 134 && flag != 6)) {
+                ++result.counts.setAside;
+                continue;
+            }
+            const QString description = flag == 134 ? passed : notPassed;
+            QString empId;
+            if (employeeOfCard(card, &empId, &lookupFailed))
+                rows.append({PlannedRow::Lift, {hex, time, flag, macSn, description}});
+            else if (!lookupFailed)
+                rows.append({PlannedRow::LiftUnregistered,
+                             {card, decimal, hex, time, flag, macSn, UnregisteredCardText(card, decimal)}});
+            if (lookupFailed)
+                break;
+            continue;
+        }
+
+        bool isEvent = gShowAlarm;
+        for (int i = 0; isEvent && i < layout.eventZeros; ++i)
+            isEvent = card.at(i) == QLatin1Char('0');
+        if (isEvent) {
+            bool hexOk = false;
+            const int code = status.toInt(&hexOk, 16);
+            if (!hexOk || !IsDecimalDigits(card)) {
+                ++result.counts.setAside;
+                continue;
+            }
+            const QString door = m_macId + QLatin1Char('-') + QString::number(card.toLongLong());
+            if (code == 140)
+                rows.append({PlannedRow::Button, {m_macId, door, time, code, EventText(code)}});
+            else
+                rows.append({PlannedRow::Alarm, {m_macId, door, time, code, EventText(code)}});
+            continue;
+        }
+
+        // A card record: the pass digit (8 passed, 0 refused) and the reader.
+        if (!IsDecimalDigits(status)) {
+            ++result.counts.setAside;
+            continue;
+        }
+        const int reader = status.mid(1, 1).toInt();
+        const QString door = doorOfReader(reader, &lookupFailed);
+        if (lookupFailed)
+            break;
+        if (door.isEmpty()) {
+            ++result.counts.setAside;
+            continue;
+        }
+        QString empId;
+        const bool registered = employeeOfCard(card, &empId, &lookupFailed);
+        if (lookupFailed)
+            break;
+        if (registered) {
+            // A swipe neither passed nor refused has no status text: it is set aside.
+            if (status.at(0) != QLatin1Char('8') && status.at(0) != QLatin1Char('0')) {
+                ++result.counts.setAside;
+                continue;
+            }
+            const bool ok = status.at(0) == QLatin1Char('8');
+            rows.append({PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId}});
+        } else {
+            rows.append({PlannedRow::Alarm, {m_macId, door, time, 144, UnregisteredCardText(card, decimal)}});
+        }
+    }
+    if (lookupFailed) {
+        result.committed = false;
+        result.error = QStringLiteral("The register could not be read.");
+        return result;
+    }
+
+    // The batch's rows in one transaction: all stored, or none and the batch failed.
+    BulkWriter writer;
+    int fresh = 0, already = 0;
+    bool queryFailed = false;
+    for (const PlannedRow &row : rows) {
+        bool stored = false;
+        switch (row.kind) {
+        case PlannedRow::Card:
+        case PlannedRow::Button:
+        case PlannedRow::Alarm: {
+            const QString &sql = row.kind == PlannedRow::Card ? kInsertCard
+                                 : row.kind == PlannedRow::Button ? kInsertButton : kInsertAlarm;
+            if (!writer.Run(sql, row.values))
+                break;
+            stored = writer.LastAffected() > 0;
+            break;
+        }
+        case PlannedRow::Lift:
+        case PlannedRow::LiftUnregistered: {
+            const bool registered = row.kind == PlannedRow::Lift;
+            const QString cardValue = row.values.at(0).toString();
+            const QVariant time = row.values.at(registered ? 1 : 3);
+            Recordset rs = ExecuteSql(registered ? QStringLiteral("select 1 from MJ_LiftRecords where vCardNo=? and dTime=?")
+                                                 : QStringLiteral("select 1 from MJ_LiftBJRecords where vCardNo=? and dTime=?"),
+                                      {cardValue, time}, true);
+            if (!rs.IsOpen()) {
+                queryFailed = true;
+                break;
+            }
+            if (rs.Eof()) {
+                writer.Run(registered ? kInsertLift : kInsertLiftBJ, row.values);
+                stored = true;
+            } else if (m_variant == Variant::TimedService) {
+                const QVariantList &v = row.values;
+                writer.Run(registered ? kUpdateLift : kUpdateLiftBJ,
+                           registered ? QVariantList{v[2], v[3], v[4], v[0], v[1]}
+                                      : QVariantList{v[1], v[2], v[4], v[5], v[6], v[0], v[3]});
+            }
+            break;
+        }
+        }
+        if (!writer.Ok() || queryFailed)
+            break;
+        stored ? ++fresh : ++already;
+    }
+    if (queryFailed || !writer.Ok() || !writer.Commit()) {
+        writer.Rollback();
+        result.committed = false;
+        result.error = queryFailed ? QStringLiteral("A lift record could not be looked up.") : writer.Error();
+        return result;
+    }
+    result.counts.fresh = fresh;
+    result.counts.already = already;
+    return result;
+}

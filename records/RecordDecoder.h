@@ -1,0 +1,68 @@
+// The one decoder of controller records: a batch of record texts becomes lines of the day's
+// record file and rows of the record tables (card swipes, exit-button events, alarms, lift
+// records). The collection window, the timed service, the live monitor and the record-file import
+// all decode through it.
+//
+//     RecordDecoder decoder;
+//     decoder.SetController(macId);                       // the controller the texts came from
+//     const DecodeResult r = decoder.Decode(texts, macSn); // texts as split at blanks
+//     if (!r.Complete()) ...                              // the batch is not safely stored
+//
+// Each call writes the day-file lines first (flushed), then stores the batch's rows in one
+// transaction; every record read ends as new, already stored, or set aside by a rule (time not a
+// date, status not digits where digits are needed, a pass digit other than 8 or 0, a reader
+// without a door, a lift status other than 134 or 6).
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+struct DecodeCounts {
+    int read = 0;      // record texts other than the empty slot
+    int fresh = 0;     // rows stored now
+    int already = 0;   // records already stored
+    int setAside = 0;  // records no rule lets become a row
+    DecodeCounts &operator+=(const DecodeCounts &other);
+};
+
+struct DecodeResult {
+    DecodeCounts counts;
+    bool lined = true;      // every record has its line in the day's record file
+    bool committed = true;  // the batch's rows are committed (else nothing of it is stored)
+    QString error;
+    bool Complete() const { return lined && committed; }
+};
+
+class RecordDecoder {
+public:
+    // The timed service rewrites a lift row that is already stored with this read's values;
+    // the collection window leaves it as it is. Both give every other row the same form.
+    enum class Variant { Collection, TimedService };
+
+    explicit RecordDecoder(Variant variant = Variant::Collection) : m_variant(variant) {}
+
+    void SetController(const QString &macId) { m_macId = macId; }
+    QString Controller() const { return m_macId; }
+
+    // The record texts of one reply, split at blanks: the last element (empty, after the last
+    // blank) is never read. The 26-bit or the 34-bit layout as gCardProtocol says.
+    DecodeResult Decode(const QStringList &records, const QString &macSn);
+    DecodeResult FormatDateBase(const QStringList &records, const QString &macSn);    // 26-bit layout
+    DecodeResult FormatDateBase34(const QStringList &records, const QString &macSn);  // 34-bit layout
+
+    // The alarm text of an unregistered card: "InValidCardBJ" + "[" + card + "]", the card in its
+    // decimal form when gCardShowType is 2, else as the record holds it.
+    static QString UnregisteredCardText(const QString &cardField, const QString &decimal);
+    // The text of an event code (empty for codes without one).
+    static QString EventText(int code);
+
+private:
+    DecodeResult decode(const QStringList &records, const QString &macSn, bool wide);
+    QString doorOfReader(int reader, bool *failed);
+    bool employeeOfCard(const QString &cardField, QString *empId, bool *failed);
+
+    Variant m_variant;
+    QString m_macId;
+    QHash<int, QString> m_readerDoors;  // of m_macId, loaded once per call
+};

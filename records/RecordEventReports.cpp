@@ -1,0 +1,179 @@
+#include "records/RecordEventReports.h"
+
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Rights.h"
+#include "core/RuntimeError.h"
+#include "platform/ACRptEngine.h"
+#include "platform/SplitPanel.h"
+#include "records/BoundListQuery.h"
+#include "shell/StatusPanels.h"
+#include "shell/WindowRegistry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace {
+const RecordEventReport::Kind kButtonEvents{"frmViewANReport", 24, "MJ_MacANRecord", "MJANReport", RightKind::Export, true};
+// The alarm export needs the export flag, as every other export does.
+const RecordEventReport::Kind kAlarms{"frmViewJBReport", 25, "MJ_MacJBRecord", "MJBJReport", RightKind::Export, false};
+} // namespace
+
+RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
+    : ListWindow(QString::fromLatin1(kind.section), kind.functionId, parent), m_kind(kind)
+{
+    AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
+    AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), kind.exportRight, [this] { cmdTO_Click(); });
+    AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });
+    AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    txtBeginDate = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), Frame1);
+    txtBeginDate->setObjectName(QStringLiteral("txtBeginDate"));
+    txtEndDate = new QDateEdit(QDate::currentDate(), Frame1);
+    txtEndDate->setObjectName(QStringLiteral("txtEndDate"));
+    for (QDateEdit *d : {txtBeginDate, txtEndDate}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    auto *frameLayout = new QHBoxLayout(Frame1);
+    frameLayout->addWidget(new QLabel(Text(QStringLiteral("Begin")), Frame1));
+    frameLayout->addWidget(txtBeginDate);
+    frameLayout->addWidget(new QLabel(Text(QStringLiteral("End")), Frame1));
+    frameLayout->addWidget(txtEndDate);
+    frameLayout->addStretch(1);
+
+    listAllReader = new QListWidget(this);
+    listAllReader->setObjectName(QStringLiteral("listAllReader"));
+    SplitPanel1 = new SplitPanel(this);
+    SplitPanel1->setObjectName(QStringLiteral("SplitPanel1"));
+    SplitPanel1->setHorizontalSplit(true);
+    SplitPanel1->setControl1(Grid());
+    SplitPanel1->setControl2(listAllReader);
+    SplitPanel1->setSplitPercent(80);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->insertWidget(1, Frame1);
+        box->addWidget(SplitPanel1, 1);
+    }
+    ACRptEngine1 = new ACRptEngine(this);
+    ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
+
+    FormatGrid();
+    auto *all = new QListWidgetItem(QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'), listAllReader);
+    all->setCheckState(Qt::Unchecked);
+    QString doors = QStringLiteral("select D.cDoorId,D.vDoorName from MJ_DoorInfo D");
+    QVariantList params;
+    if (!gUserDoors.isEmpty()) {
+        doors += QStringLiteral(" where D.cDoorId") + gDoorFilter.sql;
+        params = gDoorFilter.params;
+    }
+    Recordset rs = ExecuteSql(doors + QStringLiteral(" order by D.cDoorId"), params, true);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        auto *item = new QListWidgetItem(rs.Text(0) + QLatin1Char('(') + rs.Text(1) + QLatin1Char(')'), listAllReader);
+        item->setData(Qt::UserRole, rs.Text(0));
+        item->setCheckState(Qt::Unchecked);
+    }
+    connect(listAllReader, &QListWidget::itemChanged, this, &RecordEventReport::ItemChanged);
+    setWindowTitle(Text(QStringLiteral("Caption")));
+}
+
+void RecordEventReport::FormatGrid()
+{
+    CoolGrid *grid = Grid();
+    grid->SetCols(6);
+    grid->SetFormatString(Text(QStringLiteral("FormatString")));
+    const int widths[] = {300, 1500, 1500, 2000, 2000, 4000};
+    for (int c = 0; c < 6; ++c)
+        grid->SetColWidth(c, widths[c]);
+    grid->SetEditableCols({});
+}
+
+void RecordEventReport::ItemChanged(QListWidgetItem *item)
+{
+    if (m_ticking)
+        return;
+    m_ticking = true;
+    if (listAllReader->row(item) == 0 && item->checkState() == Qt::Checked) {
+        for (int i = 1; i < listAllReader->count(); ++i)
+            listAllReader->item(i)->setCheckState(Qt::Unchecked);
+    } else {
+        listAllReader->item(0)->setCheckState(Qt::Unchecked);
+    }
+    m_ticking = false;
+    RunCommand(QStringLiteral("cmdFind"));
+}
+
+QString RecordEventReport::GetReaderFilter(QVariantList *params) const
+{
+    if (listAllReader->count() == 0 || listAllReader->item(0)->checkState() == Qt::Checked)
+        return QString();
+    QStringList marks;
+    for (int i = 1; i < listAllReader->count(); ++i) {
+        if (listAllReader->item(i)->checkState() != Qt::Checked)
+            continue;
+        marks << QStringLiteral("?");
+        *params << listAllReader->item(i)->data(Qt::UserRole);
+    }
+    if (marks.isEmpty())
+        return QString();
+    return QStringLiteral(" and R.cDoorId in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void RecordEventReport::cmdFind_Click()
+{
+    IsQueried = true;
+    // Both bounds inclusive: the end is the next day's midnight.
+    const QDateTime begin(txtBeginDate->date(), QTime(0, 0));
+    const QDateTime end(txtEndDate->date().addDays(1), QTime(0, 0));
+    QVariantList params{begin, end};
+    QString sql = QStringLiteral("select D.cMacId,D.vDoorName,") + Dialect::DateTimeText(QStringLiteral("R.dTime"))
+                  + QStringLiteral(" as dTime,R.iStatus,R.vMemo from MJ_DoorInfo D inner join ") + QLatin1String(m_kind.table)
+                  + QStringLiteral(" R on D.cDoorId=R.cDoorId where D.cDoorId<>'' and R.dTime>=? and R.dTime<=?");
+    sql += GetReaderFilter(&params);
+    if (!gUserDoors.isEmpty()) {
+        sql += QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
+        params += gDoorFilter.params;
+    }
+    gListSql = sql;
+    m_params = params;
+    LoadData();
+}
+
+void RecordEventReport::LoadData()
+{
+    QString error;
+    const qint64 rows = BoundListQuery::LoadInto(Grid(), gListSql, m_params, &error);
+    FormatGrid();
+    if (rows < 0) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
+        return;
+    }
+    SetStatusPanelText(2, CountText(int(qMin<qint64>(rows, INT_MAX))));
+    if (Grid()->Rows() > 1)
+        Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1);
+}
+
+void RecordEventReport::cmdTO_Click() { RunExportWindow(this, QString::fromLatin1(m_kind.section)); }
+
+void RecordEventReport::cmdPrint_Click()
+{
+    if (!IsQueried)
+        return;
+    try {
+        ACRptEngine1->Init();
+        ACRptEngine1->AddDataSet(QString::fromLatin1(m_kind.dataSet), ExecuteSql(gListSql, m_params));
+        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/')
+                                    + QLatin1String(m_kind.dataSet) + QStringLiteral(".apt"));
+        ACRptEngine1->Preview(this);
+    } catch (const RuntimeError &e) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
+    }
+}
+
+frmViewANReport::frmViewANReport(QWidget *parent) : RecordEventReport(kButtonEvents, parent) {}
+frmViewJBReport::frmViewJBReport(QWidget *parent) : RecordEventReport(kAlarms, parent) {}

@@ -1,0 +1,66 @@
+// The button-event report and the alarm report: one window configured twice. Each lists its
+// record table within a date range (the end day's next midnight included) for the ticked doors,
+// prints through its template and exports the list.
+#pragma once
+
+#include "shell/ListWindow.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QListWidget>
+#include <QVariantList>
+
+class ACRptEngine;
+class SplitPanel;
+
+class RecordEventReport : public ListWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool IsQueried MEMBER IsQueried)
+public:
+    struct Kind {
+        const char *section;   // window name and language section
+        int functionId;        // 24 or 25
+        const char *table;     // MJ_MacANRecord or MJ_MacJBRecord
+        const char *dataSet;   // data set and template name
+        int exportRight;       // the right position the export needs
+        bool lastRowCurrent;   // the list's current row after a load: the last, else the first
+    };
+    RecordEventReport(const Kind &kind, QWidget *parent = nullptr);
+
+    bool IsQueried = false;
+    void LoadData() override;
+    // " and R.cDoorId in(?,...)" for the ticked doors; empty when none or "All" is ticked.
+    QString GetReaderFilter(QVariantList *params) const;
+
+public slots:
+    void cmdFind_Click();
+    void cmdTO_Click();
+    void cmdPrint_Click();
+
+protected:
+    void FormatGrid() override;
+
+private:
+    void ItemChanged(QListWidgetItem *item);
+
+    Kind m_kind;
+    QVariantList m_params;
+    bool m_ticking = false;
+    QFrame *Frame1;
+    QDateEdit *txtBeginDate, *txtEndDate;
+    QListWidget *listAllReader;
+    SplitPanel *SplitPanel1;
+    ACRptEngine *ACRptEngine1;
+};
+
+class frmViewANReport : public RecordEventReport {
+    Q_OBJECT
+public:
+    explicit frmViewANReport(QWidget *parent = nullptr);
+};
+
+class frmViewJBReport : public RecordEventReport {
+    Q_OBJECT
+public:
+    explicit frmViewJBReport(QWidget *parent = nullptr);
+};

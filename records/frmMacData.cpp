@@ -1,0 +1,273 @@
+#include "records/frmMacData.h"
+
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/RuntimeError.h"
+#include "devicelib/Yield.h"
+#include "platform/Ui.h"
+#include "shell/DeviceResultLines.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kNoFunction = 0;  // the window tests no right of its own
+const QString kListSql = QStringLiteral("select '',cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo");
+} // namespace
+
+frmMacData::frmMacData(QWidget *parent) : ListWindow(QStringLiteral("frmMacData"), kNoFunction, parent)
+{
+    AddCommand(QStringLiteral("cmdTestMac"), QStringLiteral("TestMac"), 0, [this] { cmdTestMac_Click(); });
+    AddCommand(QStringLiteral("cmdStart"), QStringLiteral("GetData"), 0, [this] { cmdStart_Click(); });
+    AddCommand(QStringLiteral("cmdStop"), QStringLiteral("StopGetData"), 0, [this] { StopRead(); });
+    AddCommand(QStringLiteral("cmdAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
+    AddCommand(QStringLiteral("cmdAllDel"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
+    AddCommand(QStringLiteral("cmdExit"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
+
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    chkDel = new QCheckBox(Text(QStringLiteral("GetAndDele")), Frame2);
+    chkDel->setObjectName(QStringLiteral("chkDel"));
+    Label1 = new QLabel(Text(QStringLiteral("Tip1")), Frame2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblCount = new QLabel(Frame2);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    lblIndex = new QLabel(Frame2);
+    lblIndex->setObjectName(QStringLiteral("lblIndex"));
+    ProcBar = new QProgressBar(Frame2);
+    ProcBar->setObjectName(QStringLiteral("ProcBar"));
+    ProcBar->setRange(0, 100);
+    ProcBar->setValue(0);
+    auto *frameLayout = new QHBoxLayout(Frame2);
+    frameLayout->addWidget(chkDel);
+    frameLayout->addWidget(Label1);
+    frameLayout->addWidget(lblCount);
+    frameLayout->addWidget(lblIndex);
+    frameLayout->addWidget(ProcBar, 1);
+
+    CoolGrid1 = new CoolGrid(this);
+    CoolGrid1->setObjectName(QStringLiteral("CoolGrid1"));
+    CoolGrid1->SetCols(5);
+    CoolGrid1->SetFormatString(Text(QStringLiteral("FormatString2")));
+    const int widths[] = {250, 1500, 1500, 1500, 8000};
+    for (int c = 0; c < 5; ++c)
+        CoolGrid1->SetColWidth(c, widths[c]);
+    CoolGrid1->SetEditableCols({});
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->addWidget(Frame2);
+        box->addWidget(CoolGrid1, 1);
+    }
+
+    gListSql = kListSql;
+    LoadData();
+    Command(QStringLiteral("cmdStop"))->setVisible(true);
+}
+
+void frmMacData::LoadData()
+{
+    try {
+        Recordset rs = ExecuteSql(gListSql, QVariantList(), true);
+        Grid()->ClearRows();
+        if (rs.IsOpen() && rs.RecordCount() > 0)
+            Grid()->LoadRecordset(rs);
+        FormatGrid();
+        if (Grid()->Rows() > 1)
+            Grid()->SetRow(Grid()->Rows() - 1);
+    } catch (const RuntimeError &e) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), e);
+    }
+}
+
+void frmMacData::FormatGrid()
+{
+    CoolGrid *grid = Grid();
+    grid->SetCols(8);
+    grid->SetFormatString(Text(QStringLiteral("FormatString1")));
+    grid->SetColWidth(1, 500);
+    for (int c = 2; c <= 6; ++c)
+        grid->SetColWidth(c, 2000);
+    grid->SetColWidth(7, 4000);
+    grid->SetColBoolean(1, true);
+}
+
+void frmMacData::AddLine(const QString &operation, const QString &text)
+{
+    AddResultRow(CoolGrid1, operation, QLatin1Char('[') + m_currentId + QLatin1Char(']'), text);
+}
+
+ControllerAddress frmMacData::AddressOfRow(int row) const
+{
+    ControllerAddress a;
+    a.macId = Grid()->TextMatrix(row, 2);
+    a.serial = Grid()->TextMatrix(row, 3);
+    a.connType = Grid()->TextMatrix(row, 4);
+    a.address = Grid()->TextMatrix(row, 5);
+    a.port = Grid()->TextMatrix(row, 6);
+    return a;
+}
+
+void frmMacData::cmdTestMac_Click()
+{
+    if (Grid()->Rows() <= 1)
+        return;
+    bool ticked = false;
+    try {
+        for (int row = 1; row < Grid()->Rows(); ++row) {
+            if (!Grid()->IsTicked(row))
+                continue;
+            ticked = true;
+            const ControllerAddress address = AddressOfRow(row);
+            m_currentId = address.macId;
+            // The test counts any answer, an empty one too.
+            const ExchangeOutcome outcome =
+                m_link.ExchangeWithController(address, QStringLiteral("18"), SendKeyMode::With, false);
+            AddLine(Text(QStringLiteral("TestMac")), Text(outcome == ExchangeOutcome::DeviceError
+                                                              ? QStringLiteral("MacRunUnNormal")
+                                                              : QStringLiteral("MacRunNormal")));
+        }
+    } catch (const RuntimeError &e) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("cmdTestMac_Click"), e);
+        return;
+    }
+    if (!ticked)
+        Ui::MsgBox(Text(QStringLiteral("MacSele")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                   Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+}
+
+int frmMacData::CountRecords()
+{
+    const RecordCollection::CountStep step = m_collection.Count();
+    AddLine(Text(QStringLiteral("Caption")), QString());
+    const int last = CoolGrid1->Rows() - 1;
+    if (step.outcome == ExchangeOutcome::DeviceError) {
+        CoolGrid1->SetTextMatrix(last, 4, Text(QStringLiteral("ReadErr")));
+        return 0;
+    }
+    if (step.outcome == ExchangeOutcome::NoAnswer)
+        return 0;
+    lblCount->setText(QString::number(step.records));
+    CoolGrid1->SetTextMatrix(last, 4, step.records != 0
+                                          ? Text(QStringLiteral("StartMacData")) + QLatin1Char('[')
+                                                + QString::number(step.records) + QLatin1Char(']')
+                                          : Text(QStringLiteral("NoDataRead")));
+    return step.records;
+}
+
+bool frmMacData::DelRecords()
+{
+    return m_link.ExchangeWithController(m_collection.Address(), QStringLiteral("21"), SendKeyMode::Without, true)
+           == ExchangeOutcome::Ok;
+}
+
+void frmMacData::StopRead()
+{
+    m_stopFlag = 1;
+    Command(QStringLiteral("cmdStop"))->setVisible(false);
+    Command(QStringLiteral("cmdStart"))->setVisible(true);
+}
+
+void frmMacData::StopPath()
+{
+    ProcBar->setValue(0);
+    AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("Stop")));
+    StopRead();
+}
+
+bool frmMacData::ReadController(int count)
+{
+    const int last = RecordCollection::LastBatchIndex(count);
+    for (int j = 0; j <= last; ++j) {
+        QCoreApplication::processEvents();
+        RecordCollection::BatchStep step;
+        for (;;) {
+            if (m_stopFlag == 1)
+                return false;
+            step = m_collection.ReadBatch(j);
+            if (step.outcome != ExchangeOutcome::DeviceError)
+                break;
+            // A batch the controller did not answer: read it again, or stop the run.
+            if (Ui::MsgBox(Text(QStringLiteral("Msg001")), Ui::DefaultTitle(), Ui::Icon::Question, Ui::Buttons::YesNo,
+                           this) != Ui::Answer::Yes)
+                return false;
+        }
+        if (step.outcome == ExchangeOutcome::Ok && !step.decoded.Complete())
+            AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("StoreErr")) + step.decoded.error);
+        lblIndex->setText(QString::number(qMin((j + 1) * RecordCollection::RecordsPerBatch, count)));
+        ProcBar->setValue(last == 0 ? 100 : qMin(100, (j + 1) * 100 / last));
+        QCoreApplication::processEvents();
+    }
+    const DecodeCounts &n = m_collection.Counts();
+    AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
+                                                 + QString::number(count) + QLatin1Char(']')
+                                                 + Text(QStringLiteral("ReadCounts"))
+                                                       .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
+    ProcBar->setValue(0);
+    if (!chkDel->isChecked())
+        return true;
+    switch (m_collection.ClearWhenSafe([this] { return m_stopFlag == 0; })) {
+    case RecordCollection::ClearOutcome::Cleared:
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataOK")));
+        break;
+    case RecordCollection::ClearOutcome::NoAnswer:
+        AddResultRow(CoolGrid1, QString(), QString(), Text(QStringLiteral("DeleDataErr")));
+        CoolGrid1->SetTextMatrix(CoolGrid1->Rows() - 1, 1, QString());
+        break;
+    case RecordCollection::ClearOutcome::Kept:
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("RecordsKept")));
+        break;
+    }
+    return m_stopFlag == 0;
+}
+
+void frmMacData::cmdStart_Click()
+{
+    if (Grid()->Rows() <= 1 || m_stopFlag == 0)
+        return;
+    m_stopFlag = 0;
+    Command(QStringLiteral("cmdStop"))->setVisible(true);
+    Command(QStringLiteral("cmdStart"))->setVisible(false);
+    bool ticked = false;
+    try {
+        for (int row = 1; row < Grid()->Rows(); ++row) {
+            if (!Grid()->IsTicked(row))
+                continue;
+            ticked = true;
+            const ControllerAddress address = AddressOfRow(row);
+            m_currentId = address.macId;
+            m_collection.Begin(address);
+            const int count = CountRecords();
+            if (count == 0)
+                continue;
+            if (!ReadController(count)) {
+                StopPath();
+                return;
+            }
+        }
+    } catch (const RuntimeError &e) {
+        m_stopFlag = 1;
+        ShowErrorMessage(windowTitle(), QStringLiteral("cmdStart_Click"), e);
+        return;
+    }
+    if (ticked) {
+        StopRead();
+        return;
+    }
+    Ui::MsgBox(Text(QStringLiteral("MacSele")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+               Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+    StopPath();
+}
+
+void frmMacData::closeEvent(QCloseEvent *event)
+{
+    if (m_stopFlag == 0) {
+        // A read runs: it ends at its next exchange with a Stop line; a later close closes.
+        event->ignore();
+        StopRead();
+        return;
+    }
+    ListWindow::closeEvent(event);
+}

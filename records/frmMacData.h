@@ -1,0 +1,50 @@
+// The record collection window: tests the ticked controllers, reads their stored records into the
+// record tables batch by batch and, when asked, deletes them on the controller once every record
+// is safely stored.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+#include "records/RecordCollection.h"
+#include "shell/ListWindow.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+
+class frmMacData : public ListWindow {
+    Q_OBJECT
+public:
+    explicit frmMacData(QWidget *parent = nullptr);
+
+    void LoadData() override;  // the controller list; no count in the status bar
+    int CountRecords();
+    bool DelRecords();
+    bool IsReading() const { return m_stopFlag == 0; }
+
+public slots:
+    void cmdTestMac_Click();
+    void cmdStart_Click();
+    void StopRead();
+
+protected:
+    void FormatGrid() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void AddLine(const QString &operation, const QString &text);
+    void StopPath();
+    ControllerAddress AddressOfRow(int row) const;
+    bool ReadController(int count);  // false when the run stops
+
+    ControllerExchange m_link;
+    RecordCollection m_collection{m_link};
+    int m_stopFlag = 1;  // 1 idle or stopping, 0 while a read runs
+    QString m_currentId;
+
+    CoolGrid *CoolGrid1;
+    QFrame *Frame2;
+    QCheckBox *chkDel;
+    QLabel *Label1, *lblCount, *lblIndex;
+    QProgressBar *ProcBar;
+};

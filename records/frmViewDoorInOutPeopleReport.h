@@ -1,0 +1,54 @@
+// The in/out people report: for a period, each registered person's newest passage (door, time,
+// reader), the counts of people last seen going in and going out, with filters, print and export.
+#pragma once
+
+#include "shell/ListWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVariantList>
+
+class ACRptEngine;
+class SplitPanel;
+
+class frmViewDoorInOutPeopleReport : public ListWindow {
+    Q_OBJECT
+public:
+    explicit frmViewDoorInOutPeopleReport(QWidget *parent = nullptr);
+
+    bool IsSearchView = false;
+    void LoadData() override;
+    QString GetInOutCondition(QVariantList *params) const;
+    QString GetDoorCondition(QVariantList *params) const;
+
+public slots:
+    void cmdWorkData_Click();
+    void QueryPeopleList();
+    void cmdPrint_Click();
+    void cmdTO_Click();
+    void CmdBrowse_Click();
+
+protected:
+    void FormatGrid() override;
+
+private:
+    void Ticked(QListWidget *list, QListWidgetItem *item);
+    static QString Condition(const QListWidget *list, const QString &column, bool lastDigit, QVariantList *params);
+
+    QVariantList m_params;
+    bool m_building = false;
+    bool m_queryAsked = false;
+    bool m_ticking = false;
+    QFrame *Frame1;
+    QDateEdit *txtBeginDate, *txtEndDate;
+    QLineEdit *beginTime, *endTime, *txtEmpId, *txtDoorInside, *txtPersonDoorOutside;
+    QComboBox *cmbDepart;
+    QPushButton *CmdBrowse;
+    QListWidget *listInOut, *listAllReader;
+    SplitPanel *SplitPanel1;
+    ACRptEngine *ACRptEngine1;
+};

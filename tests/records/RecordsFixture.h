@@ -1,0 +1,79 @@
+// Shared set-up of the record tests: a controller with four readers, a lift controller, two
+// registered cards, and reading back the record tables.
+#pragma once
+
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+
+#include <QtTest>
+
+// Ports of this folder's programs, away from the other folders' tests and the protocol's 60000.
+inline quint16 RecTestPort(int program, int index) { return static_cast<quint16>(48300 + program * 40 + index); }
+
+inline void AddMac(const QString &id, const QString &serial, const QString &conn = QStringLiteral("TCP/IP"),
+                   const QString &ip = QStringLiteral("127.0.0.2"), const QString &port = QStringLiteral("60000"))
+{
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),
+               {id, serial, conn, ip, port, QString()});
+    QVERIFY(gLastSqlOk);
+}
+
+// Doors 1..doors of a controller, reader r serving door r.
+inline void AddDoors(const QString &macId, int doors)
+{
+    for (int d = 1; d <= doors; ++d) {
+        const QString door = macId + QLatin1Char('-') + QString::number(d);
+        ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"),
+                   {macId, door, QStringLiteral("Door ") + door});
+        ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact,lImpact) values(?,?,?,?,?)"),
+                   {macId, door, d, d % 2 ? QStringLiteral("In") : QStringLiteral("Out"), d % 2 ? 1 : 2});
+        QVERIFY(gLastSqlOk);
+    }
+}
+
+inline void AddEmployee(const QString &id, const QString &display, const QString &decimal, const QString &hex,
+                        const QString &depart = QStringLiteral("Sales"))
+{
+    ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo,vCardNoD,vCardNoH,vDepart) values(?,?,?,?,?,?)"),
+               {id, QStringLiteral("Name ") + id, display, decimal, hex, depart});
+    QVERIFY(gLastSqlOk);
+}
+
+inline int Count(const QString &sql, const QVariantList &params = {})
+{
+    Recordset rs = ExecuteSql(sql, params);
+    return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : -1;
+}
+
+inline int RecordRows()
+{
+    return Count(QStringLiteral("select count(*) from MJ_MacRecord")) + Count(QStringLiteral("select count(*) from MJ_MacANRecord"))
+           + Count(QStringLiteral("select count(*) from MJ_MacJBRecord")) + Count(QStringLiteral("select count(*) from MJ_LiftRecords"))
+           + Count(QStringLiteral("select count(*) from MJ_LiftBJRecords"));
+}
+
+// Every row of a table as "a|b|c", the time column as yyyy-MM-dd HH:mm:ss.
+inline QStringList Rows(const QString &table)
+{
+    QStringList out;
+    Recordset rs = ExecuteSql(QStringLiteral("select * from ") + table);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.Value(i);
+            cells << (rs.FieldName(i).compare(QLatin1String("dTime"), Qt::CaseInsensitive) == 0
+                          ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                          : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+inline QString Lang(const char *section, const char *key)
+{
+    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
+}

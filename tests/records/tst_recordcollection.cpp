@@ -1,0 +1,377 @@
+// Record collection against the controller simulator, on both engines, over UDP and a serial
+// line: records in = records stored whatever goes wrong mid-collection, "21" only after every
+// record is safely stored, and the collection window driven by its controls.
+#include "RecordsFixture.h"
+
+#include "devicelib/SerialPortMap.h"
+#include "records/RecordCollection.h"
+#include "records/frmMacData.h"
+#include "tools/ctlsim/Simulator.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+constexpr int kProgram = 1;
+const QDateTime kBase(QDate(2026, 3, 1), QTime(8, 0, 0));
+
+// `count` distinct records: card swipes of registered and unregistered cards at readers 1 and 2,
+// and exit-button events, a minute apart from `from` on.
+QList<SimRecord> MakeRecords(int count, int from = 0)
+{
+    QList<SimRecord> out;
+    for (int i = from; i < from + count; ++i) {
+        const QDateTime t = kBase.addSecs(60 * i);
+        if (i % 10 == 9)
+            out.append({quint32(1 + i % 4), 0x8C, t});                               // exit button
+        else
+            out.append({quint32(0x0A0000 + i % 7), quint8(0x81 + i % 2), t});       // cards 010/00000..06
+    }
+    return out;
+}
+
+// A fault on the replies to one command: `count` replies after `skip` unharmed ones.
+SimFault FaultOn(SimFault::Kind kind, quint8 code, int count, int skip = 0)
+{
+    SimFault f;
+    f.kind = kind;
+    f.code = code;
+    f.count = count;
+    f.skip = skip;
+    return f;
+}
+
+enum class Fault { None, NoReplyBatch, BadChecksumBatch, CutBatch, SplitBatch, StrayReply, Arrivals, ClearLost };
+
+struct Rig {
+    Simulator sim;
+    SimController *controller = nullptr;
+};
+
+} // namespace
+
+class TestRecordCollection : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recordsInEqualRecordsStored_data();
+    void recordsInEqualRecordsStored();
+    void batchesByCount_data();
+    void batchesByCount();
+    void failedBatchAnsweredYesIsReadAgain();
+    void closeIsRefusedWhileReading();
+    void testAndNothingTicked();
+
+private:
+    std::unique_ptr<Rig> MakeRig(TestApp &app, bool serial, int records);
+    static void Collect(frmMacData &window, bool deleteAfter);
+};
+
+void TestRecordCollection::init()
+{
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    gCardShowType = 1;
+}
+
+void TestRecordCollection::cleanup() { SerialPortMap::setDevicePath(12, QString()); }
+
+std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, bool serial, int records)
+{
+    Q_UNUSED(app);
+    auto rig = std::make_unique<Rig>();
+    const quint16 port = RecTestPort(kProgram, 0);
+    if (serial) {
+        const int line = rig->sim.addSerialLine();
+        if (line < 0)
+            return nullptr;
+        rig->controller = rig->sim.addSerialController(line, 4, 12);
+        SerialPortMap::setDevicePath(12, rig->sim.linePath(line));
+        AddMac(QStringLiteral("M0001"), rig->controller->serial(), QStringLiteral("RS232/485"), QString(),
+               QStringLiteral("COM12"));
+    } else {
+        rig->controller = rig->sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+        AddMac(QStringLiteral("M0001"), rig->controller->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
+               QString::number(port));
+    }
+    if (!rig->controller)
+        return nullptr;
+    AddDoors(QStringLiteral("M0001"), 4);
+    // Cards 010/00000 to 010/00003 are registered; 010/00004 to 010/00006 are not.
+    for (int i = 0; i < 4; ++i) {
+        const quint32 card = 0x0A0000 + i;
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("010%1").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
+                    QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
+    }
+    rig->controller->records = MakeRecords(records);
+    return rig;
+}
+
+void TestRecordCollection::Collect(frmMacData &window, bool deleteAfter)
+{
+    window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(deleteAfter);
+    window.SelectAll();
+    window.RunCommand(QStringLiteral("cmdStart"));
+}
+
+void TestRecordCollection::recordsInEqualRecordsStored_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("clearsInFaultyRun");  // whether the faulty run may end with "21"
+    struct Case {
+        const char *name;
+        Fault fault;
+        bool clears;
+    };
+    const Case cases[] = {
+        {"clean", Fault::None, true},
+        {"no reply to batch 2", Fault::NoReplyBatch, false},
+        {"bad checksum on batch 1", Fault::BadChecksumBatch, false},
+        {"cut batch 1", Fault::CutBatch, false},
+        {"split batch 1", Fault::SplitBatch, false},
+        {"stray reply before batch 1", Fault::StrayReply, false},
+        {"records arriving mid-collection", Fault::Arrivals, true},
+        {"reply to 21 lost", Fault::ClearLost, true},
+    };
+    for (const Case &c : cases)
+        for (bool serial : {false, true})
+            for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+                QTest::newRow(qPrintable(QString::fromLatin1(c.name) + (serial ? ", serial" : ", udp")
+                                         + (engine ? ", postgres" : ", sqlite")))
+                    << engine << serial << int(c.fault) << c.clears;
+}
+
+void TestRecordCollection::recordsInEqualRecordsStored()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serial);
+    QFETCH(int, fault);
+    QFETCH(bool, clearsInFaultyRun);
+    const int given = 130;
+    auto rig = MakeRig(app, serial, given);
+    if (!rig)
+        QSKIP("no simulated controller could be made here");
+    SimController *c = rig->controller;
+    int distinct = given;
+    const int attempts = 3;  // every send of the library's own retries
+    switch (Fault(fault)) {
+    case Fault::None:
+        break;
+    case Fault::NoReplyBatch:
+        c->faults.append(FaultOn(SimFault::NoReply, 0x2F, attempts, 2));
+        app.ui().answers = {Ui::Answer::No};
+        break;
+    case Fault::BadChecksumBatch:
+        c->faults.append(FaultOn(SimFault::BadChecksum, 0x2F, attempts, 1));
+        app.ui().answers = {Ui::Answer::No};
+        break;
+    case Fault::CutBatch:
+        {
+        SimFault f = FaultOn(SimFault::Short, 0x2F, attempts, 1);
+        f.bytes = 39 * 5;
+        c->faults.append(f);
+    }
+        app.ui().answers = {Ui::Answer::No};
+        break;
+    case Fault::SplitBatch:
+        {
+        SimFault f = FaultOn(SimFault::Split, 0x2F, attempts, 1);
+        f.parts = 3;
+        f.gapMs = 30;
+        c->faults.append(f);
+    }
+        app.ui().answers = {Ui::Answer::No};
+        break;
+    case Fault::StrayReply:
+        c->faults.append(FaultOn(SimFault::StrayBefore, 0x2F, attempts, 1));
+        app.ui().answers = {Ui::Answer::No};
+        break;
+    case Fault::Arrivals:
+        c->arrivals = MakeRecords(60, given);
+        c->arrivalsAfterBatches = 2;
+        distinct += 60;
+        break;
+    case Fault::ClearLost:
+        c->faults.append(FaultOn(SimFault::NoReply, 0x21, attempts));
+        break;
+    }
+
+    {
+        frmMacData window;
+        Collect(window, true);
+        QVERIFY(!window.IsReading());
+    }
+    const QList<FrameLogEntry> faultyRun = rig->sim.log();
+    const bool clearedInFaultyRun = std::any_of(faultyRun.begin(), faultyRun.end(),
+                                                [](const FrameLogEntry &e) { return e.baseCode == QLatin1String("21"); });
+    if (!clearsInFaultyRun)
+        QVERIFY2(!clearedInFaultyRun || c->faults.isEmpty(), "21 after a failed batch");
+    else
+        QVERIFY(clearedInFaultyRun);
+
+    // One clean collection afterwards: whatever the fault left on the controller is read now.
+    c->faults.clear();
+    {
+        frmMacData window;
+        Collect(window, true);
+    }
+    QCOMPARE(RecordRows(), distinct);
+    QVERIFY(c->records.isEmpty());
+
+    // "21" only right after a fresh "18" that follows the run's last "2F".
+    const QList<FrameLogEntry> &log = rig->sim.log();
+    for (int i = 0; i < log.size(); ++i) {
+        if (log.at(i).baseCode != QLatin1String("21"))
+            continue;
+        int before = i - 1;  // the library's own repeats of one "21" belong to the same exchange
+        while (before >= 0 && log.at(before).baseCode == QLatin1String("21"))
+            --before;
+        QVERIFY(before >= 1);
+        QCOMPARE(log.at(before).baseCode, QStringLiteral("18"));
+        QCOMPARE(log.at(before - 1).baseCode, QStringLiteral("2F"));
+    }
+}
+
+void TestRecordCollection::batchesByCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QStringList>("indexes");  // lblIndex after each batch
+    QTest::newRow("50") << 50 << QStringList{"0000"} << QStringList{"50"};
+    QTest::newRow("51") << 51 << QStringList{"0000", "0001", "0002"} << QStringList{"51", "51", "51"};
+    QTest::newRow("102") << 102 << QStringList{"0000", "0001", "0002", "0003"} << QStringList{"51", "102", "102", "102"};
+    QTest::newRow("120") << 120 << QStringList{"0000", "0001", "0002", "0003"} << QStringList{"51", "102", "120", "120"};
+}
+
+void TestRecordCollection::batchesByCount()
+{
+    QFETCH(int, count);
+    QFETCH(QStringList, batches);
+    QFETCH(QStringList, indexes);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, false, count);
+    QVERIFY(rig);
+    frmMacData window;
+    auto *lblIndex = window.findChild<QLabel *>(QStringLiteral("lblIndex"));
+    auto *lblCount = window.findChild<QLabel *>(QStringLiteral("lblCount"));
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProcBar"));
+    QStringList seen, bars;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &window, [&](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("2F") && e.dataHex.left(4) != QLatin1String("0000"))
+            seen << lblIndex->text(), bars << QString::number(bar->value());
+    });
+    Collect(window, false);
+    QStringList sent;
+    for (const FrameLogEntry &e : rig->sim.log())
+        if (e.baseCode == QLatin1String("2F"))
+            sent << e.dataHex.left(4);
+        else
+            QCOMPARE(e.baseCode, QStringLiteral("18"));  // no "21" without chkDel
+    QCOMPARE(sent, batches);
+    seen << lblIndex->text();
+    QCOMPARE(seen, indexes);
+    QCOMPARE(lblCount->text(), QString::number(count));
+    if (count == 120)
+        QCOMPARE(bars, (QStringList{"33", "66", "100"}));
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(RecordRows(), count);
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    const QString finish = results->TextMatrix(results->Rows() - 1, 4);
+    QVERIFY2(finish.startsWith(Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(count)), qPrintable(finish));
+    QVERIFY(finish.contains(Lang("frmMacData", "ReadCounts").arg(count).arg(count).arg(0).arg(0)));
+}
+
+void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, false, 60);
+    QVERIFY(rig);
+    rig->controller->faults.append(FaultOn(SimFault::NoReply, 0x2F, 3, 1));
+    app.ui().answers = {Ui::Answer::Yes};
+    frmMacData window;
+    Collect(window, true);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
+    QStringList sentList;
+    for (const FrameLogEntry &e : rig->sim.log())
+        sentList << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+    const QString sent = sentList.join(' ');
+    // Batch 1 three times unanswered, then again; the deletion after a fresh count.
+    QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0001 2F0002")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 21")), qPrintable(sent));
+    QCOMPARE(RecordRows(), 60);
+
+    // Answered No: a Stop line, the count stays shown, no "21".
+    rig->sim.clearLog();
+    rig->controller->records = MakeRecords(60, 100);
+    rig->controller->faults.append(FaultOn(SimFault::NoReply, 0x2F, 3, 1));
+    app.ui().answers = {Ui::Answer::No};
+    Collect(window, true);
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
+    QCOMPARE(results->TextMatrix(results->Rows() - 1, 3), QStringLiteral("[M0001]"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("60"));
+    for (const FrameLogEntry &e : rig->sim.log())
+        QVERIFY(e.baseCode != QLatin1String("21"));
+    QCOMPARE(rig->controller->records.size(), 60);
+}
+
+void TestRecordCollection::closeIsRefusedWhileReading()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, false, 200);
+    QVERIFY(rig);
+    frmMacData window;
+    window.show();
+    bool refused = false;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &window, [&](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("2F") && e.dataHex.startsWith(QLatin1String("0001")))
+            QTimer::singleShot(0, &window, [&] { refused = !window.close(); });
+    });
+    Collect(window, true);
+    QVERIFY(refused);
+    QVERIFY(window.isVisible());
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
+    for (const FrameLogEntry &e : rig->sim.log())
+        QVERIFY(e.baseCode != QLatin1String("21"));
+    QVERIFY(window.close());
+}
+
+void TestRecordCollection::testAndNothingTicked()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, false, 5);
+    QVERIFY(rig);
+    AddMac(QStringLiteral("M0002"), QStringLiteral("0400099"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.9"),
+           QString::number(RecTestPort(kProgram, 1)));
+    AddMac(QStringLiteral("M0003"), QStringLiteral("0400098"), QStringLiteral("Modem"), QString(), QStringLiteral("1"));
+    frmMacData window;
+    window.SelectAll();
+    window.RunCommand(QStringLiteral("cmdTestMac"));
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QCOMPARE(results->Rows(), 4);
+    QCOMPARE(results->TextMatrix(1, 4), Lang("frmMacData", "MacRunNormal"));
+    QCOMPARE(results->TextMatrix(2, 4), Lang("frmMacData", "MacRunUnNormal"));
+    // An unknown connection type reaches nobody: a failure, never another controller's answer.
+    QCOMPARE(results->TextMatrix(3, 4), Lang("frmMacData", "MacRunUnNormal"));
+
+    window.ClearAll();
+    window.RunCommand(QStringLiteral("cmdStart"));
+    QCOMPARE(app.ui().lastText(), Lang("frmMacData", "MacSele"));
+    QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
+    QVERIFY(!window.IsReading());
+}
+
+QTEST_MAIN(TestRecordCollection)
+#include "tst_recordcollection.moc"

@@ -1,0 +1,213 @@
+// The record decoder on both engines: the table of record texts (26-bit, 34-bit, lift), the day's
+// record file, records read twice, and a change of language that must not store a record twice.
+#include "RecordsFixture.h"
+
+#include "records/DayRecordFile.h"
+#include "records/RecordDecoder.h"
+
+#include <QFile>
+
+class TestRecordDecoder : public QObject {
+    Q_OBJECT
+private slots:
+    void decodesEachKind_data();
+    void decodesEachKind();
+    void lastElementAndEmptySlots_data() { TestApp::AddEngineRows(); }
+    void lastElementAndEmptySlots();
+    void languageChangeStoresNothingTwice_data() { TestApp::AddEngineRows(); }
+    void languageChangeStoresNothingTwice();
+    void timedServiceRewritesLiftRows_data() { TestApp::AddEngineRows(); }
+    void timedServiceRewritesLiftRows();
+
+private:
+    static void Register();
+};
+
+void TestRecordDecoder::Register()
+{
+    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    AddMac(QStringLiteral("M0002"), QStringLiteral("0600003"));
+    AddDoors(QStringLiteral("M0001"), 4);
+    // The 26-bit card 123/45678 and the 34-bit card 12345678.
+    AddEmployee(QStringLiteral("E001"), QStringLiteral("12345678"), QStringLiteral("0008106606"), QStringLiteral("007BB26E"));
+    AddEmployee(QStringLiteral("E002"), QStringLiteral("0012345678"), QStringLiteral("0012345678"), QStringLiteral("00BC614E"));
+}
+
+void TestRecordDecoder::decodesEachKind_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<bool>("showAlarm");
+    QTest::addColumn<int>("showType");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("table");  // "" when the record is set aside
+    QTest::addColumn<QString>("row");    // the row, with {Key} for a Public text
+
+    const QString t = QStringLiteral("20240105083000");
+    const QString when = QStringLiteral("2024-01-05 08:30:00");
+    struct Case {
+        const char *name, *protocol;
+        bool alarm;
+        int showType;
+        const char *mac;
+        QString text, table, row;
+    };
+    const Case cases[] = {
+        {"exit button at door 3", "0", true, 1, "M0001", "000000038C" + t, "MJ_MacANRecord",
+         "M0001|M0001-3|" + when + "|140|{ButtonOpenDoor}"},
+        {"alarm 144 without text", "0", true, 1, "M0001", "0000000290" + t, "MJ_MacJBRecord", "M0001|M0001-2|" + when + "|144|"},
+        {"alarm 147 without text", "0", true, 1, "M0001", "0000000293" + t, "MJ_MacJBRecord", "M0001|M0001-2|" + when + "|147|"},
+        {"alarm 141 forced", "0", true, 1, "M0001", "000000018D" + t, "MJ_MacJBRecord",
+         "M0001|M0001-1|" + when + "|141|{BJForce}"},
+        {"event code 129", "0", true, 1, "M0001", "0000000181" + t, "MJ_MacJBRecord", "M0001|M0001-1|" + when + "|129|"},
+        {"alarms off: 8C is no card status", "0", false, 1, "M0001", "000000038C" + t, "", ""},
+        {"alarms off: 91 is an unregistered card at reader 1", "0", false, 1, "M0001", "0000000191" + t,
+         "MJ_MacJBRecord", "M0001|M0001-1|" + when + "|144|{InValidCardBJ}[00000001]"},
+        {"registered, passed at reader 2", "0", true, 1, "M0001", "1234567882" + t, "MJ_MacRecord",
+         "007BB26E|" + when + "|M0001-2|2|{Passed}|1|E001"},
+        {"registered, refused at reader 2", "0", true, 1, "M0001", "1234567802" + t, "MJ_MacRecord",
+         "007BB26E|" + when + "|M0001-2|2|{NotPassed}|0|E001"},
+        {"registered, pass digit 9", "0", true, 1, "M0001", "1234567891" + t, "", ""},
+        {"reader 5 has no door", "0", true, 1, "M0001", "1234567885" + t, "", ""},
+        {"status not digits", "0", true, 1, "M0001", "123456788A" + t, "", ""},
+        {"unregistered card", "0", true, 1, "M0001", "2001234581" + t, "MJ_MacJBRecord",
+         "M0001|M0001-1|" + when + "|144|{InValidCardBJ}[20012345]"},
+        {"unregistered card, decimal shown", "0", true, 2, "M0001", "2001234581" + t, "MJ_MacJBRecord",
+         "M0001|M0001-1|" + when + "|144|{InValidCardBJ}[0013119545]"},
+        {"time not a date", "0", true, 1, "M0001", "123456788120241305083000", "", ""},
+        {"34-bit registered at reader 1", "1", true, 1, "M0001", "001234567881" + t, "MJ_MacRecord",
+         "00BC614E|" + when + "|M0001-1|1|{Passed}|1|E002"},
+        {"34-bit exit button at door 4", "1", true, 1, "M0001", "00000000048C" + t, "MJ_MacANRecord",
+         "M0001|M0001-4|" + when + "|140|{ButtonOpenDoor}"},
+        {"34-bit unregistered", "1", true, 1, "M0001", "000009999981" + t, "MJ_MacJBRecord",
+         "M0001|M0001-1|" + when + "|144|{InValidCardBJ}[0000099999]"},
+        {"lift, registered, passed", "0", true, 1, "M0002", "1234567886" + t, "MJ_LiftRecords",
+         "007BB26E|" + when + "|134|0600003|{Passed}"},
+        {"lift, unregistered, refused", "0", true, 1, "M0002", "2001234506" + t, "MJ_LiftBJRecords",
+         "20012345|0013119545|00C83039|" + when + "|6|0600003|{InValidCardBJ}[20012345]"},
+        {"lift, status 81", "0", true, 1, "M0002", "1234567881" + t, "", ""},
+        {"lift, alarms play no part", "0", true, 1, "M0002", "0000000386" + t, "MJ_LiftBJRecords",
+         "00000003|0000000003|00000003|" + when + "|134|0600003|{InValidCardBJ}[00000003]"},
+    };
+    for (const Case &c : cases) {
+        for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+            const QString name = QString::fromLatin1(c.name) + (engine ? QStringLiteral(", postgres") : QStringLiteral(", sqlite"));
+            QTest::newRow(qPrintable(name)) << engine << QString::fromLatin1(c.protocol) << c.alarm << c.showType
+                                            << QString::fromLatin1(c.mac) << c.text << c.table << c.row;
+        }
+    }
+}
+
+void TestRecordDecoder::decodesEachKind()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, protocol);
+    QFETCH(bool, showAlarm);
+    QFETCH(int, showType);
+    QFETCH(QString, mac);
+    QFETCH(QString, text);
+    QFETCH(QString, table);
+    QFETCH(QString, row);
+    Register();
+    gCardProtocol = protocol;
+    gShowAlarm = showAlarm;
+    gCardShowType = showType;
+    const QString serial = mac == QLatin1String("M0002") ? QStringLiteral("0600003") : QStringLiteral("0400012");
+
+    RecordDecoder decoder;
+    decoder.SetController(mac);
+    const DecodeResult first = decoder.Decode({text, QString()}, serial);
+    QVERIFY2(first.Complete(), qPrintable(first.error));
+    QCOMPARE(first.counts.read, 1);
+    QCOMPARE(first.counts.fresh, table.isEmpty() ? 0 : 1);
+    QCOMPARE(first.counts.setAside, table.isEmpty() ? 1 : 0);
+    QCOMPARE(RecordRows(), table.isEmpty() ? 0 : 1);
+    if (!table.isEmpty()) {
+        for (const char *key : {"ButtonOpenDoor", "BJForce", "InValidCardBJ", "Passed", "NotPassed"})
+            row.replace(QLatin1Char('{') + QLatin1String(key) + QLatin1Char('}'), Lang("Public", key));
+        QCOMPARE(Rows(table), QStringList{row});
+    }
+
+    // Read again: no second row, and the day's file holds the line twice.
+    const DecodeResult second = decoder.Decode({text, QString()}, serial);
+    QCOMPARE(second.counts.fresh, 0);
+    QCOMPARE(second.counts.already, table.isEmpty() ? 0 : 1);
+    QCOMPARE(RecordRows(), table.isEmpty() ? 0 : 1);
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    const QByteArray line = text.toLatin1() + serial.toLatin1() + "\r\n";
+    QCOMPARE(day.readAll(), line + line);
+}
+
+void TestRecordDecoder::lastElementAndEmptySlots()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    RecordDecoder decoder;
+    decoder.SetController(QStringLiteral("M0001"));
+    QVERIFY(!QFile::exists(DayRecordFilePath()));
+    // The first call of the day makes the file, even for nothing.
+    QVERIFY(decoder.Decode({}, QStringLiteral("0400012")).Complete());
+    QVERIFY(QFile::exists(DayRecordFilePath()));
+    QCOMPARE(QFile(DayRecordFilePath()).size(), 0);
+    // An empty slot makes no line; the last element is never read, even a record.
+    const QString record = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
+    const DecodeResult r = decoder.Decode({QString(20, QLatin1Char('F')), record, record.left(9) + QLatin1Char('2')
+                                           + record.mid(10)}, QStringLiteral("0400012"));
+    QCOMPARE(r.counts.read, 1);
+    QCOMPARE(r.counts.fresh, 1);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), record.toLatin1() + "0400012\r\n");
+    // 22 "F" is the 34-bit empty slot.
+    gCardProtocol = QStringLiteral("1");
+    QCOMPARE(decoder.Decode({QString(22, QLatin1Char('F')), QString()}, QStringLiteral("0400012")).counts.read, 0);
+}
+
+void TestRecordDecoder::languageChangeStoresNothingTwice()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    const QString t = QStringLiteral("20240105083000");
+    const QStringList texts{"000000038C" + t, "000000018D" + t, "1234567882" + t, "2001234581" + t,
+                            "2001234681" + t, QString()};
+    RecordDecoder decoder;
+    decoder.SetController(QStringLiteral("M0001"));
+    QCOMPARE(decoder.Decode(texts, QStringLiteral("0400012")).counts.fresh, 5);
+    const QString before = gLanguage;
+    gLanguage = QStringLiteral("ChineseSimple");
+    const DecodeResult again = decoder.Decode(texts, QStringLiteral("0400012"));
+    gLanguage = before;
+    QVERIFY(again.Complete());
+    QCOMPARE(again.counts.fresh, 0);
+    QCOMPARE(again.counts.already, 5);
+    QCOMPARE(RecordRows(), 5);
+}
+
+void TestRecordDecoder::timedServiceRewritesLiftRows()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    gCardProtocol = QStringLiteral("0");
+    const QStringList texts{QStringLiteral("123456788620240105083000"), QString()};
+    RecordDecoder window;
+    window.SetController(QStringLiteral("M0002"));
+    QCOMPARE(window.Decode(texts, QStringLiteral("0600003")).counts.fresh, 1);
+    ExecuteSql(QStringLiteral("update MJ_LiftRecords set mDescription='old'"));
+    QCOMPARE(window.Decode(texts, QStringLiteral("0600003")).counts.already, 1);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_LiftRecords where mDescription='old'")), 1);
+    RecordDecoder service(RecordDecoder::Variant::TimedService);
+    service.SetController(QStringLiteral("M0002"));
+    QCOMPARE(service.Decode(texts, QStringLiteral("0600003")).counts.already, 1);
+    QCOMPARE(Rows(QStringLiteral("MJ_LiftRecords")),
+             QStringList{"007BB26E|2024-01-05 08:30:00|134|0600003|" + Lang("Public", "Passed")});
+}
+
+QTEST_MAIN(TestRecordDecoder)
+#include "tst_recorddecoder.moc"
