@@ -51,7 +51,7 @@ bool IsIniSection(const QString &section, const QString &key)
     static const QStringList sections = {QStringLiteral("CardShowType"), QStringLiteral("ShowAlarm"),
                                          QStringLiteral("AllowMoreKey"), QStringLiteral("Database"),
                                          QStringLiteral("Language"), QStringLiteral("SendKey"),
-                                         QStringLiteral("NetSearch")};
+                                         QStringLiteral("NetSearch"), QStringLiteral("BJReset")};
     if (sections.contains(section, Qt::CaseInsensitive))
         return true;
     return section.compare(QLatin1String("CompanyName"), Qt::CaseInsensitive) == 0

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -57,6 +58,16 @@ public:
     }
 
     int runModal(QDialog *dialog) override { return dialog->exec(); }
+
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                     QWidget *parent) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent ? parent : QApplication::activeWindow(),
+                                                   title.isEmpty() ? DefaultTitle() : title, prompt,
+                                                   QLineEdit::Normal, defaultText, &ok);
+        return ok ? text : QString();
+    }
 };
 
 WidgetBackend &widgetBackend()
@@ -91,6 +102,11 @@ QString ChooseFile(const FileDialogRequest &request, QWidget *parent)
 
 int RunModal(QDialog *dialog) { return CurrentBackend().runModal(dialog); }
 
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText, QWidget *parent)
+{
+    return CurrentBackend().inputBox(prompt, title, defaultText, parent);
+}
+
 Answer ScriptedBackend::showMessage(const Message &m, QWidget *)
 {
     shown.push_back(m);
@@ -122,6 +138,16 @@ int ScriptedBackend::runModal(QDialog *dialog)
     return handler(dialog);
 }
 
+QString ScriptedBackend::inputBox(const QString &prompt, const QString &title, const QString &, QWidget *)
+{
+    inputRequests.push_back(Message{prompt, title, Icon::None, Buttons::OkCancel});
+    if (inputs.empty())
+        return QString();
+    const QString text = inputs.front();
+    inputs.erase(inputs.begin());
+    return text;
+}
+
 void ScriptedBackend::clear()
 {
     shown.clear();
@@ -130,6 +156,8 @@ void ScriptedBackend::clear()
     fileRequests.clear();
     modalHandlers.clear();
     modalNames.clear();
+    inputs.clear();
+    inputRequests.clear();
 }
 
 ScopedScript::ScopedScript() : m_backend(std::make_unique<ScriptedBackend>())

@@ -42,6 +42,9 @@ public:
     virtual QString chooseFile(const FileDialogRequest &r, QWidget *parent) = 0;
     // Runs a dialog modally; returns its result code (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog *dialog) = 0;
+    // Asks for one line of text; returns it, or an empty text when the operator cancelled.
+    virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                             QWidget *parent) = 0;
 };
 
 // Installs a backend (nullptr restores the widget backend). The seam does not own it.
@@ -55,6 +58,9 @@ Answer MsgBox(const QString &text, const QString &title, Icon icon = Icon::None,
               Buttons buttons = Buttons::Ok, QWidget *parent = nullptr);
 QString ChooseFile(const FileDialogRequest &request, QWidget *parent = nullptr);
 int RunModal(QDialog *dialog);
+// One line of text typed by the operator under a prompt; empty on Cancel.
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText = QString(),
+                 QWidget *parent = nullptr);
 
 // A scripted backend for tests: answers are taken from queues in order; what was shown is kept.
 class ScriptedBackend : public Backend {
@@ -67,10 +73,14 @@ public:
     // Without a handler, modal dialogs are rejected at once.
     std::vector<std::function<int(QDialog *)>> modalHandlers;
     std::vector<QString> modalNames;       // objectName of each modal dialog run
+    std::vector<QString> inputs;           // next input-box answers; default: cancel (empty)
+    std::vector<Message> inputRequests;    // each input box asked: prompt as text, and title
 
     Answer showMessage(const Message &m, QWidget *parent) override;
     QString chooseFile(const FileDialogRequest &r, QWidget *parent) override;
     int runModal(QDialog *dialog) override;
+    QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                     QWidget *parent) override;
 
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
     void clear();

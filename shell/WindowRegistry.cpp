@@ -14,6 +14,14 @@
 #include "doors/frmPubDoorSele.h"
 #include "doors/frmSetCardProtocol.h"
 #include "doors/frmSetDoorWay.h"
+#include "doors/frmBJChangPassword.h"
+#include "doors/frmBJPassword.h"
+#include "doors/frmBJSet.h"
+#include "doors/frmBJSetInfo.h"
+#include "doors/frmCardsInfo.h"
+#include "doors/frmLocksInfo.h"
+#include "doors/frmMacFirstOpenDoorInfo.h"
+#include "doors/frmReturnInfo.h"
 
 #include "shell/frmCompanyInfo.h"
 #include "shell/frmExportExcel.h"
@@ -134,6 +142,15 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmMacDoorInfo>(QStringLiteral("frmMacDoorInfo"));
     RegisterWindowClass<frmMacSetDoorDelay>(QStringLiteral("frmMacSetDoorDelay"));
     RegisterWindowClass<frmMacSetDoorName>(QStringLiteral("frmMacSetDoorName"));
+    // Interlock, anti-passback, first-card and multi-card opening, alarms.
+    RegisterWindowClass<frmLocksInfo>(QStringLiteral("frmLocksInfo"));
+    RegisterWindowClass<frmReturnInfo>(QStringLiteral("frmReturnInfo"));
+    RegisterWindowClass<frmMacFirstOpenDoorInfo>(QStringLiteral("frmMacFirstOpenDoorInfo"));
+    RegisterWindowClass<frmCardsInfo>(QStringLiteral("frmCardsInfo"));
+    RegisterWindowClass<frmBJPassword>(QStringLiteral("frmBJPassword"));
+    RegisterWindowClass<frmBJSet>(QStringLiteral("frmBJSet"));
+    RegisterWindowClass<frmBJSetInfo>(QStringLiteral("frmBJSetInfo"));
+    RegisterWindowClass<frmBJChangPassword>(QStringLiteral("frmBJChangPassword"));
     // Records.
     RegisterWindowClass<frmMacData>(QStringLiteral("frmMacData"));
     RegisterWindowClass<frmInstantAutomatismServe>(QStringLiteral("frmInstantAutomatismServe"));

@@ -607,3 +607,46 @@ CREATE TABLE DoorInOutPersonDistribute (
   EmpDescribtion varchar(255),
   mPrisonAreaMemo varchar(255)
 );
+
+-- Interlock and anti-passback ("Return") codes of a controller, at most one row per controller.
+CREATE TABLE MJ_MoreTool (
+  cMacId varchar(10) PRIMARY KEY,
+  iMacType integer,
+  cLocks varchar(2) DEFAULT '',
+  isReturn integer DEFAULT 0,
+  cReturn varchar(2) DEFAULT ''
+);
+
+-- Cards that may open a door first; the column order is part of the definition.
+CREATE TABLE MJ_MacFirstOpenDoor (
+  cCardNo varchar(10),
+  cDoorId varchar(20),
+  UNIQUE (cCardNo, cDoorId)
+);
+CREATE INDEX ix_MJ_MacFirstOpenDoor_cDoorId ON MJ_MacFirstOpenDoor(cDoorId);
+
+-- Multi-card opening of a door: the group size and the number of cards needed together.
+CREATE TABLE MJ_MacMoreCards (
+  cDoorId varchar(20) PRIMARY KEY,
+  iTotalCards integer DEFAULT 0,
+  iNeedCards integer DEFAULT 0
+);
+
+-- The cards of a door's multi-card group; iCardOrder keeps the order they were stored in.
+CREATE TABLE MJ_MacMoreCardsInfo (
+  cDoorId varchar(20),
+  vCardNo varchar(10),
+  iCardOrder {{IDENTITY}}
+);
+CREATE INDEX ix_MJ_MacMoreCardsInfo_cDoorId ON MJ_MacMoreCardsInfo(cDoorId);
+
+-- The four alarm outputs of a controller's extension board; iFPort must stay the third column.
+CREATE TABLE MJ_MacExtensionBoard (
+  cMacId varchar(10),
+  cDoorId varchar(20) DEFAULT '',
+  iFPort integer,
+  cSource varchar(6) DEFAULT '000000',
+  cEvents varchar(14) DEFAULT '00000000000000',
+  iTimeOut integer DEFAULT 10,
+  PRIMARY KEY (cMacId, iFPort)
+);

@@ -375,6 +375,10 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     case 0x13: case 0x14: case 0x1C: case 0x40: case 0x12:
         timeRules.take(request.baseCode, request.data);
         return reply(request, {});
+    case 0x2C: case 0x2D: case 0x32: case 0x17: case 0x23: case 0x26: case 0x36:
+        if (!options.take(request.baseCode, request.data))
+            *note = QStringLiteral("door or output out of range, kept");
+        return reply(request, {});
     case 0x10:
         ++restarts;
         return reply(request, {});

@@ -1,5 +1,6 @@
 // One simulated controller: its state and the answers it gives, free of any transport.
 #pragma once
+#include "tools/ctlsim/SimDoorOptions.h"
 #include "tools/ctlsim/SimFault.h"
 #include "tools/ctlsim/SimTimeRules.h"
 #include <QByteArray>
@@ -84,6 +85,7 @@ public:
     QList<SimRecord> records;     // index 1 is records[0]
     QList<SimRight> rights;       // insertion order
     SimDoor doors[4];
+    SimDoorOptions options;       // interlock, anti-passback, first-card, multi-card, alarms
     QMap<int, SimTempRight> tempRights;  // "41" by index; all zeros clear them
     // "25": two door passwords a door, 3 bytes each (six digits, one a half-byte); FFFFFF for none.
     QList<QByteArray> doorPasswords = QList<QByteArray>(4, QByteArray(6, '\xFF'));

@@ -1,0 +1,111 @@
+// The card chooser of the first-card and multi-card windows at scale: 20,000 employees with cards,
+// on the embedded engine and, when the test cluster is set, on the server engine. Each figure
+// stands beside a baseline measured in the same run.
+//
+//   bench_doorcards [employees]      (QT_QPA_PLATFORM=offscreen; default 20,000)
+//
+// Figures: the search list filled with every employee (baseline: the same query read straight
+// through the connection), and that list sorted by a column header (baseline: the same texts
+// sorted in memory).
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "doors/CardChooser.h"
+#include "doors/frmCardsInfo.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString Sec(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
+
+void Row(const char *what, double ours, double baseline, const char *target)
+{
+    std::printf("  %-40s %10s   baseline %10s   %s\n", what, qPrintable(Sec(ours)), qPrintable(Sec(baseline)), target);
+}
+
+void Fill(int employees)
+{
+    QSqlDatabase db = SharedDb();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo,vCardNoD,vCardNoH,vDepart) values(?,?,?,?,?,?)"));
+    for (int i = 1; i <= employees; ++i) {
+        const quint32 card = 0x10000 + quint32(i);
+        q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        // Names in an order of their own, so that sorting by name really moves rows.
+        q.addBindValue(QStringLiteral("Employee %1").arg((i * 7919) % employees, 6, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')));
+        q.addBindValue(QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
+        q.addBindValue(QStringLiteral("Dept %1").arg(i % 50 + 1));
+        q.exec();
+    }
+    db.commit();
+}
+
+void Run(TestApp::Engine engine, int employees)
+{
+    TestApp app(engine);
+    if (!app.ok()) {
+        std::printf("%s: %s\n", engine == TestApp::Engine::SQLite ? "sqlite" : "postgres", qPrintable(app.error()));
+        return;
+    }
+    Fill(employees);
+    std::printf("%s, %d employees\n", engine == TestApp::Engine::SQLite ? "SQLite" : "PostgreSQL", employees);
+
+    frmCardsInfo window;
+    window.resize(1000, 700);
+    window.show();
+    QTreeWidget *list = window.Chooser()->SearchList();
+    QElapsedTimer t;
+    t.start();
+    window.findChild<QPushButton *>(QStringLiteral("cmdFind"))->click();
+    QCoreApplication::processEvents();
+    const double listing = t.nsecsElapsed() / 1e9;
+    if (list->topLevelItemCount() != employees)
+        std::printf("  (the list holds %d rows)\n", list->topLevelItemCount());
+
+    t.restart();
+    QSqlQuery q(SharedDb());
+    q.setForwardOnly(true);
+    q.exec(QStringLiteral("select vCardNo,vEmp_id,vEmp_name,vDepart,vCardNoH from Employee where vCardNo<>''"));
+    QStringList names;
+    while (q.next())
+        names << q.value(2).toString();
+    const double readBase = t.nsecsElapsed() / 1e9;
+    Row("search list of every employee", listing, readBase, "target < 1 s");
+
+    t.restart();
+    emit list->header()->sectionClicked(2);
+    QCoreApplication::processEvents();
+    const double sorting = t.nsecsElapsed() / 1e9;
+    t.restart();
+    std::sort(names.begin(), names.end());
+    const double sortBase = t.nsecsElapsed() / 1e9;
+    Row("search list sorted by name", sorting, sortBase, "target < 1 s");
+
+    t.restart();
+    emit list->header()->sectionClicked(2);
+    QCoreApplication::processEvents();
+    Row("sorted again, descending", t.nsecsElapsed() / 1e9, sortBase, "target < 1 s");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
+    Run(TestApp::Engine::SQLite, employees);
+    if (TestApp::ServerAvailable())
+        Run(TestApp::Engine::PostgreSQL, employees);
+    return 0;
+}
