@@ -91,6 +91,7 @@ void RecordEventReport::FormatGrid()
     for (int c = 0; c < 6; ++c)
         grid->SetColWidth(c, widths[c]);
     grid->SetEditableCols({});
+    grid->SetColBoolean(1, false);  // the first data column is text, not a tick
 }
 
 void RecordEventReport::ItemChanged(QListWidgetItem *item)

@@ -157,6 +157,7 @@ void frmViewDoorInOutPeopleReport::FormatGrid()
     for (int c = 0; c < 8; ++c)
         grid->SetColWidth(c, widths[c]);
     grid->SetEditableCols({});
+    grid->SetColBoolean(1, false);  // the first data column is text, not a tick
 }
 
 void frmViewDoorInOutPeopleReport::Ticked(QListWidget *list, QListWidgetItem *item)

@@ -8,6 +8,7 @@
 #include "records/RecordEventReports.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowRegistry.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -105,6 +106,7 @@ void TestRecordReports::printAndExportRights()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
     AddDoors(QStringLiteral("M0001"), 1);
+    RegisterFeatureWindows();
     // Print flag without the export flag: the alarm export is refused, printing is not.
     app.loginAs(QStringLiteral("p"), QStringLiteral("25=100010"));
     frmViewJBReport w;
@@ -117,6 +119,7 @@ void TestRecordReports::printAndExportRights()
     // The export flag alone opens the export on the (empty) list.
     app.loginAs(QStringLiteral("e"), QStringLiteral("25=100001"));
     QVERIFY(w.RunCommand(QStringLiteral("cmdTO")));
+    QVERIFY(!app.ui().modalNames.empty());
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmExportExcel"));
     QVERIFY(!w.RunCommand(QStringLiteral("cmdPrint")));
 }
