@@ -35,6 +35,7 @@
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "rights/frmInOutConfirmInfo.h"
 #include "rights/frmMacPowerInfo.h"
 #include "timezones/frmMJHolidayManage.h"
 #include "timezones/frmMacTime.h"
@@ -158,5 +159,6 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmViewJBReport>(QStringLiteral("frmViewJBReport"));
     RegisterWindowClass<frmViewDoorInOutPeopleReport>(QStringLiteral("frmViewDoorInOutPeopleReport"));
     // Access rights.
+    RegisterWindowClass<frmInOutConfirmInfo>(QStringLiteral("frmInOutConfirmInfo"));
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
 }
