@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -65,6 +66,13 @@ void Run(TestApp::Engine engine, int employees)
     window.resize(1000, 700);
     window.show();
     QTreeWidget *list = window.Chooser()->SearchList();
+    // One small search first, untimed: the program's one-time costs (fonts, first paint, the
+    // statement's preparation) are no part of the chooser's figure.
+    auto *cardBox = window.findChild<QLineEdit *>(QStringLiteral("txtCardNo"));
+    cardBox->setText(QStringLiteral("0000065537"));
+    window.findChild<QPushButton *>(QStringLiteral("cmdFind"))->click();
+    QCoreApplication::processEvents();
+    cardBox->clear();
     QElapsedTimer t;
     t.start();
     window.findChild<QPushButton *>(QStringLiteral("cmdFind"))->click();

@@ -163,13 +163,12 @@ void CardChooser::cmdFind_Click()
     ListView1->clear();
     QList<QTreeWidgetItem *> items;
     items.reserve(rs.RecordCount());
-    for (const QVector<QVariant> &row : rs.Rows()) {
-        QStringList cells;
-        for (int c = 0; c < kColumns; ++c)
-            cells << (c < row.size() ? row.at(c).toString() : QString());
-        items << new QTreeWidgetItem(cells);
-    }
+    for (; !rs.Eof(); rs.MoveNext())
+        items << new QTreeWidgetItem(QStringList{rs.Text(0), rs.Text(1), rs.Text(2), rs.Text(3), rs.Text(4)});
+    // One insertion and one repaint for the whole result.
+    ListView1->setUpdatesEnabled(false);
     ListView1->addTopLevelItems(items);
+    ListView1->setUpdatesEnabled(true);
     ListView1->setProperty("sorted", false);
     ListView1->header()->setSortIndicatorShown(false);
     if (!items.isEmpty())
