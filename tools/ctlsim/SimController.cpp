@@ -230,11 +230,6 @@ void SimController::deleteRight(const QByteArray &data)
     }
 }
 
-void SimController::setNetwork(const QByteArray &data)
-{
-    ip = QHostAddress(bigEndian(data, 0, 4));
-    gateway = QHostAddress(bigEndian(data, 4, 4));
-    mask = QHostAddress(bigEndian(data, 8, 4));
 void SimController::storeTempRight(const QByteArray &data)
 {
     // Index, card (4), door, begin and end (YY MM DD hh mm each); all zeros clear every one.
@@ -266,6 +261,11 @@ void SimController::setInOutConfirm(const QByteArray &data)
     }
 }
 
+void SimController::setNetwork(const QByteArray &data)
+{
+    ip = QHostAddress(bigEndian(data, 0, 4));
+    gateway = QHostAddress(bigEndian(data, 4, 4));
+    mask = QHostAddress(bigEndian(data, 8, 4));
     port = static_cast<quint16>(bigEndian(data, 12, 2));
 }
 
@@ -340,6 +340,12 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     case 0x1E:
         deleteRight(d);
         return reply(request, {});
+    case 0x41:
+        storeTempRight(d);
+        return reply(request, {});
+    case 0x15:
+        setInOutConfirm(d);
+        return reply(request, {});
     case 0x2A:
         rights.clear();
         return reply(request, {});
@@ -351,12 +357,6 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     case 0x0F:
         // The card protocol: 00 26-bit, 01 34-bit.
         wide34 = d.at(0) == 1;
-        return reply(request, {});
-    case 0x41:
-        storeTempRight(d);
-        return reply(request, {});
-    case 0x15:
-        setInOutConfirm(d);
         return reply(request, {});
     case 0x25:
         for (int door = 0; door < 4; ++door)
@@ -372,12 +372,12 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
             *note = QStringLiteral("door or mode out of range, kept");
         return reply(request, {});
     }
-    case 0x13: case 0x14: case 0x1C: case 0x40: case 0x12:
-        timeRules.take(request.baseCode, request.data);
-        return reply(request, {});
     case 0x2C: case 0x2D: case 0x32: case 0x17: case 0x23: case 0x26: case 0x36:
         if (!options.take(request.baseCode, request.data))
             *note = QStringLiteral("door or output out of range, kept");
+        return reply(request, {});
+    case 0x13: case 0x14: case 0x1C: case 0x40: case 0x12:
+        timeRules.take(request.baseCode, request.data);
         return reply(request, {});
     case 0x10:
         ++restarts;

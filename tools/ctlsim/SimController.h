@@ -1,14 +1,14 @@
 // One simulated controller: its state and the answers it gives, free of any transport.
 #pragma once
 #include "tools/ctlsim/SimDoorOptions.h"
-#include "tools/ctlsim/SimFault.h"
 #include "tools/ctlsim/SimTimeRules.h"
+#include "tools/ctlsim/SimFault.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QList>
-#include <QString>
 #include <QMap>
+#include <QString>
 
 struct SimRecord {
     quint32 card = 0;
@@ -33,7 +33,6 @@ struct SimDoor {
     quint8 chnShow = 0;
     quint8 readerBuzzer = 0;
     quint8 passwordFlags = 0;  // readers asking for card and password, 0 to 3
-};
     bool inOutConfirm = false; // "15": the door's in/out confirmation flag
     QList<quint32> inOutCards; //   and its cards (zero slots left out)
 };
@@ -43,6 +42,7 @@ struct SimTempRight {
     quint32 card = 0;
     int door = 0;
     QByteArray begin, end;  // YY MM DD hh mm, BCD
+};
 
 // A request frame taken apart.
 struct SimRequest {
@@ -84,9 +84,10 @@ public:
     // State.
     QList<SimRecord> records;     // index 1 is records[0]
     QList<SimRight> rights;       // insertion order
+    QMap<int, SimTempRight> tempRights;  // "41" by index; all zeros clear them
     SimDoor doors[4];
     SimDoorOptions options;       // interlock, anti-passback, first-card, multi-card, alarms
-    QMap<int, SimTempRight> tempRights;  // "41" by index; all zeros clear them
+    SimTimeRules timeRules;       // time groups and zones, holidays, timed opening
     // "25": two door passwords a door, 3 bytes each (six digits, one a half-byte); FFFFFF for none.
     QList<QByteArray> doorPasswords = QList<QByteArray>(4, QByteArray(6, '\xFF'));
     quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
@@ -99,7 +100,6 @@ public:
     bool hasPendingCard = false;  // a card swiped in reading mode, not yet polled by "37"
     quint32 pendingCard = 0;
     QList<SimFault> faults;
-    SimTimeRules timeRules;       // time groups and zones, holidays, timed opening
 
     // Clock: runs with the machine's clock from the value last set, or stands still.
     QDateTime clock() const;
@@ -142,6 +142,8 @@ private:
     QByteArray user(int index) const;
     void storeRight(const QByteArray &data);
     void deleteRight(const QByteArray &data);
+    void storeTempRight(const QByteArray &data);
+    void setInOutConfirm(const QByteArray &data);
     void setNetwork(const QByteArray &data);
     void setDoorParameters(const QByteArray &data);
 
@@ -151,5 +153,3 @@ private:
     bool m_clockFrozen = false;
     QDateTime m_frozenAt;
 };
-    void storeTempRight(const QByteArray &data);
-    void setInOutConfirm(const QByteArray &data);
