@@ -8,6 +8,7 @@
 #include "records/DayRecordFile.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 
 namespace {
 // Positions of the record text (0-based here): card, status, then "20YYMMDDhhmmss".
@@ -123,14 +124,36 @@ QString RecordDecoder::doorOfReader(int reader, bool *failed)
 
 bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, bool *failed)
 {
-    Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id from Employee where vCardNo=?"), {cardField}, true);
-    if (!rs.IsOpen()) {
-        *failed = true;
+    Q_UNUSED(failed);
+    const auto it = m_employees.constFind(cardField);
+    if (it == m_employees.constEnd())
         return false;
+    *empId = *it;
+    return true;
+}
+
+bool RecordDecoder::loadEmployees(const QStringList &cards)
+{
+    // One query for the cards of a batch; the last holder of a card wins.
+    m_employees.clear();
+    if (cards.isEmpty())
+        return true;
+    QStringList marks;
+    QVariantList params;
+    for (const QString &card : cards) {
+        marks << QStringLiteral("?");
+        params << card;
     }
-    if (rs.Eof())
+    QSqlQuery q(SharedDb());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in(") + marks.join(QLatin1Char(','))
+                        + QLatin1Char(')'));
+    for (int i = 0; ok && i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!ok || !q.exec())
         return false;
-    *empId = rs.Value(0).isNull() ? QStringLiteral("") : rs.Text(0);
+    while (q.next())
+        m_employees.insert(q.value(0).toString(), q.value(1).isNull() ? QStringLiteral("") : q.value(1).toString());
     return true;
 }
 
@@ -153,6 +176,18 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
     if (!AppendDayRecordLines(texts, macSn, &fileError)) {
         result.lined = false;
         result.error = fileError;
+    }
+
+    QStringList cards;
+    for (const QString &text : texts) {
+        const QString card = text.left(layout.cardLength);
+        if (!cards.contains(card))
+            cards << card;
+    }
+    if (!loadEmployees(cards)) {
+        result.committed = false;
+        result.error = QStringLiteral("The register could not be read.");
+        return result;
     }
 
     const bool lift = macSn.startsWith(QLatin1String("06"));

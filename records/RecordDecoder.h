@@ -61,8 +61,10 @@ private:
     DecodeResult decode(const QStringList &records, const QString &macSn, bool wide);
     QString doorOfReader(int reader, bool *failed);
     bool employeeOfCard(const QString &cardField, QString *empId, bool *failed);
+    bool loadEmployees(const QStringList &cards);
 
     Variant m_variant;
     QString m_macId;
     QHash<int, QString> m_readerDoors;  // of m_macId, loaded once per call
+    QHash<QString, QString> m_employees; // card (display form) -> employee number, per call
 };

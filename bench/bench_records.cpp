@@ -1,0 +1,258 @@
+// Records at scale, on the embedded engine and (when the test cluster runs) the server engine,
+// each figure beside a baseline measured in the same run:
+//  - collection from four simulated UDP controllers of `perController` records each, against the
+//    protocol's ceiling: one 51-record batch per exchange at the measured bare "2F" exchange time;
+//  - records stored per second by the decoder (a tenth already stored), against plain bound inserts
+//    of the same rows in one transaction;
+//  - the alarm report over `reportRows` rows: first screen, scroll to the end and memory, against a
+//    plain query of the first screen, a plain read of every row and the memory before;
+//  - the in/out build over `reportRows` card records of 5,000 cards, against its grouped query alone.
+// Usage: bench_records [perController] [reportRows]
+#include "TestApp.h"
+
+#include "controllers/ControllerExchange.h"
+#include "core/BulkWriter.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "devicelib/pubOpterDerviceMJ.h"
+#include "records/PersonDistribute.h"
+#include "records/RecordCollection.h"
+#include "records/RecordDecoder.h"
+#include "records/RecordEventReports.h"
+#include "tools/ctlsim/Simulator.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+void Line(const char *what, double value, const char *unit, double base, const char *baseWhat)
+{
+    std::printf("  %-44s %12.1f %-10s baseline %12.1f %-10s (%s)\n", what, value, unit, base, unit, baseWhat);
+}
+
+long RssKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+const QDateTime kBase(QDate(2026, 1, 1), QTime(0, 0));
+
+void Register(int controllers)
+{
+    for (int m = 1; m <= controllers; ++m) {
+        const QString id = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
+        ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,?,?,?)"),
+                   {id, QStringLiteral("04%1").arg(m, 5, 10, QLatin1Char('0')), QStringLiteral("TCP/IP"),
+                    QStringLiteral("127.0.0.%1").arg(m + 1), QStringLiteral("46900")});
+        for (int d = 1; d <= 4; ++d) {
+            const QString door = id + QLatin1Char('-') + QString::number(d);
+            ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {id, door, door});
+            ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,lImpact) values(?,?,?,?)"),
+                       {id, door, d, d % 2 ? 1 : 2});
+        }
+    }
+}
+
+void RunEngine(TestApp::Engine engine, int perController, int reportRows)
+{
+    TestApp app(engine);
+    if (!app.ok()) {
+        std::printf("%s: %s\n", engine == TestApp::Engine::SQLite ? "sqlite" : "postgres", qPrintable(app.error()));
+        return;
+    }
+    std::printf("%s\n", engine == TestApp::Engine::SQLite ? "embedded (SQLite)" : "server (PostgreSQL)");
+    app.loginAs(QStringLiteral("bench"), QStringLiteral("25=111111"));
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    Register(4);
+    // 5,000 registered cards: 010/00000 .. 010/04999.
+    {
+        BulkWriter w;
+        for (int c = 0; c < 5000; ++c) {
+            const quint32 card = 0x0A0000 + c;
+            w.Run(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo,vCardNoD,vCardNoH,vDepart) values(?,?,?,?,?,?)"),
+                  {QStringLiteral("E%1").arg(c), QStringLiteral("N%1").arg(c),
+                   QStringLiteral("010%1").arg(c, 5, 10, QLatin1Char('0')), QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
+                   QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper(), QStringLiteral("D")});
+        }
+        w.Commit();
+    }
+
+    // 1. Collection from four controllers.
+    {
+        Simulator sim;
+        QList<SimController *> controllers;
+        for (int m = 1; m <= 4; ++m) {
+            SimController *c = sim.addUdpController(4, m, QHostAddress(QStringLiteral("127.0.0.%1").arg(m + 1)), 46900);
+            if (!c) {
+                std::printf("  no simulated controller at 127.0.0.%d\n", m + 1);
+                return;
+            }
+            for (int i = 0; i < perController; ++i)
+                c->records.append({quint32(0x0A0000 + (i * 7 + m) % 5000), quint8(0x81 + i % 4), kBase.addSecs(i * 4 + m)});
+            controllers << c;
+        }
+        ControllerExchange link;
+        const ControllerAddress first = ControllerAddressOfMac(QStringLiteral("M0001"));
+        QElapsedTimer t;
+        t.start();
+        const int bare = 40;
+        for (int i = 0; i < bare; ++i)
+            link.ExchangeWithController(first, QStringLiteral("2F0000"), SendKeyMode::Without, true);
+        const double exchangeMs = double(t.nsecsElapsed()) / 1e6 / bare;
+        t.restart();
+        int read = 0;
+        for (int m = 1; m <= 4; ++m) {
+            RecordCollection collection(link);
+            collection.Begin(ControllerAddressOfMac(QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'))));
+            const int count = collection.Count().records;
+            for (int j = 0; j <= RecordCollection::LastBatchIndex(count); ++j)
+                collection.ReadBatch(j);
+            read += collection.Counts().read;
+        }
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        Line("collected records per second (4 x UDP)", read / seconds, "rec/s", 51.0 / (exchangeMs / 1000.0),
+             "one 51-record batch per bare 2F exchange");
+        std::printf("  %d records read in %.1f s; bare 2F exchange %.2f ms\n", read, seconds, exchangeMs);
+    }
+
+    // 2. Decoder: 20,400 fresh records, a tenth of them already stored.
+    {
+        ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+        ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+        const int batches = 400;
+        QList<QStringList> texts;
+        for (int b = 0; b < batches; ++b) {
+            QStringList batch;
+            for (int i = 0; i < 51; ++i) {
+                const int n = b * 51 + i;
+                const QDateTime t = kBase.addDays(400).addSecs(n);
+                batch << QStringLiteral("010%1%2").arg(n % 5000, 5, 10, QLatin1Char('0')).arg(0x81 + n % 4, 2, 16, QLatin1Char('0')).toUpper()
+                             + QStringLiteral("20") + t.toString(QStringLiteral("yyMMddHHmmss"));
+            }
+            batch << QString();
+            texts << batch;
+        }
+        RecordDecoder decoder;
+        decoder.SetController(QStringLiteral("M0001"));
+        for (int b = 0; b < batches; b += 10)
+            decoder.Decode(texts.at(b), QStringLiteral("0400001"));
+        QElapsedTimer t;
+        t.start();
+        int stored = 0;
+        for (const QStringList &batch : texts)
+            stored += decoder.Decode(batch, QStringLiteral("0400001")).counts.read;
+        const double decodeS = double(t.nsecsElapsed()) / 1e9;
+        ExecuteSql(QStringLiteral("create table BenchPlain (cCardNo varchar(10), dTime varchar(20), cDoorId varchar(20),"
+                                  " cReadId integer, cStatus varchar(50), vStatusType integer, vEmp_id varchar(20))"));
+        t.restart();
+        for (int b = 0; b < batches; ++b) {
+            BulkWriter w;
+            for (int i = 0; i < 51; ++i)
+                w.Run(QStringLiteral("insert into BenchPlain values(?,?,?,?,?,?,?)"),
+                      {QStringLiteral("000A0001"), kBase.addSecs(b * 51 + i), QStringLiteral("M0001-1"), 1, QStringLiteral("P"), 1,
+                       QStringLiteral("E1")});
+            w.Commit();
+        }
+        const double plainS = double(t.nsecsElapsed()) / 1e9;
+        Line("records stored per second by the decoder", stored / decodeS, "rec/s", stored / plainS,
+             "plain bound inserts, one transaction per 51");
+    }
+
+    // 3. The alarm report over reportRows rows.
+    {
+        ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+        {
+            BulkWriter w;
+            for (int i = 0; i < reportRows; ++i)
+                w.Run(QStringLiteral("insert into MJ_MacJBRecord values(?,?,?,?,?)"),
+                      {QStringLiteral("M0001"), QStringLiteral("M0001-%1").arg(i % 4 + 1), kBase.addSecs(i), 141 + i % 8,
+                       QStringLiteral("alarm")});
+            w.Commit();
+        }
+        const long rssBefore = RssKb();
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery plain(SharedDb());
+        plain.exec(QStringLiteral("select cMacId,cDoorId,dTime,iStatus,vMemo from MJ_MacJBRecord limit 1000"));
+        while (plain.next()) {
+        }
+        const double plainFirstMs = double(t.nsecsElapsed()) / 1e6;
+        frmViewJBReport report;
+        report.findChild<QDateEdit *>(QStringLiteral("txtBeginDate"))->setDate(kBase.date());
+        report.findChild<QDateEdit *>(QStringLiteral("txtEndDate"))->setDate(kBase.date().addDays(400));
+        t.restart();
+        report.RunCommand(QStringLiteral("cmdFind"));
+        const double firstMs = double(t.nsecsElapsed()) / 1e6;
+        Line("alarm report: first screen", firstMs, "ms", plainFirstMs, "plain query of 1,000 rows");
+        t.restart();
+        report.Grid()->FetchAll();
+        const double scrollMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        QSqlQuery all(SharedDb());
+        all.setForwardOnly(true);
+        all.exec(QStringLiteral("select D.cMacId,D.vDoorName,R.dTime,R.iStatus,R.vMemo from MJ_DoorInfo D join MJ_MacJBRecord R"
+                                " on D.cDoorId=R.cDoorId"));
+        qint64 n = 0;
+        while (all.next())
+            ++n;
+        const double plainAllMs = double(t.nsecsElapsed()) / 1e6;
+        Line("alarm report: scroll to the end", scrollMs, "ms", plainAllMs, "plain read of every row");
+        std::printf("  %d rows listed (%lld by the plain read)\n", report.Grid()->Rows() - 1, static_cast<long long>(n));
+        Line("alarm report: memory", (RssKb() - rssBefore) / 1024.0, "MB", rssBefore / 1024.0, "whole process before");
+    }
+
+    // 4. The in/out build over reportRows card records of 5,000 cards.
+    {
+        ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+        {
+            BulkWriter w;
+            for (int i = 0; i < reportRows; ++i) {
+                const quint32 card = 0x0A0000 + i % 5000;
+                w.Run(QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?)"),
+                      {QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper(), kBase.addSecs(i),
+                       QStringLiteral("M0001-%1").arg(i % 4 + 1), i % 4 + 1, QStringLiteral("P"), i % 5 ? 1 : 0, QString()});
+            }
+            w.Commit();
+        }
+        const QDateTime begin = kBase, end = kBase.addSecs(reportRows);
+        QElapsedTimer t;
+        t.start();
+        Recordset rs = ExecuteSql(QStringLiteral("select cCardNo,max(dTime) from MJ_MacRecord where vStatusType=1 and dTime>=? and dTime<=?"
+                                                 " group by cCardNo"),
+                                  {begin, end});
+        const int cards = rs.RecordCount();
+        const double groupMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        BuildPersonDistribute(begin, end);
+        const double buildMs = double(t.nsecsElapsed()) / 1e6;
+        Line("in/out build", buildMs, "ms", groupMs, "its grouped query alone");
+        Recordset people = ExecuteSql(QStringLiteral("select count(*) from DoorInOutPersonDistribute"));
+        std::printf("  %d people in the work table, %d cards with a passage\n", people.Value(0).toInt(), cards);
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    const int perController = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int reportRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000000;
+    std::printf("bench_records: %d records per controller, %d report rows\n", perController, reportRows);
+    RunEngine(TestApp::Engine::SQLite, perController, reportRows);
+    if (TestApp::ServerAvailable())
+        RunEngine(TestApp::Engine::PostgreSQL, perController, reportRows);
+    else
+        std::printf("server engine: the PostgreSQL test cluster is not running\n");
+    return 0;
+}
