@@ -24,7 +24,7 @@ const RecordEventReport::Kind kAlarms{"frmViewJBReport", 25, "MJ_MacJBRecord", "
 } // namespace
 
 RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
-    : ListWindow(QString::fromLatin1(kind.section), kind.functionId, parent), m_kind(kind)
+    : BoundListWindow(QString::fromLatin1(kind.section), kind.functionId, parent), m_kind(kind)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
     AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), kind.exportRight, [this] { cmdTO_Click(); });
@@ -60,9 +60,6 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
         box->insertWidget(1, Frame1);
         box->addWidget(SplitPanel1, 1);
     }
-    ACRptEngine1 = new ACRptEngine(this);
-    ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
-
     FormatGrid();
     auto *all = new QListWidgetItem(QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'), listAllReader);
     all->setCheckState(Qt::Unchecked);
@@ -140,40 +137,17 @@ void RecordEventReport::cmdFind_Click()
         sql += QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
         params += gDoorFilter.params;
     }
-    gListSql = sql;
-    m_params = params;
-    LoadData();
+    SetList(sql, params);
 }
 
-void RecordEventReport::LoadData()
-{
-    QString error;
-    const qint64 rows = BoundListQuery::LoadInto(Grid(), gListSql, m_params, &error);
-    FormatGrid();
-    if (rows < 0) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
-        return;
-    }
-    SetStatusPanelText(2, CountText(int(qMin<qint64>(rows, INT_MAX))));
-    if (Grid()->Rows() > 1)
-        Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1);
-}
+void RecordEventReport::Loaded() { Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1); }
 
 void RecordEventReport::cmdTO_Click() { RunExportWindow(this, QString::fromLatin1(m_kind.section)); }
 
 void RecordEventReport::cmdPrint_Click()
 {
-    if (!IsQueried)
-        return;
-    try {
-        ACRptEngine1->Init();
-        ACRptEngine1->AddDataSet(QString::fromLatin1(m_kind.dataSet), ExecuteSql(gListSql, m_params));
-        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/')
-                                    + QLatin1String(m_kind.dataSet) + QStringLiteral(".apt"));
-        ACRptEngine1->Preview(this);
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
-    }
+    if (IsQueried)
+        PrintList(QString::fromLatin1(m_kind.dataSet));
 }
 
 frmViewANReport::frmViewANReport(QWidget *parent) : RecordEventReport(kButtonEvents, parent) {}

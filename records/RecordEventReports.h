@@ -3,17 +3,16 @@
 // prints through its template and exports the list.
 #pragma once
 
-#include "shell/ListWindow.h"
+#include "records/BoundListWindow.h"
 
 #include <QDateEdit>
 #include <QFrame>
 #include <QListWidget>
 #include <QVariantList>
 
-class ACRptEngine;
 class SplitPanel;
 
-class RecordEventReport : public ListWindow {
+class RecordEventReport : public BoundListWindow {
     Q_OBJECT
     Q_PROPERTY(bool IsQueried MEMBER IsQueried)
 public:
@@ -28,7 +27,6 @@ public:
     RecordEventReport(const Kind &kind, QWidget *parent = nullptr);
 
     bool IsQueried = false;
-    void LoadData() override;
     // " and R.cDoorId in(?,...)" for the ticked doors; empty when none or "All" is ticked.
     QString GetReaderFilter(QVariantList *params) const;
 
@@ -39,18 +37,17 @@ public slots:
 
 protected:
     void FormatGrid() override;
+    void Loaded() override;
 
 private:
     void ItemChanged(QListWidgetItem *item);
 
     Kind m_kind;
-    QVariantList m_params;
     bool m_ticking = false;
     QFrame *Frame1;
     QDateEdit *txtBeginDate, *txtEndDate;
     QListWidget *listAllReader;
     SplitPanel *SplitPanel1;
-    ACRptEngine *ACRptEngine1;
 };
 
 class frmViewANReport : public RecordEventReport {

@@ -41,7 +41,7 @@ QLineEdit *TimeBox(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
-    : ListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kFunction, parent)
+    : BoundListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kFunction, parent)
 {
     AddCommand(QStringLiteral("cmdWorkData"), QStringLiteral("Find"), RightKind::Open, [this] { cmdWorkData_Click(); });
     AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), RightKind::Export, [this] { cmdTO_Click(); });
@@ -107,8 +107,6 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
         box->insertWidget(1, Frame1);
         box->addWidget(SplitPanel1, 1);
     }
-    ACRptEngine1 = new ACRptEngine(this);
-    ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
     setWindowTitle(Text(QStringLiteral("Caption")));
     FormatGrid();
 
@@ -279,36 +277,13 @@ void frmViewDoorInOutPeopleReport::QueryPeopleList()
     sql += GetInOutCondition(&params);
     sql += GetDoorCondition(&params);
     sql += QStringLiteral(" order by DIPD.vEmpId,DIPD.dTime");
-    gListSql = sql;
-    m_params = params;
-    LoadData();
-}
-
-void frmViewDoorInOutPeopleReport::LoadData()
-{
-    QString error;
-    const qint64 rows = BoundListQuery::LoadInto(Grid(), gListSql, m_params, &error);
-    FormatGrid();
-    if (rows < 0) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
-        return;
-    }
-    SetStatusPanelText(2, CountText(int(qMin<qint64>(rows, INT_MAX))));
+    SetList(sql, params);
 }
 
 void frmViewDoorInOutPeopleReport::cmdPrint_Click()
 {
-    if (!IsSearchView)
-        return;
-    try {
-        ACRptEngine1->Init();
-        ACRptEngine1->AddDataSet(QStringLiteral("frmViewDoorInOutPeopleReport"), ExecuteSql(gListSql, m_params));
-        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage
-                                    + QStringLiteral("/frmViewDoorInOutPeopleReport.apt"));
-        ACRptEngine1->Preview(this);
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
-    }
+    if (IsSearchView)
+        PrintList(QStringLiteral("frmViewDoorInOutPeopleReport"));
 }
 
 void frmViewDoorInOutPeopleReport::cmdTO_Click() { RunExportWindow(this, QStringLiteral("frmViewDoorInOutPeopleReport")); }

@@ -2,7 +2,7 @@
 // reader), the counts of people last seen going in and going out, with filters, print and export.
 #pragma once
 
-#include "shell/ListWindow.h"
+#include "records/BoundListWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,16 +12,14 @@
 #include <QPushButton>
 #include <QVariantList>
 
-class ACRptEngine;
 class SplitPanel;
 
-class frmViewDoorInOutPeopleReport : public ListWindow {
+class frmViewDoorInOutPeopleReport : public BoundListWindow {
     Q_OBJECT
 public:
     explicit frmViewDoorInOutPeopleReport(QWidget *parent = nullptr);
 
     bool IsSearchView = false;
-    void LoadData() override;
     QString GetInOutCondition(QVariantList *params) const;
     QString GetDoorCondition(QVariantList *params) const;
 
@@ -39,7 +37,6 @@ private:
     void Ticked(QListWidget *list, QListWidgetItem *item);
     static QString Condition(const QListWidget *list, const QString &column, bool lastDigit, QVariantList *params);
 
-    QVariantList m_params;
     bool m_building = false;
     bool m_queryAsked = false;
     bool m_ticking = false;
@@ -50,5 +47,4 @@ private:
     QPushButton *CmdBrowse;
     QListWidget *listInOut, *listAllReader;
     SplitPanel *SplitPanel1;
-    ACRptEngine *ACRptEngine1;
 };
