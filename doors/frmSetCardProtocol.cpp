@@ -73,6 +73,7 @@ void frmSetCardProtocol::LoadData()
 {
     try {
         const Recordset rs = ExecuteSql(gListSql);
+        FormatGrids(); // column 1 shows the controller code, not ticks
         m_list->ClearRows();
         m_list->LoadRecordset(rs);
         FormatGrids();
