@@ -13,6 +13,7 @@
 #include "shell/DeviceResultLines.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -209,16 +210,6 @@ void frmMacPassword::cmdUpPassword_Click()
     UploadDoorPasswords();
 }
 
-QStringList frmMacPassword::PasswordsOfDoor(const QString &doorId) const
-{
-    QStringList passwords;
-    Recordset rs = ExecuteSql(QStringLiteral("select cPassword from MJ_MacPassword where cDoorID=? order by cPassword"),
-                              {doorId}, true);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        passwords << rs.Text(0);
-    return passwords;
-}
-
 void frmMacPassword::UploadDoorPasswords()
 {
     // Every door controller is sent, those without passwords as all "F": a deleted password
@@ -227,16 +218,27 @@ void frmMacPassword::UploadDoorPasswords()
                                                       " where substr(cMacSn,1,2)<>'06' order by cMacId"));
     if (!controllers.IsOpen())
         return;
+    // Every door with its passwords, read once: controller, door, password (null for none).
+    QHash<QString, QList<QStringList>> doorsOf;
+    Recordset doors = ExecuteSql(QStringLiteral("select D.cMacId,D.cDoorId,P.cPassword from MJ_DoorInfo D left join MJ_MacPassword P"
+                                                " on P.cDoorID=D.cDoorId order by D.cMacId,D.cDoorId,P.cPassword"));
+    if (!doors.IsOpen())
+        return;
+    QString lastDoor;
+    for (; !doors.Eof(); doors.MoveNext()) {
+        QList<QStringList> &byDoor = doorsOf[doors.Text(0)];
+        if (doors.Text(1) != lastDoor || byDoor.isEmpty())
+            byDoor.append(QStringList());
+        lastDoor = doors.Text(1);
+        if (!doors.IsNull(QStringLiteral("cPassword")))
+            byDoor.last() << doors.Text(2);
+    }
     int failed = 0;
     try {
         for (; !controllers.Eof(); controllers.MoveNext()) {
             m_last = ControllerAddress{controllers.Text(0), controllers.Text(1), controllers.Text(2), controllers.Text(3),
                                        controllers.Text(4)};
-            QList<QStringList> byDoor;
-            Recordset doors = ExecuteSql(QStringLiteral("select cDoorId from MJ_DoorInfo where cMacId=? order by cDoorId"),
-                                         {m_last.macId});
-            for (; doors.IsOpen() && !doors.Eof(); doors.MoveNext())
-                byDoor << PasswordsOfDoor(doors.Text(0));
+            const QList<QStringList> byDoor = doorsOf.value(m_last.macId);
             const ExchangeResult r = m_exchange.SendControllerCommand(m_last, DoorPasswordCommand(byDoor), true);
             if (r.errCode != 0) {
                 ++failed;

@@ -34,7 +34,6 @@ public:
 
 private:
     void UploadDoorPasswords();
-    QStringList PasswordsOfDoor(const QString &doorId) const;
     void Refuse(const QString &text);
     QString Text(const QString &key) const;
 
