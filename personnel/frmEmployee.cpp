@@ -274,34 +274,34 @@ void frmEmployee::DeleteEmployees()
         return;
     if (ErrorBox(Text(QStringLiteral("DeleAsk")), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
         return;
-    // A deleted person's card must stop opening doors: its rights leave the controllers first.
-    ControllerExchange link;
-    RightSender sender(link);
-    QList<QPair<QString, QStringList>> unconfirmed;
     // The leave, sign-card and shift registers come with later parts of the program.
     QStringList others;
     if (TableExists(QStringLiteral("SignCard")))
         others << QStringLiteral("delete from SignCard where emp_id=?");
     if (TableExists(QStringLiteral("Regleave")))
         others << QStringLiteral("delete from Regleave where emp_id=?");
-        Recordset card = ExecuteSql(QStringLiteral("select vCardNoH from Employee where vEmp_ID=?"), {id});
-        const QString hex = card.IsOpen() && !card.Eof() ? card.Text(0).trimmed() : QString();
-        QStringList failed;
-        statements += RemoveCardRights(sender, hex, &failed);
-        if (!failed.isEmpty())
-            unconfirmed.append({hex, failed});
     if (TableExists(QStringLiteral("MoreShiftSchcme")))
         others << QStringLiteral("delete from MoreShiftSchcme where vEmp_ID=?");
-    ReportUnconfirmedRights(unconfirmed, this);
     const QVector<int> ticked = Grid()->TickedRows();
+    // A deleted person's card must stop opening doors: its rights leave the controllers first.
+    ControllerExchange link;
+    RightSender sender(link);
+    QList<QPair<QString, QStringList>> unconfirmed;
     for (int row : ticked) {
         const QString id = Grid()->TextMatrix(row, 2);
         // One employee's rows go together: a failure keeps all of them and the next one goes on.
         QList<SqlStatement> statements{{QStringLiteral("delete from Employee where vEmp_ID=?"), {id}}};
         for (const QString &sql : others)
             statements.append({sql, {id}});
+        Recordset card = ExecuteSql(QStringLiteral("select vCardNoH from Employee where vEmp_ID=?"), {id});
+        const QString hex = card.IsOpen() && !card.Eof() ? card.Text(0).trimmed() : QString();
+        QStringList failed;
+        statements += RemoveCardRights(sender, hex, &failed);
+        if (!failed.isEmpty())
+            unconfirmed.append({hex, failed});
         ExecuteBatch(statements);
     }
+    ReportUnconfirmedRights(unconfirmed, this);
     if (ticked.isEmpty()) {
         ErrorBox(Text(QStringLiteral("ErrTip1")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
