@@ -97,8 +97,9 @@ void CardChooser::SetupList(QTreeWidget *list)
     headers << QString();
     list->setHeaderLabels(headers);
     const int widths[] = {1000, 1000, 1200, 2000};
+    // A column is never narrower than its header text.
     for (int c = 0; c < 4; ++c)
-        list->setColumnWidth(c, CoolGrid::TwipsToPixels(widths[c]));
+        list->setColumnWidth(c, qMax(CoolGrid::TwipsToPixels(widths[c]), list->header()->sectionSizeHint(c)));
     list->setColumnHidden(kHexColumn, true);
     list->header()->setSectionsClickable(true);
     connect(list->header(), &QHeaderView::sectionClicked, list, [this, list](int c) { SortByColumn(list, c); });

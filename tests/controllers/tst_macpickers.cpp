@@ -128,13 +128,11 @@ void TestMacPickers::listsByMode()
         else
             QCOMPARE(tip, QString());
     }
-    // Once the per-controller options exist, "Return" lists a controller once per option row.
-    ExecuteSql("create table MJ_MoreTool (cMacId varchar(10), iMacType integer)");
-    ExecuteSql("insert into MJ_MoreTool(cMacId,iMacType) values('M0002',1)");
-    ExecuteSql("insert into MJ_MoreTool(cMacId,iMacType) values('M0002',2)");
+    // The per-controller options join the "Return" list: at most one row a controller.
+    ExecuteSql("insert into MJ_MoreTool(cMacId,iMacType,isReturn,cReturn) values('M0002',2,1,'21')");
     frmPubMacSele w;
     w.setProperty("Mode", QStringLiteral("Return"));
-    QCOMPARE(Ids(w.Grid()), (QStringList{"M0001", "M0002", "M0002", "M0004"}));
+    QCOMPARE(Ids(w.Grid()), (QStringList{"M0001", "M0002", "M0004"}));
     w.reject();
     QCOMPARE(w.property("Mode").toString(), QString());
 }
