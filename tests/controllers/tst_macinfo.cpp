@@ -153,8 +153,9 @@ void TestMacInfo::newAndEdit()
     list.RunCommand("cmdInsert");
     QVERIFY(app.ui().modalNames.empty());
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    // A save from the list's editor reloads the list at once while the doors window is not there.
+    // A save from the list's editor opens the doors window, whose closing reloads the list.
     frmMacAdd *editor = nullptr;
+    QString next;
     app.ui().clear();
     app.ui().modalHandlers.push_back([&](QDialog *d) {
         editor = qobject_cast<frmMacAdd *>(d);
@@ -163,10 +164,16 @@ void TestMacInfo::newAndEdit()
         editor->cmdOK->click();
         return editor->result();
     });
+    app.ui().modalHandlers.push_back([&](QDialog *d) {
+        next = d->objectName();
+        d->reject();
+        return int(QDialog::Rejected);
+    });
     list.show();
     ExecuteSql("delete from MJ_MacInfo where cMacId='M9999'");
     list.LoadData();
     list.RunCommand("cmdInsert");
+    QCOMPARE(next, QStringLiteral("frmMacDoorInfo"));
     QCOMPARE(list.Grid()->Rows(), 3);
 }
 
@@ -229,6 +236,7 @@ void TestMacInfo::refusedStepIsRolledBack()
     ExecuteSql("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId) values('M0001','M0001-1',1)");
     ExecuteSql("insert into MJ_MacPower(cDoorId) values('M0001-1')");
     // A table of options without the controller column: its step fails.
+    ExecuteSql("drop table MJ_MoreTool");
     ExecuteSql("create table MJ_MoreTool (iMacType integer)");
     frmMacInfo list;
     list.RunCommand("cmdAll");

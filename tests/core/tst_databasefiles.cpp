@@ -184,7 +184,7 @@ void TestDatabaseFiles::compactionShrinksAndKeepsData()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     QList<SqlStatement> rows;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 12000; ++i)
         rows.append({QStringLiteral("insert into Log(LogText) values(?)"), {QString(200, QLatin1Char('x'))}});
     QVERIFY(ExecuteBatch(rows));
     ExecuteSql(QStringLiteral("delete from Log"));
@@ -382,8 +382,11 @@ void TestDatabaseFiles::deleteMonthData()
                                QStringLiteral("create table WorkReportMonth (ym varchar(7))"),
                                QStringLiteral("create table PatrolReportDetail (YMD varchar(10))"),
                                QStringLiteral("create table MeetingSign (vSignTime varchar(19))"),
-                               QStringLiteral("create table MJ_MacRecord (cCardNo varchar(10), dTime %1)").arg(stamp)})
+                               QStringLiteral("create table MJ_MacRecord (cCardNo varchar(10), dTime %1)").arg(stamp)}) {
+        // The record table of the schema makes way for the small one of this test.
+        ExecuteSql(QStringLiteral("drop table if exists ") + sql.section(QLatin1Char(' '), 2, 2));
         QVERIFY(ExecuteSql(sql).IsOpen());
+    }
     for (const QDateTime &t : {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)),
                                QDateTime(QDate(2024, 4, 1), QTime(0, 0)), QDateTime(QDate(2023, 3, 15), QTime(12, 0))}) {
         ExecuteSql(QStringLiteral("insert into Regleave(cId,begin_time) values('x',?)"), QVariantList{t});

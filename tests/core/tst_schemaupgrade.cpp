@@ -171,6 +171,8 @@ void TestSchemaUpgrade::indexesPassOverStoredDuplicates()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
+    // An older record table without the unique key of today's schema.
+    ExecuteSql(QStringLiteral("drop table if exists MJ_MacANRecord"));
     ExecuteSql(QStringLiteral("create table MJ_MacANRecord (cMacId varchar(10), cDoorId varchar(10), dTime datetime, iStatus integer, vMemo varchar(50))"));
     for (int i = 0; i < 2; ++i)
         ExecuteSql(QStringLiteral("insert into MJ_MacANRecord values('M0001','M0001-1','2024-03-05 08:00:00',1,'a')"));
