@@ -509,6 +509,30 @@ CREATE TABLE MJ_MacPower (
 CREATE INDEX ix_MJ_MacPower_card ON MJ_MacPower(cCardNo, cDoorId);
 CREATE INDEX ix_MJ_MacPower_door ON MJ_MacPower(cDoorId);
 
+-- Temporary cards lent to visitors: Id is the card slot 0 to 99; the card in its three forms.
+CREATE TABLE CardTempManage (
+  Id integer PRIMARY KEY,
+  vEmpId varchar(20) DEFAULT '',
+  vEmpName varchar(50) DEFAULT '',
+  vCardNo varchar(10) DEFAULT '',
+  vCardNoD varchar(10) DEFAULT '',
+  vCardNoH varchar(10) DEFAULT '',
+  dBeginDate {{DATETIME}},
+  dEndDate {{DATETIME}},
+  EmpCompany varchar(100),
+  VisitEmployee varchar(50),
+  VisitDepart varchar(50),
+  EmpSex varchar(20),
+  dBirthday date,
+  vEmpIdentyCode varchar(30),
+  vEmpAddree varchar(200),
+  EmpPic {{BLOB}},
+  VisitCause varchar(255),
+  VisitMemo varchar(255),
+  VisitInfo varchar(255)
+);
+CREATE INDEX ix_CardTempManage_card ON CardTempManage(vCardNoH);
+
 -- Temporary-card rights: Id is the temporary card (CardTempManage.Id), vCardNo its hex form.
 CREATE TABLE CardTempPower (
   cId {{IDENTITY}},
