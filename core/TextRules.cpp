@@ -120,3 +120,14 @@ bool IsValidHourMinute(const QString &text)
             return false;
     return text.left(2).toInt() <= 23 && text.mid(3, 2).toInt() <= 59;
 }
+
+QString LikePrefix(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += QLatin1Char('!');
+        out += c;
+    }
+    return out + QLatin1Char('%');
+}

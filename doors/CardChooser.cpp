@@ -3,8 +3,11 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/TextRules.h"
 #include "platform/NamedControl.h"
 #include "shell/CoolGrid.h"
+#include "shell/PickerLists.h"
+#include "shell/VisibleLists.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,17 +22,6 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kHexColumn = 4;
 
-// A typed "%", "_" or "!" matches itself in a prefix search.
-QString LikePrefix(const QString &text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    return out + QLatin1Char('%');
-}
 } // namespace
 
 CardChooser::CardChooser(const CardChooserRules &rules, QWidget *parent) : QWidget(parent), m_rules(rules)
@@ -125,19 +117,7 @@ QString CardChooser::CardColumn()
     return gCardShowType == 2 ? QStringLiteral("vCardNoD") : QStringLiteral("vCardNo");
 }
 
-void CardChooser::FillDeparts()
-{
-    cmbDepart->clear();
-    cmbDepart->addItem(QLatin1Char('<') + LangText(m_rules.section, QStringLiteral("All")) + QLatin1Char('>'));
-    Recordset rs = gUserDeparts.isEmpty()
-                       ? ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true)
-                       : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql
-                                        + QStringLiteral(" order by vDepart"),
-                                    gDepartFilter.params, true);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        cmbDepart->addItem(rs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
-}
+void CardChooser::FillDeparts() { FillDepartBox(cmbDepart, LangText(m_rules.section, QStringLiteral("All"))); }
 
 void CardChooser::cmdFind_Click()
 {
@@ -203,21 +183,9 @@ void CardChooser::AddGroupRow(const QStringList &cells)
     emit groupChanged(GroupCount());
 }
 
-bool CardChooser::Holds(const QTreeWidget *list, const QString &cardText)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == cardText)
-            return true;
-    return false;
-}
-
 void CardChooser::Append(QTreeWidget *list, const QTreeWidgetItem *from)
 {
-    QStringList cells;
-    for (int c = 0; c < kColumns; ++c)
-        cells << from->text(c);
-    auto *item = new QTreeWidgetItem(cells);
-    list->addTopLevelItem(item);
+    QTreeWidgetItem *item = AppendListRow(list, from);
     if (!list->currentItem())
         list->setCurrentItem(item);
 }
@@ -234,7 +202,7 @@ void CardChooser::RemoveRow(QTreeWidget *list, QTreeWidgetItem *item)
 bool CardChooser::MoveOneIn(QTreeWidgetItem *item)
 {
     const QString card = item->text(0).trimmed();
-    if (Holds(ListView2, card) || GroupCount() >= Room() || (m_rules.refuseEmptyText && card.isEmpty()))
+    if (ListHolds(ListView2, card) || GroupCount() >= Room() || (m_rules.refuseEmptyText && card.isEmpty()))
         return false;
     Append(ListView2, item);
     RemoveRow(ListView1, item);
@@ -243,7 +211,7 @@ bool CardChooser::MoveOneIn(QTreeWidgetItem *item)
 
 bool CardChooser::MoveOneBack(QTreeWidgetItem *item)
 {
-    const bool held = Holds(ListView1, item->text(0).trimmed());
+    const bool held = ListHolds(ListView1, item->text(0).trimmed());
     if (!held)
         Append(ListView1, item);
     RemoveRow(ListView2, item);
@@ -264,7 +232,7 @@ void CardChooser::cmdAllFrom1_Click()
         const int count = ListView1->topLevelItemCount();
         for (int i = 0; i < count; ++i) {
             const QTreeWidgetItem *item = ListView1->topLevelItem(i);
-            if (Holds(ListView2, item->text(0).trimmed()))
+            if (ListHolds(ListView2, item->text(0).trimmed()))
                 continue;
             if (GroupCount() >= Room()) {
                 // Stopped at the limit: the rows copied so far stay in both lists.
@@ -294,7 +262,7 @@ void CardChooser::cmdAllFrom1_Click()
             ListView1->setCurrentItem(ListView1->topLevelItem(next));
             continue;
         }
-        if (Holds(ListView2, card))
+        if (ListHolds(ListView2, card))
             break;
         MoveOneIn(item);
     }
@@ -314,7 +282,7 @@ void CardChooser::cmdAllTo1_Click()
     if (m_rules.walkAllMoves) {
         for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *item = ListView2->topLevelItem(i);
-            if (!Holds(ListView1, item->text(0).trimmed()))
+            if (!ListHolds(ListView1, item->text(0).trimmed()))
                 Append(ListView1, item);
         }
         ListView2->clear();

@@ -65,7 +65,6 @@ signals:
 private:
     void SetupList(QTreeWidget *list);
     void SortByColumn(QTreeWidget *list, int column);
-    static bool Holds(const QTreeWidget *list, const QString &cardText);
     static void Append(QTreeWidget *list, const QTreeWidgetItem *from);
     // Removes the row and makes its neighbour the current row.
     static void RemoveRow(QTreeWidget *list, QTreeWidgetItem *item);

@@ -153,6 +153,8 @@ RightSend RightSender::SendToController(const ControllerAddress &address, const 
     if (!address.HasKnownConnection())
         return RightSend::NoController;
     for (int send = 0; send < kRightSends; ++send) {
+        if (m_goOn && !m_goOn())
+            return RightSend::Stopped;
         try {
             // The reply is not examined: ErrCode 0 with an empty reply is success.
             if (m_link.ExchangeWithController(address, command, key, false) == ExchangeOutcome::Ok)

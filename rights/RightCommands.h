@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class pubOpterDerviceMJ;
 class Recordset;
@@ -35,6 +36,7 @@ enum class RightSend {
     NoController,  // the door has no controller row or no known connection: nothing sent
     NotFormed,     // the right's fields cannot be formed (no dates, no time zone, ...): nothing sent
     NoRight,       // no such right (or its holder is outside the operator's departments): nothing sent
+    Stopped,       // the sender's go-on test said stop before a send: nothing more sent
 };
 
 // Sends a right's command at most this many times while ErrCode is not 0.
@@ -91,6 +93,9 @@ public:
     RightSend SendToDoor(const QString &doorId, const QString &command, SendKeyMode key);
     RightSend SendToController(const ControllerAddress &address, const QString &command, SendKeyMode key);
 
+    // Asked before every send of a command; false ends it with Stopped (a window's Stop button).
+    void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+
     // The controller of the last command ("" before the first).
     const ControllerAddress &LastAddress() const { return m_address; }
     // Why the last right could not be formed.
@@ -101,6 +106,7 @@ private:
     ControllerExchange &m_link;
     ControllerAddress m_address;
     QString m_reason;
+    std::function<bool()> m_goOn;
 };
 
 // The doors of one card whose command no controller confirmed, for the report at the end.

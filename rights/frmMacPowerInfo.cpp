@@ -7,9 +7,12 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
+#include "core/TextRules.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
+#include "shell/PickerLists.h"
+#include "shell/VisibleLists.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,18 +32,6 @@
 namespace {
 const QString kSection = QStringLiteral("frmMacPowerInfo");
 constexpr int kCardColumn = 4;  // the hex card of a person entry
-
-// A typed "%", "_" or "!" matches itself in a prefix search.
-QString LikePrefix(const QString &text)
-{
-    QString out;
-    for (QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    return out + QLatin1Char('%');
-}
 
 QVBoxLayout *ButtonColumn(std::initializer_list<QPushButton *> buttons)
 {
@@ -177,23 +168,9 @@ void frmMacPowerInfo::Form_Load()
     (groups ? optNewOld_1 : optNewOld_0)->setChecked(true);
     optNewOld_Click(groups ? 1 : 0);
 
-    cmbDepart->clear();
-    cmbDepart->addItem(QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'));
-    Recordset departs = gUserDeparts.isEmpty()
-                            ? ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true)
-                            : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql
-                                             + QStringLiteral(" order by vDepart"),
-                                         gDepartFilter.params, true);
-    for (; departs.IsOpen() && !departs.Eof(); departs.MoveNext())
-        cmbDepart->addItem(departs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
-
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
     ListView3->clear();
-    Recordset doors = gUserDoors.isEmpty()
-                          ? ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo order by cDoorId"), QVariantList(), true)
-                          : ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo where cDoorId") + gDoorFilter.sql
-                                           + QStringLiteral(" order by cDoorId"),
-                                       gDoorFilter.params, true);
+    Recordset doors = VisibleDoors(QStringLiteral("cDoorId,vDoorName"));
     for (; doors.IsOpen() && !doors.Eof(); doors.MoveNext())
         ListView3->addTopLevelItem(new QTreeWidgetItem(QStringList{doors.Text(0), doors.Text(1)}));
     LoadCaption();
@@ -262,36 +239,20 @@ void frmMacPowerInfo::cmdFind_Click()
     ListView1->addTopLevelItems(items);
 }
 
-bool frmMacPowerInfo::Holds(const QTreeWidget *list, const QString &text)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == text)
-            return true;
-    return false;
-}
-
-void frmMacPowerInfo::CopyItem(QTreeWidget *to, const QTreeWidgetItem *item)
-{
-    QStringList cells;
-    for (int c = 0; c < item->columnCount(); ++c)
-        cells << item->text(c);
-    to->addTopLevelItem(new QTreeWidgetItem(cells));
-}
-
 void frmMacPowerInfo::cmdOneFrom1_Click()
 {
     QTreeWidgetItem *item = ListView1->currentItem();
-    if (!item || Holds(ListView2, item->text(0).trimmed()))
+    if (!item || ListHolds(ListView2, item->text(0).trimmed()))
         return;
-    CopyItem(ListView2, item);
+    AppendListRow(ListView2, item);
     delete item;
 }
 
 void frmMacPowerInfo::cmdAllFrom1_Click()
 {
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
-        if (!Holds(ListView2, ListView1->topLevelItem(i)->text(0).trimmed()))
-            CopyItem(ListView2, ListView1->topLevelItem(i));
+        if (!ListHolds(ListView2, ListView1->topLevelItem(i)->text(0).trimmed()))
+            AppendListRow(ListView2, ListView1->topLevelItem(i));
     ListView1->clear();
 }
 
@@ -300,25 +261,25 @@ void frmMacPowerInfo::cmdOneTo1_Click()
     QTreeWidgetItem *item = ListView2->currentItem();
     if (!item)
         return;
-    if (!Holds(ListView1, item->text(0).trimmed()))
-        CopyItem(ListView1, item);
+    if (!ListHolds(ListView1, item->text(0).trimmed()))
+        AppendListRow(ListView1, item);
     delete item;
 }
 
 void frmMacPowerInfo::cmdAllTo1_Click()
 {
     for (int i = 0; i < ListView2->topLevelItemCount(); ++i)
-        if (!Holds(ListView1, ListView2->topLevelItem(i)->text(0).trimmed()))
-            CopyItem(ListView1, ListView2->topLevelItem(i));
+        if (!ListHolds(ListView1, ListView2->topLevelItem(i)->text(0).trimmed()))
+            AppendListRow(ListView1, ListView2->topLevelItem(i));
     ListView2->clear();
 }
 
 void frmMacPowerInfo::cmdOneFrom2_Click()
 {
     QTreeWidgetItem *item = ListView3->currentItem();
-    if (!item || Holds(ListView4, item->text(0).trimmed()))
+    if (!item || ListHolds(ListView4, item->text(0).trimmed()))
         return;
-    CopyItem(ListView4, item);
+    AppendListRow(ListView4, item);
     delete item;
 }
 
@@ -330,10 +291,10 @@ void frmMacPowerInfo::cmdAllFrom2_Click()
         ListView3->setCurrentItem(ListView3->topLevelItem(0));
     for (int i = 0; i < times; ++i) {
         QTreeWidgetItem *item = ListView3->currentItem();
-        if (!item || Holds(ListView4, item->text(0).trimmed()))
+        if (!item || ListHolds(ListView4, item->text(0).trimmed()))
             return;
         const int index = ListView3->indexOfTopLevelItem(item);
-        CopyItem(ListView4, item);
+        AppendListRow(ListView4, item);
         delete item;
         const int count = ListView3->topLevelItemCount();
         if (count > 0)
@@ -346,8 +307,8 @@ void frmMacPowerInfo::cmdOneTo2_Click()
     QTreeWidgetItem *item = ListView4->currentItem();
     if (!item)
         return;
-    if (!Holds(ListView3, item->text(0).trimmed()))
-        CopyItem(ListView3, item);
+    if (!ListHolds(ListView3, item->text(0).trimmed()))
+        AppendListRow(ListView3, item);
     delete item;
 }
 
@@ -360,10 +321,10 @@ void frmMacPowerInfo::cmdAllTo2_Click()
         QTreeWidgetItem *item = ListView4->currentItem();
         if (!item)
             return;
-        const bool held = Holds(ListView3, item->text(0).trimmed());
+        const bool held = ListHolds(ListView3, item->text(0).trimmed());
         const int index = ListView4->indexOfTopLevelItem(item);
         if (!held)
-            CopyItem(ListView3, item);
+            AppendListRow(ListView3, item);
         delete item;
         if (held)
             return;

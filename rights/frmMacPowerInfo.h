@@ -61,8 +61,6 @@ private:
     bool Yield();
     int SelectedTimeId(bool *ok) const;
     void SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom);
-    static bool Holds(const QTreeWidget *list, const QString &text);
-    static void CopyItem(QTreeWidget *to, const QTreeWidgetItem *item);
 
     ControllerExchange m_exchange;
     RightSender m_sender{m_exchange};

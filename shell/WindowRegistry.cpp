@@ -37,6 +37,7 @@
 #include "personnel/frmQFind.h"
 #include "rights/frmInOutConfirmInfo.h"
 #include "rights/frmMacPowerInfo.h"
+#include "rights/frmMacPower.h"
 #include "timezones/frmMJHolidayManage.h"
 #include "timezones/frmMacTime.h"
 #include "timezones/frmMacTimeOpenDoor.h"
@@ -161,4 +162,5 @@ void RegisterFeatureWindows()
     // Access rights.
     RegisterWindowClass<frmInOutConfirmInfo>(QStringLiteral("frmInOutConfirmInfo"));
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
+    RegisterWindowClass<frmMacPower>(QStringLiteral("frmMacPower"));
 }

@@ -51,6 +51,7 @@ const ExportCaller kCallers[] = {
     {"frmMacTimeCoolGrid1", "frmMacTime", "CoolGrid1"},
     {"frmMacTimeCoolGrid2", "frmMacTime", "CoolGrid2"},
     {"frmMJHolidayManage", "frmMJHolidayManage", "CoolGrid"},
+    {"frmMacPower", "frmMacPower", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading
@@ -188,11 +189,17 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
     };
     if (!sheet.open())
         return fail();
+    // The columns the grid shows: a hidden column holds the row's keys, not a value of the list.
+    QVector<int> shown;
+    for (int c = 1; c < grid->Cols(); ++c)
+        if (!grid->isColumnHidden(c))
+            shown << c;
     // Header row: sheet row 1, with the grid's column widths (twips / 100, halves to even).
-    for (int c = 1; c < grid->Cols(); ++c) {
+    for (int s = 0; s < shown.size(); ++s) {
+        const int c = shown[s];
         QCoreApplication::processEvents();
-        sheet.setColumnWidth(c - 1, double(RoundHalfEven(grid->ColWidth(c) / 100.0)));
-        if (!sheet.writeText(0, c - 1, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c))))
+        sheet.setColumnWidth(s, double(RoundHalfEven(grid->ColWidth(c) / 100.0)));
+        if (!sheet.writeText(0, s, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c))))
             return fail();
     }
     const int rows = grid->Rows();
@@ -224,15 +231,16 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
             return false;
         lblIndex->setText(QString::number(i - 1));
         QCoreApplication::processEvents();
-        for (int c = 1; c < grid->Cols(); ++c) {
+        for (int s = 0; s < shown.size(); ++s) {
+            const int c = shown[s];
             QCoreApplication::processEvents();
             // A cell the workbook cannot hold ends the export with a message, never a blank cell.
             const QString text = grid->TextMatrix(i - 1, c);
             const Qt::Alignment align = SheetAlignment(grid->ColAlignment(c));
             double value = 0;
             const bool written = numeric[c] && PlainNumber(text, &value)
-                                     ? sheet.writeNumber(i - 1, c - 1, value, 10, align)
-                                     : sheet.writeText(i - 1, c - 1, text, 10, align);
+                                     ? sheet.writeNumber(i - 1, s, value, 10, align)
+                                     : sheet.writeText(i - 1, s, text, 10, align);
             if (!written)
                 return fail();
         }

@@ -1,0 +1,387 @@
+#include "rights/frmMacPower.h"
+
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/OperationLog.h"
+#include "core/Rights.h"
+#include "core/RuntimeError.h"
+#include "personnel/frmQFind.h"
+#include "platform/NamedControl.h"
+#include "platform/Ui.h"
+#include "rights/frmMacPowerInfo.h"
+#include "shell/VisibleLists.h"
+#include "shell/WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kFunction = 13;
+// Grid columns: 1 tick, 2 employee number, 3 card as shown, 4 door name, 5 time zone, 6 name,
+// 7 department, 8 validity; 9 and 10 hold the right's own card and door id, hidden.
+constexpr int kShownCols = 9;
+constexpr int kCardKeyCol = 9;
+constexpr int kDoorKeyCol = 10;
+
+QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
+
+// Runs its task when the scope ends, however it ends.
+struct AtExit {
+    std::function<void()> task;
+    ~AtExit() { task(); }
+};
+} // namespace
+
+frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmMacPower"), kFunction, parent)
+{
+    SetCountKey(QStringLiteral("Tip2"));
+    AddStartCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
+    AddStartCommand(QStringLiteral("cmdPower"), QStringLiteral("PowerSeeting"), RightKind::Add, [this] {
+        frmMacPowerInfo assign(this);
+        Ui::RunModal(&assign);
+        LoadData();
+    });
+    AddStartCommand(QStringLiteral("cmdDelete"), QStringLiteral("DelePower"), RightKind::Delete, [this] { cmdDelete_Click(); });
+    AddCommand(QStringLiteral("cmdStopDel"), QStringLiteral("StopDele"), 0, [this] {
+        if (m_action == Action::Delete)
+            m_stop = true;
+    });
+    AddStartCommand(QStringLiteral("cmdUpPower"), QStringLiteral("UploadPower"), RightKind::Add, [this] { cmdUpPower_Click(); });
+    AddCommand(QStringLiteral("cmdStopPower"), QStringLiteral("StopUpload"), 0, [this] {
+        if (m_action != Action::Upload)
+            return;
+        m_stop = true;
+        ProcBar->setValue(0);
+        Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
+    });
+    AddStartCommand(QStringLiteral("cmdTo"), QStringLiteral("Export"), RightKind::Export, [this] {
+        if (!m_listSql.isEmpty() && Grid()->Rows() > 1)
+            RunExportWindow(this, QStringLiteral("frmMacPower"));
+    });
+    AddStartCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });
+    AddStartCommand(QStringLiteral("cmdAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
+    AddStartCommand(QStringLiteral("cmdAllDel"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
+    AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
+    Command(QStringLiteral("cmdStopDel"))->setEnabled(false);
+    Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
+
+    Frame1 = NamedControl<QGroupBox>("Frame1", this);
+    Label1 = NamedControl<QLabel>("Label1", Frame1);
+    txtCardNo = NamedControl<QLineEdit>("txtCardNo", Frame1);
+    Label2 = NamedControl<QLabel>("Label2", Frame1);
+    cmbDoor = NamedControl<QComboBox>("cmbDoor", Frame1);
+    cmbDoor->setEditable(true);
+    cmbDoor->setMinimumWidth(CoolGrid::TwipsToPixels(2000));
+    Label3 = NamedControl<QLabel>("Label3", Frame1);
+    cmbDepart = NamedControl<QComboBox>("cmbDepart", Frame1);
+    Label4 = NamedControl<QLabel>("Label4", Frame1);
+    txtEmpId = NamedControl<QLineEdit>("txtEmpId", Frame1);
+    CmdBrowse = NamedControl<QPushButton>("CmdBrowse", Frame1);
+    CmdBrowse->setText(QStringLiteral("..."));
+    auto *filters = new QHBoxLayout(Frame1);
+    for (QWidget *w : std::initializer_list<QWidget *>{Label1, txtCardNo, Label2, cmbDoor, Label3, cmbDepart, Label4, txtEmpId, CmdBrowse})
+        filters->addWidget(w);
+    filters->addStretch();
+
+    // The progress frame takes the filter frame's place while an upload runs.
+    Frame2 = NamedControl<QGroupBox>("Frame2", this);
+    Label6 = NamedControl<QLabel>("Label6", Frame2);
+    lblIndex = NamedControl<QLabel>("lblIndex", Frame2);
+    Label7 = NamedControl<QLabel>("Label7", Frame2);
+    Label7->setText(QStringLiteral("/"));
+    lblCount = NamedControl<QLabel>("lblCount", Frame2);
+    ProcBar = NamedControl<QProgressBar>("ProcBar", Frame2);
+    ProcBar->setRange(0, 100);
+    ProcBar->setValue(0);
+    auto *progress = new QVBoxLayout(Frame2);
+    auto *counts = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{Label6, lblIndex, Label7, lblCount})
+        counts->addWidget(w);
+    counts->addStretch();
+    progress->addLayout(counts);
+    progress->addWidget(ProcBar);
+    Frame2->hide();
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
+        box->insertWidget(1, Frame1);
+        box->insertWidget(2, Frame2);
+    }
+
+    connect(CmdBrowse, &QPushButton::clicked, this, &frmMacPower::CmdBrowse_Click);
+    // Only the upload tests the stop between the sends of one right.
+    m_sender.SetGoOn([this] { return m_action != Action::Upload || !m_stop; });
+
+    FillFilters();
+    FormatGrid();
+    setWindowTitle(Text(QStringLiteral("Caption")));
+    Label6->setText(Text(QStringLiteral("Tip1")));
+    Label1->setText(Text(QStringLiteral("CardNo")));
+    Label2->setText(Text(QStringLiteral("DoorName")));
+    Label3->setText(Text(QStringLiteral("Depart")));
+    Label4->setText(Text(QStringLiteral("Employee")));
+}
+
+void frmMacPower::AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run)
+{
+    m_startKeys << key;
+    // Refused while an action runs, whichever road (toolbar, pop-up, a call) asks.
+    AddCommand(key, captionKey, rightPosition, [this, run = std::move(run)] {
+        if (!IsRunning())
+            run();
+    });
+}
+
+void frmMacPower::FillFilters()
+{
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
+    // Each entry keeps its door id, so two doors of one name stay two doors.
+    cmbDoor->clear();
+    Recordset doors = VisibleDoors(QStringLiteral("vDoorName,cDoorId"));
+    for (; doors.IsOpen() && !doors.Eof(); doors.MoveNext())
+        cmbDoor->addItem(doors.Text(0), doors.Text(1));
+    cmbDoor->setCurrentIndex(-1);
+    cmbDoor->setEditText(QString());
+}
+
+QString frmMacPower::ChosenDoorId() const
+{
+    const QString name = cmbDoor->currentText().trimmed();
+    const int current = cmbDoor->currentIndex();
+    if (current >= 0 && cmbDoor->itemText(current).trimmed() == name)
+        return cmbDoor->itemData(current).toString();
+    for (int i = 0; i < cmbDoor->count(); ++i)
+        if (cmbDoor->itemText(i).trimmed() == name)
+            return cmbDoor->itemData(i).toString();
+    return QString(); // a name of no door: the list comes out empty
+}
+
+void frmMacPower::FormatGrid()
+{
+    CoolGrid *grid = Grid();
+    grid->SetCols(kDoorKeyCol + 1);
+    grid->SetFormatString(Text(QStringLiteral("FormatString")));
+    grid->SetColBoolean(1, true);
+    grid->SetEditableCols({1});
+    grid->SetColWidth(1, 300);
+    for (int c = 2; c <= 6; ++c)
+        grid->SetColWidth(c, 1300);
+    grid->SetColWidth(7, 2500);
+    grid->SetColWidth(8, 3000);
+    grid->SetColAlignment(3, CoolGrid::CenterCenter);
+    for (int c = kShownCols; c <= kDoorKeyCol; ++c)
+        grid->setColumnHidden(c, true);
+}
+
+void frmMacPower::cmdFind_Click()
+{
+    const QString card = gCardShowType == 2 ? QStringLiteral("E.vCardNoD") : QStringLiteral("E.vCardNo");
+    txtEmpId->setFocus();
+    IsQueried = true;
+    QString sql = QStringLiteral("select '' as cSele,E.vEmp_id,") + card + QStringLiteral(" as vCardNo,D.vDoorName,P.cTimeId,"
+                  "E.vEmp_name,E.vDepart,coalesce(") + Dialect::DateText(QStringLiteral("E.dBeginDate"))
+                  + QStringLiteral(",'')||'   ,   '||coalesce(") + Dialect::DateText(QStringLiteral("E.dEndDate"))
+                  + QStringLiteral(",'') as DT,P.cCardNo,P.cDoorId from MJ_MacPower P,Employee E,MJ_DoorInfo D "
+                                   "where P.cCardNo=E.vCardNoH and D.cDoorId=P.cDoorId");
+    QVariantList params;
+    if (!gUserDeparts.isEmpty()) {
+        sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
+        params += gDepartFilter.params;
+    }
+    gSqlTemp = sql;
+    if (!txtCardNo->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" and E.vEmp_id=?");
+        params << txtCardNo->text().trimmed();
+    }
+    if (!cmbDoor->currentText().trimmed().isEmpty()) {
+        sql += QStringLiteral(" and P.cDoorId=?");
+        params << ChosenDoorId();
+    }
+    // A chosen employee makes the department box of no effect.
+    if (!txtEmpId->text().trimmed().isEmpty()) {
+        sql += QStringLiteral(" and E.vEmp_id=?");
+        params << txtEmpId->text().trimmed();
+    } else if (cmbDepart->currentIndex() > 0) {
+        sql += QStringLiteral(" and E.vDepart=?");
+        params << cmbDepart->currentText().trimmed();
+    }
+    if (!gUserDoors.isEmpty()) {
+        sql += QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
+        params += gDoorFilter.params;
+    }
+    // One order, so that the list reads the same page after page.
+    sql += QStringLiteral(" order by E.vEmp_id,P.cDoorId,P.cCardNo");
+    m_listSql = sql;
+    SetList(sql, params);
+}
+
+void frmMacPower::LoadData()
+{
+    // Before the first query the shared list text may be another list's: this list shows nothing.
+    if (m_listSql.isEmpty())
+        return;
+    gListSql = m_listSql;
+    BoundListWindow::LoadData();
+}
+
+void frmMacPower::CmdBrowse_Click()
+{
+    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
+    if (!chosen.isEmpty())
+        txtEmpId->setText(chosen);
+}
+
+void frmMacPower::cmdPrint_Click()
+{
+    if (!IsQueried || m_listSql.isEmpty())
+        return;
+    gListSql = m_listSql;
+    PrintList(QStringLiteral("MJPowerInfo"));
+}
+
+bool frmMacPower::Yield()
+{
+    QCoreApplication::processEvents();
+    return !m_stop;
+}
+
+void frmMacPower::BeginAction(Action action)
+{
+    m_action = action;
+    m_stop = false;
+    for (const QString &key : m_startKeys)
+        Command(key)->setEnabled(false);
+    Command(action == Action::Upload ? QStringLiteral("cmdStopPower") : QStringLiteral("cmdStopDel"))->setEnabled(true);
+}
+
+void frmMacPower::EndAction()
+{
+    m_action = Action::None;
+    m_stop = true;
+    Frame2->hide();
+    Frame1->show();
+    ProcBar->setValue(0);
+    for (const QString &key : m_startKeys)
+        Command(key)->setEnabled(true);
+    Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
+    Command(QStringLiteral("cmdStopDel"))->setEnabled(false);
+}
+
+void frmMacPower::cmdUpPower_Click()
+{
+    if (IsRunning() || m_listSql.isEmpty() || Grid()->Rows() <= 1)
+        return;
+    // Every right of the list, ticked or not, each by its own card and door.
+    Recordset list = ExecuteSql(m_listSql, m_params);
+    if (!list.IsOpen() || list.Eof())
+        return;
+    QList<QPair<QString, QString>> rights;
+    for (; !list.Eof(); list.MoveNext())
+        rights.append({list.Text(kCardKeyCol - 1).trimmed(), list.Text(kDoorKeyCol - 1).trimmed()});
+    const int total = rights.size();
+    int sent = 0, failed = 0;
+    {
+        BeginAction(Action::Upload);
+        AtExit idle{[this] { EndAction(); }};
+        lblIndex->setText(QString());
+        lblCount->setText(QString::number(total));
+        Frame1->hide();
+        Frame2->show();
+        int handled = 0;
+        try {
+            for (const auto &[card, door] : rights) {
+                if (!Yield())
+                    break;
+                const RightSend outcome = m_sender.UpPower(door, card, true);
+                if (outcome == RightSend::Stopped)
+                    break;
+                (outcome == RightSend::Sent ? sent : failed) += 1;
+                lblIndex->setText(QString::number(handled));
+                ProcBar->setValue(qMin(100, int(float(handled) * 100 / float(total))));
+                QCoreApplication::processEvents();
+                repaint();
+                ++handled;
+            }
+        } catch (const RuntimeError &e) {
+            ShowErrorMessage(windowTitle(), QStringLiteral("cmdUpPower_Click"), e);
+            return;
+        }
+    }
+    // One closing message: what the controllers took and what they did not.
+    Ui::MsgBox(Text(QStringLiteral("UpPowerSent")) + QLatin1Char('[') + QString::number(sent) + QStringLiteral("]\r\n")
+                   + Text(QStringLiteral("UpPowerFailed")) + QLatin1Char('[') + QString::number(failed) + QLatin1Char(']'),
+               PublicText(failed == 0 ? "Success" : "Error"), failed == 0 ? Ui::Icon::Information : Ui::Icon::Exclamation,
+               Ui::Buttons::Ok, this);
+}
+
+void frmMacPower::cmdDelete_Click()
+{
+    if (IsRunning() || m_listSql.isEmpty() || Grid()->Rows() <= 1)
+        return;
+    // The ticked rows as they stand now; ticks changed during the run change nothing.
+    struct Ticked {
+        QString card, door, shownCard, doorName;
+    };
+    QList<Ticked> ticked;
+    for (int row : Grid()->TickedRows())
+        ticked.append({Grid()->TextMatrix(row, kCardKeyCol).trimmed(), Grid()->TextMatrix(row, kDoorKeyCol).trimmed(),
+                       Grid()->TextMatrix(row, 3).trimmed(), Grid()->TextMatrix(row, 4).trimmed()});
+    if (ticked.isEmpty()) {
+        Ui::MsgBox(Text(QStringLiteral("PowerSele")), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    int deleted = 0;
+    {
+        BeginAction(Action::Delete);
+        AtExit idle{[this] { EndAction(); }};
+        const QString remove = QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?");
+        try {
+            for (const Ticked &t : ticked) {
+                if (!Yield())
+                    break;
+                // A door without a controller row has nothing to take off: the row alone goes.
+                if (ControllerAddressOfDoor(t.door).macId.isEmpty()) {
+                    ExecuteSql(remove, {t.card, t.door});
+                    continue;
+                }
+                const QString which = QLatin1Char('[') + t.shownCard + QLatin1Char('-') + t.doorName + QLatin1Char(']');
+                if (m_sender.DelPower(t.door, t.card) == RightSend::Sent) {
+                    ExecuteSql(remove, {t.card, t.door});
+                    if (gLastSqlOk) {
+                        WriteLog(Text(QStringLiteral("DelePower")) + which);
+                        ++deleted;
+                    }
+                    continue;
+                }
+                if (Ui::MsgBox(which + QStringLiteral("\r\n") + Text(QStringLiteral("DelePowerErr")), PublicText("Error"),
+                               Ui::Icon::Exclamation, Ui::Buttons::YesNo, this)
+                    != Ui::Answer::Yes)
+                    break;
+            }
+        } catch (const RuntimeError &e) {
+            ShowErrorMessage(windowTitle(), QStringLiteral("cmdDelete_Click"), e);
+            return;
+        }
+    }
+    Ui::MsgBox(Text(QStringLiteral("DelePowerOk")) + QLatin1Char('[') + QString::number(deleted) + QLatin1Char(']'),
+               PublicText("Success"), Ui::Icon::Information, Ui::Buttons::Ok, this);
+    LoadData();
+}
+
+void frmMacPower::closeEvent(QCloseEvent *event)
+{
+    // Not while an upload or a deletion runs: Stop first.
+    if (IsRunning()) {
+        event->ignore();
+        return;
+    }
+    BoundListWindow::closeEvent(event);
+}

@@ -1,0 +1,22 @@
+#include "shell/PickerLists.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+
+bool ListHolds(const QTreeWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == text)
+            return true;
+    return false;
+}
+
+QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from)
+{
+    QStringList cells;
+    for (int c = 0; c < from->columnCount(); ++c)
+        cells << from->text(c);
+    auto *item = new QTreeWidgetItem(cells);
+    list->addTopLevelItem(item);
+    return item;
+}

@@ -1,0 +1,29 @@
+#include "shell/VisibleLists.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+
+#include <QComboBox>
+
+void FillDepartBox(QComboBox *box, const QString &allText)
+{
+    box->clear();
+    box->addItem(QLatin1Char('<') + allText + QLatin1Char('>'));
+    Recordset rs = gUserDeparts.isEmpty()
+                       ? ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true)
+                       : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql
+                                        + QStringLiteral(" order by vDepart"),
+                                    gDepartFilter.params, true);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        box->addItem(rs.Text(0).trimmed());
+    box->setCurrentIndex(0);
+}
+
+Recordset VisibleDoors(const QString &columns)
+{
+    const QString select = QStringLiteral("select ") + columns + QStringLiteral(" from MJ_DoorInfo");
+    return gUserDoors.isEmpty()
+               ? ExecuteSql(select + QStringLiteral(" order by cDoorId"), QVariantList(), true)
+               : ExecuteSql(select + QStringLiteral(" where cDoorId") + gDoorFilter.sql + QStringLiteral(" order by cDoorId"),
+                            gDoorFilter.params, true);
+}

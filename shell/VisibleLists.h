@@ -1,0 +1,15 @@
+// The departments and doors the operator may see, as the filter boxes and door lists of the
+// rights and door windows offer them.
+#pragma once
+
+#include "core/Recordset.h"
+
+#include <QString>
+
+class QComboBox;
+
+// "<" + allText + ">" first, then every department the operator sees, in name order; the first
+// entry chosen.
+void FillDepartBox(QComboBox *box, const QString &allText);
+// "select <columns> from MJ_DoorInfo" for the doors the operator sees, in door-id order.
+Recordset VisibleDoors(const QString &columns);
