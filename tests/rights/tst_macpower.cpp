@@ -150,10 +150,14 @@ void TestMacPower::uploadEveryListedRight()
     AddEmployee("E4", "Di", "00000004", "Sales", QVariant(), QVariant(), QVariant());
     AddRight("00A1B2C3", "M0002-1", 1);
     AddRight("00000004", "M0001-3", 1);
+    // A controller of a connection type none of the three: nothing reaches it, the right fails.
+    SimController *odd = AddUdpController(*m_sim, "M0003", 3, RightsTestPort(kProgram, 10), 1, "USB");
+    QVERIFY(odd);
+    AddRight("0012ABCD", "M0003-1", 1);
     frmMacPower w;
     QuickLink(w.Exchange());
     Find(w);
-    QCOMPARE(w.Grid()->Rows() - 1, 7);
+    QCOMPARE(w.Grid()->Rows() - 1, 8);
     w.Grid()->SetTicked(1, true);  // ticks do not narrow the upload
     QList<int> bars;
     connect(w.findChild<QProgressBar *>("ProcBar"), &QProgressBar::valueChanged, this, [&](int v) { bars << v; });
@@ -164,29 +168,31 @@ void TestMacPower::uploadEveryListedRight()
     app.ui().clear();
     QVERIFY(w.RunCommand("cmdUpPower"));
     QVERIFY(frameShown);
-    // Five rights sent, two failed; one message says so.
+    // Five rights sent, three failed; one message says so.
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), Lang("frmMacPower", "UpPowerSent") + "[5]\r\n" + Lang("frmMacPower", "UpPowerFailed") + "[2]");
+    QCOMPARE(app.ui().lastText(), Lang("frmMacPower", "UpPowerSent") + "[5]\r\n" + Lang("frmMacPower", "UpPowerFailed") + "[3]");
+    QVERIFY(std::none_of(m_sim->log().cbegin(), m_sim->log().cend(),
+                         [&](const FrameLogEntry &e) { return e.controller == odd->serial(); }));
     QCOMPARE(app.ui().shown.back().title, Lang("Public", "Error"));
     QCOMPARE(SimRights(m_ctl), QStringList({"0012ABCD-1", "0012ABCD-3", "00A1B2C3-1", "00A1B2C3-2", "00C9B26E-2"}));
     QStringList held = DbRights("M0001");
     held.removeAll("00000004-3");  // not formed: in the database only
     QCOMPARE(SimRights(m_ctl), held);
-    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 7);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 8);
     // "1D" of E3, byte for byte: password 123456, name Cy.
     QVERIFY(DataOf(*m_sim, "1D").contains("4500C9B26E0210010110123101123456437900000000000033202020"));
     // The bar walked the list and is back at 0; the window is idle.
-    QCOMPARE(bars.mid(0, 4), (QList<int>{14, 28, 42, 57}));
+    QCOMPARE(bars.mid(0, 4), (QList<int>{12, 25, 37, 50}));
     QCOMPARE(w.findChild<QProgressBar *>("ProcBar")->value(), 0);
-    QCOMPARE(w.findChild<QLabel *>("lblIndex")->text(), QStringLiteral("6"));
-    QCOMPARE(w.findChild<QLabel *>("lblCount")->text(), QStringLiteral("7"));
+    QCOMPARE(w.findChild<QLabel *>("lblIndex")->text(), QStringLiteral("7"));
+    QCOMPARE(w.findChild<QLabel *>("lblCount")->text(), QStringLiteral("8"));
     QVERIFY(!w.findChild<QGroupBox *>("Frame2")->isVisibleTo(&w));
     QVERIFY(!w.IsRunning());
     QVERIFY(w.Command("cmdUpPower")->isEnabled());
     QVERIFY(!w.Command("cmdStopPower")->isEnabled());
     // All confirmed: the message is a success.
     silent->faults.clear();
-    ExecuteSql("delete from MJ_MacPower where cCardNo='00000004'");
+    ExecuteSql("delete from MJ_MacPower where cCardNo='00000004' or cDoorId='M0003-1'");
     Find(w);
     app.ui().clear();
     QVERIFY(w.RunCommand("cmdUpPower"));
