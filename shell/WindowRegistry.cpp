@@ -35,6 +35,8 @@
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "rights/frmCardTempPower.h"
+#include "rights/frmCardTempPowerSet.h"
 #include "rights/frmInOutConfirmInfo.h"
 #include "rights/frmMacPowerInfo.h"
 #include "rights/frmMacPower.h"
@@ -161,6 +163,8 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmViewDoorInOutPeopleReport>(QStringLiteral("frmViewDoorInOutPeopleReport"));
     // Access rights.
     RegisterWindowClass<frmInOutConfirmInfo>(QStringLiteral("frmInOutConfirmInfo"));
+    RegisterWindowClass<frmCardTempPower>(QStringLiteral("frmCardTempPower"));
+    RegisterWindowClass<frmCardTempPowerSet>(QStringLiteral("frmCardTempPowerSet"));
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
     RegisterWindowClass<frmMacPower>(QStringLiteral("frmMacPower"));
 }

@@ -51,6 +51,7 @@ const ExportCaller kCallers[] = {
     {"frmMacTimeCoolGrid1", "frmMacTime", "CoolGrid1"},
     {"frmMacTimeCoolGrid2", "frmMacTime", "CoolGrid2"},
     {"frmMJHolidayManage", "frmMJHolidayManage", "CoolGrid"},
+    {"frmCardTempPower", "frmCardTempPower", "CoolGrid"},
     {"frmMacPower", "frmMacPower", "CoolGrid"},
 };
 
