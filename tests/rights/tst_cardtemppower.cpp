@@ -32,6 +32,7 @@ private slots:
     void uploadRun_data() { TestApp::AddEngineRows(); }
     void uploadRun();
     void failedClearsAndRights();
+    void serialAndNetControllers();
     void indexByteLimit();
     void stopAndCloseDuringRun();
     void deleteRights_data() { TestApp::AddEngineRows(); }
@@ -235,6 +236,35 @@ void TestCardTempPower::failedClearsAndRights()
     QVERIFY(m_sim->log().size() == 2);  // M0002's clear and right only
     QCOMPARE(app.ui().shown.size(), size_t(4));  // M0001's clear and its three rights with a record
     QVERIFY(!w->cmdClearPowerByDoorId("M0009"));
+}
+
+void TestCardTempPower::serialAndNetControllers()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("op", "75=111111");
+    // One controller on a serial line, one reached by a "NET" host name (a name that goes through
+    // the host lookup; "localhost" would also be the library's own address).
+    const int line = m_sim->addSerialLine();
+    QVERIFY(line >= 0);
+    SimController *serial = m_sim->addSerialController(line, 4, 31);
+    QVERIFY(serial);
+    SerialPortMap::setDevicePath(31, m_sim->linePath(line));
+    ExecuteSql("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values('M0001',?,'RS232/485','','COM31')", {serial->serial()});
+    ExecuteSql("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values('M0001','M0001-3','Gate')");
+    SimController *net = AddUdpController(*m_sim, "M0002", 2, RightsTestPort(6, 12), 2, "NET");
+    QVERIFY(net);
+    ExecuteSql("update MJ_MacInfo set vIP=' 127.0.0.3 ' where cMacId='M0002'");
+    AddTempCard(3, "V3", "00A1B2C3");
+    AddTempRight(3, "00A1B2C3", "M0001-3");
+    AddTempRight(3, "00A1B2C3", "M0002-2");
+    auto w = Open();
+    w->cmdUpPower_Click();
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(m_sim->log().first().transport, QStringLiteral("serial"));
+    QCOMPARE(SimTempRights(serial), QStringList{"0:00A1B2C3-3-2405091307-2405101800"});
+    QCOMPARE(SimTempRights(net), QStringList{"0:00A1B2C3-2-2405091307-2405101800"});
+    SerialPortMap::setDevicePath(31, QString());
 }
 
 void TestCardTempPower::indexByteLimit()
