@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -225,8 +226,11 @@ bool frmMacData::ReadController(int count)
 
 void frmMacData::cmdStart_Click()
 {
-    if (Grid()->Rows() <= 1 || m_stopFlag == 0)
+    // A read that was asked to stop may still be waiting for its last answer: no second read
+    // starts inside it.
+    if (Grid()->Rows() <= 1 || m_reading)
         return;
+    const QScopedValueRollback<bool> reading(m_reading, true);
     m_stopFlag = 0;
     Command(QStringLiteral("cmdStop"))->setVisible(true);
     Command(QStringLiteral("cmdStart"))->setVisible(false);
@@ -263,8 +267,9 @@ void frmMacData::cmdStart_Click()
 
 void frmMacData::closeEvent(QCloseEvent *event)
 {
-    if (m_stopFlag == 0) {
-        // A read runs: it ends at its next exchange with a Stop line; a later close closes.
+    if (m_reading) {
+        // A read runs: it ends at its next exchange with a Stop line. The window stays until the
+        // read has returned, however often it is asked to close meanwhile.
         event->ignore();
         StopRead();
         return;

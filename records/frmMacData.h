@@ -20,7 +20,7 @@ public:
     void LoadData() override;  // the controller list; no count in the status bar
     int CountRecords();
     bool DelRecords();
-    bool IsReading() const { return m_stopFlag == 0; }
+    bool IsReading() const { return m_reading; }
 
 public slots:
     void cmdTestMac_Click();
@@ -39,7 +39,8 @@ private:
 
     ControllerExchange m_link;
     RecordCollection m_collection{m_link};
-    int m_stopFlag = 1;  // 1 idle or stopping, 0 while a read runs
+    int m_stopFlag = 1;      // 1 idle or a stop asked, 0 while a read may go on
+    bool m_reading = false;  // a read runs, until it has returned, a stop asked or not
     QString m_currentId;
 
     CoolGrid *CoolGrid1;

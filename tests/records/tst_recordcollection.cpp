@@ -83,7 +83,10 @@ std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, bool serial, in
 {
     Q_UNUSED(app);
     auto rig = std::make_unique<Rig>();
-    const quint16 port = RecTestPort(kProgram, 0);
+    // A port of its own for each rig: the library sets late answers against the sends a case
+    // left unanswered on its port for a while, and they must not take the next case's answers.
+    static int rigs = 0;
+    const quint16 port = RecTestPort(kProgram, 2 + rigs++ % 36);
     if (serial) {
         const int line = rig->sim.addSerialLine();
         if (line < 0)
@@ -326,21 +329,32 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
 
 void TestRecordCollection::closeIsRefusedWhileReading()
 {
-    QSKIP("Open fault: the reading never ends once a close has been refused");
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     auto rig = MakeRig(app, false, 200);
     QVERIFY(rig);
     frmMacData window;
     window.show();
-    bool refused = false;
+    // Closed twice and started again while batch 1 is on its way: the first close asks the read
+    // to stop, and until the read has returned the window neither closes nor starts a second read.
+    QList<bool> refusals;
     QObject::connect(&rig->sim, &Simulator::frameLogged, &window, [&](const FrameLogEntry &e) {
         if (e.baseCode == QLatin1String("2F") && e.dataHex.startsWith(QLatin1String("0001")))
-            QTimer::singleShot(0, &window, [&] { refused = !window.close(); });
+            QTimer::singleShot(0, &window, [&] {
+                refusals << !window.close() << !window.close();
+                window.RunCommand(QStringLiteral("cmdStart"));
+                refusals << !window.close();
+            });
     });
     Collect(window, true);
-    QVERIFY(refused);
+    QVERIFY(!refusals.isEmpty());
+    QVERIFY(!refusals.contains(false));
     QVERIFY(window.isVisible());
+    QVERIFY(!window.IsReading());
+    int counts = 0;
+    for (const FrameLogEntry &e : rig->sim.log())
+        counts += e.baseCode == QLatin1String("18");
+    QCOMPARE(counts, 1);
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
     for (const FrameLogEntry &e : rig->sim.log())

@@ -121,10 +121,10 @@ void TestTimedService::startNeedsATickAndCloseNeedsStop()
 void TestTimedService::collectsWithoutDeleting()
 {
     TESTAPP_FOR_ENGINE(app);
-    if (app.engine() == TestApp::Engine::PostgreSQL)
-        QSKIP("Open fault on PostgreSQL: the second collection stores none of the 51 new records");
     Simulator sim;
-    const quint16 port = RecTestPort(kProgram, 0);
+    // The library sets a late answer against the unanswered sends of its port for a while: the
+    // other engine's row, whose batch 1 went unanswered, must not take this row's first answers.
+    const quint16 port = RecTestPort(kProgram, app.engine() == TestApp::Engine::PostgreSQL ? 2 : 0);
     SimController *c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
     QVERIFY(c);
     AddMac(QStringLiteral("M0001"), c->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));
