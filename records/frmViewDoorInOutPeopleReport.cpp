@@ -96,6 +96,9 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
     form->addWidget(label("Label6", "PeopleOutDoorCount"), 2, 2);
     form->addWidget(txtPersonDoorOutside, 2, 3);
     form->addWidget(listInOut, 0, 5, 3, 1);
+    // The boxes keep room for what they hold when the window is narrow.
+    for (QLineEdit *box : {beginTime, endTime, txtEmpId, txtDoorInside, txtPersonDoorOutside})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12);
 
     SplitPanel1 = new SplitPanel(this);
     SplitPanel1->setObjectName(QStringLiteral("SplitPanel1"));

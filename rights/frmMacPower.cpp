@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,10 +89,20 @@ frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmM
     txtEmpId = NamedControl<QLineEdit>("txtEmpId", Frame1);
     CmdBrowse = NamedControl<QPushButton>("CmdBrowse", Frame1);
     CmdBrowse->setText(QStringLiteral("..."));
-    auto *filters = new QHBoxLayout(Frame1);
-    for (QWidget *w : std::initializer_list<QWidget *>{Label1, txtCardNo, Label2, cmbDoor, Label3, cmbDepart, Label4, txtEmpId, CmdBrowse})
-        filters->addWidget(w);
-    filters->addStretch();
+    for (QLineEdit *box : {txtCardNo, txtEmpId})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    // Two rows, so that the filters keep their room in a window of ordinary width.
+    auto *filters = new QGridLayout(Frame1);
+    filters->addWidget(Label1, 0, 0);
+    filters->addWidget(txtCardNo, 0, 1);
+    filters->addWidget(Label2, 0, 2);
+    filters->addWidget(cmbDoor, 0, 3, 1, 2);
+    filters->addWidget(Label3, 1, 0);
+    filters->addWidget(cmbDepart, 1, 1);
+    filters->addWidget(Label4, 1, 2);
+    filters->addWidget(txtEmpId, 1, 3);
+    filters->addWidget(CmdBrowse, 1, 4);
+    filters->setColumnStretch(5, 1);
 
     // The progress frame takes the filter frame's place while an upload runs.
     Frame2 = NamedControl<QGroupBox>("Frame2", this);

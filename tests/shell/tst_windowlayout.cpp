@@ -17,6 +17,7 @@
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
 #include "shell/CoolGrid.h"
+#include "shell/ListWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmCompanyInfo.h"
@@ -33,6 +34,7 @@
 #include "shell/frmUserPowerManage.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,6 +346,57 @@ void AddSampleRows()
                    {c[0], c[1], c[2], c[3], c[4], c[5]});
 }
 
+// Doors and readers of the sample controllers, rights, and a day of records on them.
+void AddDeviceSampleRows()
+{
+    const QStringList doors[] = {{"M0002", "M0002-1", "Front door"}, {"M0002", "M0002-2", "Meeting room"},
+                                 {"M0003", "M0003-1", "Loading bay"}, {"M0003", "M0003-2", "Cold store"}};
+    for (const QStringList &d : doors) {
+        ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {d[0], d[1], d[2]});
+        for (int reader : {1, 2})
+            ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact,lImpact) values(?,?,?,?,?)"),
+                       {d[0], d[1], reader, QStringLiteral("%1 %2").arg(d[2], reader == 1 ? QStringLiteral("in") : QStringLiteral("out")), reader});
+    }
+    QStringList cards, employees;
+    for (Recordset rs = ExecuteSql(QStringLiteral("select vCardNoH,vEmp_id from Employee where vCardNoH<>'' order by vEmp_id"));
+         !rs.Eof(); rs.MoveNext()) {
+        cards << rs.Text(QStringLiteral("vCardNoH"));
+        employees << rs.Text(QStringLiteral("vEmp_id"));
+    }
+    for (int i = 0; i < cards.size(); ++i) {
+        for (const QStringList &d : doors)
+            ExecuteSql(QStringLiteral("insert into MJ_MacPower(cCardNo,cDoorId,cTimeId) values(?,?,1)"), {cards[i], d[1]});
+        for (int minute : {5, 47})
+            ExecuteSql(QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?)"),
+                       {cards[i], QDateTime(QDate::currentDate(), QTime(8 + i, minute)), doors[i % 4][1], minute == 5 ? 1 : 2 - i % 2,
+                        LangText(QStringLiteral("frmMacData"), QStringLiteral("Normal")), 1, employees[i]});
+    }
+    for (int i = 0; i < 4; ++i) {
+        ExecuteSql(QStringLiteral("insert into MJ_MacANRecord(cMacId,cDoorId,dTime,iStatus,vMemo) values(?,?,?,?,?)"),
+                   {doors[i][0], doors[i][1], QDateTime(QDate::currentDate(), QTime(9, 10 * i)), 0, doors[i][2]});
+        ExecuteSql(QStringLiteral("insert into MJ_MacJBRecord(cMacId,cDoorId,dTime,iStatus,vMemo) values(?,?,?,?,?)"),
+                   {doors[i][0], doors[i][1], QDateTime(QDate::currentDate(), QTime(22, 5 * i)), 140 + i, doors[i][2]});
+    }
+}
+
+// A registered window opened bare and loaded as its opener loads it.
+std::unique_ptr<QWidget> OpenRegistered(const QString &name, const QVariantMap &properties = {})
+{
+    std::unique_ptr<QWidget> w(CreateRegisteredWindow(name));
+    if (!w)
+        return w;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        w->setProperty(it.key().toLatin1().constData(), it.value());
+    const QMetaObject *meta = w->metaObject();
+    for (const char *load : {"Form_Load()", "LoadData()"}) {
+        if (meta->indexOfMethod(load) >= 0) {
+            QMetaObject::invokeMethod(w.get(), QByteArray(load).chopped(2).constData());
+            break;
+        }
+    }
+    return w;
+}
+
 } // namespace
 
 class TestWindowLayout : public QObject {
@@ -592,6 +645,45 @@ void TestWindowLayout::screenshots()
             frmMacSelect picker;
             picker.CallerName = QStringLiteral("frmEmployee");
             save(&picker, "card-reading-controller");
+        }
+        AddDeviceSampleRows();
+        // Windows the tree or a menu item shows inside the main window, with the command that fills
+        // a report.
+        struct Hosted {
+            const char *key, *name, *command;
+        };
+        const Hosted hosted[] = {
+            {"mnuTime", "time-zones", ""},       {"mnuMJHoliday", "access-holidays", ""},
+            {"TimeOpen", "timed-opening", ""},   {"DoorState", "door-state", ""},
+            {"MacData", "record-collection", ""}, {"ViewANReport", "button-report", "cmdFind"},
+            {"ViewJBReport", "alarm-report", "cmdFind"}, {"ViewDoorInOutPeopleReport", "in-out-people", "cmdWorkData"},
+            {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""}};
+        for (const Hosted &h : hosted) {
+            Opened o = InMainWindow([key = QString::fromLatin1(h.key)](frmMDI &m) {
+                if (!m.OpenNode(key)) {
+                    if (auto *item = m.findChild<QAction *>(key))
+                        item->trigger();
+                }
+            });
+            if (!o.window)
+                continue; // not part of the program yet
+            if (auto *list = qobject_cast<ListWindow *>(o.window); list && *h.command)
+                list->RunCommand(QString::fromLatin1(h.command));
+            o.owner->resize(1100, 700);
+            save(o.owner.get(), h.name);
+        }
+        // Dialogs opened bare, as their callers open them.
+        const std::pair<const char *, const char *> dialogs[] = {
+            {"frmMacDoorInfo", "doors-and-readers"}, {"frmMacPassword", "door-passwords"},
+            {"frmMacPowerInfo", "rights-assignment"}, {"frmInOutConfirmInfo", "in-out-confirmation"},
+            {"frmInstantAutomatismServe", "timed-service"}, {"frmCardTempPowerSet", "temporary-card-assignment"},
+            {"frmSetCardProtocol", "card-protocol"}};
+        for (const auto &[window, name] : dialogs) {
+            std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
+                                                        {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},
+                                                         {QStringLiteral("MacId"), QStringLiteral("M0002")}});
+            if (w)
+                save(w.get(), name);
         }
     }
 }
