@@ -107,6 +107,7 @@ frmCardTempPowerSet::frmCardTempPowerSet(QWidget *parent) : QDialog(parent)
     CmdBrowse = NamedControl<QPushButton>("CmdBrowse", this);
     CmdBrowse->setText(QStringLiteral("..."));
     cmdFind = NamedControl<QPushButton>("cmdFind", this);
+    cmdFind->setDefault(true);  // Enter in a filter box searches
     ListView1 = NamedControl<QTreeWidget>("ListView1", this);
     LV1Count = NamedControl<QLabel>("LV1Count", this);
     Label6 = NamedControl<QLabel>("Label6", this);
