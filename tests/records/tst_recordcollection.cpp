@@ -1,6 +1,7 @@
-// Record collection against the controller simulator, on both engines, over UDP and a serial
-// line: records in = records stored whatever goes wrong mid-collection, "21" only after every
-// record is safely stored, and the collection window driven by its controls.
+// Record collection against the controller simulator, on both engines, over UDP, a host name and
+// a serial line: records in = records stored whatever goes wrong mid-collection (the collecting
+// process killed included), "21" only after every record is safely stored, and the collection
+// window driven by its controls.
 #include "RecordsFixture.h"
 
 #include "devicelib/SerialPortMap.h"
@@ -10,8 +11,12 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 constexpr int kProgram = 1;
@@ -45,10 +50,45 @@ SimFault FaultOn(SimFault::Kind kind, quint8 code, int count, int skip = 0)
 
 enum class Fault { None, NoReplyBatch, BadChecksumBatch, CutBatch, SplitBatch, StrayReply, Arrivals, ClearLost };
 
+// How the controller is reached: its connection type, as the register holds it.
+const QString kUdp = QStringLiteral("TCP/IP");
+const QString kSerial = QStringLiteral("RS232/485");
+const QString kNet = QStringLiteral("NET");
+
 struct Rig {
     Simulator sim;
     SimController *controller = nullptr;
+    QString linePath;  // the serial line's device, for a serial controller
 };
+
+void Collect(frmMacData &window, bool deleteAfter)
+{
+    window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(deleteAfter);
+    window.SelectAll();
+    window.RunCommand(QStringLiteral("cmdStart"));
+}
+
+// The test program started as the collecting child: "--collect-child <folder> <engine> <server
+// database> <serial line>" collects with deletion from the parent test's database.
+const QString kChildSwitch = QStringLiteral("--collect-child");
+
+int RunCollectionChild(const QStringList &args)
+{
+    Ui::ScopedScript script;
+    QString error;
+    if (!TestApp::Attach(args.value(2), TestApp::Engine(args.value(3).toInt()), args.value(4), &error)) {
+        qWarning("collecting child: %s", qPrintable(error));
+        return 2;
+    }
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    gCardShowType = 1;
+    if (!args.value(5).isEmpty())
+        SerialPortMap::setDevicePath(12, args.value(5));
+    frmMacData window;
+    Collect(window, true);
+    return 0;
+}
 
 } // namespace
 
@@ -62,12 +102,16 @@ private slots:
     void batchesByCount_data();
     void batchesByCount();
     void failedBatchAnsweredYesIsReadAgain();
+    void killedCollectionLosesNothing_data();
+    void killedCollectionLosesNothing();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
 private:
-    std::unique_ptr<Rig> MakeRig(TestApp &app, bool serial, int records);
-    static void Collect(frmMacData &window, bool deleteAfter);
+    std::unique_ptr<Rig> MakeRig(TestApp &app, const QString &conn, int records);
+    // One clean collection: the controller's records all stored once and "21" only after a fresh
+    // "18" that follows the last "2F".
+    static void CleanCollectionStoresEveryRecord(Rig &rig, int distinct);
 };
 
 void TestRecordCollection::init()
@@ -79,7 +123,7 @@ void TestRecordCollection::init()
 
 void TestRecordCollection::cleanup() { SerialPortMap::setDevicePath(12, QString()); }
 
-std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, bool serial, int records)
+std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, const QString &conn, int records)
 {
     Q_UNUSED(app);
     auto rig = std::make_unique<Rig>();
@@ -87,18 +131,19 @@ std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, bool serial, in
     // left unanswered on its port for a while, and they must not take the next case's answers.
     static int rigs = 0;
     const quint16 port = RecTestPort(kProgram, 2 + rigs++ % 36);
-    if (serial) {
+    if (conn == kSerial) {
         const int line = rig->sim.addSerialLine();
         if (line < 0)
             return nullptr;
         rig->controller = rig->sim.addSerialController(line, 4, 12);
-        SerialPortMap::setDevicePath(12, rig->sim.linePath(line));
-        AddMac(QStringLiteral("M0001"), rig->controller->serial(), QStringLiteral("RS232/485"), QString(),
-               QStringLiteral("COM12"));
+        rig->linePath = rig->sim.linePath(line);
+        SerialPortMap::setDevicePath(12, rig->linePath);
+        AddMac(QStringLiteral("M0001"), rig->controller->serial(), kSerial, QString(), QStringLiteral("COM12"));
     } else {
+        // A host text goes through the name lookup, which gives a literal address as it stands.
         rig->controller = rig->sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
-        AddMac(QStringLiteral("M0001"), rig->controller->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
-               QString::number(port));
+        AddMac(QStringLiteral("M0001"), rig->controller->serial(), conn,
+               conn == kNet ? QStringLiteral(" 127.0.0.2 ") : QStringLiteral("127.0.0.2"), QString::number(port));
     }
     if (!rig->controller)
         return nullptr;
@@ -114,50 +159,72 @@ std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, bool serial, in
     return rig;
 }
 
-void TestRecordCollection::Collect(frmMacData &window, bool deleteAfter)
+void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distinct)
 {
-    window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(deleteAfter);
-    window.SelectAll();
-    window.RunCommand(QStringLiteral("cmdStart"));
+    rig.controller->faults.clear();
+    {
+        frmMacData window;
+        Collect(window, true);
+    }
+    QCOMPARE(RecordRows(), distinct);
+    QVERIFY(rig.controller->records.isEmpty());
+
+    // "21" only right after a fresh "18" that follows the run's last "2F".
+    const QList<FrameLogEntry> &log = rig.sim.log();
+    for (int i = 0; i < log.size(); ++i) {
+        if (log.at(i).baseCode != QLatin1String("21"))
+            continue;
+        int before = i - 1;  // the library's own repeats of one "21" belong to the same exchange
+        while (before >= 0 && log.at(before).baseCode == QLatin1String("21"))
+            --before;
+        QVERIFY(before >= 1);
+        QCOMPARE(log.at(before).baseCode, QStringLiteral("18"));
+        QCOMPARE(log.at(before - 1).baseCode, QStringLiteral("2F"));
+    }
 }
 
 void TestRecordCollection::recordsInEqualRecordsStored_data()
 {
     QTest::addColumn<int>("engineRow");
-    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("conn");
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("clearsInFaultyRun");  // whether the faulty run may end with "21"
     struct Case {
         const char *name;
         Fault fault;
         bool clears;
+        bool byName;  // also with the controller reached by a host name
     };
     const Case cases[] = {
-        {"clean", Fault::None, true},
-        {"no reply to batch 2", Fault::NoReplyBatch, false},
-        {"bad checksum on batch 1", Fault::BadChecksumBatch, false},
-        {"cut batch 1", Fault::CutBatch, false},
-        {"split batch 1", Fault::SplitBatch, false},
-        {"stray reply before batch 1", Fault::StrayReply, false},
-        {"records arriving mid-collection", Fault::Arrivals, true},
-        {"reply to 21 lost", Fault::ClearLost, true},
+        {"clean", Fault::None, true, true},
+        {"no reply to batch 2", Fault::NoReplyBatch, false, true},
+        {"bad checksum on batch 1", Fault::BadChecksumBatch, false, false},
+        {"cut batch 1", Fault::CutBatch, false, false},
+        {"split batch 1", Fault::SplitBatch, false, false},
+        {"stray reply before batch 1", Fault::StrayReply, false, false},
+        {"records arriving mid-collection", Fault::Arrivals, true, true},
+        {"reply to 21 lost", Fault::ClearLost, true, false},
     };
     for (const Case &c : cases)
-        for (bool serial : {false, true})
+        for (const QString &conn : {kUdp, kSerial, kNet}) {
+            if (conn == kNet && !c.byName)
+                continue;
+            const QString transport = conn == kUdp ? QStringLiteral(", udp") : conn == kSerial ? QStringLiteral(", serial")
+                                                                                             : QStringLiteral(", net");
             for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
-                QTest::newRow(qPrintable(QString::fromLatin1(c.name) + (serial ? ", serial" : ", udp")
-                                         + (engine ? ", postgres" : ", sqlite")))
-                    << engine << serial << int(c.fault) << c.clears;
+                QTest::newRow(qPrintable(QString::fromLatin1(c.name) + transport + (engine ? ", postgres" : ", sqlite")))
+                    << engine << conn << int(c.fault) << c.clears;
+        }
 }
 
 void TestRecordCollection::recordsInEqualRecordsStored()
 {
     TESTAPP_FOR_ENGINE(app);
-    QFETCH(bool, serial);
+    QFETCH(QString, conn);
     QFETCH(int, fault);
     QFETCH(bool, clearsInFaultyRun);
     const int given = 130;
-    auto rig = MakeRig(app, serial, given);
+    auto rig = MakeRig(app, conn, given);
     if (!rig)
         QSKIP("no simulated controller could be made here");
     SimController *c = rig->controller;
@@ -219,26 +286,76 @@ void TestRecordCollection::recordsInEqualRecordsStored()
         QVERIFY(clearedInFaultyRun);
 
     // One clean collection afterwards: whatever the fault left on the controller is read now.
-    c->faults.clear();
-    {
-        frmMacData window;
-        Collect(window, true);
-    }
-    QCOMPARE(RecordRows(), distinct);
-    QVERIFY(c->records.isEmpty());
+    CleanCollectionStoresEveryRecord(*rig, distinct);
+}
 
-    // "21" only right after a fresh "18" that follows the run's last "2F".
-    const QList<FrameLogEntry> &log = rig->sim.log();
-    for (int i = 0; i < log.size(); ++i) {
-        if (log.at(i).baseCode != QLatin1String("21"))
-            continue;
-        int before = i - 1;  // the library's own repeats of one "21" belong to the same exchange
-        while (before >= 0 && log.at(before).baseCode == QLatin1String("21"))
-            --before;
-        QVERIFY(before >= 1);
-        QCOMPARE(log.at(before).baseCode, QStringLiteral("18"));
-        QCOMPARE(log.at(before - 1).baseCode, QStringLiteral("2F"));
-    }
+void TestRecordCollection::killedCollectionLosesNothing_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<QString>("killAt");  // the request whose answer is followed by the kill
+    QTest::addColumn<int>("occurrence");  // which one of those requests
+    QTest::addColumn<int>("storedBefore");  // records the child had surely stored by then
+    struct Case {
+        const char *name;
+        const char *frame;
+        int occurrence;
+        int stored;
+    };
+    // 130 records: batches 0 to 3, then the fresh count before "21"; a batch is asked only once
+    // the one before is committed.
+    const Case cases[] = {
+        {"killed after batch 0", "2F0000", 1, 0},
+        {"killed after batch 1", "2F0001", 1, 51},
+        {"killed after batch 2", "2F0002", 1, 102},
+        {"killed after the fresh count", "18", 2, 130},
+    };
+    for (const Case &c : cases)
+        for (const QString &conn : {kUdp, kSerial})
+            for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+                QTest::newRow(qPrintable(QString::fromLatin1(c.name) + (conn == kUdp ? ", udp" : ", serial")
+                                         + (engine ? ", postgres" : ", sqlite")))
+                    << engine << conn << QString::fromLatin1(c.frame) << c.occurrence << c.stored;
+}
+
+void TestRecordCollection::killedCollectionLosesNothing()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, conn);
+    QFETCH(QString, killAt);
+    QFETCH(int, occurrence);
+    QFETCH(int, storedBefore);
+    const int given = 130;
+    auto rig = MakeRig(app, conn, given);
+    if (!rig)
+        QSKIP("no simulated controller could be made here");
+
+    // Another process collects; it is killed the moment the simulator has answered the chosen
+    // request, while it stores that answer or asks the next.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    int seen = 0;
+    bool killed = false;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &child, [&](const FrameLogEntry &e) {
+        const QString frame = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+        if (killed || frame != killAt || ++seen != occurrence)
+            return;
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        killed = true;
+    });
+    child.start(QCoreApplication::applicationFilePath(),
+                {kChildSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(), rig->linePath});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
+    QVERIFY2(killed, "the child ended before the kill");
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    for (const FrameLogEntry &e : rig->sim.log())
+        QVERIFY2(e.baseCode != QLatin1String("21"), "21 from the killed run");
+    QCOMPARE(rig->controller->records.size(), given);
+    const int stored = RecordRows();
+    QVERIFY2(stored >= storedBefore && stored <= given, qPrintable(QString::number(stored)));
+
+    CleanCollectionStoresEveryRecord(*rig, given);
 }
 
 void TestRecordCollection::batchesByCount_data()
@@ -259,7 +376,7 @@ void TestRecordCollection::batchesByCount()
     QFETCH(QStringList, indexes);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    auto rig = MakeRig(app, false, count);
+    auto rig = MakeRig(app, kUdp, count);
     QVERIFY(rig);
     frmMacData window;
     auto *lblIndex = window.findChild<QLabel *>(QStringLiteral("lblIndex"));
@@ -295,7 +412,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    auto rig = MakeRig(app, false, 60);
+    auto rig = MakeRig(app, kUdp, 60);
     QVERIFY(rig);
     rig->controller->faults.append(FaultOn(SimFault::NoReply, 0x2F, 3, 1));
     app.ui().answers = {Ui::Answer::Yes};
@@ -331,7 +448,7 @@ void TestRecordCollection::closeIsRefusedWhileReading()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    auto rig = MakeRig(app, false, 200);
+    auto rig = MakeRig(app, kUdp, 200);
     QVERIFY(rig);
     frmMacData window;
     window.show();
@@ -366,7 +483,7 @@ void TestRecordCollection::testAndNothingTicked()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    auto rig = MakeRig(app, false, 5);
+    auto rig = MakeRig(app, kUdp, 5);
     QVERIFY(rig);
     AddMac(QStringLiteral("M0002"), QStringLiteral("0400099"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.9"),
            QString::number(RecTestPort(kProgram, 1)));
@@ -388,5 +505,13 @@ void TestRecordCollection::testAndNothingTicked()
     QVERIFY(!window.IsReading());
 }
 
-QTEST_MAIN(TestRecordCollection)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == kChildSwitch)
+        return RunCollectionChild(app.arguments());
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestRecordCollection test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_recordcollection.moc"

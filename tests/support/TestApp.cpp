@@ -60,6 +60,17 @@ bool AdminExec(const QString &sql, QString *error)
     return ok;
 }
 
+// The connection globals of the test cluster's database `db`.
+void UseServer(const QString &db)
+{
+    gDbKind = QStringLiteral("SQL");
+    gServerName = PgHost() + QLatin1Char(':') + QString::number(PgPort());
+    gLoginId = PgUser();
+    gLoginPassword.clear();
+    gConnectMode = QStringLiteral("0");
+    gServerDbName = db;
+}
+
 } // namespace
 
 bool TestApp::ServerAvailable() { return !PgHost().isEmpty() && PgPort() > 0; }
@@ -103,16 +114,11 @@ TestApp::TestApp(Engine engine, const QString &language) : m_engine(engine), m_l
         }
         if (!createServerDatabase())
             return;
-        const QString server = PgHost() + QLatin1Char(':') + QString::number(PgPort());
+        UseServer(m_serverDb);
         setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("SQL"));
-        setIni(QStringLiteral("Database"), QStringLiteral("ServerName"), server);
+        setIni(QStringLiteral("Database"), QStringLiteral("ServerName"), gServerName);
         setIni(QStringLiteral("Database"), QStringLiteral("LogId"), PgUser());
         setIni(QStringLiteral("Database"), QStringLiteral("ConnectMode"), QStringLiteral("0"));
-        gDbKind = QStringLiteral("SQL");
-        gServerName = server;
-        gLoginId = PgUser();
-        gLoginPassword.clear();
-        gConnectMode = QStringLiteral("0");
     }
     if (!OpenConnection()) {
         m_error = QStringLiteral("the shared connection did not open");
@@ -121,6 +127,27 @@ TestApp::TestApp(Engine engine, const QString &language) : m_engine(engine), m_l
     gConnected = true;
     LoadSettingsIntoState();
     m_ok = true;
+}
+
+bool TestApp::Attach(const QString &appPath, Engine engine, const QString &serverDb, QString *error)
+{
+    ForgetLangFiles();
+    CloseConnection();
+    gAppPath = appPath.endsWith(QLatin1Char('/')) ? appPath : appPath + QLatin1Char('/');
+    gLanguage = IniFile(gAppPath + QStringLiteral("dbconnect.ini")).read(QStringLiteral("Language"), QStringLiteral("Lang"),
+                                                                        QStringLiteral("English"));
+    ClearLoginState();
+    if (engine == Engine::SQLite)
+        gDbKind = QStringLiteral("Access");
+    else
+        UseServer(serverDb);
+    if (!OpenConnection()) {
+        *error = QStringLiteral("the shared connection did not open");
+        return false;
+    }
+    gConnected = true;
+    LoadSettingsIntoState();
+    return true;
 }
 
 bool TestApp::createServerDatabase()

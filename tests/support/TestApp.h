@@ -40,6 +40,10 @@ public:
     // The server database name of this test (empty for SQLite).
     QString serverDatabase() const { return m_serverDb; }
 
+    // In a child process of a test: opens the database of the parent's TestApp folder `appPath`
+    // (on `engine`, the server database `serverDb`) as the shared connection, with its settings.
+    static bool Attach(const QString &appPath, Engine engine, const QString &serverDb, QString *error);
+
 private:
     bool createServerDatabase();
     void dropServerDatabase();
