@@ -104,6 +104,7 @@ frmCardTempPowerSet::frmCardTempPowerSet(QWidget *parent) : QDialog(parent)
     Label3 = NamedControl<QLabel>("Label3", this);
     txtEmpId = NamedControl<QLineEdit>("txtEmpId", this);
     txtEmpId->setMaxLength(20);
+    txtEmpId->setMinimumWidth(CoolGrid::TwipsToPixels(1400));
     CmdBrowse = NamedControl<QPushButton>("CmdBrowse", this);
     CmdBrowse->setText(QStringLiteral("..."));
     cmdFind = NamedControl<QPushButton>("cmdFind", this);
@@ -143,9 +144,11 @@ frmCardTempPowerSet::frmCardTempPowerSet(QWidget *parent) : QDialog(parent)
     lists->addWidget(LV2Count, 2, 0);
     lists->addWidget(LV3Count, 2, 2);
     lists->addWidget(Label7, 3, 0, 1, 3);
+    lists->setColumnStretch(0, 1);
+    lists->setColumnStretch(2, 1);
     auto *body = new QHBoxLayout;
-    body->addLayout(master, 2);
-    body->addWidget(Frame1, 5);
+    body->addLayout(master, 1);
+    body->addWidget(Frame1, 3);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(cmdConfirm);
@@ -198,7 +201,7 @@ void frmCardTempPowerSet::Form_Load()
     cmbDoor->addItem(QString(), QString());
     Recordset doors = VisibleDoors(QStringLiteral("vDoorName,cDoorId"));
     for (; doors.IsOpen() && !doors.Eof(); doors.MoveNext())
-        cmbDoor->addItem(doors.Text(1).trimmed() + QLatin1Char('\t') + doors.Text(0).trimmed(), doors.Text(1).trimmed());
+        cmbDoor->addItem(doors.Text(1).trimmed() + QStringLiteral("  ") + doors.Text(0).trimmed(), doors.Text(1).trimmed());
 
     optSetType_0->setChecked(true);
     optSetType_Click(0);
