@@ -229,35 +229,67 @@ bool AddControllerSendKeyColumn(QString *errorOut)
     }, error);
 }
 
+namespace {
+
+// The engine's own text of index `name` (empty when there is none), lower-cased, without blanks
+// and without the index's name, so that two definitions of one key compare equal.
+QString IndexDefinition(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(CurrentEngine() == DbEngine::PostgreSQL
+                  ? QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname=current_schema() AND indexname=lower(?)")
+                  : QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND lower(name)=lower(?)"));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        return QString();
+    QString text = q.value(0).toString().toLower();
+    text.remove(QRegularExpression(QStringLiteral("\\s+")));
+    text.remove(QStringLiteral("ifnotexists"));
+    return text.replace(name.toLower(), QString());
+}
+
+} // namespace
+
 void CreateRecordIndexes()
 {
-    struct Index {
-        const char *name, *table;
-        QStringList columns;
-    };
-    const QStringList recordColumns{QStringLiteral("cMacId"), QStringLiteral("cDoorId"), QStringLiteral("dTime"),
-                                    QStringLiteral("iStatus"), QStringLiteral("vMemo")};
-    const Index indexes[] = {
-        {"MJ_MacRecord_INDEX", "MJ_MacRecord",
-         {QStringLiteral("cCardNo"), QStringLiteral("dTime"), QStringLiteral("cDoorId"), QStringLiteral("cReadId"),
-          QStringLiteral("cStatus"), QStringLiteral("vStatusType")}},
-        {"MJ_MacJBRecord_INDEX", "MJ_MacJBRecord", recordColumns},
-        {"MacANRecord_INDEX", "MJ_MacANRecord", recordColumns},
-    };
+    // The record tables' indexes as the schema source makes them on a fresh database.
+    QString script, error;
+    if (!ReadSchemaScript(gAppPath, CurrentEngine(), &script, &error))
+        return;
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\("),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QStringList recordTables{QStringLiteral("MJ_MacRecord"), QStringLiteral("MJ_MacANRecord"),
+                                   QStringLiteral("MJ_MacJBRecord"), QStringLiteral("MJ_LiftRecords"),
+                                   QStringLiteral("MJ_LiftBJRecords")};
+    ForgetPreparedStatements();
     QSqlDatabase db = SharedDb();
-    for (const Index &ix : indexes) {
-        const QString table = QString::fromLatin1(ix.table);
-        bool complete = TableExists(table);
-        for (const QString &c : ix.columns)
-            complete = complete && ColumnExists(table, c);
-        if (!complete)
+    for (const QString &statement : SplitSqlScript(script)) {
+        const QString create = statement.trimmed();
+        const QRegularExpressionMatch m = createIndex.match(create);
+        if (!m.hasMatch() || !recordTables.contains(m.captured(2), Qt::CaseInsensitive) || !TableExists(m.captured(2)))
             continue;
-        // A plain unique index on both engines: a duplicate record insert fails, and the callers
-        // that store records pass such a failure over.
+        const QString name = m.captured(1);
         QString ignored;
-        RunOn(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                    .arg(QString::fromLatin1(ix.name), table, ix.columns.join(QLatin1Char(','))), {}, &ignored);
+        const QString current = IndexDefinition(db, name);
+        if (current.isEmpty()) {
+            // Quiet: a unique key the stored rows already break is passed over.
+            RunOn(db, create, {}, &ignored);
+            continue;
+        }
+        // An index of that name made to another key (an older release's) gives way to today's,
+        // when the stored rows let it be built; otherwise the older one stays.
+        const QString probe = name + QStringLiteral("_probe");
+        QString probeCreate = create;
+        probeCreate.replace(m.capturedStart(1), name.size(), probe);
+        if (!db.transaction())
+            continue;
+        bool replace = RunOn(db, probeCreate, {}, &ignored) && IndexDefinition(db, probe) != current;
+        replace = replace && RunOn(db, QStringLiteral("DROP INDEX ") + probe, {}, &ignored)
+                  && RunOn(db, QStringLiteral("DROP INDEX ") + name, {}, &ignored) && RunOn(db, create, {}, &ignored);
+        if (!replace || !db.commit())
+            db.rollback();
     }
+    ForgetPreparedStatements();
 }
 
 void RunColumnMigrations()

@@ -24,6 +24,8 @@ bool MigrateEmployeeCardColumns(QString *error = nullptr);
 bool MigrateCardTempColumns(QString *error = nullptr);
 // MJ_MacInfo gets its own SendKey column when it lacks one.
 bool AddControllerSendKeyColumn(QString *error = nullptr);
-// The unique indexes that keep a controller record from being stored twice. Quiet: an index that
-// cannot be built (a table not there yet, duplicates already stored) is passed over.
+// The record tables' indexes as the schema source makes them on a fresh database: the unique keys
+// that keep a controller record from being stored twice and the date indexes of the reports. An
+// index of the same name made to another key is replaced. Quiet: an index that cannot be built
+// (a table not there yet, duplicates already stored) is passed over, an older one kept.
 void CreateRecordIndexes();

@@ -22,6 +22,8 @@ private slots:
     void migrationsOnCurrentDatabaseDoNothing_data() { TestApp::AddEngineRows(); }
     void migrationsOnCurrentDatabaseDoNothing();
     void indexesPassOverStoredDuplicates();
+    void upgradedRecordTablesGetTodaysIndexes_data() { TestApp::AddEngineRows(); }
+    void upgradedRecordTablesGetTodaysIndexes();
 
 private:
     static void MakeVersion40(const TestApp &app);
@@ -179,6 +181,55 @@ void TestSchemaUpgrade::indexesPassOverStoredDuplicates()
     CreateRecordIndexes();
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacANRecord")), 2);
+}
+
+// Every index of the record tables with its engine's definition, in name order.
+static QStringList RecordIndexes()
+{
+    const bool pg = CurrentEngine() == DbEngine::PostgreSQL;
+    const QString sql = pg ? QStringLiteral("select indexname,indexdef from pg_indexes where schemaname=current_schema() and "
+                                            "lower(tablename) in('mj_macrecord','mj_macanrecord','mj_macjbrecord','mj_liftrecords',"
+                                            "'mj_liftbjrecords') order by 1")
+                           : QStringLiteral("select lower(name),sql from sqlite_master where type='index' and sql is not null and "
+                                            "lower(tbl_name) in('mj_macrecord','mj_macanrecord','mj_macjbrecord','mj_liftrecords',"
+                                            "'mj_liftbjrecords') order by 1");
+    QStringList out;
+    for (Recordset rs = ExecuteSql(sql); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        out << rs.Text(0) + QLatin1Char('=') + rs.Text(1);
+    return out;
+}
+
+void TestSchemaUpgrade::upgradedRecordTablesGetTodaysIndexes()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QStringList fresh = RecordIndexes();
+    QVERIFY(fresh.size() > 3);
+    // As an older release left them: the record keys hold the status and memo texts, and the
+    // date indexes are missing.
+    for (const QString &ix : {"MJ_MacRecord_INDEX", "MacANRecord_INDEX", "MJ_MacJBRecord_INDEX", "ix_MJ_MacRecord_dTime",
+                              "ix_MJ_MacANRecord_dTime", "ix_MJ_MacJBRecord_dTime", "ix_MJ_LiftRecords_card",
+                              "ix_MJ_LiftBJRecords_card"}) {
+        ExecuteSql(QStringLiteral("drop index ") + ix);
+        QVERIFY2(gLastSqlOk, qPrintable(ix));
+    }
+    ExecuteSql(QStringLiteral("create unique index MJ_MacRecord_INDEX on MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType)"));
+    ExecuteSql(QStringLiteral("create unique index MacANRecord_INDEX on MJ_MacANRecord(cMacId,cDoorId,dTime,iStatus,vMemo)"));
+    ExecuteSql(QStringLiteral("create unique index MJ_MacJBRecord_INDEX on MJ_MacJBRecord(cMacId,cDoorId,dTime,iStatus,vMemo)"));
+    QVERIFY(RecordIndexes() != fresh);
+
+    CreateRecordIndexes();
+    QCOMPARE(RecordIndexes(), fresh);
+    QVERIFY(app.ui().shown.empty());
+    // Run again, nothing changes.
+    CreateRecordIndexes();
+    QCOMPARE(RecordIndexes(), fresh);
+
+    // A record read again after a change of language is the row it was.
+    const QString insert = QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?) on conflict do nothing");
+    const QDateTime at(QDate(2026, 3, 1), QTime(8, 0));
+    ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("Passed"), 1, QStringLiteral("E1")});
+    ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("通过"), 1, QStringLiteral("E1")});
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)
