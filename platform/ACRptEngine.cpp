@@ -37,6 +37,8 @@ void ACRptEngine::AddDataSet(const QString &name, const Recordset &recordset)
     m_dataSets.insert(name.toLower(), set);
 }
 
+void ACRptEngine::AddDataSet(const QString &name, const ReportDataSet &data) { m_dataSets.insert(name.toLower(), data); }
+
 void ACRptEngine::AddDataSetRelation(const QString &master, const QString &detail, const QString &relation)
 {
     ReportRelation r;

@@ -27,6 +27,8 @@ public:
     void AddSysVariable(const QString &name, const QString &value);
     // Takes a snapshot of the recordset's rows; a closed recordset raises RuntimeError.
     void AddDataSet(const QString &name, const Recordset &recordset);
+    // The same from rows the caller has read.
+    void AddDataSet(const QString &name, const ReportDataSet &data);
     // `relation` pairs a master field with a detail field, e.g. "vLayerId=vLayerId".
     void AddDataSetRelation(const QString &master, const QString &detail, const QString &relation);
     // Reads the template; false when it is missing or malformed (the reason is in LastError).

@@ -98,6 +98,18 @@ bool XlsxSheetWriter::checked(int row, int column, int result)
     return true;
 }
 
+bool XlsxSheetWriter::addSheet()
+{
+    if (!m_book) {
+        m_error = QStringLiteral("no workbook is open");
+        return false;
+    }
+    m_sheet = workbook_add_worksheet(m_book, nullptr);
+    if (!m_sheet)
+        m_error = QStringLiteral("the workbook takes no further sheet");
+    return m_sheet != nullptr;
+}
+
 void XlsxSheetWriter::setColumnWidth(int column, double width)
 {
     if (m_sheet)

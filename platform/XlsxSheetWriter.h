@@ -19,8 +19,13 @@ public:
     XlsxSheetWriter(const XlsxSheetWriter &) = delete;
     XlsxSheetWriter &operator=(const XlsxSheetWriter &) = delete;
 
+    // Rows a worksheet holds.
+    static constexpr int MaxRows = 1048576;
+
     // Creates the temporary workbook; false (see error()) when the folder is not writable.
     bool open();
+    // Starts a further worksheet; the cells and widths written after it go there.
+    bool addSheet();
 
     // Every cell is text-formatted, so numbers with leading zeros and dates keep their text.
     // `horizontal` is Qt::AlignLeft, AlignHCenter or AlignRight, or 0 to leave it unset.

@@ -1,14 +1,8 @@
 #include "records/BoundListWindow.h"
 
-#include "core/Database.h"
-#include "core/ErrorReport.h"
 #include "core/Globals.h"
-#include "core/RuntimeError.h"
 #include "platform/ACRptEngine.h"
-#include "records/BoundListQuery.h"
-#include "shell/StatusPanels.h"
-
-#include <climits>
+#include "records/RecordListPrint.h"
 
 BoundListWindow::BoundListWindow(const QString &section, int functionId, QWidget *parent)
     : ListWindow(section, functionId, parent)
@@ -26,27 +20,9 @@ void BoundListWindow::SetList(const QString &sql, const QVariantList &params)
 
 void BoundListWindow::LoadData()
 {
-    QString error;
-    const qint64 rows = BoundListQuery::LoadInto(Grid(), gListSql, m_params, &error);
-    FormatGrid();
-    if (rows < 0) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
-        return;
-    }
-    SetStatusPanelText(2, CountText(int(qMin<qint64>(rows, INT_MAX))));
+    LoadDataWith(m_params);
     if (Grid()->Rows() > 1)
         Loaded();
 }
 
-void BoundListWindow::PrintList(const QString &dataSet)
-{
-    try {
-        ACRptEngine1->Init();
-        ACRptEngine1->AddDataSet(dataSet, ExecuteSql(gListSql, m_params));
-        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/') + dataSet
-                                    + QStringLiteral(".apt"));
-        ACRptEngine1->Preview(this);
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
-    }
-}
+void BoundListWindow::PrintList(const QString &dataSet) { PrintRecordList(this, ACRptEngine1, dataSet, gListSql, m_params); }

@@ -1,6 +1,6 @@
-// A list window whose list query carries bound values (the record reports): the list loads a page
-// at a time with its count in the status bar, and prints through the report engine from the same
-// query and values.
+// A list window whose list query carries bound values, kept for the lists that still derive from
+// it: the shared list load with its values (ListWindow::LoadDataWith), and printing the same query
+// and values with progress and Stop.
 #pragma once
 
 #include "shell/ListWindow.h"

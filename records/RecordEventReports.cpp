@@ -8,7 +8,7 @@
 #include "core/RuntimeError.h"
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
-#include "records/BoundListQuery.h"
+#include "records/RecordListPrint.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
 
@@ -24,8 +24,10 @@ const RecordEventReport::Kind kAlarms{"frmViewJBReport", 25, "MJ_MacJBRecord", "
 } // namespace
 
 RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
-    : BoundListWindow(QString::fromLatin1(kind.section), kind.functionId, parent), m_kind(kind)
+    : ListWindow(QString::fromLatin1(kind.section), kind.functionId, parent), m_kind(kind)
 {
+    ACRptEngine1 = new ACRptEngine(this);
+    ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
     AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), kind.exportRight, [this] { cmdTO_Click(); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });
@@ -137,17 +139,27 @@ void RecordEventReport::cmdFind_Click()
         sql += QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
         params += gDoorFilter.params;
     }
-    SetList(sql, params);
+    m_sql = sql;
+    m_params = params;
+    LoadData();
 }
 
-void RecordEventReport::Loaded() { Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1); }
+void RecordEventReport::LoadData()
+{
+    if (m_sql.isEmpty())
+        return;
+    gListSql = m_sql;
+    LoadDataWith(m_params);
+    if (Grid()->Rows() > 1)
+        Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1);
+}
 
 void RecordEventReport::cmdTO_Click() { RunExportWindow(this, QString::fromLatin1(m_kind.section)); }
 
 void RecordEventReport::cmdPrint_Click()
 {
     if (IsQueried)
-        PrintList(QString::fromLatin1(m_kind.dataSet));
+        PrintRecordList(this, ACRptEngine1, QString::fromLatin1(m_kind.dataSet), m_sql, m_params);
 }
 
 frmViewANReport::frmViewANReport(QWidget *parent) : RecordEventReport(kButtonEvents, parent) {}

@@ -3,16 +3,17 @@
 // prints through its template and exports the list.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/ListWindow.h"
 
 #include <QDateEdit>
 #include <QFrame>
 #include <QListWidget>
 #include <QVariantList>
 
+class ACRptEngine;
 class SplitPanel;
 
-class RecordEventReport : public BoundListWindow {
+class RecordEventReport : public ListWindow {
     Q_OBJECT
     Q_PROPERTY(bool IsQueried MEMBER IsQueried)
 public:
@@ -26,6 +27,9 @@ public:
     };
     RecordEventReport(const Kind &kind, QWidget *parent = nullptr);
 
+    // Loads the last query with its values; the current row is the last or the first.
+    void LoadData() override;
+
     bool IsQueried = false;
     // " and R.cDoorId in(?,...)" for the ticked doors; empty when none or "All" is ticked.
     QString GetReaderFilter(QVariantList *params) const;
@@ -37,12 +41,14 @@ public slots:
 
 protected:
     void FormatGrid() override;
-    void Loaded() override;
 
 private:
     void ItemChanged(QListWidgetItem *item);
 
     Kind m_kind;
+    QString m_sql;          // the last query, with
+    QVariantList m_params;  // the values of its marks
+    ACRptEngine *ACRptEngine1;
     bool m_ticking = false;
     QFrame *Frame1;
     QDateEdit *txtBeginDate, *txtEndDate;

@@ -9,7 +9,7 @@
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
-#include "records/BoundListQuery.h"
+#include "records/RecordListPrint.h"
 #include "records/PersonDistribute.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
@@ -41,8 +41,10 @@ QLineEdit *TimeBox(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
-    : BoundListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kFunction, parent)
+    : ListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kFunction, parent)
 {
+    ACRptEngine1 = new ACRptEngine(this);
+    ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
     AddCommand(QStringLiteral("cmdWorkData"), QStringLiteral("Find"), RightKind::Open, [this] { cmdWorkData_Click(); });
     AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), RightKind::Export, [this] { cmdTO_Click(); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });
@@ -280,13 +282,23 @@ void frmViewDoorInOutPeopleReport::QueryPeopleList()
     sql += GetInOutCondition(&params);
     sql += GetDoorCondition(&params);
     sql += QStringLiteral(" order by DIPD.vEmpId,DIPD.dTime");
-    SetList(sql, params);
+    m_sql = sql;
+    m_params = params;
+    LoadData();
+}
+
+void frmViewDoorInOutPeopleReport::LoadData()
+{
+    if (m_sql.isEmpty())
+        return;
+    gListSql = m_sql;
+    LoadDataWith(m_params);
 }
 
 void frmViewDoorInOutPeopleReport::cmdPrint_Click()
 {
     if (IsSearchView)
-        PrintList(QStringLiteral("frmViewDoorInOutPeopleReport"));
+        PrintRecordList(this, ACRptEngine1, QStringLiteral("frmViewDoorInOutPeopleReport"), m_sql, m_params);
 }
 
 void frmViewDoorInOutPeopleReport::cmdTO_Click() { RunExportWindow(this, QStringLiteral("frmViewDoorInOutPeopleReport")); }

@@ -2,7 +2,7 @@
 // reader), the counts of people last seen going in and going out, with filters, print and export.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/ListWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,12 +12,16 @@
 #include <QPushButton>
 #include <QVariantList>
 
+class ACRptEngine;
 class SplitPanel;
 
-class frmViewDoorInOutPeopleReport : public BoundListWindow {
+class frmViewDoorInOutPeopleReport : public ListWindow {
     Q_OBJECT
 public:
     explicit frmViewDoorInOutPeopleReport(QWidget *parent = nullptr);
+
+    // Loads the last query with its values.
+    void LoadData() override;
 
     bool IsSearchView = false;
     QString GetInOutCondition(QVariantList *params) const;
@@ -37,6 +41,9 @@ private:
     void Ticked(QListWidget *list, QListWidgetItem *item);
     static QString Condition(const QListWidget *list, const QString &column, bool lastDigit, QVariantList *params);
 
+    QString m_sql;          // the last query, with
+    QVariantList m_params;  // the values of its marks
+    ACRptEngine *ACRptEngine1;
     bool m_building = false;
     bool m_queryAsked = false;
     bool m_ticking = false;

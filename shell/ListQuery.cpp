@@ -143,7 +143,7 @@ bool ListQuery::Run(QSqlQuery &query, const QString &sql) const
     if (!query.prepare(sql))
         return false;
     for (const QVariant &value : m_params)
-        query.addBindValue(value);
+        query.addBindValue(BindableValue(value)); // dates and flags as every statement stores them
     return query.exec();
 }
 

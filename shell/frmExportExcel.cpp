@@ -85,7 +85,7 @@ Qt::Alignment SheetAlignment(int gridAlignment)
 
 } // namespace
 
-frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent)
+frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent), m_rowsPerSheet(XlsxSheetWriter::MaxRows - 1)
 {
     setObjectName(kSection);
     const auto label = [this](const char *name) { return NamedControl<QLabel>(name, this); };
@@ -195,14 +195,20 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
     for (int c = 1; c < grid->Cols(); ++c)
         if (!grid->isColumnHidden(c))
             shown << c;
-    // Header row: sheet row 1, with the grid's column widths (twips / 100, halves to even).
-    for (int s = 0; s < shown.size(); ++s) {
-        const int c = shown[s];
-        QCoreApplication::processEvents();
-        sheet.setColumnWidth(s, double(RoundHalfEven(grid->ColWidth(c) / 100.0)));
-        if (!sheet.writeText(0, s, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c))))
-            return fail();
-    }
+    // Header row: sheet row 1, with the grid's column widths (twips / 100, halves to even); every
+    // further sheet of a long list starts with the same.
+    const auto writeHeader = [&] {
+        for (int s = 0; s < shown.size(); ++s) {
+            const int c = shown[s];
+            QCoreApplication::processEvents();
+            sheet.setColumnWidth(s, double(RoundHalfEven(grid->ColWidth(c) / 100.0)));
+            if (!sheet.writeText(0, s, grid->TextMatrix(0, c), 12, SheetAlignment(grid->ColAlignment(c))))
+                return false;
+        }
+        return true;
+    };
+    if (!writeHeader())
+        return fail();
     const int rows = grid->Rows();
     lblCount->setText(QString::number(rows - 1));
     // A column whose every filled cell is a plain number is written as numbers; any other
@@ -232,6 +238,9 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
             return false;
         lblIndex->setText(QString::number(i - 1));
         QCoreApplication::processEvents();
+        const int sheetRow = (i - 2) % m_rowsPerSheet + 1;
+        if (sheetRow == 1 && i > 2 && (!sheet.addSheet() || !writeHeader()))
+            return fail();
         for (int s = 0; s < shown.size(); ++s) {
             const int c = shown[s];
             QCoreApplication::processEvents();
@@ -240,8 +249,8 @@ bool frmExportExcel::GridToExcel(CoolGrid *grid, const QString &path)
             const Qt::Alignment align = SheetAlignment(grid->ColAlignment(c));
             double value = 0;
             const bool written = numeric[c] && PlainNumber(text, &value)
-                                     ? sheet.writeNumber(i - 1, s, value, 10, align)
-                                     : sheet.writeText(i - 1, s, text, 10, align);
+                                     ? sheet.writeNumber(sheetRow, s, value, 10, align)
+                                     : sheet.writeText(sheetRow, s, text, 10, align);
             if (!written)
                 return fail();
         }

@@ -27,6 +27,9 @@ public:
     void cmdStartExport_Click();
     void cmdStop_Click();
     bool IsRunning() const { return m_running; }
+    // Data rows a sheet takes below its header before the list goes on in a further sheet with
+    // the same header (a sheet's last row by default; tests make it smaller).
+    void SetRowsPerSheet(int rows) { m_rowsPerSheet = qMax(1, rows); }
 
     // The caller's grid for a key of the caller table; nullptr for an unknown key or a window
     // that is not open.
@@ -44,4 +47,5 @@ private:
     QProgressBar *ProcBar;
     QPushButton *cmdStartExport, *cmdStop, *cmdClose;
     bool m_running = false;
+    int m_rowsPerSheet;
 };

@@ -1,4 +1,4 @@
-// Reads back what the tests need of an .xlsx workbook: the first sheet's cells (text, font size,
+// Reads back what the tests need of an .xlsx workbook: one sheet's cells (text, font size,
 // horizontal alignment, text format) and column widths, straight from the zipped XML.
 #pragma once
 
@@ -42,12 +42,13 @@ struct XlsxReadBack {
         return data;
     }
 
-    explicit XlsxReadBack(const QString &path)
+    // `sheet` counts from 1.
+    explicit XlsxReadBack(const QString &path, int sheetNumber = 1)
     {
         unzFile zip = unzOpen(path.toLocal8Bit().constData());
         if (!zip)
             return;
-        const QByteArray sheet = Entry(zip, "xl/worksheets/sheet1.xml");
+        const QByteArray sheet = Entry(zip, QByteArray("xl/worksheets/sheet" + QByteArray::number(sheetNumber) + ".xml").constData());
         const QByteArray shared = Entry(zip, "xl/sharedStrings.xml");
         const QByteArray styles = Entry(zip, "xl/styles.xml");
         unzClose(zip);

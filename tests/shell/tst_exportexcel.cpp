@@ -32,6 +32,8 @@ private slots:
     void cellTooLongIsReported();
     void numbersAreNumberCells();
     void windowTestsNoRightOfItsOwn();
+    void longListGoesOnInFurtherSheets_data();
+    void longListGoesOnInFurtherSheets();
 
 private:
     // The caller: a lookup-list window whose grid the test fills by hand.
@@ -336,6 +338,48 @@ void TestExportExcel::windowTestsNoRightOfItsOwn()
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(m_app->ui().shown.size(), size_t(1));
     QCOMPARE(m_app->ui().lastText().section(QStringLiteral("\r\n"), 0, 0), LangText("frmExportExcel", "ExportSuccess"));
+}
+
+void TestExportExcel::longListGoesOnInFurtherSheets_data()
+{
+    QTest::addColumn<int>("rows");        // data rows of the list
+    QTest::addColumn<QStringList>("sheets");  // each sheet's data, first column, below the header
+    QTest::newRow("one full sheet") << 3 << QStringList{"1 2 3"};
+    QTest::newRow("one row over") << 4 << QStringList{"1 2 3", "4"};
+    QTest::newRow("three sheets") << 8 << QStringList{"1 2 3", "4 5 6", "7 8"};
+}
+
+void TestExportExcel::longListGoesOnInFurtherSheets()
+{
+    QFETCH(int, rows);
+    QFETCH(QStringList, sheets);
+    CoolGrid *grid = callerGrid(rows + 1, 3);
+    grid->SetColBoolean(1, false);
+    grid->SetTextMatrix(0, 1, QStringLiteral("No"));
+    grid->SetTextMatrix(0, 2, QStringLiteral("Memo"));
+    for (int r = 1; r <= rows; ++r) {
+        grid->SetTextMatrix(r, 1, QString::number(r));
+        grid->SetTextMatrix(r, 2, QStringLiteral("row %1").arg(r));
+    }
+    const QString path = m_app->file("long.xlsx");
+    m_app->ui().files.push_back(path);
+    runExport([](frmExportExcel *w) { w->SetRowsPerSheet(3); });
+    QCOMPARE(m_index, QString::number(rows));
+    for (int n = 1; n <= sheets.size() + 1; ++n) {
+        XlsxReadBack sheet(path, n);
+        if (n > sheets.size()) {
+            QVERIFY2(!sheet.ok, "a sheet more than the list needs");
+            break;
+        }
+        QVERIFY(sheet.ok);
+        QCOMPARE(sheet.text("A1"), QStringLiteral("No"));
+        QCOMPARE(sheet.text("B1"), QStringLiteral("Memo"));
+        QStringList firstColumn;
+        for (int r = 2; r <= sheet.rowCount; ++r)
+            firstColumn << sheet.text(QStringLiteral("A%1").arg(r));
+        QCOMPARE(firstColumn.join(' '), sheets.at(n - 1));
+        QCOMPARE(sheet.text(QStringLiteral("B%1").arg(sheet.rowCount)), QStringLiteral("row ") + firstColumn.last());
+    }
 }
 
 QTEST_MAIN(TestExportExcel)
