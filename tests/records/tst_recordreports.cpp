@@ -6,6 +6,7 @@
 #include "platform/ACRptEngine.h"
 #include "records/PersonDistribute.h"
 #include "records/RecordEventReports.h"
+#include "records/RecordListPrint.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
@@ -13,6 +14,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QTimer>
 
 namespace {
 void AddEvent(const char *table, const QString &door, const QDateTime &t, int code)
@@ -45,6 +48,8 @@ private slots:
     void eventReportPeriodAndDoors_data() { TestApp::AddEngineRows(); }
     void eventReportPeriodAndDoors();
     void printAndExportRights();
+    void printReadsTheListWithStop_data() { TestApp::AddEngineRows(); }
+    void printReadsTheListWithStop();
     void templatesRenderToPdf();
     void personDistributeRules_data() { TestApp::AddEngineRows(); }
     void personDistributeRules();
@@ -122,6 +127,42 @@ void TestRecordReports::printAndExportRights()
     QVERIFY(!app.ui().modalNames.empty());
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmExportExcel"));
     QVERIFY(!w.RunCommand(QStringLiteral("cmdPrint")));
+}
+
+void TestRecordReports::printReadsTheListWithStop()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("p"), QStringLiteral("25=100010"));
+    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    AddDoors(QStringLiteral("M0001"), 2);
+    for (int i = 0; i < 30; ++i)
+        AddEvent("MJ_MacJBRecord", QStringLiteral("M0001-%1").arg(i % 2 + 1), QDateTime(QDate(2024, 5, 1), QTime(8, i)), 141);
+    SetPrintReadStep(5);
+    frmViewJBReport w;
+    w.findChild<QDateEdit *>(QStringLiteral("txtBeginDate"))->setDate(QDate(2024, 5, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("txtEndDate"))->setDate(QDate(2024, 5, 1));
+    w.RunCommand(QStringLiteral("cmdFind"));
+    QCOMPARE(w.Grid()->Rows(), 31);
+
+    // Read to the end: the preview opens.
+    QVERIFY(w.RunCommand(QStringLiteral("cmdPrint")));
+    QCOMPARE(app.ui().modalNames.size(), size_t(1));
+    QCOMPARE(app.ui().modalNames.back(), QStringLiteral("ACRptPreview"));
+
+    // Stop while the rows are read: no preview, no message.
+    const size_t shown = app.ui().shown.size();
+    bool stopped = false;
+    QTimer::singleShot(0, &w, [&] {
+        if (auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("PrintProgress"))) {
+            progress->cancel();
+            stopped = true;
+        }
+    });
+    QVERIFY(w.RunCommand(QStringLiteral("cmdPrint")));
+    QVERIFY(stopped);
+    QCOMPARE(app.ui().modalNames.size(), size_t(1));
+    QCOMPARE(app.ui().shown.size(), shown);
+    SetPrintReadStep(2000);
 }
 
 void TestRecordReports::templatesRenderToPdf()
