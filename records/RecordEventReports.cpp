@@ -28,6 +28,8 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
 {
     ACRptEngine1 = new ACRptEngine(this);
     ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
+    // Record tables reach millions of rows: the first screen does not wait for their count.
+    SetCountAfterFirstScreen(true);
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
     AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), kind.exportRight, [this] { cmdTO_Click(); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });

@@ -149,11 +149,23 @@ bool ListQuery::Run(QSqlQuery &query, const QString &sql) const
 
 qint64 ListQuery::CountRows()
 {
-    QSqlQuery q(SharedDb());
-    if (!Run(q, CountSql(m_sql)) || !q.next())
-        return -1;
-    m_expected = q.value(0).toLongLong();
+    m_expected = Count(m_sql, m_params);
     return m_expected;
+}
+
+qint64 ListQuery::Count(const QString &sqlIn, const QVariantList &params)
+{
+    QString sql = sqlIn.trimmed();
+    if (gDbKind == QLatin1String("SQL"))
+        sql.replace(QLatin1Char('#'), QLatin1Char('\''));
+    QSqlQuery q(SharedDb());
+    bool ok = params.isEmpty() ? q.exec(CountSql(sql)) : q.prepare(CountSql(sql));
+    if (!params.isEmpty()) {
+        for (const QVariant &value : params)
+            q.addBindValue(BindableValue(value));
+        ok = ok && q.exec();
+    }
+    return ok && q.next() ? q.value(0).toLongLong() : -1;
 }
 
 bool ListQuery::Fetch(GridRowStore &store, int rows)

@@ -30,6 +30,9 @@ public:
     bool Paged() const { return m_paged; }
     // The rows the query gives, counted by the engine; -1 when it cannot count them.
     qint64 CountRows();
+    // The rows `sql` with `params` bound gives, counted by the engine on the shared connection;
+    // -1 when it cannot count them.
+    static qint64 Count(const QString &sql, const QVariantList &params);
     bool Fetch(GridRowStore &store, int rows) override;
 
     // The statement that counts a query's rows (its top-level ORDER BY left out when nothing

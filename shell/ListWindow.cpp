@@ -113,7 +113,22 @@ void ListWindow::LoadDataWith(const QVariantList &params)
     ListQuery *reading = query.get(); // owned by the grid while rows are still to come
     const int fields = query->FieldCount();
     const int firstRows = query->Paged() ? kFirstRows : INT_MAX;
-    if (m_grid->LoadRows(std::move(query), fields, firstRows)) {
+    const int load = ++m_loadSerial;
+    if (m_grid->LoadRows(std::move(query), fields, firstRows) && m_countLater) {
+        FormatGrid();
+        QTimer::singleShot(0, this, [this, load, sql = gListSql, params] {
+            if (load != m_loadSerial)
+                return;
+            const qint64 count = ListQuery::Count(sql, params);
+            if (count < 0)
+                m_grid->FetchAll();
+            else if (m_grid->Loading())
+                m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
+            ShowCount(int(count < 0 ? m_grid->Rows() - m_grid->FixedRows() : qMin<qint64>(count, INT_MAX)));
+        });
+        return;
+    }
+    if (m_grid->Loading()) {
         const qint64 count = reading->CountRows();
         if (count < 0)
             m_grid->FetchAll(); // a query the engine cannot count is read whole

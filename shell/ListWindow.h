@@ -57,6 +57,9 @@ public:
     // The status-bar text for n rows: the count key's text + "[" + n + "]" (or the opener set).
     QString CountText(int rows) const;
     void SetCountKey(const QString &key) { m_countKey = key; }
+    // A list whose count costs a pass over millions of rows shows its first screen before the
+    // engine has counted it: the count follows as soon as the event loop runs.
+    void SetCountAfterFirstScreen(bool later) { m_countLater = later; }
     void SetCountOpener(const QString &opener) { m_countOpener = opener; }
     // Writes CountText(rows) into panel 2, as LoadData does (for windows that load their own way).
     void ShowCount(int rows);
@@ -100,4 +103,6 @@ private:
     mutable bool m_dataRead = true;
     QString m_countText; // what this window last wrote into the status bar
     bool m_placed = false;
+    bool m_countLater = false;
+    int m_loadSerial = 0; // a count asked for an earlier load is dropped
 };

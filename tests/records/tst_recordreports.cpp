@@ -3,6 +3,7 @@
 // work table's rules.
 #include "RecordsFixture.h"
 
+#include "core/BulkWriter.h"
 #include "platform/ACRptEngine.h"
 #include "records/PersonDistribute.h"
 #include "records/RecordEventReports.h"
@@ -48,6 +49,8 @@ private slots:
     void eventReportPeriodAndDoors_data() { TestApp::AddEngineRows(); }
     void eventReportPeriodAndDoors();
     void printAndExportRights();
+    void longListShowsItsCountAfterTheFirstScreen_data() { TestApp::AddEngineRows(); }
+    void longListShowsItsCountAfterTheFirstScreen();
     void printReadsTheListWithStop_data() { TestApp::AddEngineRows(); }
     void printReadsTheListWithStop();
     void templatesRenderToPdf();
@@ -127,6 +130,44 @@ void TestRecordReports::printAndExportRights()
     QVERIFY(!app.ui().modalNames.empty());
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmExportExcel"));
     QVERIFY(!w.RunCommand(QStringLiteral("cmdPrint")));
+}
+
+void TestRecordReports::longListShowsItsCountAfterTheFirstScreen()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("op"), QStringLiteral("25=111111"));
+    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    AddDoors(QStringLiteral("M0001"), 2);
+    const int rows = 2500;
+    {
+        BulkWriter writer;
+        for (int i = 0; i < rows; ++i)
+            writer.Run(QStringLiteral("insert into MJ_MacJBRecord values(?,?,?,?,?)"),
+                       {QStringLiteral("M0001"), QStringLiteral("M0001-%1").arg(i % 2 + 1),
+                        QDateTime(QDate(2024, 5, 1), QTime(0, 0)).addSecs(i), 141, QStringLiteral("memo")});
+        QVERIFY(writer.Commit());
+    }
+    frmViewJBReport w;
+    w.findChild<QDateEdit *>(QStringLiteral("txtBeginDate"))->setDate(QDate(2024, 5, 1));
+    w.findChild<QDateEdit *>(QStringLiteral("txtEndDate"))->setDate(QDate(2024, 5, 1));
+    SetStatusPanelText(2, QString());
+    w.RunCommand(QStringLiteral("cmdFind"));
+    // The first screen is there; the count follows.
+    QVERIFY(w.Grid()->TextMatrix(1, 3).startsWith(QStringLiteral("2024-05-01 00:")));
+    QCOMPARE(StatusPanelText(2), QString());
+    QTRY_COMPARE(StatusPanelText(2), Lang("frmViewJBReport", "Tip1") + QStringLiteral("[%1]").arg(rows));
+    QCOMPARE(w.Grid()->Rows(), rows + 1);
+    QVERIFY(w.Grid()->TextMatrix(rows, 3).startsWith(QStringLiteral("2024-05-01 00:")));
+
+    // A second query before the first one's count: only the second count is shown.
+    w.RunCommand(QStringLiteral("cmdFind"));
+    w.findChild<QDateEdit *>(QStringLiteral("txtBeginDate"))->setDate(QDate(2024, 5, 2));
+    w.findChild<QDateEdit *>(QStringLiteral("txtEndDate"))->setDate(QDate(2024, 5, 2));
+    w.RunCommand(QStringLiteral("cmdFind"));
+    QCOMPARE(w.Grid()->Rows(), 1);
+    QCOMPARE(StatusPanelText(2), Lang("frmViewJBReport", "Tip1") + QStringLiteral("[0]"));
+    QTest::qWait(50);
+    QCOMPARE(StatusPanelText(2), Lang("frmViewJBReport", "Tip1") + QStringLiteral("[0]"));
 }
 
 void TestRecordReports::printReadsTheListWithStop()
