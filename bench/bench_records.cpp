@@ -200,7 +200,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         Line("alarm report: its count, after the first screen", double(t.nsecsElapsed()) / 1e6, "ms", plainFirstMs,
              "plain query of 1,000 rows");
         {
-            // What the first screen is made of: the engine's count of the list, and its first page.
+            // The parts of the list measured alone: the engine's count of it, and its first page.
             const QVariantList range{QDateTime(kBase.date(), QTime(0, 0)), QDateTime(kBase.date().addDays(401), QTime(0, 0))};
             const QString list = QStringLiteral("select D.cMacId,D.vDoorName,R.dTime,R.iStatus,R.vMemo from MJ_DoorInfo D inner join"
                                                 " MJ_MacJBRecord R on D.cDoorId=R.cDoorId where D.cDoorId<>'' and R.dTime>=? and R.dTime<=?");
@@ -218,8 +218,8 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             }
             const double pageMs = double(t.nsecsElapsed()) / 1e6;
             page.finish();
-            Line("  of which the engine's count of the list", countMs, "ms", plainFirstMs, "plain query of 1,000 rows");
-            Line("  of which the bound list's first 1,000 rows", pageMs, "ms", plainFirstMs, "plain query of 1,000 rows");
+            Line("  the engine's count of the list, alone", countMs, "ms", plainFirstMs, "plain query of 1,000 rows");
+            Line("  the bound list's first 1,000 rows, alone", pageMs, "ms", plainFirstMs, "plain query of 1,000 rows");
             std::printf("  (%d rows counted)\n", counted.IsOpen() ? counted.Value(0).toInt() : -1);
         }
         t.restart();
