@@ -32,6 +32,57 @@ constexpr int kCursorBatch = 1000;
 
 bool WordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// The server prepares no DECLARE, so a cursor over a query with bound values reads each value
+// from a setting of the cursor's own transaction, set through a bound statement: no value ever
+// becomes SQL text. Gives the query with every "?" outside quotes replaced, or "" when the marks
+// and the values do not pair up or a setting cannot be made (the caller then runs it plainly).
+QString WithValuesFromSettings(QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QString out;
+    int next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            quote = c;
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        if (next >= params.size())
+            return QString();
+        const QVariant value = params.at(next);
+        const QString name = QStringLiteral("velmora.list_value_%1").arg(next++);
+        if (value.isNull()) {
+            out += QStringLiteral("NULL");
+            continue;
+        }
+        QString cast;
+        switch (value.typeId()) {
+        case QMetaType::QDate: cast = QStringLiteral("::date"); break;
+        case QMetaType::QDateTime: cast = QStringLiteral("::timestamp"); break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Bool: cast = QStringLiteral("::bigint"); break;
+        case QMetaType::Double: cast = QStringLiteral("::float8"); break;
+        default: break;
+        }
+        QSqlQuery set(db);
+        if (!set.prepare(QStringLiteral("select set_config(?, ?, true)")))
+            return QString();
+        set.addBindValue(name);
+        set.addBindValue(BindableValue(value).toString());
+        if (!set.exec())
+            return QString();
+        out += QStringLiteral("current_setting('%1')%2").arg(name, cast);
+    }
+    return next == params.size() ? out : QString();
+}
+
 } // namespace
 
 ListQuery::~ListQuery() { Close(); }
@@ -80,14 +131,14 @@ bool ListQuery::Execute(const QString &sql, RuntimeError *error)
     m_query->setForwardOnly(true);
     m_cursor.clear();
     QString run = sql;
-    // A cursor needs a transaction and takes no bound values (the server does not prepare a
-    // DECLARE); it is only used on the list's own connection.
-    if (!m_ownConnection.isEmpty() && m_params.isEmpty() && db.isOpen()
+    // A cursor needs a transaction; it is only used on the list's own connection.
+    if (!m_ownConnection.isEmpty() && db.isOpen()
         && sql.left(6).compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 && db.transaction()) {
         static int serial = 0;
         const QString cursor = QStringLiteral("velmora_list_%1").arg(++serial);
+        const QString body = m_params.isEmpty() ? sql : WithValuesFromSettings(db, sql, m_params);
         QSqlQuery declare(db);
-        if (declare.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + sql)) {
+        if (!body.isEmpty() && declare.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + body)) {
             m_cursor = cursor;
             run = FetchSql();
         } else {
@@ -95,7 +146,8 @@ bool ListQuery::Execute(const QString &sql, RuntimeError *error)
         }
     }
     m_batchRows = 0;
-    if (!db.isOpen() || !Run(*m_query, run)) {
+    const bool ran = m_cursor.isEmpty() ? Run(*m_query, run) : m_query->exec(run);
+    if (!db.isOpen() || !ran) {
         const QSqlError e = db.isOpen() ? m_query->lastError() : db.lastError();
         if (error)
             *error = RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),

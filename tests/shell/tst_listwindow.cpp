@@ -7,7 +7,9 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/RuntimeError.h"
 #include "shell/CoolGrid.h"
+#include "shell/GridRowStore.h"
 #include "shell/ListQuery.h"
 #include "shell/ListWindow.h"
 #include "shell/StatusPanels.h"
@@ -41,6 +43,8 @@ private slots:
     void countLeavesOutTheOrder();
     void largeListReadsInPages_data() { TestApp::AddEngineRows(); }
     void largeListReadsInPages();
+    void boundListReadsThroughACursor_data() { TestApp::AddEngineRows(); }
+    void boundListReadsThroughACursor();
     void listInTheMainWindow_data();
     void listInTheMainWindow();
     void eachLookupListHasItsCaption();
@@ -267,6 +271,56 @@ void TestListWindow::largeListReadsInPages()
     QCOMPARE(book.cells.value(QStringLiteral("C2")).text, QStringLiteral("line 1"));
     QCOMPARE(book.cells.value(QStringLiteral("C%1").arg(kRows + 1)).text, QStringLiteral("line %1").arg(kRows));
     QCOMPARE(book.cells.value(QStringLiteral("A%1").arg(kRows + 1)).text, QStringLiteral("-1"));
+}
+
+static QString FirstValue(const QString &sql)
+{
+    Recordset rs = ExecuteSql(sql);
+    return rs.IsOpen() && !rs.Eof() ? rs.Text(0) : QString();
+}
+
+void TestListWindow::boundListReadsThroughACursor()
+{
+    TESTAPP_FOR_ENGINE(app);
+    ExecuteSql(QStringLiteral("delete from Log"));
+    for (int i = 1; i <= 30; ++i)
+        ExecuteSql(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"),
+                   {i % 3 ? QStringLiteral("line %1").arg(i) : QStringLiteral("it's %1?").arg(i),
+                    QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addDays(i)});
+    const auto read = [](const QString &sql, const QVariantList &params) {
+        ListQuery query;
+        GridRowStore store;
+        RuntimeError error(0, QString());
+        if (!query.Open(sql, params, &error))
+            return QStringList{error.description};
+        while (query.Fetch(store, 7)) {
+        }
+        QStringList rows;
+        for (int r = 0; r < store.Count(); ++r)
+            rows << store.RowCells(r, 3).mid(1).join(QLatin1Char('|'));
+        return rows;
+    };
+    // Dates, numbers, texts with quotes and marks, and a mark inside a literal of the query.
+    const QString sql = QStringLiteral("select LogText,dTime from Log where dTime>=? and dTime<? and LogText<>? "
+                                       "and LogText<>'what?' and iLogId>? order by dTime");
+    const QStringList rows = read(sql, {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 20), QTime(0, 0)),
+                                        QStringLiteral("it's 9?"), 0});
+    QCOMPARE(rows.size(), 14);
+    QCOMPARE(rows.first(), QStringLiteral("line 4|2024-03-05 08:00:00"));
+    QVERIFY(!rows.contains(QStringLiteral("it's 9?|2024-03-10 08:00:00")));
+    QVERIFY(rows.contains(QStringLiteral("it's 12?|2024-03-13 08:00:00")));
+    // A text compared with a number column is read as the server takes it, cursor or not.
+    QCOMPARE(read(QStringLiteral("select LogText,dTime from Log where iLogId=?"), {QString::number(FirstValue("select min(iLogId) from Log").toInt())}),
+             QStringList{QStringLiteral("line 1|2024-03-02 08:00:00")});
+    if (app.engine() != TestApp::Engine::PostgreSQL)
+        return;
+    // On the server a long list with bound values is read through a cursor of its own connection.
+    ListQuery query;
+    GridRowStore store;
+    QVERIFY(query.Open(sql, {QDateTime(QDate(2024, 3, 5), QTime(0, 0)), QDateTime(QDate(2024, 3, 20), QTime(0, 0)),
+                             QStringLiteral("x"), 0}, nullptr));
+    QCOMPARE(FirstValue("select count(*) from pg_stat_activity where datname=current_database() and query like 'FETCH FORWARD%'"), QStringLiteral("1"));
+    QVERIFY(query.Fetch(store, 3));
 }
 
 void TestListWindow::listInTheMainWindow_data()
