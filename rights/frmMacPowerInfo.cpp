@@ -442,13 +442,9 @@ void frmMacPowerInfo::cmdYes_Click()
                Ui::Icon::Information, Ui::Buttons::Ok, this);
 }
 
-void frmMacPowerInfo::cmdUpYes_Click()
+bool frmMacPowerInfo::ForEachPersonAndDoor(const QString &caption, const QString &failKey, const PairSender &send)
 {
-    if (!BeginAction())
-        return;
     const int persons = ListView2->topLevelItemCount(), doors = ListView4->topLevelItemCount();
-    const int total = persons * doors;
-    int counter = 0;
     bool finished = true;
     try {
         for (int p = 0; p < persons && finished; ++p) {
@@ -460,23 +456,9 @@ void frmMacPowerInfo::cmdUpYes_Click()
                     break;
                 }
                 const QString door = ListView4->topLevelItem(d)->text(0).trimmed();
-                bool ok = false;
-                const int timeId = SelectedTimeId(&ok);
-                if (!ok)
-                    throw RuntimeError(ErrNo::InvalidProcedureCall, Text(QStringLiteral("Label9")));
-                ++counter;
-                const bool stored = ExecuteBatch(QList<SqlStatement>{
-                    {QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId=?"), {timeId, card, door}},
-                    {QStringLiteral("insert into MJ_MacPower select ?,?,cast(? as integer) where not exists "
-                                    "(select 1 from MJ_MacPower where cCardNo=? and cDoorId=?)"),
-                     {card, door, timeId, card, door}}});
-                if (!Yield()) {
-                    finished = false;
-                    break;
-                }
-                if (stored && UpPower(door, card, shown, total, counter))
+                if (send(card, shown, door))
                     continue;
-                const QString question = Text(QStringLiteral("MsgUp1")) + shown + Text(QStringLiteral("MsgDelete4")) + door
+                const QString question = Text(failKey) + shown + Text(QStringLiteral("MsgDelete4")) + door
                                          + Text(QStringLiteral("MsgDelete5"));
                 if (Ui::MsgBox(question, QString(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
                     finished = false;
@@ -486,9 +468,32 @@ void frmMacPowerInfo::cmdUpYes_Click()
             ProcBar->setValue(qRound(100.0 * (p + 1) / persons));
         }
     } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), cmdUpYes->text(), e);
+        ShowErrorMessage(windowTitle(), caption, e);
         finished = false;
     }
+    return finished;
+}
+
+void frmMacPowerInfo::cmdUpYes_Click()
+{
+    if (!BeginAction())
+        return;
+    const int total = ListView2->topLevelItemCount() * ListView4->topLevelItemCount();
+    int counter = 0;
+    const bool finished = ForEachPersonAndDoor(cmdUpYes->text(), QStringLiteral("MsgUp1"),
+                                               [&](const QString &card, const QString &shown, const QString &door) {
+        bool ok = false;
+        const int timeId = SelectedTimeId(&ok);
+        if (!ok)
+            throw RuntimeError(ErrNo::InvalidProcedureCall, Text(QStringLiteral("Label9")));
+        ++counter;
+        const bool stored = ExecuteBatch(QList<SqlStatement>{
+            {QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId=?"), {timeId, card, door}},
+            {QStringLiteral("insert into MJ_MacPower select ?,?,cast(? as integer) where not exists "
+                            "(select 1 from MJ_MacPower where cCardNo=? and cDoorId=?)"),
+             {card, door, timeId, card, door}}});
+        return stored && UpPower(door, card, shown, total, counter);
+    });
     EndAction();
     if (finished)
         Ui::MsgBox(Text(QStringLiteral("MsgSave")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),
@@ -534,37 +539,15 @@ void frmMacPowerInfo::cmdUpNo_Click()
     }
     if (!BeginAction())
         return;
-    const int persons = ListView2->topLevelItemCount(), doors = ListView4->topLevelItemCount();
     int counter = 0;
-    bool finished = true;
-    try {
-        for (int p = 0; p < persons && finished; ++p) {
-            const QTreeWidgetItem *person = ListView2->topLevelItem(p);
-            const QString card = person->text(kCardColumn).trimmed(), shown = person->text(0);
-            for (int d = 0; d < doors; ++d) {
-                if (!Yield()) {
-                    finished = false;
-                    break;
-                }
-                const QString door = ListView4->topLevelItem(d)->text(0).trimmed();
-                if (DelPower(door, card, shown)) {
-                    ++counter;
-                    ExecuteSql(QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?"), {card, door});
-                    continue;
-                }
-                const QString question = Text(QStringLiteral("MsgDelete3")) + shown + Text(QStringLiteral("MsgDelete4")) + door
-                                         + Text(QStringLiteral("MsgDelete5"));
-                if (Ui::MsgBox(question, QString(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
-                    finished = false;
-                    break;
-                }
-            }
-            ProcBar->setValue(qRound(100.0 * (p + 1) / persons));
-        }
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), cmdUpNo->text(), e);
-        finished = false;
-    }
+    const bool finished = ForEachPersonAndDoor(cmdUpNo->text(), QStringLiteral("MsgDelete3"),
+                                               [&](const QString &card, const QString &shown, const QString &door) {
+        if (!DelPower(door, card, shown))
+            return false;
+        ++counter;
+        ExecuteSql(QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?"), {card, door});
+        return true;
+    });
     EndAction();
     if (finished)
         Ui::MsgBox(Text(QStringLiteral("MsgDelete1")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),

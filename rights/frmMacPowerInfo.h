@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -59,6 +61,10 @@ private:
     bool BeginAction();
     void EndAction();
     bool Yield();
+    // Sends each chosen person's right for each chosen door in turn; after a pair `send` could not
+    // do, asks (text key `failKey`) whether to go on. False when Stop, No or an error ended it.
+    using PairSender = std::function<bool(const QString &card, const QString &shown, const QString &door)>;
+    bool ForEachPersonAndDoor(const QString &caption, const QString &failKey, const PairSender &send);
     int SelectedTimeId(bool *ok) const;
     void SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom);
 
