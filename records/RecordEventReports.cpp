@@ -9,7 +9,9 @@
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
 #include "records/RecordListPrint.h"
+#include "records/TickList.h"
 #include "shell/StatusPanels.h"
+#include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -65,20 +67,9 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
         box->addWidget(SplitPanel1, 1);
     }
     FormatGrid();
-    auto *all = new QListWidgetItem(QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'), listAllReader);
-    all->setCheckState(Qt::Unchecked);
-    QString doors = QStringLiteral("select D.cDoorId,D.vDoorName from MJ_DoorInfo D");
-    QVariantList params;
-    if (!gUserDoors.isEmpty()) {
-        doors += QStringLiteral(" where D.cDoorId") + gDoorFilter.sql;
-        params = gDoorFilter.params;
-    }
-    Recordset rs = ExecuteSql(doors + QStringLiteral(" order by D.cDoorId"), params, true);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
-        auto *item = new QListWidgetItem(rs.Text(0) + QLatin1Char('(') + rs.Text(1) + QLatin1Char(')'), listAllReader);
-        item->setData(Qt::UserRole, rs.Text(0));
-        item->setCheckState(Qt::Unchecked);
-    }
+    AddTickItem(listAllReader, QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'));
+    for (Recordset rs = VisibleDoors(QStringLiteral("cDoorId,vDoorName")); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        AddTickItem(listAllReader, rs.Text(0) + QLatin1Char('(') + rs.Text(1) + QLatin1Char(')'), rs.Text(0));
     connect(listAllReader, &QListWidget::itemChanged, this, &RecordEventReport::ItemChanged);
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
@@ -97,33 +88,13 @@ void RecordEventReport::FormatGrid()
 
 void RecordEventReport::ItemChanged(QListWidgetItem *item)
 {
-    if (m_ticking)
-        return;
-    m_ticking = true;
-    if (listAllReader->row(item) == 0 && item->checkState() == Qt::Checked) {
-        for (int i = 1; i < listAllReader->count(); ++i)
-            listAllReader->item(i)->setCheckState(Qt::Unchecked);
-    } else {
-        listAllReader->item(0)->setCheckState(Qt::Unchecked);
-    }
-    m_ticking = false;
+    KeepAllApart(listAllReader, item);
     RunCommand(QStringLiteral("cmdFind"));
 }
 
 QString RecordEventReport::GetReaderFilter(QVariantList *params) const
 {
-    if (listAllReader->count() == 0 || listAllReader->item(0)->checkState() == Qt::Checked)
-        return QString();
-    QStringList marks;
-    for (int i = 1; i < listAllReader->count(); ++i) {
-        if (listAllReader->item(i)->checkState() != Qt::Checked)
-            continue;
-        marks << QStringLiteral("?");
-        *params << listAllReader->item(i)->data(Qt::UserRole);
-    }
-    if (marks.isEmpty())
-        return QString();
-    return QStringLiteral(" and R.cDoorId in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    return TickedCondition(listAllReader, QStringLiteral("R.cDoorId"), params);
 }
 
 void RecordEventReport::cmdFind_Click()

@@ -49,7 +49,6 @@ private:
     QString m_sql;          // the last query, with
     QVariantList m_params;  // the values of its marks
     ACRptEngine *ACRptEngine1;
-    bool m_ticking = false;
     QFrame *Frame1;
     QDateEdit *txtBeginDate, *txtEndDate;
     QListWidget *listAllReader;

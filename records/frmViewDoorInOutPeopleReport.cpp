@@ -11,24 +11,19 @@
 #include "platform/Ui.h"
 #include "records/RecordListPrint.h"
 #include "records/PersonDistribute.h"
+#include "records/TickList.h"
 #include "shell/StatusPanels.h"
+#include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <climits>
 
 namespace {
 constexpr int kFunction = 72;
-
-QListWidgetItem *AddTickItem(QListWidget *list, const QString &text, const QVariant &value = QVariant())
-{
-    auto *item = new QListWidgetItem(text, list);
-    item->setData(Qt::UserRole, value);
-    item->setCheckState(Qt::Unchecked);
-    return item;
-}
 
 QLineEdit *TimeBox(const QString &name, const QString &text, QWidget *parent)
 {
@@ -116,23 +111,14 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
     FormatGrid();
 
     const QString all = QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>');
-    cmbDepart->addItem(all);
-    QString departs = QStringLiteral("select vDepart from Depart");
-    QVariantList params;
-    if (!gUserDeparts.isEmpty()) {
-        departs += QStringLiteral(" where vDepart") + gDepartFilter.sql;
-        params = gDepartFilter.params;
-    }
-    for (Recordset rs = ExecuteSql(departs + QStringLiteral(" order by vDepart"), params, true); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        cmbDepart->addItem(rs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
 
     AddTickItem(listInOut, all);
     AddTickItem(listInOut, Text(QStringLiteral("DoorIn")), 1);
     AddTickItem(listInOut, Text(QStringLiteral("DoorOut")), 2);
     AddTickItem(listAllReader, all);
     QString doors = QStringLiteral("select D.cDoorId,D.vDoorName from MJ_DoorInfo D join MJ_MacInfo M on D.cMacId=M.cMacId");
-    params.clear();
+    QVariantList params;
     if (!gUserDoors.isEmpty()) {
         doors += QStringLiteral(" where D.cDoorId") + gDoorFilter.sql;
         params = gDoorFilter.params;
@@ -145,9 +131,8 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
     connect(CmdBrowse, &QPushButton::clicked, this, &frmViewDoorInOutPeopleReport::CmdBrowse_Click);
     // Ticking "All" of both lists runs the opening query: today, 00:00 to 23:59.
     listInOut->item(0)->setCheckState(Qt::Checked);
-    m_ticking = true;
+    const QSignalBlocker quiet(listAllReader);
     listAllReader->item(0)->setCheckState(Qt::Checked);
-    m_ticking = false;
 }
 
 void frmViewDoorInOutPeopleReport::FormatGrid()
@@ -165,46 +150,21 @@ void frmViewDoorInOutPeopleReport::FormatGrid()
 
 void frmViewDoorInOutPeopleReport::Ticked(QListWidget *list, QListWidgetItem *item)
 {
-    if (m_ticking)
-        return;
-    m_ticking = true;
-    if (list->row(item) == 0 && item->checkState() == Qt::Checked) {
-        for (int i = 1; i < list->count(); ++i)
-            list->item(i)->setCheckState(Qt::Unchecked);
-    } else {
-        list->item(0)->setCheckState(Qt::Unchecked);
-    }
-    m_ticking = false;
+    KeepAllApart(list, item);
     RunCommand(QStringLiteral("cmdWorkData"));
-}
-
-QString frmViewDoorInOutPeopleReport::Condition(const QListWidget *list, const QString &column, bool lastDigit,
-                                               QVariantList *params)
-{
-    if (list->count() == 0 || list->item(0)->checkState() == Qt::Checked)
-        return QString();
-    QStringList marks;
-    for (int i = 1; i < list->count(); ++i) {
-        const QListWidgetItem *item = list->item(i);
-        if (item->checkState() != Qt::Checked)
-            continue;
-        marks << QStringLiteral("?");
-        // The direction is the last character of the entry's text: DoorIn ends in 1, DoorOut in 2.
-        *params << (lastDigit ? QVariant(item->text().trimmed().right(1).toInt()) : item->data(Qt::UserRole));
-    }
-    if (marks.isEmpty())
-        return QString();
-    return QStringLiteral(" and ") + column + QStringLiteral(" in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString frmViewDoorInOutPeopleReport::GetInOutCondition(QVariantList *params) const
 {
-    return Condition(listInOut, QStringLiteral("DIPD.InOutType"), true, params);
+    // The direction is the last character of the entry's text: DoorIn ends in 1, DoorOut in 2.
+    return TickedCondition(listInOut, QStringLiteral("DIPD.InOutType"), params, [](const QListWidgetItem *item) {
+        return QVariant(item->text().trimmed().right(1).toInt());
+    });
 }
 
 QString frmViewDoorInOutPeopleReport::GetDoorCondition(QVariantList *params) const
 {
-    return Condition(listAllReader, QStringLiteral("DIPD.vDoorId"), false, params);
+    return TickedCondition(listAllReader, QStringLiteral("DIPD.vDoorId"), params);
 }
 
 void frmViewDoorInOutPeopleReport::cmdWorkData_Click()

@@ -39,14 +39,12 @@ protected:
 
 private:
     void Ticked(QListWidget *list, QListWidgetItem *item);
-    static QString Condition(const QListWidget *list, const QString &column, bool lastDigit, QVariantList *params);
 
     QString m_sql;          // the last query, with
     QVariantList m_params;  // the values of its marks
     ACRptEngine *ACRptEngine1;
     bool m_building = false;
     bool m_queryAsked = false;
-    bool m_ticking = false;
     QFrame *Frame1;
     QDateEdit *txtBeginDate, *txtEndDate;
     QLineEdit *beginTime, *endTime, *txtEmpId, *txtDoorInside, *txtPersonDoorOutside;

@@ -1,0 +1,22 @@
+// Filter lists of the record reports: ticked entries under a first entry "<All>"; ticking "All"
+// clears the others and ticking another clears "All".
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+
+// An unticked entry carrying `value`.
+QListWidgetItem *AddTickItem(QListWidget *list, const QString &text, const QVariant &value = QVariant());
+// After `changed` was ticked or unticked: "All" and the other entries exclude each other. The
+// list's own change signals stay quiet meanwhile.
+void KeepAllApart(QListWidget *list, QListWidgetItem *changed);
+// " and <column> in(?,…)" for the ticked entries, their values appended to `params`; "" when
+// "All" or nothing is ticked. `valueOf` gives an entry's value (default: the value it carries).
+QString TickedCondition(const QListWidget *list, const QString &column, QVariantList *params,
+                        const std::function<QVariant(const QListWidgetItem *)> &valueOf = {});
