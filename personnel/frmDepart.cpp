@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 #include "personnel/PersonnelUi.h"
 #include "personnel/frmDepartAdd.h"
+#include "shell/NamedAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,11 +66,9 @@ QString frmDepart::Text(const QString &key) const { return LangText(QStringLiter
 void frmDepart::InitToolbar()
 {
     for (const Command &c : kCommands) {
-        auto *action = ToolBarFrm->addAction(QApplication::style()->standardIcon(c.picture), Text(QLatin1String(c.captionKey)));
-        action->setObjectName(QLatin1String(c.key));
-        if (QWidget *button = ToolBarFrm->widgetForAction(action))
-            button->setObjectName(QLatin1String(c.key));
         const QString key = QLatin1String(c.key);
+        QAction *action = AddNamedAction(ToolBarFrm, key, Text(QLatin1String(c.captionKey)),
+                                         QApplication::style()->standardIcon(c.picture));
         connect(action, &QAction::triggered, this, [this, key] { RunToolbarCommand(key); });
     }
 }

@@ -6,6 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "shell/ListQuery.h"
+#include "shell/NamedAction.h"
 #include "shell/StatusPanels.h"
 
 #include <QCloseEvent>
@@ -59,14 +60,10 @@ QString ListWindow::Text(const QString &key) const { return LangText(m_section, 
 QAction *ListWindow::AddCommand(const QString &key, const QString &captionKey, int rightPosition,
                                 std::function<void()> run)
 {
-    auto *action = new QAction(Text(captionKey), this);
-    action->setObjectName(key);
+    QAction *action = AddNamedAction(m_toolBar, key, Text(captionKey));
     action->setProperty("rightPosition", rightPosition);
     connect(action, &QAction::triggered, this, [this, key] { RunCommand(key); });
     m_commands.insert(key, {action, std::move(run)});
-    m_toolBar->addAction(action);
-    if (QWidget *button = m_toolBar->widgetForAction(action))
-        button->setObjectName(key);
     m_popup->addAction(action);
     return action;
 }

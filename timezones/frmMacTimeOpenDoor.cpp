@@ -9,6 +9,7 @@
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
+#include "shell/NamedAction.h"
 #include "shell/TimeTextBox.h"
 #include "timezones/frmMacUpTimeOpenDoor.h"
 
@@ -156,12 +157,9 @@ frmMacTimeOpenDoor::frmMacTimeOpenDoor(QWidget *parent) : QWidget(parent)
         const char *key, *caption;
     } buttons[] = {{"cmdUpdate", "Update"}, {"cmdUpload", "Upload"}, {"cmdClose", "Close"}};
     for (const auto &b : buttons) {
-        auto *action = ToolBarFrm->addAction(L(b.caption));
-        action->setObjectName(QLatin1String(b.key));
         const QString key = QLatin1String(b.key);
+        QAction *action = AddNamedAction(ToolBarFrm, key, L(b.caption));
         connect(action, &QAction::triggered, this, [this, key] { RunToolbarKey(key); });
-        if (QWidget *button = ToolBarFrm->widgetForAction(action))
-            button->setObjectName(key);
     }
     setWindowTitle(L("Caption"));
     chkBWork->setText(L("BWork"));

@@ -8,12 +8,13 @@
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
+#include "shell/NamedAction.h"
 #include "timezones/TimeRules.h"
+#include "timezones/UploadWindowLayout.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kSection = QStringLiteral("frmMacUpTime");
@@ -34,19 +35,10 @@ void RecordTimeRuleKind(bool advanced, int sent, int succeeded)
 frmMacUpTime::frmMacUpTime(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    ToolBarFrm = new QToolBar(this);
-    ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
-    ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Grid = new CoolGrid(this);
-    Grid->setObjectName(QStringLiteral("CoolGrid"));
-    ResultGrid = new CoolGrid(this);
-    ResultGrid->setObjectName(QStringLiteral("CoolGrid1"));
-    ResultGrid->SetEditableCols({});
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBarFrm);
-    layout->addWidget(Grid, 1);
-    layout->addWidget(ResultGrid, 1);
+    const UploadWindowParts parts = LayOutUploadWindow(this);
+    ToolBarFrm = parts.toolBar;
+    Grid = parts.targets;
+    ResultGrid = parts.results;
     resize(900, 600);
 }
 
@@ -71,12 +63,8 @@ void frmMacUpTime::Prepare()
 
 void frmMacUpTime::AddCommand(const QString &key, const QString &captionKey, std::function<void()> run)
 {
-    auto *action = new QAction(LangText(kSection, captionKey), this);
-    action->setObjectName(key);
+    QAction *action = AddNamedAction(ToolBarFrm, key, LangText(kSection, captionKey));
     connect(action, &QAction::triggered, this, std::move(run));
-    ToolBarFrm->addAction(action);
-    if (QWidget *button = ToolBarFrm->widgetForAction(action))
-        button->setObjectName(key);
     m_actions << action;
 }
 

@@ -8,13 +8,14 @@
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
+#include "shell/NamedAction.h"
 #include "timezones/TimeRules.h"
+#include "timezones/UploadWindowLayout.h"
 #include "timezones/frmMacTimeOpenDoor.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kSection = QStringLiteral("frmMacUpTimeOpenDoor");
@@ -23,30 +24,18 @@ const QString kSection = QStringLiteral("frmMacUpTimeOpenDoor");
 frmMacUpTimeOpenDoor::frmMacUpTimeOpenDoor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    ToolBarFrm = new QToolBar(this);
-    ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
-    ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Grid = new CoolGrid(this);
-    Grid->setObjectName(QStringLiteral("CoolGrid"));
-    ResultGrid = new CoolGrid(this);
-    ResultGrid->setObjectName(QStringLiteral("CoolGrid1"));
-    ResultGrid->SetEditableCols({});
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBarFrm);
-    layout->addWidget(Grid, 1);
-    layout->addWidget(ResultGrid, 1);
+    const UploadWindowParts parts = LayOutUploadWindow(this);
+    ToolBarFrm = parts.toolBar;
+    Grid = parts.targets;
+    ResultGrid = parts.results;
     resize(800, 600);
     LoadDoors();
     const struct {
         const char *key, *caption;
     } buttons[] = {{"cmdUpTime", "Caption"}, {"cmdSeleAll", "SeleAll"}, {"cmdDeleAll", "DeleAll"}, {"cmdCancel", "Close"}};
     for (const auto &b : buttons) {
-        auto *action = ToolBarFrm->addAction(T(b.caption));
         const QString key = QLatin1String(b.key);
-        action->setObjectName(key);
-        if (QWidget *button = ToolBarFrm->widgetForAction(action))
-            button->setObjectName(key);
+        QAction *action = AddNamedAction(ToolBarFrm, key, T(b.caption));
         m_actions << action;
         connect(action, &QAction::triggered, this, [this, key] {
             if (key == QLatin1String("cmdUpTime"))
