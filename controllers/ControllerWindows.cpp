@@ -1,6 +1,7 @@
 #include "controllers/ControllerWindows.h"
 
 #include "core/LangText.h"
+#include "core/TextRules.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/ListWindow.h"
@@ -9,20 +10,10 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-bool IsDigitsOnly(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar ch : text)
-        if (!ch.isDigit())
-            return false;
-    return true;
-}
-
 bool IsPortText(const QString &text)
 {
     const QString t = text.trimmed();
-    return IsDigitsOnly(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
+    return IsDecimalDigits(t) && t.size() <= 5 && t.toInt() >= 1 && t.toInt() <= 65535;
 }
 
 ControllerAddress TargetOfRow(const CoolGrid *grid, int row, int firstCol)

@@ -13,8 +13,7 @@
 class CoolGrid;
 class QCloseEvent;
 
-// Texts of digits only (not empty), and a UDP port: digits making 1 to 65535.
-bool IsDigitsOnly(const QString &text);
+// A UDP port: digits making 1 to 65535.
 bool IsPortText(const QString &text);
 
 

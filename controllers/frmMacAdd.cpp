@@ -36,7 +36,7 @@ bool IsDottedAddress(const QString &text)
     if (parts.size() != 4)
         return false;
     for (const QString &p : parts)
-        if (!IsDigitsOnly(p) || p.size() > 3 || p.toInt() > 255)
+        if (!IsDecimalDigits(p) || p.size() > 3 || p.toInt() > 255)
             return false;
     return true;
 }
@@ -207,7 +207,7 @@ bool frmMacAdd::CheckSerial()
 {
     const QString serial = txtSN->text().trimmed();
     // Digits only: the serial travels as a number.
-    if (serial.isEmpty() || !IsDigitsOnly(serial) || txtSN->text().size() < 7)
+    if (serial.isEmpty() || !IsDecimalDigits(serial) || txtSN->text().size() < 7)
         return Refuse(QStringLiteral("SNNeed"), txtSN);
     const int type = ControllerType(serial);
     if (type != 1 && type != 2 && type != 4 && type != 6)

@@ -3,6 +3,7 @@
 #include "controllers/ControllerWindows.h"
 #include "controllers/frmMacFindNet.h"
 #include "core/LangText.h"
+#include "core/TextRules.h"
 #include "platform/NamedControl.h"
 
 #include <QGridLayout>
@@ -70,7 +71,7 @@ bool frmMacFindMacInfo::IsValidIp(const QString &text)
         return false;
     for (int i = 0; i < 4; ++i) {
         const QString p = parts[i].trimmed();
-        if (!IsDigitsOnly(p) || p.size() > 3)
+        if (!IsDecimalDigits(p) || p.size() > 3)
             return false;
         const int n = p.toInt();
         if ((i == 0 && n == 0) || n > 255)

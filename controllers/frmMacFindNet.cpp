@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
@@ -227,7 +228,7 @@ void frmMacFindNet::cmdFind_Click()
             QString answer = prompt.Answer();
             if (!answer.trimmed().isEmpty()) {
                 // The password travels as hex digits: anything but digits would not be sent as typed.
-                if (!IsDigitsOnly(answer)) {
+                if (!IsDecimalDigits(answer)) {
                     ShowError(Text(QStringLiteral("PwdErr")));
                     return;
                 }

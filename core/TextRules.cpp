@@ -4,6 +4,16 @@
 #include <cmath>
 #include <limits>
 
+bool IsDecimalDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 bool IsNumeric(const QString &text)
 {
     static const QRegularExpression re(

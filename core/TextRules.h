@@ -13,6 +13,9 @@
 // optional exponent. Blanks only, or any other character, is not numeric.
 bool IsNumeric(const QString &text);
 
+// True for a text of the digits 0 to 9 only, not empty: no sign, blank or other script's digits.
+bool IsDecimalDigits(const QString &text);
+
 // The leading number of a text, blanks ignored; "&H" introduces hex; nothing numeric gives 0.
 double Val(const QString &text);
 

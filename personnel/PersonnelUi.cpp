@@ -73,14 +73,4 @@ QString DefaultDoorPassword()
     return value.isEmpty() ? QStringLiteral("481937") : value;
 }
 
-bool IsDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 } // namespace Personnel

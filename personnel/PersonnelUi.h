@@ -29,7 +29,4 @@ struct Condition {
 };
 Condition DepartCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
 Condition DoorCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
-
-// Digits only, at least one.
-bool IsDigits(const QString &text);
 } // namespace Personnel

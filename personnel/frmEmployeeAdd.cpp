@@ -326,7 +326,7 @@ bool frmEmployeeAdd::SaveDB()
         txtCardNo->setText(entry);
         CardForms card;
         if (!entry.isEmpty()) {
-            if (!IsDigits(entry))
+            if (!IsDecimalDigits(entry))
                 return Refuse("ErrTip4", warning, txtCardNo);
             card = CardFormsFromEntry(entry);
             if (card.hex.isEmpty() || card.decimal.isEmpty() || card.display.isEmpty())
@@ -338,7 +338,7 @@ bool frmEmployeeAdd::SaveDB()
         const QString password = txtDoorPassword->text();
         if (password.trimmed().isEmpty())
             return Refuse("ErrTip5", information, txtDoorPassword);
-        if (!IsDigits(password))
+        if (!IsDecimalDigits(password))
             return Refuse("ErrTip5", warning, txtDoorPassword);
         QString significant = password;
         while (significant.size() > 1 && significant.startsWith(QLatin1Char('0')))

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/TextRules.h"
 #include "records/DayRecordFile.h"
 
 #include <QDateTime>
@@ -19,16 +20,6 @@ struct Layout {
 };
 constexpr Layout kNarrow{8, 7, 20};
 constexpr Layout kWide{10, 9, 22};
-
-bool IsDecimalDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
 
 QDateTime RecordTime(const QString &text, const Layout &layout)
 {

@@ -20,16 +20,6 @@ bool IsHexText(const QString &text, int length)
     return true;
 }
 
-bool IsDecimalDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 QString TwoDigits(int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); }
 
 QDate StoredDate(const QVariant &v)

@@ -26,6 +26,7 @@ private slots:
     void numericRules_data();
     void numericRules();
     void dateRules();
+    void decimalDigits();
     void wholeNumbers_data();
     void wholeNumbers();
     void seededPicturesAreShipped();
@@ -217,6 +218,15 @@ void TestSettings::numericRules()
     QFETCH(double, val);
     QCOMPARE(IsNumeric(text), numeric);
     QCOMPARE(Val(text), val);
+}
+
+void TestSettings::decimalDigits()
+{
+    // Only 0 to 9: serials, addresses and passwords are read with toInt, which takes no other digits.
+    QVERIFY(IsDecimalDigits(QStringLiteral("0123456789")));
+    for (const QString &text : {QString(), QStringLiteral(" 12"), QStringLiteral("-1"), QStringLiteral("1.5"),
+                                QStringLiteral("12a"), QStringLiteral("\u0661\u0662")})
+        QVERIFY2(!IsDecimalDigits(text), qPrintable(text));
 }
 
 void TestSettings::dateRules()
