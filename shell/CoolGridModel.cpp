@@ -279,7 +279,10 @@ bool CoolGridModel::Load(std::unique_ptr<GridRowSource> source, int firstRows)
 
 void CoolGridModel::SetExpectedRows(int rows)
 {
-    if (!m_source || rows <= m_rows)
+    if (!m_source)
+        return;
+    m_source->Expect(rows);
+    if (rows <= m_rows)
         return;
     beginInsertRows(QModelIndex(), m_rows, rows - 1);
     m_ticks.resize(size_t(rows), 0);

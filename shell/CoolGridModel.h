@@ -19,6 +19,8 @@ public:
     virtual ~GridRowSource() = default;
     // Appends up to `rows` rows (cells from grid column 0 on) to `store`; false once none is left.
     virtual bool Fetch(GridRowStore &store, int rows) = 0;
+    // How many rows the source will give in all, once that is known.
+    virtual void Expect(qint64 /*rows*/) {}
 };
 
 class CoolGridModel : public QAbstractTableModel {

@@ -199,12 +199,6 @@ bool ListQuery::Run(QSqlQuery &query, const QString &sql) const
     return query.exec();
 }
 
-qint64 ListQuery::CountRows()
-{
-    m_expected = Count(m_sql, m_params);
-    return m_expected;
-}
-
 qint64 ListQuery::Count(const QString &sqlIn, const QVariantList &params)
 {
     QString sql = sqlIn.trimmed();

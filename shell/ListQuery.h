@@ -28,12 +28,12 @@ public:
     int FieldCount() const { return m_fields; }
     // Whether the rows can be read a page at a time, other statements running in between.
     bool Paged() const { return m_paged; }
-    // The rows the query gives, counted by the engine; -1 when it cannot count them.
-    qint64 CountRows();
     // The rows `sql` with `params` bound gives, counted by the engine on the shared connection;
     // -1 when it cannot count them.
     static qint64 Count(const QString &sql, const QVariantList &params);
     bool Fetch(GridRowStore &store, int rows) override;
+    // A read that stops short of the rows expected was cut off and is resumed.
+    void Expect(qint64 rows) override { m_expected = rows; }
 
     // The statement that counts a query's rows (its top-level ORDER BY left out when nothing
     // else depends on it).

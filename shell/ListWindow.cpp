@@ -107,7 +107,6 @@ void ListWindow::LoadDataWith(const QVariantList &params)
         return;
     }
     gLastSqlOk = true;
-    ListQuery *reading = query.get(); // owned by the grid while rows are still to come
     const int fields = query->FieldCount();
     const int firstRows = query->Paged() ? kFirstRows : INT_MAX;
     const int load = ++m_loadSerial;
@@ -117,23 +116,23 @@ void ListWindow::LoadDataWith(const QVariantList &params)
             if (load != m_loadSerial)
                 return;
             const qint64 count = ListQuery::Count(sql, params);
-            if (count < 0)
-                m_grid->FetchAll();
-            else if (m_grid->Loading())
-                m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
+            ExpectRows(count);
             ShowCount(int(count < 0 ? m_grid->Rows() - m_grid->FixedRows() : qMin<qint64>(count, INT_MAX)));
         });
         return;
     }
-    if (m_grid->Loading()) {
-        const qint64 count = reading->CountRows();
-        if (count < 0)
-            m_grid->FetchAll(); // a query the engine cannot count is read whole
-        else
-            m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
-    }
+    if (m_grid->Loading())
+        ExpectRows(ListQuery::Count(gListSql, params));
     FormatGrid();
     WriteCount();
+}
+
+void ListWindow::ExpectRows(qint64 count)
+{
+    if (count < 0)
+        m_grid->FetchAll(); // a query the engine cannot count is read whole
+    else if (m_grid->Loading())
+        m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
 }
 
 const Recordset &ListWindow::Data() const

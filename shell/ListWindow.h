@@ -105,4 +105,8 @@ private:
     bool m_placed = false;
     bool m_countLater = false;
     int m_loadSerial = 0; // a count asked for an earlier load is dropped
+
+    // The engine's count of the list still being read: the rows the grid expects, or -1 for a
+    // list the engine cannot count, which is then read whole.
+    void ExpectRows(qint64 count);
 };
