@@ -32,6 +32,8 @@
 #include "shell/frmUserNew.h"
 #include "shell/frmUserPassword.h"
 #include "shell/frmUserPowerManage.h"
+#include "timezones/frmMacUpTime.h"
+#include "timezones/frmMacUpTimeOpenDoor.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -671,6 +673,16 @@ void TestWindowLayout::screenshots()
                 list->RunCommand(QString::fromLatin1(h.command));
             o.owner->resize(1100, 700);
             save(o.owner.get(), h.name);
+        }
+        {
+            frmMacUpTime upload;
+            upload.Mode = QStringLiteral("MacTimeGroup");
+            upload.Prepare();
+            save(&upload, "time-zone-upload");
+        }
+        {
+            frmMacUpTimeOpenDoor upload;
+            save(&upload, "timed-opening-upload");
         }
         // Dialogs opened bare, as their callers open them.
         const std::pair<const char *, const char *> dialogs[] = {
