@@ -1,6 +1,7 @@
 #include "core/CardNumber.h"
 
 #include "core/Globals.h"
+#include "core/LangText.h"
 
 #include <optional>
 
@@ -95,14 +96,74 @@ CardForms CardFormsFromDisplay(const QString &displayIn)
     return f;
 }
 
-CardForms CardFormsFromEntry(const QString &entryIn)
+bool CardFieldReadsAsEvent(const QString &field)
 {
-    const QString entry = entryIn.trimmed();
-    if (entry.isEmpty() || Is34Bit() || gCardShowType != 2)
-        return CardFormsFromDisplay(entry);
+    // All but the last character: 7 zeros of an 8-character field, 9 of a 10-character one.
+    const int zeros = int(field.size()) - 1;
+    if (zeros < 1)
+        return false;
+    for (int i = 0; i < zeros; ++i)
+        if (field.at(i) != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+CardFault CardFormsFault(const CardForms &forms)
+{
+    const auto value = ReadCardNumber(forms.decimal);
+    if (!value || forms.hex.isEmpty() || forms.display.isEmpty())
+        return CardFault::NotCard;
+    if (!Is34Bit()) {
+        // Facility code above 255 or more than 24 bits: two such cards are one card to the controller.
+        if (forms.display.left(3).toInt() > 255 || *value > 0xFFFFFFu)
+            return CardFault::Over24Bits;
+    }
+    // The field a record gives back for this card.
+    const QString field = Is34Bit() ? PadLeft(forms.decimal, 10) : CardNoToDisplay(forms.decimal);
+    return CardFieldReadsAsEvent(field) ? CardFault::ReadsAsEvent : CardFault::None;
+}
+
+QString CardFaultText(CardFault fault)
+{
+    const auto text = [](const char *key) { return LangText(QStringLiteral("mdlCardNo"), QLatin1String(key)); };
+    switch (fault) {
+    case CardFault::None: return QString();
+    case CardFault::NotCard: return text("NotCard");
+    case CardFault::ReadsAsEvent: return text("ReadsAsEvent");
+    case CardFault::CutDigits: return text("CutDigits");
+    case CardFault::Over24Bits: return text("Over24Bits");
+    }
+    return QString();
+}
+
+CardForms CardFormsFromEntry(const QString &entryIn, CardFault *faultOut)
+{
+    CardFault fault = CardFault::None;
     CardForms f;
-    f.decimal = PadLeft(entry, 10);
-    f.display = CardNoToDisplay(f.decimal);
-    f.hex = CardNoToHex(f.decimal);
+    QString entry = entryIn.trimmed();
+    const bool decimalEntry = Is34Bit() || gCardShowType == 2;
+    const int width = decimalEntry ? 10 : 8;
+    if (entry.isEmpty()) {
+        // no card
+    } else if (!AllDigits(entry)) {
+        fault = CardFault::NotCard;
+    } else if (entry.size() > width && entry.left(entry.size() - width).count(QLatin1Char('0')) != entry.size() - width) {
+        // Only zeros may be cut: "1234567890" is no 8-digit card, and never becomes "34567890".
+        fault = CardFault::CutDigits;
+    } else {
+        entry = entry.right(width);
+        if (!decimalEntry || Is34Bit()) {
+            f = CardFormsFromDisplay(entry);
+        } else {
+            f.decimal = PadLeft(entry, 10);
+            f.display = CardNoToDisplay(f.decimal);
+            f.hex = CardNoToHex(f.decimal);
+        }
+        fault = CardFormsFault(f);
+    }
+    if (fault != CardFault::None)
+        f = CardForms{};
+    if (faultOut)
+        *faultOut = fault;
     return f;
 }

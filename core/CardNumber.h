@@ -26,7 +26,27 @@ struct CardForms {
 };
 // The forms of a stored display form (8 digits for 26-bit cards, 10 for 34-bit cards after padding).
 CardForms CardFormsFromDisplay(const QString &display);
+
+// Why a card cannot be given to a person.
+enum class CardFault {
+    None,
+    NotCard,       // not digits, or more than 32 bits
+    ReadsAsEvent,  // its record field starts with the zeros of an event record: it would come back as an alarm
+    CutDigits,     // longer than the entry's width with digits other than zeros in front
+    Over24Bits,    // 26-bit: facility code above 255 or decimal form above 16777215 (the controller keeps 24 bits)
+};
+
+// Whether a record's card field (8 characters under the 26-bit protocol, 10 under the 34-bit one)
+// is an event: every character but the last is a zero. The record decoder and every card entry
+// read cards by this one rule.
+bool CardFieldReadsAsEvent(const QString &field);
+// The fault of a card's forms as read or entered; None for a card that can be given.
+CardFault CardFormsFault(const CardForms &forms);
+// The operator's message for a fault ("" for None).
+QString CardFaultText(CardFault fault);
+
 // The forms of a trimmed, numeric entry as gCardProtocol and gCardShowType read it: 34-bit cards
-// and the decimal entry (show type 2) pad to 10 digits, the display entry to 8; an over-long entry
-// keeps its last digits. An empty entry gives empty forms.
-CardForms CardFormsFromEntry(const QString &entry);
+// and the decimal entry (show type 2) pad to 10 digits, the display entry to 8. An over-long entry
+// keeps its last digits only when the cut ones are zeros. An empty entry gives empty forms and no
+// fault; an entry that cannot be given (CardFormsFault) gives empty forms and its fault.
+CardForms CardFormsFromEntry(const QString &entry, CardFault *fault = nullptr);

@@ -121,6 +121,24 @@ bool frmEmployee::CardTaken(const QString &display, const QString &hex)
     return !rs.Eof();
 }
 
+bool frmEmployee::CardRefused(const QString &display, const QString &decimal, const QString &hex)
+{
+    // A card read is given only as an entered one is: by the card rules, to nobody else, and not
+    // while a removed employee's rights for it remain on the controllers.
+    QString why;
+    const CardFault fault = CardFormsFault(CardForms{display, decimal, hex});
+    if (fault != CardFault::None)
+        why = CardFaultText(fault);
+    else if (CardTaken(display, hex))
+        why = Text(QStringLiteral("ErrTip3"));
+    else
+        why = UnheldCardText(hex);
+    if (why.isEmpty())
+        return false;
+    ShowPanel(ReadingText + QLatin1Char('[') + ShownForm(display, decimal) + QLatin1Char(']') + why);
+    return true;
+}
+
 void frmEmployee::ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex)
 {
     const int row = Grid()->Row() > 0 ? Grid()->Row() : 1;
@@ -252,10 +270,8 @@ void frmEmployee::ReadCardsDesk()
             const QString hex = CardNoToHex(decimal);
             if (IsNoCard(decimal) || hex.isEmpty())
                 continue;
-            if (CardTaken(display, hex)) {
-                ShowPanel(ReadingText + QLatin1Char('[') + ShownForm(display, decimal) + QLatin1Char(']') + Text(QStringLiteral("ErrTip3")));
+            if (CardRefused(display, decimal, hex))
                 continue;
-            }
             ShowPanel(ReadingText);
             if (AssignCard(display, decimal, hex, false) == Step::Done)
                 break;
@@ -275,10 +291,8 @@ void frmEmployee::ControllerRoadCard(const QString &display)
     const QString hex = CardNoToHex(decimal);
     if (hex.isEmpty())
         return;
-    if (CardTaken(display, hex)) {
-        ShowPanel(ReadingText + QLatin1Char('[') + ShownForm(display, decimal) + QLatin1Char(']') + Text(QStringLiteral("ErrTip3")));
+    if (CardRefused(display, decimal, hex))
         return;
-    }
     ShowPanel(ReadingText);
     AssignCard(display, decimal, hex, true);
 }

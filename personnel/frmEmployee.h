@@ -93,6 +93,8 @@ private:
     enum class Step { Next, Done };
     Step AssignCard(const QString &display, const QString &decimal, const QString &hex, bool controllerRoad);
     bool CardTaken(const QString &display, const QString &hex);
+    // Shows why a card read cannot be given to the current row (panel text); false when it can.
+    bool CardRefused(const QString &display, const QString &decimal, const QString &hex);
     QString ShownForm(const QString &display, const QString &decimal) const;
     void ControllerRoadCard(const QString &display);
     pubOpterPublic &Public();

@@ -9,6 +9,7 @@
 #include "personnel/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "rights/CardChange.h"
 #include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
 
@@ -328,9 +329,15 @@ bool frmEmployeeAdd::SaveDB()
         if (!entry.isEmpty()) {
             if (!IsDecimalDigits(entry))
                 return Refuse("ErrTip4", warning, txtCardNo);
-            card = CardFormsFromEntry(entry);
-            if (card.hex.isEmpty() || card.decimal.isEmpty() || card.display.isEmpty())
+            CardFault fault = CardFault::None;
+            card = CardFormsFromEntry(entry, &fault);
+            if (fault == CardFault::NotCard)
                 return Refuse("ErrTip4", warning, txtCardNo);
+            if (fault != CardFault::None) {
+                ErrorBox(CardFaultText(fault), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+                txtCardNo->setFocus();
+                return false;
+            }
             txtCardNo->setText(card.shown());
         }
 
@@ -374,6 +381,8 @@ bool frmEmployeeAdd::SaveDB()
                 return false;
             if (!holder.Eof())
                 return Refuse("ErrTip8", warning, nullptr);
+            if (RefuseUnheldCard(card.hex, this))
+                return false;
         }
 
         // The photo: removed when cleared, else the identity card's or the chosen file's bytes.

@@ -15,11 +15,10 @@ namespace {
 // Positions of the record text (0-based here): card, status, then "20YYMMDDhhmmss".
 struct Layout {
     int cardLength;      // 8 (26-bit) or 10 (34-bit)
-    int eventZeros;      // leading zeros that make an event record: 7 or 9
     int emptyLength;     // "F" characters of an empty slot: 20 or 22
 };
-constexpr Layout kNarrow{8, 7, 20};
-constexpr Layout kWide{10, 9, 22};
+constexpr Layout kNarrow{8, 20};
+constexpr Layout kWide{10, 22};
 
 QDateTime RecordTime(const QString &text, const Layout &layout)
 {
@@ -216,10 +215,7 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
             continue;
         }
 
-        bool isEvent = gShowAlarm;
-        for (int i = 0; isEvent && i < layout.eventZeros; ++i)
-            isEvent = card.at(i) == QLatin1Char('0');
-        if (isEvent) {
+        if (gShowAlarm && CardFieldReadsAsEvent(card)) {
             bool hexOk = false;
             const int code = status.toInt(&hexOk, 16);
             if (!hexOk || !IsDecimalDigits(card)) {

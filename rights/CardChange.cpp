@@ -45,6 +45,10 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
     if (!rs.IsOpen() || rs.Eof())
         return result;
     result.found = true;
+    if (RefuseUnheldCard(to.hex, parent)) {
+        result.refused = true;
+        return result;
+    }
     CardForms from;
     from.display = rs.Text(QStringLiteral("vCardNo")).trimmed();
     from.hex = rs.Text(QStringLiteral("vCardNoH")).trimmed();
@@ -82,6 +86,36 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
     if (!messages.isEmpty())
         Personnel::ErrorBox(messages.join(QStringLiteral("\n\n")), Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
     return result;
+}
+
+QStringList UnheldCardDoors(const QString &cardHex)
+{
+    QStringList doors;
+    if (cardHex.trimmed().isEmpty())
+        return doors;
+    Recordset rs = ExecuteSql(QStringLiteral("select coalesce(D.vDoorName,P.cDoorId) from MJ_MacPower P "
+                                             "left join MJ_DoorInfo D on D.cDoorId=P.cDoorId where P.cCardNo=? "
+                                             "and not exists (select 1 from Employee E where E.vCardNoH=P.cCardNo) "
+                                             "order by P.cDoorId"),
+                              {cardHex.trimmed()});
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        doors << rs.Text(0).trimmed();
+    return doors;
+}
+
+QString UnheldCardText(const QString &cardHex)
+{
+    const QStringList doors = UnheldCardDoors(cardHex);
+    return doors.isEmpty() ? QString() : RightsText("UnheldCardPower") + QLatin1Char('\n') + DoorsLine(cardHex.trimmed(), doors);
+}
+
+bool RefuseUnheldCard(const QString &cardHex, QWidget *parent)
+{
+    const QString text = UnheldCardText(cardHex);
+    if (text.isEmpty())
+        return false;
+    Personnel::ErrorBox(text, Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
+    return true;
 }
 
 QList<SqlStatement> RemoveCardRights(RightSender &sender, const QString &cardHex, QStringList *failedDoors)

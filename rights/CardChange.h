@@ -18,12 +18,22 @@ struct SqlStatement;
 
 struct CardChangeResult {
     bool found = false;        // the employee exists
+    bool refused = false;      // the new card cannot be given (RefuseUnheldCard): nothing changed
     bool stored = false;       // the transaction committed
     QStringList notDeleted;    // doors whose "1E" for the old card no controller confirmed
     QStringList notUploaded;   // doors whose "1D" no controller confirmed
 };
 
-// Changes the card of employee `empId` to `to`. Messages go to `parent`; nothing is shown when every
+// The doors (by name) of the rights that MJ_MacPower keeps for a card no employee holds: the
+// rights of a removed employee whose deletion no controller confirmed. Empty when there are none.
+QStringList UnheldCardDoors(const QString &cardHex);
+// A card with such rights is given to nobody until they are removed on the controllers, or its
+// new holder would open those doors. The message that names them ("" when the card may be given),
+// and the refusal that shows it in a box (true when the card is refused).
+QString UnheldCardText(const QString &cardHex);
+bool RefuseUnheldCard(const QString &cardHex, QWidget *parent);
+
+// Changes the card of employee `empId` to `to` (refused as RefuseUnheldCard says). Messages go to `parent`; nothing is shown when every
 // step succeeded.
 CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent);
 

@@ -1,6 +1,5 @@
 #include "rights/TempPowerCommands.h"
 
-#include "core/Database.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "rights/RightCommands.h"
@@ -50,12 +49,4 @@ bool BuildTempPowerData(pubOpterDerviceMJ &device, int index, const QVariant &ca
     *data = QStringLiteral("41") + device.NumToStrHex(index, 1) + cardText + door + TempDateTimeField(begin)
             + TempDateTimeField(end);
     return true;
-}
-
-int TempPowersOfController(const QString &macId)
-{
-    Recordset rs = ExecuteSql(QStringLiteral("select count(*) from CardTempPower as CTP,MJ_DoorInfo as D "
-                                             "where D.cDoorId=CTP.vDoorId and D.cMacId=?"),
-                              {macId});
-    return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : 0;
 }

@@ -19,6 +19,3 @@ QString TempDateTimeField(const QVariant &stored);
 // not end in a door number.
 bool BuildTempPowerData(pubOpterDerviceMJ &device, int index, const QVariant &card, const QString &doorId,
                         const QVariant &begin, const QVariant &end, QString *data);
-
-// The temporary-card rights an upload run visits on a controller (rights of its doors).
-int TempPowersOfController(const QString &macId);

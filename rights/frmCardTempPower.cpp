@@ -331,7 +331,7 @@ frmCardTempPower::RunEnd frmCardTempPower::UploadController(const QString &macId
         throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("CardTempPower"));
     for (; !doorRows.Eof(); doorRows.MoveNext())
         doors << doorRows.Text(0).trimmed();
-    int index = 0;
+    int index = 0, notSent = 0;
     for (const QString &door : doors) {
         QCoreApplication::processEvents();
         Recordset rights = ExecuteSql(QStringLiteral("select CTP.Id from CardTempPower as CTP,MJ_MacInfo as M,MJ_DoorInfo as D "
@@ -345,6 +345,13 @@ frmCardTempPower::RunEnd frmCardTempPower::UploadController(const QString &macId
         for (const QString &id : ids) {
             // Stop waits for the controller's last right: the loop yields but goes on.
             QCoreApplication::processEvents();
+            // The index is one byte: rights past the 256th are counted, never sent under an index
+            // that wraps onto a right already sent.
+            if (index >= kTempPowerIndexes) {
+                ++notSent;
+                ++*counter;
+                continue;
+            }
             if (!cmdUpPower(id, door, index)
                 && !AskGoOn(QLatin1Char('[') + id + QStringLiteral(" ]-[") + door + QStringLiteral("]\r\n") + upErr))
                 return RunEnd::Ended;
@@ -356,6 +363,10 @@ frmCardTempPower::RunEnd frmCardTempPower::UploadController(const QString &macId
             ++index;
         }
     }
+    if (notSent > 0
+        && !AskGoOn(QLatin1Char('[') + macId + QStringLiteral("]\r\n") + Text(QStringLiteral("OverIndexes")) + QLatin1Char('[')
+                    + QString::number(notSent) + QStringLiteral("]\r\n") + upErr))
+        return RunEnd::Ended;
     return RunEnd::Finished;
 }
 
@@ -374,12 +385,6 @@ frmCardTempPower::RunEnd frmCardTempPower::UploadRun(bool display)
         QCoreApplication::processEvents();
         if (m_stopFlag == 1)
             return RunEnd::Stopped;
-        // The index is one byte: a controller with more rights is refused before it is cleared.
-        if (TempPowersOfController(macId) > kTempPowerIndexes) {
-            if (!AskGoOn(QLatin1Char('[') + macId + QStringLiteral("]\r\n") + Text(QStringLiteral("UpErr"))))
-                return RunEnd::Ended;
-            continue;
-        }
         if (UploadController(macId, display, total, &counter) == RunEnd::Ended)
             return RunEnd::Ended;
     }

@@ -197,11 +197,15 @@ void frmMacPower::cmdFind_Click()
     const QString card = gCardShowType == 2 ? QStringLiteral("E.vCardNoD") : QStringLiteral("E.vCardNo");
     txtEmpId->setFocus();
     IsQueried = true;
-    QString sql = QStringLiteral("select '' as cSele,E.vEmp_id,") + card + QStringLiteral(" as vCardNo,D.vDoorName,P.cTimeId,"
-                  "E.vEmp_name,E.vDepart,coalesce(") + Dialect::DateText(QStringLiteral("E.dBeginDate"))
+    // Rights of a card no employee holds (a removed employee's, not confirmed deleted on the
+    // controllers) are listed too, with empty employee columns and the stored card, so that they
+    // can be deleted on the controllers.
+    QString sql = QStringLiteral("select '' as cSele,E.vEmp_id,case when E.vCardNoH is null then P.cCardNo else ") + card
+                  + QStringLiteral(" end as vCardNo,D.vDoorName,P.cTimeId,E.vEmp_name,E.vDepart,case when E.vCardNoH is null then '' "
+                                   "else coalesce(") + Dialect::DateText(QStringLiteral("E.dBeginDate"))
                   + QStringLiteral(",'')||'   ,   '||coalesce(") + Dialect::DateText(QStringLiteral("E.dEndDate"))
-                  + QStringLiteral(",'') as DT,P.cCardNo,P.cDoorId from MJ_MacPower P,Employee E,MJ_DoorInfo D "
-                                   "where P.cCardNo=E.vCardNoH and D.cDoorId=P.cDoorId");
+                  + QStringLiteral(",'') end as DT,P.cCardNo,P.cDoorId from MJ_MacPower P join MJ_DoorInfo D on D.cDoorId=P.cDoorId "
+                                   "left join Employee E on P.cCardNo=E.vCardNoH where 1=1");
     QVariantList params;
     if (!gUserDeparts.isEmpty()) {
         sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;

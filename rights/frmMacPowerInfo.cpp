@@ -340,7 +340,7 @@ int frmMacPowerInfo::SelectedTimeId(bool *ok) const
     return *ok ? cmbId->currentData().toInt() : 0;
 }
 
-bool frmMacPowerInfo::BeginAction()
+bool frmMacPowerInfo::BeginAction(const char *askKey)
 {
     // One action at a time: another one started during a yield would share the counters and the
     // controller in hand.
@@ -354,6 +354,10 @@ bool frmMacPowerInfo::BeginAction()
         Ui::MsgBox(Text(QStringLiteral("MsgSelectDoor")), QString(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return false;
     }
+    // A deletion takes every chosen pair at one click: asked first, No deletes nothing.
+    if (askKey
+        && Ui::MsgBox(Text(QLatin1String(askKey)), QString(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+        return false;
     m_running = true;
     cmdExit->setEnabled(true);
     for (QPushButton *b : {cmdYes, cmdUpYes, cmdNo, cmdUpNo})
@@ -507,7 +511,7 @@ void frmMacPowerInfo::cmdNo_Click()
         ShowNoRight(4, QStringLiteral("13"));
         return;
     }
-    if (!BeginAction())
+    if (!BeginAction("AskDelete"))
         return;
     const int persons = ListView2->topLevelItemCount(), doors = ListView4->topLevelItemCount();
     int counter = 0;
@@ -537,7 +541,7 @@ void frmMacPowerInfo::cmdUpNo_Click()
         ShowNoRight(4, QStringLiteral("13"));
         return;
     }
-    if (!BeginAction())
+    if (!BeginAction("AskUpDelete"))
         return;
     int counter = 0;
     const bool finished = ForEachPersonAndDoor(cmdUpNo->text(), QStringLiteral("MsgDelete3"),

@@ -57,8 +57,9 @@ private:
     void Form_Load();
     void LoadCaption();
     QString Text(const QString &key) const;
-    // Checks the choice and enters the running state; false when the action must not start.
-    bool BeginAction();
+    // Checks the choice, asks the question of `askKey` when given, and enters the running state;
+    // false when the action must not start.
+    bool BeginAction(const char *askKey = nullptr);
     void EndAction();
     bool Yield();
     // Sends each chosen person's right for each chosen door in turn; after a pair `send` could not

@@ -1,5 +1,6 @@
 // Card-number forms under both card protocols and both display settings, with the worked cases
-// of the employee save and the unsigned 32-bit range of 34-bit cards.
+// of the employee save and the unsigned 32-bit range of 34-bit cards; the entries no card may be
+// given as (read back as events, digits cut, more than the controller's 24 bits).
 #include "core/CardNumber.h"
 #include "core/Globals.h"
 
@@ -21,6 +22,10 @@ private slots:
     void cardNoToHex();
     void formsOfAnEntry_data();
     void formsOfAnEntry();
+    void refusedEntries_data();
+    void refusedEntries();
+    void eventFields_data();
+    void eventFields();
 };
 
 void TestCardNumber::displayToCardNo_data()
@@ -114,8 +119,10 @@ void TestCardNumber::formsOfAnEntry_data()
     QTest::newRow("26 display entry") << "0" << 1 << "20145678" << "20145678" << "0013218414" << "00C9B26E" << "20145678";
     QTest::newRow("26 decimal entry") << "0" << 2 << "13218414" << "20145678" << "0013218414" << "00C9B26E" << "0013218414";
     QTest::newRow("34 entry") << "1" << 1 << "7654321" << "0007654321" << "0007654321" << "0074CBB1" << "0007654321";
-    QTest::newRow("26 nine digits keep the last eight") << "0" << 1 << "920145678" << "20145678" << "0013218414" << "00C9B26E" << "20145678";
-    QTest::newRow("26 decimal above 24 bits") << "0" << 2 << "17000001" << "00326177" << "0017000001" << "01036641" << "0017000001";
+    QTest::newRow("26 zeros cut keep the last eight") << "0" << 1 << "0020145678" << "20145678" << "0013218414" << "00C9B26E" << "20145678";
+    QTest::newRow("34 zeros cut keep the last ten") << "1" << 1 << "000123456789" << "0123456789" << "0123456789" << "075BCD15" << "0123456789";
+    QTest::newRow("26 largest 24-bit card") << "0" << 2 << "16777215" << "25565535" << "0016777215" << "00FFFFFF" << "0016777215";
+    QTest::newRow("26 first card past the event range") << "0" << 1 << "10" << "00000010" << "0000000010" << "0000000A" << "00000010";
     QTest::newRow("34 card above signed range") << "1" << 2 << "3000000000" << "3000000000" << "3000000000" << "B2D05E00" << "3000000000";
     QTest::newRow("no card") << "0" << 1 << "" << "" << "" << "" << "";
 }
@@ -132,6 +139,68 @@ void TestCardNumber::formsOfAnEntry()
     QTEST(f.decimal, "decimal");
     QTEST(f.hex, "hex");
     QTEST(f.shown(), "shown");
+}
+
+void TestCardNumber::refusedEntries_data()
+{
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<int>("showType");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("fault");
+    const int event = int(CardFault::ReadsAsEvent), cut = int(CardFault::CutDigits), over = int(CardFault::Over24Bits),
+              notCard = int(CardFault::NotCard);
+    // Cards a record would give back as an event: card 3 would come back as an alarm.
+    QTest::newRow("26 card 3") << "0" << 1 << "3" << event;
+    QTest::newRow("26 display 00000009") << "0" << 1 << "00000009" << event;
+    QTest::newRow("26 decimal entry 0") << "0" << 2 << "0" << event;
+    QTest::newRow("34 card 3") << "1" << 1 << "0000000003" << event;
+    // Over-long entries: only zeros may be cut, never other digits.
+    QTest::newRow("26 ten digits") << "0" << 1 << "1234567890" << cut;
+    QTest::newRow("26 nine digits") << "0" << 1 << "920145678" << cut;
+    QTest::newRow("26 decimal eleven digits") << "0" << 2 << "10000000001" << cut;
+    QTest::newRow("34 eleven digits") << "1" << 1 << "12345678901" << cut;
+    // The controller keeps 24 bits of a 26-bit card.
+    QTest::newRow("26 facility 256") << "0" << 1 << "25600001" << over;
+    QTest::newRow("26 facility 999") << "0" << 1 << "99912345" << over;
+    QTest::newRow("26 decimal 16777216 by display") << "0" << 1 << "25565536" << over;
+    QTest::newRow("26 decimal 16777216") << "0" << 2 << "16777216" << over;
+    QTest::newRow("26 decimal above 24 bits") << "0" << 2 << "17000001" << over;
+    QTest::newRow("34 beyond 32 bits") << "1" << 1 << "4294967296" << notCard;
+    QTest::newRow("letter") << "0" << 1 << "12A45" << notCard;
+}
+
+void TestCardNumber::refusedEntries()
+{
+    QFETCH(QString, protocol);
+    QFETCH(int, showType);
+    QFETCH(QString, entry);
+    QFETCH(int, fault);
+    gCardProtocol = protocol;
+    gCardShowType = showType;
+    CardFault found = CardFault::None;
+    const CardForms f = CardFormsFromEntry(entry, &found);
+    QCOMPARE(int(found), fault);
+    // Nothing of a refused entry is kept, so no other card can be stored in its place.
+    QVERIFY(f.display.isEmpty() && f.decimal.isEmpty() && f.hex.isEmpty());
+}
+
+void TestCardNumber::eventFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("event");
+    QTest::newRow("26 event") << "00000003" << true;
+    QTest::newRow("26 card 10") << "00000010" << false;
+    QTest::newRow("26 facility 1") << "00100003" << false;
+    QTest::newRow("34 event") << "0000000009" << true;
+    QTest::newRow("34 card 10") << "0000000010" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestCardNumber::eventFields()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, event);
+    QCOMPARE(CardFieldReadsAsEvent(field), event);
 }
 
 QTEST_GUILESS_MAIN(TestCardNumber)

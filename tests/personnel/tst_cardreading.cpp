@@ -100,7 +100,9 @@ void TestCardReading::networkRoadFromRowThree()
     AddDepartments();
     for (int i = 1; i <= 5; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
-    ExecuteSql(QStringLiteral("update Employee set vCardNo='00100009',vCardNoD='0006553609',vCardNoH='00010009' where vEmp_id='E1'"));
+    // E1 holds card 00010009 under another display form (number 65545 of facility 0) than the
+    // controller reports (facility 1, number 9): the hex form alone shows the card is taken.
+    ExecuteSql(QStringLiteral("update Employee set vCardNo='00065545',vCardNoD='0000065545',vCardNoH='00010009' where vEmp_id='E1'"));
     if (!TableExists(QStringLiteral("MJ_MacInfo")))
         ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
     ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0001')"));
@@ -120,9 +122,13 @@ void TestCardReading::networkRoadFromRowThree()
     w.Grid()->SetRow(3);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickController(&w, ip));
+    // A removed employee's right that no controller confirmed deleted keeps card 00000ABC from anyone.
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower(cCardNo,cDoorId,cTimeId) values('00000ABC','M0001-1',1)"));
+    QVERIFY(gLastSqlOk);
     // Swipes while the loop polls: a card already held (refused, the row stays), an all-zero card
-    // (no card), then three new cards.
-    const quint32 cards[] = {0x00010009, 0, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
+    // (no card), card 3 (its records would read as events) and the card with a removed employee's
+    // right (both refused), then three new cards.
+    const quint32 cards[] = {0x00010009, 0, 0x00000003, 0x00000ABC, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
     int delay = 300;
     for (quint32 card : cards) {
         QTimer::singleShot(delay, &sim, [&sim, c, card] { sim.swipe(c, card); });
@@ -136,6 +142,7 @@ void TestCardReading::networkRoadFromRowThree()
     QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E3'"), QStringLiteral("00C9B26E"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E4'"), QStringLiteral("20145679"));
     QCOMPARE(Value("select vCardNoD from Employee where vEmp_id='E5'"), QStringLiteral("0013218416"));
+    QCOMPARE(Value("select count(*) from Employee where vCardNoH in ('00000003','00000ABC')"), QStringLiteral("0"));
     const QStringList frames = Frames(sim);
     QCOMPARE(frames.first(), QStringLiteral("3501"));
     QCOMPARE(frames.last(), QStringLiteral("3500"));
@@ -257,7 +264,9 @@ void TestCardReading::serialRoadFromRowThree()
     AddDepartments();
     for (int i = 1; i <= 5; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
-    ExecuteSql(QStringLiteral("update Employee set vCardNo='00100009',vCardNoD='0006553609',vCardNoH='00010009' where vEmp_id='E1'"));
+    // E1 holds card 00010009 under another display form (number 65545 of facility 0) than the
+    // controller reports (facility 1, number 9): the hex form alone shows the card is taken.
+    ExecuteSql(QStringLiteral("update Employee set vCardNo='00065545',vCardNoD='0000065545',vCardNoH='00010009' where vEmp_id='E1'"));
     SerialSetUp line;
     QVERIFY(line.controller);
     RegisterPicker(QString());

@@ -4,6 +4,7 @@
 #include "TestApp.h"
 #include "PersonnelTestData.h"
 
+#include "core/CardNumber.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
@@ -131,9 +132,9 @@ void TestEmployees::saveCardForms_data()
     const Case cases[] = {
         {"26-bit short", "0", 1, "45678", {"00045678", "0000045678", "0000B26E"}, "00045678"},
         {"26-bit display", "0", 1, "20145678", {"20145678", "0013218414", "00C9B26E"}, "20145678"},
-        {"26-bit long entry keeps last 8", "0", 1, "920145678", {"20145678", "0013218414", "00C9B26E"}, "20145678"},
+        {"26-bit long entry cuts zeros only", "0", 1, "0020145678", {"20145678", "0013218414", "00C9B26E"}, "20145678"},
         {"show type 2", "0", 2, "13218414", {"20145678", "0013218414", "00C9B26E"}, "0013218414"},
-        {"show type 2 above 24 bits", "0", 2, "17000001", {"00326177", "0017000001", "01036641"}, "0017000001"},
+        {"show type 2 largest 24-bit card", "0", 2, "16777215", {"25565535", "0016777215", "00FFFFFF"}, "0016777215"},
         {"34-bit", "1", 1, "7654321", {"0007654321", "0007654321", "0074CBB1"}, "0007654321"},
         {"no card", "0", 1, "  ", {"", "", ""}, ""},
     };
@@ -223,7 +224,32 @@ void TestEmployees::saveRefusals()
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3003"; e.card = "4294967296"; })), T("frmEmployeeAdd", "ErrTip4"));
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3003"; e.card = "4294967295"; })), QString());
     QCOMPARE(CardOf("3003").at(2), QStringLiteral("FFFFFFFF"));
+    // Cards no one may be given: read back as events, digits cut off, past the controller's 24 bits.
+    struct CardCase {
+        const char *protocol;
+        int show;
+        const char *card;
+        CardFault fault;
+    };
+    const CardCase cards[] = {
+        {"0", 1, "3", CardFault::ReadsAsEvent},          {"1", 1, "0000000003", CardFault::ReadsAsEvent},
+        {"0", 1, "1234567890", CardFault::CutDigits},    {"0", 1, "25600001", CardFault::Over24Bits},
+        {"0", 2, "17000001", CardFault::Over24Bits},
+    };
+    for (const CardCase &c : cards) {
+        gCardProtocol = QLatin1String(c.protocol);
+        gCardShowType = c.show;
+        QCOMPARE(SaveNew(app, with([&](Entry &e) { e.id = "3004"; e.card = c.card; })), CardFaultText(c.fault));
+        QCOMPARE(Count("select count(*) from Employee where vEmp_id='3004'"), 0);
+    }
     gCardProtocol = QStringLiteral("0");
+    gCardShowType = 1;
+    // A card with a removed employee's rights still on the controllers is refused, naming its door.
+    ExecuteSql(QStringLiteral("insert into MJ_MacPower(cCardNo,cDoorId,cTimeId) values('00000ABC','M0001-1',1)"));
+    QVERIFY(gLastSqlOk);
+    const QString unheld = SaveNew(app, with([](Entry &e) { e.id = "3004"; e.card = "2748"; }));
+    QVERIFY2(unheld.startsWith(T("mdlRights", "UnheldCardPower")) && unheld.endsWith("[00000ABC] M0001-1"), qPrintable(unheld));
+    QCOMPARE(Count("select count(*) from Employee where vEmp_id='3004'"), 0);
     // A number holding a quote is stored and found as typed.
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "O'Neil"; e.name = "Pat O'Neil"; })), QString());
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "O'Neil"; })), T("frmEmployeeAdd", "ErrTip7"));

@@ -1,9 +1,11 @@
 // A person's card changes in the employee list, and an employee with rights is deleted: the
 // controllers' rights follow ("1E" for the old card, "1D" for the new one) byte for byte, the
-// card-bearing tables move in one transaction, and what no controller confirmed is reported.
+// card-bearing tables move in one transaction, and what no controller confirmed is reported; a
+// card whose removed holder's rights remain is given to nobody until the rights list deletes them.
 #include "RightsFixture.h"
 
 #include "personnel/frmEmployee.h"
+#include "rights/frmMacPower.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
 #include "shell/CoolGrid.h"
@@ -170,11 +172,65 @@ void TestCardChange::deletedEmployeeLosesRights()
     app.ui().answers = {Ui::Answer::Yes};
     w->RunCommand(QStringLiteral("cmdDelete"));
     QCOMPARE(CountRows("select count(*) from Employee where vEmp_id='00012'"), 0);
-    // A confirmed both deletions; B did not, and its right stays listed for a later try.
+    // A confirmed both deletions, one "1E" per door; B did not, and its right stays listed for a
+    // later try.
+    QStringList deletesAtA;
+    for (const FrameLogEntry &e : m_sim->log())
+        if (e.controller == m_a->serial())
+            deletesAtA << e.baseCode + ":" + e.dataHex.left(8);
+    QCOMPARE(deletesAtA, QStringList({"1E:C9B26E01", "1E:C9B26E03"}));
     QCOMPARE(SimRights(m_a), QStringList({"00000777-1"}));
     QCOMPARE(SimRights(m_a), DbRights("M0001"));
     QCOMPARE(DbRights("M0002"), QStringList({"00C9B26E-2"}));
     QVERIFY(app.ui().lastText().contains("[00C9B26E] M0002-2"));
+
+    // That card, given anew, would inherit the removed employee's door: refused, naming it, with
+    // nothing sent and nothing changed.
+    m_b->faults.clear();
+    m_sim->clearLog();
+    app.ui().clear();
+    ControllerExchange link;
+    RightSender sender(link);
+    const CardForms card{"20145678", "0013218414", "00C9B26E"};
+    CardChangeResult r = ChangeEmployeeCard(sender, "00013", card, nullptr);
+    QVERIFY(r.refused);
+    QVERIFY(!r.stored);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY(app.ui().lastText().startsWith(LangText("mdlRights", "UnheldCardPower")));
+    QVERIFY(app.ui().lastText().contains("[00C9B26E] M0002 door 2"));
+    QVERIFY(m_sim->log().isEmpty());
+    QCOMPARE(Column("select vCardNoH from Employee where vEmp_id='00013'"), QStringList({"00000777"}));
+    QCOMPARE(UnheldCardDoors("00000777"), QStringList());
+
+    // The rights list shows that right with empty employee columns, and deletes it on the controller.
+    app.loginAs("op", "3=111111/13=111111");
+    frmMacPower list;
+    QuickLink(list.Exchange());
+    QVERIFY(list.RunCommand("cmdFind"));
+    CoolGrid *grid = list.Grid();
+    grid->FetchAll();
+    int orphan = -1;
+    for (int row = 1; row < grid->Rows(); ++row)
+        if (grid->TextMatrix(row, 3) == "00C9B26E")
+            orphan = row;
+    QVERIFY(orphan > 0);
+    QCOMPARE(grid->Rows(), 3);  // 00013's right and the removed employee's
+    for (int col : {2, 6, 7, 8})
+        QCOMPARE(grid->TextMatrix(orphan, col), QString());
+    QCOMPARE(grid->TextMatrix(orphan, 4), QStringLiteral("M0002 door 2"));
+    grid->SetTicked(orphan, true);
+    QVERIFY(list.RunCommand("cmdDelete"));
+    QCOMPARE(DataOf(*m_sim, "1E"), QStringList({"C9B26E02" + QString(48, '0')}));
+    QVERIFY(SimRights(m_b).isEmpty());
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cCardNo='00C9B26E'"), 0);
+    // Now the card may be given, and opens nothing.
+    m_sim->clearLog();
+    r = ChangeEmployeeCard(sender, "00013", card, nullptr);
+    QVERIFY(!r.refused);
+    QVERIFY(r.stored);
+    QCOMPARE(Column("select vCardNoH from Employee where vEmp_id='00013'"), QStringList({"00C9B26E"}));
+    QCOMPARE(SimRights(m_a), DbRights("M0001"));
+    QVERIFY(SimRights(m_b).isEmpty());
 }
 
 QTEST_MAIN(TestCardChange)

@@ -1,6 +1,7 @@
 // The temporary-card rights list driven by control name against simulated controllers: the list
 // and its filters, the upload run ("41" clear per controller, rights by index, the card's validity
-// to the minute, up to four sends, "UpErr" questions, a controller past the index byte refused),
+// to the minute, up to four sends, "UpErr" questions, a controller past the index byte cleared and
+// given its first 256 rights, the rest reported),
 // Stop and the first close during a run, deletion with its clears and re-upload, the rights of a
 // restricted operator, the assignment window opened from the list, print and export.
 #include "TempCardFixture.h"
@@ -33,6 +34,7 @@ private slots:
     void uploadRun();
     void failedClearsAndRights();
     void serialAndNetControllers();
+    void indexByteLimit_data() { TestApp::AddEngineRows(); }
     void indexByteLimit();
     void stopAndCloseDuringRun();
     void deleteRights_data() { TestApp::AddEngineRows(); }
@@ -269,14 +271,13 @@ void TestCardTempPower::serialAndNetControllers()
 
 void TestCardTempPower::indexByteLimit()
 {
-    TestApp app;
-    QVERIFY(app.ok());
+    TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "75=111111");
     SimController *big = AddUdpController(*m_sim, "M0001", 1, RightsTestPort(6, 10), 1);
     SimController *small = AddUdpController(*m_sim, "M0002", 2, RightsTestPort(6, 11), 1);
     QVERIFY(big && small);
     QList<SqlStatement> rows;
-    for (int id = 0; id < 257; ++id) {
+    for (int id = 0; id < 258; ++id) {
         const QString card = QStringLiteral("%1").arg(0x1000 + id, 8, 16, QLatin1Char('0')).toUpper();
         rows << SqlStatement{"insert into CardTempManage(Id,vEmpId,vCardNo,vCardNoD,vCardNoH,dBeginDate,dEndDate) values(?,?,?,?,?,?,?)",
                              {id, QString::number(id), card, card, card, "2024-05-09 13:07:00", "2024-05-10 18:00:00"}};
@@ -285,26 +286,32 @@ void TestCardTempPower::indexByteLimit()
     QVERIFY(ExecuteBatch(rows));
     AddTempCard(300, "V300", "00A1B2C3");
     AddTempRight(300, "00A1B2C3", "M0002-1");
+    // An earlier temporary right at an index the run will not reach by card 0x44.
     big->tempRights.insert(4, SimTempRight{0x44, 1, QByteArray(5, 1), QByteArray(5, 2)});
     auto w = Open();
-    // 257 rights do not fit the index byte: the controller is refused before its clear and keeps
-    // what it holds; Yes goes on with the next controller.
+    // 258 rights do not fit the index byte: the controller is still cleared, gets its first 256
+    // under 0 to FF, and the 2 left over are reported; Yes goes on with the next controller.
     app.ui().answers = {Ui::Answer::Yes};
     w->cmdUpPower_Click();
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), "[M0001]\r\n" + Lang("frmCardTempPower", "UpErr"));
-    QCOMPARE(big->tempRights.size(), 1);
-    QVERIFY(DataOf(*m_sim, "41").size() == 2);
+    QCOMPARE(app.ui().lastText(), "[M0001]\r\n" + Lang("frmCardTempPower", "OverIndexes") + "[2]\r\n"
+                                      + Lang("frmCardTempPower", "UpErr"));
+    QCOMPARE(big->tempRights.size(), 256);
+    QCOMPARE(big->tempRights.value(0).card, quint32(0x1000));
+    QCOMPARE(big->tempRights.value(4).card, quint32(0x1004));
+    QCOMPARE(big->tempRights.value(255).card, quint32(0x10FF));
+    // Nothing wraps onto index 0: the two rights past FF are never sent.
+    const QStringList frames = DataOf(*m_sim, "41");
+    QVERIFY(frames.filter(QRegularExpression("^00000011(00|01)")).isEmpty());
+    QCOMPARE(frames.filter(QRegularExpression("^00")).size(), 4);  // two clears, two first rights
     QCOMPARE(SimTempRights(small), DbTempRights("M0002"));
-    // 256 fit: the last one goes under index FF, none wraps onto 0.
-    ExecuteSql("delete from CardTempPower where Id=256");
+    // 256 fit: the last one goes under index FF, no question.
+    ExecuteSql("delete from CardTempPower where Id>=256");
     app.ui().clear();
     m_sim->clearLog();
     w->cmdUpPower_Click();
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(big->tempRights.size(), 256);
-    QCOMPARE(big->tempRights.value(0).card, quint32(0x1000));
-    QCOMPARE(big->tempRights.value(255).card, quint32(0x10FF));
     QVERIFY(DataOf(*m_sim, "41").filter(QRegularExpression("^FF000010FF01")).size() == 1);
     QCOMPARE(SimTempRights(big), DbTempRights("M0001"));
 }

@@ -30,6 +30,7 @@ private slots:
     void uploadEveryListedRight();
     void uploadStopAndRefusals_data() { TestApp::AddEngineRows(); }
     void uploadStopAndRefusals();
+    void stopEndsTheSendsOfOneRight();
     void deleteTickedRights_data() { TestApp::AddEngineRows(); }
     void deleteTickedRights();
     void deleteByTheRowsOwnCard_data() { TestApp::AddEngineRows(); }
@@ -250,6 +251,37 @@ void TestMacPower::uploadStopAndRefusals()
     QCOMPARE(w.findChild<QProgressBar *>("ProcBar")->value(), 0);
     QVERIFY(w.findChild<QGroupBox *>("Frame1")->isVisibleTo(&w));
     QVERIFY(w.close());
+}
+
+void TestMacPower::stopEndsTheSendsOfOneRight()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("op", "13=111111");
+    m_ctl = AddUdpController(*m_sim, "M0001", 1, RightsTestPort(kProgram, 11), 1);
+    QVERIFY(m_ctl);
+    AddDepart("Sales");
+    AddEmployee("E1", "Ann", "00A1B2C3", "Sales");
+    AddRight("00A1B2C3", "M0001-1", 1);
+    m_ctl->faults = {SimFault{SimFault::NoReply}};
+    frmMacPower w;
+    QuickLink(w.Exchange());
+    Find(w);
+    // A silent controller: the right is sent four times, each send one exchange of the library.
+    QVERIFY(w.RunCommand("cmdUpPower"));
+    const int everySend = DataOf(*m_sim, "1D").size();
+    QVERIFY(everySend >= kRightSends && everySend % kRightSends == 0);
+    // Stop while the first send waits: no further send of that right goes out.
+    m_sim->clearLog();
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &w, [&] {
+        if (!DataOf(*m_sim, "1D").isEmpty() && w.Command("cmdStopPower")->isEnabled())
+            w.RunCommand("cmdStopPower");
+    });
+    poll.start(5);
+    QVERIFY(w.RunCommand("cmdUpPower"));
+    poll.stop();
+    QCOMPARE(DataOf(*m_sim, "1D").size(), everySend / kRightSends);
 }
 
 void TestMacPower::deleteTickedRights()

@@ -23,6 +23,10 @@ private slots:
     void saveAndUpload();
     void deleteNeedsTheDeleteRight();
     void deleteOnControllers();
+    void deletionsAskFirst_data() { TestApp::AddEngineRows(); }
+    void deletionsAskFirst();
+    void cardSearchTakesWildcardsAsThemselves_data();
+    void cardSearchTakesWildcardsAsThemselves();
 
 private:
     void Setup(TestApp &app, int program);
@@ -144,7 +148,9 @@ void TestMacPowerInfo::deleteNeedsTheDeleteRight()
     QVERIFY(m_sim->log().isEmpty());
     QVERIFY(app.ui().lastText().endsWith(Lang("mdlWindow", "Tip4")));
     app.loginAs("op", "13=111111");
+    app.ui().clear();
     Click(&w, "cmdNo");
+    QCOMPARE(app.ui().shown.front().text, Lang("frmMacPowerInfo", "AskDelete"));
     QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 0);
     QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgDelete1") + "6" + Lang("frmMacPowerInfo", "MsgDelete2"));
 }
@@ -173,11 +179,12 @@ void TestMacPowerInfo::deleteOnControllers()
     Click(&w, "cmdAllFrom1");
     Click(&w, "cmdAllFrom2");
     app.ui().clear();
-    app.ui().answers = {Ui::Answer::Yes};
+    app.ui().answers = {Ui::Answer::Yes, Ui::Answer::Yes};
     Click(&w, "cmdUpNo");
-    // Three confirmed (one the controller did not hold), one asked about and kept.
-    QCOMPARE(app.ui().shown.size(), size_t(2));
-    QVERIFY(app.ui().shown.front().text.contains("M0002-1"));
+    // Asked first; three confirmed (one the controller did not hold), one asked about and kept.
+    QCOMPARE(app.ui().shown.size(), size_t(3));
+    QCOMPARE(app.ui().shown.front().text, Lang("frmMacPowerInfo", "AskUpDelete"));
+    QVERIFY(app.ui().shown.at(1).text.contains("M0002-1"));
     QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgDelete1") + "3" + Lang("frmMacPowerInfo", "MsgDelete2"));
     QCOMPARE(Column("select cDoorId from MJ_MacPower"), QStringList({"M0002-1"}));
     QVERIFY(m_ctl->rights.isEmpty());
@@ -193,6 +200,78 @@ void TestMacPowerInfo::deleteOnControllers()
     QVERIFY(!w.IsRunning());
     QVERIFY(w.findChild<QPushButton *>("cmdYes")->isEnabled());
     QVERIFY(w.close());
+}
+
+void TestMacPowerInfo::deletionsAskFirst()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Setup(app, 4 + (app.engine() == TestApp::Engine::PostgreSQL ? 1 : 0));
+    ControllerExchange link;
+    RightSender sender(link);
+    for (const QString door : {"M0001-1", "M0001-2"}) {
+        AddRight("00A1B2C3", door, 1);
+        QCOMPARE(sender.UpPower(door, "00A1B2C3", false), RightSend::Sent);
+    }
+    m_sim->clearLog();
+    frmMacPowerInfo w;
+    QuickLink(w.Exchange());
+    ChooseAll(w);
+    // No to either question: not a row deleted, not a frame sent.
+    for (const char *button : {"cmdNo", "cmdUpNo"}) {
+        app.ui().clear();
+        app.ui().answers = {Ui::Answer::No};
+        Click(&w, button);
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+        QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", QByteArray(button) == "cmdNo" ? "AskDelete" : "AskUpDelete"));
+        QCOMPARE(app.ui().shown.front().buttons, Ui::Buttons::YesNo);
+        QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 2);
+        QVERIFY(m_sim->log().isEmpty());
+        QVERIFY(!w.IsRunning());
+    }
+    QCOMPARE(m_ctl->rights.size(), 2);
+    // The database-only question says the controllers keep the rights; Yes deletes the rows alone.
+    QVERIFY(Lang("frmMacPowerInfo", "AskDelete").contains("controllers keep"));
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::Yes};
+    Click(&w, "cmdNo");
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 0);
+    QVERIFY(m_sim->log().isEmpty());
+    QCOMPARE(m_ctl->rights.size(), 2);
+}
+
+void TestMacPowerInfo::cardSearchTakesWildcardsAsThemselves_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? "postgres" : "sqlite";
+        QTest::addRow("%s percent", name) << engine << "5%" << QStringList({"5%67"});
+        QTest::addRow("%s underscore", name) << engine << "5_" << QStringList({"5_67"});
+        QTest::addRow("%s escape character", name) << engine << "5!" << QStringList({"5!67"});
+        QTest::addRow("%s plain prefix", name) << engine << "50" << QStringList({"5067"});
+    }
+}
+
+void TestMacPowerInfo::cardSearchTakesWildcardsAsThemselves()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    app.loginAs("op", "13=111111");
+    AddDepart("Sales");
+    int n = 0;
+    for (const QString card : {"5%67", "5067", "5_67", "5!67"})
+        ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vCardNo,vCardNoD,vCardNoH,vDepart) values(?,'',?,?,?,'Sales')",
+                   {QStringLiteral("W%1").arg(++n), card, card, QStringLiteral("0000000%1").arg(n)});
+    frmMacPowerInfo w;
+    w.findChild<QLineEdit *>("txtCardNo")->setText(search);
+    Click(&w, "cmdFind");
+    QTreeWidget *list = w.findChild<QTreeWidget *>("ListView1");
+    QStringList cards;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        cards << list->topLevelItem(i)->text(0);
+    QCOMPARE(cards, found);
 }
 
 QTEST_MAIN(TestMacPowerInfo)

@@ -24,6 +24,10 @@ private slots:
     void init();
     void cleanup();
     void commandTexts();
+    void holidayInForceUnlessOff_data();
+    void holidayInForceUnlessOff();
+    void byteFieldsStopAt255_data();
+    void byteFieldsStopAt255();
     void zoneFramesByteForByte();
     void advancedUploadControllerByController_data() { TestApp::AddEngineRows(); }
     void advancedUploadControllerByController();
@@ -142,6 +146,84 @@ void TestTimeUploads::commandTexts()
         empty += QStringLiteral("0%1").arg(d) + QString(24, '0');
     QCOMPARE(TimeRules::TimedOpeningCommand("M0002-3", TimeRules::EmptyTimedOpeningWeek()), empty);
     QCOMPARE(empty.size(), 186);
+}
+
+void TestTimeUploads::holidayInForceUnlessOff_data()
+{
+    QTest::addColumn<QVariant>("bWork");
+    QTest::addColumn<QString>("flag");
+    // Only a stored 0 (or False) turns a holiday off; nothing stored at all leaves it in force.
+    QTest::newRow("null") << QVariant() << "01";
+    QTest::newRow("empty") << QVariant(QStringLiteral("")) << "01";
+    QTest::newRow("blank") << QVariant(QStringLiteral(" ")) << "01";
+    QTest::newRow("1") << QVariant(1) << "01";
+    QTest::newRow("0") << QVariant(0) << "00";
+    QTest::newRow("False") << QVariant(QStringLiteral("False")) << "00";
+}
+
+void TestTimeUploads::holidayInForceUnlessOff()
+{
+    QFETCH(QVariant, bWork);
+    QFETCH(QString, flag);
+    Exec("update MJ_Holiday set bWork=? where cHolidayId=7", {bWork});
+    QVERIFY(gLastSqlOk);
+    Recordset rs = ExecuteSql("select * from MJ_Holiday where cHolidayId=7");
+    QVERIFY(!rs.Eof());
+    QCOMPARE(TimeRules::HolidayCommand(rs).left(6), "4007" + flag);
+}
+
+void TestTimeUploads::byteFieldsStopAt255_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<int>("value");        // the largest that goes; 256 is refused
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("sent");     // what the command starts with at the largest value
+    QTest::newRow("time zone") << "update MJ_MacTime set cID=? where cID=3" << 255 << "zone" << "14FF01";
+    QTest::newRow("weekday mask") << "update MJ_MacTime set iWeekIndex=? where cID=3" << 255 << "weekly" << "1C03FF";
+    QTest::newRow("time group") << "update MJ_MacTimeHeader set cTimeId=? where cTimeId=7" << 255 << "group" << "13FF01";
+    QTest::newRow("time zone of a weekday") << "update MJ_MacTimeHeader set iSaturday=? where cTimeId=7" << 255 << "group"
+                                            << "1307010202020202FF";
+    QTest::newRow("holiday number") << "update MJ_Holiday set cHolidayId=? where cHolidayId=7" << 99 << "holiday" << "4099";
+}
+
+void TestTimeUploads::byteFieldsStopAt255()
+{
+    QFETCH(QString, update);
+    QFETCH(int, value);
+    QFETCH(QString, command);
+    QFETCH(QString, sent);
+    const auto reset = [] {
+        Exec("delete from MJ_MacTime");
+        Exec("insert into MJ_MacTime(cID,iWeekIndex,iWeekInType,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,"
+             "cEndTime3,iHolidayInType,cBeginTime4,cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,vName,bLimit) "
+             "values(3,124,1,'08:15','12:05','13:10','18:45','19:20','21:30',2,'09:00','11:00','14:00','16:30','17:05','20:10','z',1)");
+        Exec("delete from MJ_MacTimeHeader");
+        Exec("insert into MJ_MacTimeHeader(cTimeId,vTimeName,iSunday,iMonday,iTuesday,iWednesday,iThursday,iFriday,iSaturday,vTimeMemo) "
+             "values(7,'g',1,2,2,2,2,2,3,'')");
+        Exec("update MJ_Holiday set cHolidayId=7 where cHolidayId>90");
+    };
+    reset();
+    const auto form = [&command]() {
+        if (command == "holiday") {
+            Recordset rs = ExecuteSql("select * from MJ_Holiday where cHolidayId>90 order by cHolidayId desc");
+            return TimeRules::HolidayCommand(rs);
+        }
+        if (command == "group") {
+            Recordset rs = ExecuteSql("select * from MJ_MacTimeHeader where cTimeId>=7");
+            return TimeRules::TimeGroupCommand(rs);
+        }
+        Recordset rs = ExecuteSql("select * from MJ_MacTime");
+        return TimeRules::TimeZoneCommand(rs, command == "weekly");
+    };
+    // The largest value goes, in its own byte; one more is refused, never sent as its low byte.
+    Exec(update, {value});
+    QVERIFY(gLastSqlOk);
+    const QString text = form();
+    QVERIFY2(text.startsWith(sent), qPrintable(text));
+    reset();
+    Exec(update, {256});
+    QVERIFY(gLastSqlOk);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, form());
 }
 
 void TestTimeUploads::zoneFramesByteForByte()
