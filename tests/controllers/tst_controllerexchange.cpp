@@ -21,11 +21,15 @@ private slots:
     void framesOverEveryConnection_data();
     void framesOverEveryConnection();
     void sendKeyAndFramers();
+    void keyedRightIsJudgedAsARight_data();
+    void keyedRightIsJudgedAsARight();
     void sendsThatCannotHappen();
     void logLinesAndResultRows();
 
 private:
     ControllerExchange &Link();
+    // Controller 0400012 in the simulator, reached by the connection type; nullptr when it cannot be made.
+    SimController *Reach(const QString &conn, quint16 port, ControllerAddress *to);
 
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<Simulator> m_sim;
@@ -60,6 +64,23 @@ ControllerExchange &TestControllerExchange::Link()
         m_link->Device().setSerialAttemptPause(0);
     }
     return *m_link;
+}
+
+SimController *TestControllerExchange::Reach(const QString &conn, quint16 port, ControllerAddress *to)
+{
+    *to = {"M0001", "0400012", conn, {}, {}};
+    if (conn == "RS232/485") {
+        const int line = m_sim->addSerialLine();
+        if (line < 0)
+            return nullptr;
+        SerialPortMap::setDevicePath(12, m_sim->linePath(line));
+        to->port = QStringLiteral("COM12");
+        return m_sim->addSerialController(line, 4, 12);
+    }
+    // A host text goes through the lookup, which gives a literal address as it stands.
+    to->address = conn == "NET" ? QStringLiteral(" 127.0.0.2 ") : QStringLiteral("127.0.0.2");
+    to->port = QString::number(port);
+    return m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), port);
 }
 
 void TestControllerExchange::classification_data()
@@ -118,21 +139,8 @@ void TestControllerExchange::framesOverEveryConnection_data()
 void TestControllerExchange::framesOverEveryConnection()
 {
     QFETCH(QString, conn);
-    const quint16 port = CtlTestPort(6, 0);
-    SimController *ctl = nullptr;
-    ControllerAddress to{"M0001", "0400012", conn, {}, {}};
-    if (conn == "RS232/485") {
-        const int line = m_sim->addSerialLine();
-        QVERIFY(line >= 0);
-        ctl = m_sim->addSerialController(line, 4, 12);
-        SerialPortMap::setDevicePath(12, m_sim->linePath(line));
-        to.port = QStringLiteral("COM12");
-    } else {
-        ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), port);
-        // A host text goes through the lookup, which gives a literal address as it stands.
-        to.address = conn == "NET" ? QStringLiteral(" 127.0.0.2 ") : QStringLiteral("127.0.0.2");
-        to.port = QString::number(port);
-    }
+    ControllerAddress to;
+    SimController *ctl = Reach(conn, CtlTestPort(6, 0), &to);
     QVERIFY(ctl);
     const ExchangeResult r = Link().SendControllerCommand(to, "18", false);
     QCOMPARE(r.errCode, 0);
@@ -177,6 +185,44 @@ void TestControllerExchange::sendKeyAndFramers()
         QCOMPARE(Link().LastFrame(), expected);
     }
     QVERIFY(plain.CreateBstrCommand34(12, 4, data) != plain.CreateBstrCommand(12, 4, data));
+}
+
+void TestControllerExchange::keyedRightIsJudgedAsARight_data()
+{
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("udp, key 10, bad sum") << "TCP/IP" << "10" << int(SimFault::BadChecksum);
+    QTest::newRow("udp, key A0, bad sum") << "TCP/IP" << "A0" << int(SimFault::BadChecksum);
+    QTest::newRow("serial, key 10, bad sum") << "RS232/485" << "10" << int(SimFault::BadChecksum);
+    // The right's longer wait: the reply comes after the plain wait of a serial exchange.
+    QTest::newRow("serial, key 10, late") << "RS232/485" << "10" << int(SimFault::Delay);
+}
+
+void TestControllerExchange::keyedRightIsJudgedAsARight()
+{
+    // A "1D" goes with the key on its code; its reply is still judged as the reply to "1D"
+    // (taken without its sum, after the longer wait), never as the reply to the keyed byte.
+    QFETCH(QString, conn);
+    QFETCH(QString, key);
+    QFETCH(int, fault);
+    ControllerAddress to;
+    SimController *ctl = Reach(conn, CtlTestPort(6, 3), &to);
+    QVERIFY(ctl);
+    ctl->sendKey = static_cast<quint8>(key.toUInt(nullptr, 16));
+    gSendKey = key;
+    SimFault f{SimFault::Kind(fault)};
+    f.delayMs = 525;  // past the plain 500 ms, inside the right's 550 ms
+    ctl->faults.append(f);
+    if (fault == int(SimFault::Delay))
+        Link().Device().setSerialAttempts(1);
+    const ExchangeResult r = Link().SendControllerCommand(to, "1D000A0001" + QString(46, '0'), true);
+    QCOMPARE(r.errCode, 0);
+    QVERIFY(!r.reply.isEmpty());
+    QCOMPARE(m_sim->log().size(), 1);
+    QCOMPARE(m_sim->log().at(0).baseCode, QStringLiteral("1D"));
+    QVERIFY(m_sim->log().at(0).keyed);
+    QCOMPARE(ctl->rights.size(), 1);
 }
 
 void TestControllerExchange::sendsThatCannotHappen()

@@ -21,6 +21,7 @@ private slots:
     void batchReadOfMoreThan51_data();
     void batchReadOfMoreThan51();
     void cutBatchIsAFailure();
+    void wholeReplyBetweenPiecesIsNotTheRest();
     void releasedDuringExchange();
     void hostLookup_data();
     void hostLookup();
@@ -29,6 +30,10 @@ private slots:
     void lateRepliesAcrossBatches_data();
     void lateRepliesAcrossBatches();
     void repeatedBatchIsNotTheNext();
+    void lateAnswerOfAnEndedRequest_data();
+    void lateAnswerOfAnEndedRequest();
+    void replyFromAnotherPort_data();
+    void replyFromAnotherPort();
     void otherCardProtocol_data();
     void otherCardProtocol();
     void sendKeyRules_data();
@@ -257,6 +262,28 @@ void tst_udpexchange::cutBatchIsAFailure()
     }
 }
 
+void tst_udpexchange::wholeReplyBetweenPiecesIsNotTheRest()
+{
+    // The first send's whole batch comes late, between the two pieces of the second send's
+    // answer: added to the first piece it would exceed the 17 frames of a batch, so it is no rest
+    // of that piece but the answer itself.
+    fillRecords(m_ctl, 60);
+    m_device->setTcpWait(500);
+    m_device->setUdpSends(2);
+    SimFault late{SimFault::Delay, 0x2F};
+    late.delayMs = 600;
+    late.count = 1;
+    SimFault split{SimFault::Split, 0x2F};
+    split.parts = 2;
+    split.gapMs = 200;
+    split.count = 1;
+    m_ctl->faults << late << split;
+    const QString reply = send("2F0000");
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_device->MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 51);
+    QCOMPARE(m_sim->log().size(), 2);
+}
+
 void tst_udpexchange::releasedDuringExchange()
 {
     m_ctl->faults.append(SimFault{SimFault::NoReply});
@@ -382,6 +409,98 @@ void tst_udpexchange::repeatedBatchIsNotTheNext()
     });
     QCOMPARE(records, expectedRecords(m_ctl));
     QCOMPARE(m_sim->log().size(), 5);
+}
+
+void tst_udpexchange::lateAnswerOfAnEndedRequest_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("secondAnswered");
+    QTest::addColumn<QString>("address");
+    const QString rightData = QString(46, '0');
+    QTest::newRow("batch 0, then batch 1 unanswered") << "2F0000" << "2F0001" << false << "127.0.0.21";
+    QTest::newRow("batch 0, then batch 1 answered later") << "2F0000" << "2F0001" << true << "127.0.0.22";
+    // The replies to two rights are alike: only the request tells them apart.
+    QTest::newRow("right of card A, then card B unanswered")
+        << "1D000A0001" + rightData << "1D000A0002" + rightData << false << "127.0.0.23";
+}
+
+void tst_udpexchange::lateAnswerOfAnEndedRequest()
+{
+    // The first request's answer comes after its exchange has ended (two sends of 300 ms), while
+    // the second request waits: that answer is not the second one's, which
+    // gets its own answer or none. The controller has an address of its own per row, as the
+    // library still owes the row's sends for a while.
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, secondAnswered);
+    QFETCH(QString, address);
+    SimController *ctl = m_sim->addUdpController(4, 16, QHostAddress(address), m_ctl->port);
+    QVERIFY(ctl);
+    fillRecords(ctl, 120);
+    // The first send of the first request is lost; the answer to its second send comes at 700 ms,
+    // 100 ms into the wait of the second request.
+    SimFault firstLost{SimFault::NoReply};
+    firstLost.count = 1;
+    SimFault firstLate{SimFault::Delay};
+    firstLate.delayMs = 400;
+    firstLate.count = 1;
+    SimFault secondFate{secondAnswered ? SimFault::Delay : SimFault::NoReply};
+    secondFate.delayMs = 250;
+    secondFate.count = 2;
+    ctl->faults << firstLost << firstLate << secondFate;
+    m_device->setUdpSends(2);
+    const auto exchange = [&](const QString &command) {
+        return m_device->GetAndSendTcpData(ctl->ip.toString(), ctl->port, frameFor(ctl, command));
+    };
+    QCOMPARE(exchange(first), QString());
+    QCOMPARE(m_device->ErrCode(), 2);
+    const QString reply = exchange(second);
+    if (!secondAnswered) {
+        QCOMPARE(reply, QString());
+        QCOMPARE(m_device->ErrCode(), 2);
+        return;
+    }
+    QCOMPARE(m_device->ErrCode(), 0);
+    const QStringList records = m_device->MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(records, expectedRecords(ctl).mid(51, 51));
+}
+
+void tst_udpexchange::replyFromAnotherPort_data()
+{
+    QTest::addColumn<bool>("controllerAnswers");
+    QTest::newRow("controller silent") << false;
+    QTest::newRow("controller answers later") << true;
+}
+
+void tst_udpexchange::replyFromAnotherPort()
+{
+    // A reply that fits the request in every byte, from the controller's address but another
+    // port, is not the controller's: no reply, or the controller's own.
+    QFETCH(bool, controllerAnswers);
+    SimController twin(m_ctl->type(), m_ctl->number());
+    fillRecords(&twin, 99);
+    QString note;
+    const QByteArray impostorReply = twin.answer(twin.decode(HexText::toBytes(frameFor(m_ctl, "18"))), &note);
+    QUdpSocket impostor;
+    QVERIFY(impostor.bind(m_ctl->ip, 0));
+    QVERIFY(impostor.localPort() != m_ctl->port);
+    connect(m_sim, &Simulator::frameLogged, &impostor, [&] {
+        impostor.writeDatagram(impostorReply, QHostAddress::LocalHost, m_ctl->port);
+    });
+    SimFault fate{controllerAnswers ? SimFault::Delay : SimFault::NoReply};
+    fate.delayMs = 100;
+    m_ctl->faults.append(fate);
+    m_device->setUdpSends(2);
+    const QString reply = send("18");
+    if (controllerAnswers) {
+        QCOMPARE(m_device->ErrCode(), 0);
+        QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("0"));
+        QCOMPARE(m_sim->log().size(), 1);
+    } else {
+        QCOMPARE(m_device->ErrCode(), 2);
+        QCOMPARE(reply, QString());
+    }
 }
 
 void tst_udpexchange::otherCardProtocol_data()

@@ -5,6 +5,7 @@
 #include "RecordsFixture.h"
 
 #include "devicelib/SerialPortMap.h"
+#include "records/DayRecordFile.h"
 #include "records/RecordCollection.h"
 #include "records/frmMacData.h"
 #include "tools/ctlsim/Simulator.h"
@@ -102,6 +103,8 @@ private slots:
     void batchesByCount_data();
     void batchesByCount();
     void failedBatchAnsweredYesIsReadAgain();
+    void unsafeBatchKeepsTheRecords_data();
+    void unsafeBatchKeepsTheRecords();
     void killedCollectionLosesNothing_data();
     void killedCollectionLosesNothing();
     void closeIsRefusedWhileReading();
@@ -442,6 +445,67 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     for (const FrameLogEntry &e : rig->sim.log())
         QVERIFY(e.baseCode != QLatin1String("21"));
     QCOMPARE(rig->controller->records.size(), 60);
+}
+
+void TestRecordCollection::unsafeBatchKeepsTheRecords_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("lift");
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *suffix = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("day file on a full device") + suffix)) << engine << false;
+        QTest::newRow(qPrintable(QStringLiteral("lift record lookup fails") + suffix)) << engine << true;
+    }
+}
+
+void TestRecordCollection::unsafeBatchKeepsTheRecords()
+{
+    // A batch whose lines cannot be written, or whose rows cannot all be looked up, is not safe:
+    // nothing of it may count as stored, and the controller keeps every record (no "21").
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, lift);
+    auto rig = std::make_unique<Rig>();
+    const QString macId = lift ? QStringLiteral("M0002") : QStringLiteral("M0001");
+    if (lift) {
+        static int lifts = 0;
+        const quint16 port = RecTestPort(kProgram, 38 + lifts++ % 2);
+        rig->controller = rig->sim.addUdpController(6, 3, QHostAddress(QStringLiteral("127.0.0.2")), port);
+        QVERIFY(rig->controller);
+        AddMac(macId, rig->controller->serial(), kUdp, QStringLiteral("127.0.0.2"), QString::number(port));
+        AddEmployee(QStringLiteral("E1"), QStringLiteral("01000001"), QStringLiteral("0000655361"), QStringLiteral("000A0001"));
+        // An unregistered card's row is written first; the registered card's lookup then fails.
+        rig->controller->liftSwipe(0x0A0002);
+        rig->controller->liftSwipe(0x0A0001);
+        ExecuteSql(QStringLiteral("alter table MJ_LiftRecords rename to MJ_LiftRecordsAway"));
+        QVERIFY(gLastSqlOk);
+    } else {
+        rig = MakeRig(app, kUdp, 60);
+        QVERIFY(rig);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), DayRecordFilePath()));
+    }
+    const int given = rig->controller->records.size();
+
+    ControllerExchange link;
+    link.Device().setUdpPause(0);
+    RecordCollection collection(link);
+    collection.Begin(ControllerAddressOfMac(macId));
+    const RecordCollection::CountStep count = collection.Count();
+    QCOMPARE(count.outcome, ExchangeOutcome::Ok);
+    QCOMPARE(count.records, given);
+    const RecordCollection::BatchStep batch = collection.ReadBatch(0);
+    QCOMPARE(batch.outcome, ExchangeOutcome::Ok);
+    QVERIFY(!batch.Safe());
+    if (lift) {
+        QVERIFY(!batch.decoded.committed);
+        QCOMPARE(Count(QStringLiteral("select count(*) from MJ_LiftBJRecords")), 0);
+    } else {
+        QVERIFY(!batch.decoded.lined);
+    }
+    QCOMPARE(collection.Covered(), 0);
+    QCOMPARE(collection.ClearWhenSafe([] { return true; }), RecordCollection::ClearOutcome::Kept);
+    for (const FrameLogEntry &e : rig->sim.log())
+        QVERIFY2(e.baseCode != QLatin1String("21"), "21 after a batch that was not stored");
+    QCOMPARE(rig->controller->records.size(), given);
 }
 
 void TestRecordCollection::closeIsRefusedWhileReading()

@@ -252,6 +252,17 @@ void TestRecordReports::personDistributeRules()
     // Nobody's card, and a reader without a row.
     AddCardRecord(QStringLiteral("00ABCDEF"), begin.addSecs(60), QStringLiteral("M0001-1"), 1, true);
     AddCardRecord(QStringLiteral("000A0002"), begin.addSecs(60), QStringLiteral("M0001-2"), 4, true);
+    // Passed at readers without a direction (none stored, or 3): neither in nor out, left out.
+    for (const QVariant &impact : {QVariant(QMetaType(QMetaType::Int)), QVariant(3)}) {
+        const int reader = impact.isNull() ? 5 : 6;
+        const QString emp = QStringLiteral("E%1").arg(reader);
+        const QString hex = QStringLiteral("000A000%1").arg(reader);
+        ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact,lImpact) values(?,?,?,?,?)"),
+                   {QStringLiteral("M0001"), QStringLiteral("M0001-1"), reader, QString(), impact});
+        QVERIFY(gLastSqlOk);
+        AddEmployee(emp, QStringLiteral("0100000%1").arg(reader), QStringLiteral("000065536%1").arg(reader), hex);
+        AddCardRecord(hex, begin.addSecs(120), QStringLiteral("M0001-1"), reader, true);
+    }
     QString error;
     QVERIFY2(BuildPersonDistribute(begin, end, &error), qPrintable(error));
     QStringList rows = Rows(QStringLiteral("DoorInOutPersonDistribute"));
