@@ -2,6 +2,7 @@
 #include "SimFixture.h"
 #include "devicelib/RecordParser.h"
 #include "devicelib/pubOpterPublic.h"
+#include <QUdpSocket>
 
 class tst_udpexchange : public QObject
 {

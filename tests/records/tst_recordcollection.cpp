@@ -5,6 +5,7 @@
 #include "RecordsFixture.h"
 
 #include "devicelib/SerialPortMap.h"
+#include "devicelib/pubOpterDerviceMJ.h"
 #include "records/DayRecordFile.h"
 #include "records/RecordCollection.h"
 #include "records/frmMacData.h"
