@@ -1,7 +1,7 @@
 // Records at scale, on the embedded engine and (when the test cluster runs) the server engine,
 // each figure beside a baseline measured in the same run:
-//  - collection from four simulated UDP controllers of `perController` records each, against the
-//    protocol's ceiling: one 51-record batch per exchange at the measured bare "2F" exchange time;
+//  - collection through the collection window from one simulated UDP controller of
+//    `perController` records (UDP pause 50 ms), against the bare "2F" loop over the same batches;
 //  - records stored per second by the decoder (a tenth already stored), against plain bound inserts
 //    of the same rows in one transaction;
 //  - the alarm report over `reportRows` rows: first screen, scroll to the end and memory, against a
@@ -19,6 +19,7 @@
 #include "records/RecordCollection.h"
 #include "records/RecordDecoder.h"
 #include "records/RecordEventReports.h"
+#include "records/frmMacData.h"
 #include "tools/ctlsim/Simulator.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
     app.loginAs(QStringLiteral("bench"), QStringLiteral("25=111111"));
     gCardProtocol = QStringLiteral("0");
     gShowAlarm = true;
-    Register(4);
+    Register(1);
     // 5,000 registered cards: 010/00000 .. 010/04999.
     {
         BulkWriter w;
@@ -88,42 +89,38 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         w.Commit();
     }
 
-    // 1. Collection from four controllers.
+    // 1. Collection through the collection window from one controller, the UDP pause at its
+    // 50 ms, against the bare "2F" loop over the same batches of the same controller.
     {
         Simulator sim;
-        QList<SimController *> controllers;
-        for (int m = 1; m <= 4; ++m) {
-            SimController *c = sim.addUdpController(4, m, QHostAddress(QStringLiteral("127.0.0.%1").arg(m + 1)), 46900);
-            if (!c) {
-                std::printf("  no simulated controller at 127.0.0.%d\n", m + 1);
-                return;
-            }
-            for (int i = 0; i < perController; ++i)
-                c->records.append({quint32(0x0A0000 + (i * 7 + m) % 5000), quint8(0x81 + i % 4), kBase.addSecs(i * 4 + m)});
-            controllers << c;
+        SimController *c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
+        if (!c) {
+            std::printf("  no simulated controller at 127.0.0.2\n");
+            return;
         }
-        ControllerExchange link;
-        const ControllerAddress first = ControllerAddressOfMac(QStringLiteral("M0001"));
+        for (int i = 0; i < perController; ++i)
+            c->records.append({quint32(0x0A0000 + (i * 7 + 1) % 5000), quint8(0x81 + i % 4), kBase.addSecs(i * 4 + 1)});
+        const int batches = RecordCollection::LastBatchIndex(perController) + 1;
         QElapsedTimer t;
         t.start();
-        const int bare = 40;
-        for (int i = 0; i < bare; ++i)
-            link.ExchangeWithController(first, QStringLiteral("2F0000"), SendKeyMode::Without, true);
-        const double exchangeMs = double(t.nsecsElapsed()) / 1e6 / bare;
-        t.restart();
-        int read = 0;
-        for (int m = 1; m <= 4; ++m) {
-            RecordCollection collection(link);
-            collection.Begin(ControllerAddressOfMac(QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'))));
-            const int count = collection.Count().records;
-            for (int j = 0; j <= RecordCollection::LastBatchIndex(count); ++j)
-                collection.ReadBatch(j);
-            read += collection.Counts().read;
+        {
+            ControllerExchange bare;
+            const ControllerAddress first = ControllerAddressOfMac(QStringLiteral("M0001"));
+            for (int j = 0; j < batches; ++j)
+                bare.ExchangeWithController(first, QStringLiteral("2F") + bare.Device().NumToStrHex(j, 2), SendKeyMode::Without, true);
         }
-        const double seconds = double(t.nsecsElapsed()) / 1e9;
-        Line("collected records per second (4 x UDP)", read / seconds, "rec/s", 51.0 / (exchangeMs / 1000.0),
-             "one 51-record batch per bare 2F exchange");
-        std::printf("  %d records read in %.1f s; bare 2F exchange %.2f ms\n", read, seconds, exchangeMs);
+        const double bareS = double(t.nsecsElapsed()) / 1e9;
+        frmMacData window;
+        window.SelectAll();
+        t.restart();
+        window.RunCommand(QStringLiteral("cmdStart"));
+        const double windowS = double(t.nsecsElapsed()) / 1e9;
+        const int stored = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toInt()
+                           + ExecuteSql(QStringLiteral("select count(*) from MJ_MacJBRecord")).Value(0).toInt();
+        Line("collection window, records per second", perController / windowS, "rec/s", perController / bareS,
+             "bare 2F loop over the same batches");
+        std::printf("  %d records, %d batches, %d rows stored: %.2f s; bare loop %.2f s (%.1f ms a batch); %.0f%% of bare\n",
+                    perController, batches, stored, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
     }
 
     // 2. Decoder: 20,400 fresh records, a tenth of them already stored.
@@ -153,20 +150,28 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         for (const QStringList &batch : texts)
             stored += decoder.Decode(batch, QStringLiteral("0400001")).counts.read;
         const double decodeS = double(t.nsecsElapsed()) / 1e9;
-        ExecuteSql(QStringLiteral("create table BenchPlain (cCardNo varchar(10), dTime varchar(20), cDoorId varchar(20),"
-                                  " cReadId integer, cStatus varchar(50), vStatusType integer, vEmp_id varchar(20))"));
+        // The baseline: the same rows as plain bound inserts into a table of the record table's
+        // shape and keys.
+        ExecuteSql(QStringLiteral("create table BenchPlain as select * from MJ_MacRecord where 1=0"));
+        ExecuteSql(QStringLiteral("create unique index BenchPlain_key on BenchPlain(cCardNo, dTime, cDoorId, cReadId, vStatusType)"));
+        ExecuteSql(QStringLiteral("create index BenchPlain_time on BenchPlain(dTime)"));
+        QList<QVariantList> plainRows;
+        for (int n = 0; n < batches * 51; ++n) {
+            const int c = n % 5000;
+            plainRows << QVariantList{QStringLiteral("%1").arg(0x0A0000 + c, 8, 16, QLatin1Char('0')).toUpper(),
+                                      kBase.addDays(400).addSecs(n), QStringLiteral("M0001-%1").arg(1 + n % 4), 1 + n % 4,
+                                      QStringLiteral("Passed"), 1, QStringLiteral("E%1").arg(c)};
+        }
         t.restart();
         for (int b = 0; b < batches; ++b) {
             BulkWriter w;
             for (int i = 0; i < 51; ++i)
-                w.Run(QStringLiteral("insert into BenchPlain values(?,?,?,?,?,?,?)"),
-                      {QStringLiteral("000A0001"), kBase.addSecs(b * 51 + i), QStringLiteral("M0001-1"), 1, QStringLiteral("P"), 1,
-                       QStringLiteral("E1")});
+                w.Run(QStringLiteral("insert into BenchPlain values(?,?,?,?,?,?,?)"), plainRows.at(b * 51 + i));
             w.Commit();
         }
         const double plainS = double(t.nsecsElapsed()) / 1e9;
         Line("records stored per second by the decoder", stored / decodeS, "rec/s", stored / plainS,
-             "plain bound inserts, one transaction per 51");
+             "the same rows as plain bound inserts, 51 a transaction");
     }
 
     // 3. The alarm report over reportRows rows.

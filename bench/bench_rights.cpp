@@ -1,8 +1,7 @@
 // Access rights at scale, on the embedded engine and (when the test cluster runs) on PostgreSQL,
 // each figure beside a baseline measured in the same run:
-//  - rights uploaded per second to four simulated controllers, one "1D" per exchange, each right
-//    read from the database and built as the rights windows do, against the same frames sent by a
-//    bare device-library loop;
+//  - rights saved and uploaded per second by the assignment window to four simulated controllers,
+//    one "1D" per exchange, against the same frames sent by a bare device-library loop;
 //  - saving 1,000 persons x 20 doors in the rights assignment window, against the same rows
 //    written by a plain prepared insert in one transaction.
 // Usage: bench_rights [rights to upload] [persons] [doors]
@@ -59,43 +58,48 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int persons, int
     const int controllers = qMax(kControllers, (doors + 3) / 4);
     Fill(qMax(persons, uploads / 4 / 4 + 1), controllers);
 
-    // Uploads: rights spread over the four simulated controllers' doors.
+    // Uploads through the assignment window's save and upload: the first persons to the sixteen
+    // doors of the four simulated controllers, the UDP pause at 0.
     Simulator sim;
+    QList<SimController *> simulated;
     for (int c = 1; c <= kControllers; ++c)
-        sim.addUdpController(4, c, QHostAddress(QStringLiteral("127.0.0.%1").arg(c + 1)), quint16(51300 + c));
-    QList<QPair<QString, QString>> rights;  // door, card
-    {
-        BulkWriter w;
-        for (int i = 0; i < uploads; ++i) {
-            const QString door = QStringLiteral("M%1-%2").arg(i % kControllers + 1, 4, 10, QLatin1Char('0')).arg(i / kControllers % 4 + 1);
-            const QString card = QStringLiteral("%1").arg(0x100000 + i / (kControllers * 4), 8, 16, QLatin1Char('0')).toUpper();
-            w.Run(QStringLiteral("insert into MJ_MacPower values(?,?,1)"), {card, door});
-            rights.append({door, card});
-        }
-        w.Commit();
-    }
-    ControllerExchange link;
-    link.Device().setUdpPause(0);
-    RightSender sender(link);
-    QStringList frames;
+        simulated << sim.addUdpController(4, c, QHostAddress(QStringLiteral("127.0.0.%1").arg(c + 1)), quint16(51300 + c));
+    const int doorCount = kControllers * 4;
+    const int uploadPersons = qMax(1, uploads / doorCount);
     QElapsedTimer t;
-    t.start();
-    int sent = 0;
-    for (const auto &[door, card] : rights) {
-        sent += sender.UpPower(door, card) == RightSend::Sent;
-        frames << link.LastFrame();
+    {
+        frmMacPowerInfo up;
+        up.Exchange().Device().setUdpPause(0);
+        up.findChild<QPushButton *>("cmdFind")->click();
+        QTreeWidget *found = up.findChild<QTreeWidget *>("ListView1");
+        while (found->topLevelItemCount() > uploadPersons)
+            delete found->takeTopLevelItem(found->topLevelItemCount() - 1);
+        up.findChild<QPushButton *>("cmdAllFrom1")->click();
+        QTreeWidget *doorList = up.findChild<QTreeWidget *>("ListView3");
+        while (doorList->topLevelItemCount() > doorCount)
+            delete doorList->takeTopLevelItem(doorList->topLevelItemCount() - 1);
+        up.findChild<QPushButton *>("cmdAllFrom2")->click();
+        t.start();
+        up.cmdUpYes_Click();
     }
     const qint64 upMs = qMax<qint64>(1, t.elapsed());
+    // The same frames again, by a bare device-library loop.
+    QList<QPair<int, QString>> frames;  // controller 1..4, frame
+    for (const FrameLogEntry &e : sim.log())
+        for (int c = 0; c < simulated.size(); ++c)
+            if (e.baseCode == QLatin1String("1D") && simulated.at(c) && e.controller == simulated.at(c)->serial())
+                frames.append({c + 1, e.rawHex});
+    const int uploaded = ExecuteSql(QStringLiteral("select count(*) from MJ_MacPower")).Value(0).toInt();
     pubOpterDerviceMJ bare;
     bare.setUdpPause(0);
     t.restart();
-    for (int i = 0; i < frames.size(); ++i) {
-        const int c = i % kControllers + 1;
-        bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), 51300 + c, frames.at(i));
-    }
+    for (const auto &[c, frame] : frames)
+        bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), 51300 + c, frame);
     const qint64 bareMs = qMax<qint64>(1, t.elapsed());
-    std::printf("[%s] rights uploaded to %d controllers: %d of %d, %.0f rights/s   baseline bare exchanges %.0f frames/s\n", name,
-                kControllers, sent, uploads, 1000.0 * uploads / upMs, 1000.0 * frames.size() / bareMs);
+    const double rate = 1000.0 * uploadPersons * doorCount / upMs, bareRate = 1000.0 * frames.size() / bareMs;
+    std::printf("[%s] rights uploaded by the assignment window to %d controllers: %d saved, %d frames, %.0f rights/s   "
+                "baseline bare exchanges %.0f frames/s (%.0f%%)\n",
+                name, kControllers, uploaded, int(frames.size()), rate, bareRate, 100.0 * rate / bareRate);
 
     // Save of persons x doors in the assignment window.
     ExecuteSql(QStringLiteral("delete from MJ_MacPower"));

@@ -7,10 +7,23 @@
 //     if (!writer.Commit())                    // false: nothing at all was stored
 //         report(writer.Error());
 //
-// Each statement text is prepared on its first use and its values bound per row after that.
+// Each statement text is prepared on its first use and its values bound per row after that; on
+// the shared connection, statements that change rows stay prepared for the next writer too.
 // The first failure rolls the transaction back at once; every later Run does nothing and Commit
 // returns false. A writer that goes out of scope uncommitted rolls back. A statement without
 // values (DDL such as DROP TABLE, which the server cannot prepare) runs as its text.
+//
+// Many rows of one table go faster through Insert: rows of a one-row insert text are gathered
+// and sent as one statement of up to RowsPerStatement rows (one exchange with the server
+// instead of one per row):
+//
+//     for (const Row &r : rows)
+//         writer.Insert(QStringLiteral("insert into T(a,b) values(?,?) on conflict do nothing"), {r.a, r.b});
+//     writer.Flush();                          // optional: Run, Commit and another text flush too
+//     const qint64 added = writer.Inserted();  // rows passed over by ON CONFLICT not counted
+//
+// Gathered rows are sent before anything else the writer runs, so statements keep their order;
+// a failure of a gathered statement fails the writer as a failing Run does.
 #pragma once
 
 #include "core/Database.h"
@@ -33,15 +46,28 @@ public:
 
     // Runs `sql` with `values` bound (dates and flags as BindableValue stores them).
     bool Run(const QString &sql, const QVariantList &values = {});
+    // Gathers one row of `sql`, an "insert into T[(columns)] values(?,...)" with an optional
+    // "on conflict do nothing"; any other text runs at once, as Run does.
+    bool Insert(const QString &sql, const QVariantList &values);
+    // Sends the rows gathered so far.
+    bool Flush();
     // Commits; false, with everything rolled back, after a failure or when the commit fails.
     bool Commit();
     // Drops everything run so far.
     void Rollback();
 
+    static constexpr int RowsPerStatement = 250;
+    // The statements of gathered rows are kept prepared on the shared connection from one writer
+    // to the next; ForgetPreparedStatements (core/Database.h) lets them go with the others.
+    static void ForgetKeptStatements();
+
     bool Ok() const { return m_ok; }
-    qint64 RowCount() const { return m_rows; } // statements run so far
-    // Rows the last statement changed (an insert passed over by ON CONFLICT DO NOTHING gives 0).
+    qint64 RowCount() const { return m_rows; } // statements run and rows gathered so far
+    // Rows the last Run changed (an insert passed over by ON CONFLICT DO NOTHING gives 0), or the
+    // rows the last sending of gathered rows added.
     int LastAffected() const { return m_affected; }
+    // Rows that the gathered inserts sent so far added.
+    qint64 Inserted() const { return m_inserted; }
     // The failure: the engine's text, then the statement (empty when the transaction failed).
     QString Error() const;
     QSqlError LastError() const { return m_error; }
@@ -50,8 +76,12 @@ public:
 
 private:
     bool fail(const QSqlError &error, const QString &sql);
-    QSqlQuery *prepared(const QString &sql);
+    bool failKept(QSqlQuery *query, const QString &sql);
+    bool KeepsAcrossWriters(const QString &sql) const;
+    QSqlQuery *statement(const QString &sql, bool keep, QSqlError *error);
     void forgetStatements();
+    bool sendGathered();
+    QSqlQuery *gatheredStatement(int rows, QSqlError *error);
 
     QSqlDatabase m_db;
     bool m_ok = true;
@@ -62,4 +92,14 @@ private:
     QString m_failedSql;
     struct Prepared;
     std::vector<std::unique_ptr<Prepared>> m_statements;
+    // The rows gathered by Insert: the text they came with, its parts around the one row of
+    // placeholders, and their values in order.
+    struct Gathered {
+        QString sql, head, row, tail;
+        int columns = 0;
+        int most = 1;  // rows in one statement
+        int rows = 0;
+        QVariantList values;
+    } m_gathered;
+    qint64 m_inserted = 0;
 };

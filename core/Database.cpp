@@ -283,7 +283,11 @@ bool OpenConnection()
     return true;
 }
 
-void ForgetPreparedStatements() { Statements().Clear(); }
+void ForgetPreparedStatements()
+{
+    Statements().Clear();
+    BulkWriter::ForgetKeptStatements();
+}
 
 void CloseConnection()
 {

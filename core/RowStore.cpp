@@ -30,9 +30,11 @@ enum Tag : unsigned char {
     Other,    // + varint index into the values kept aside
 };
 
-// Blocks of one huge page: a snapshot of millions of rows then costs one page fault per 2 MB
-// instead of one per 4 KB, which is most of the time spent taking it on some machines.
+// Blocks grow to one huge page: a snapshot of millions of rows then costs one page fault per 2 MB
+// instead of one per 4 KB, which is most of the time spent taking it on some machines. They start
+// small: a lookup of a row or two must not map and clear a huge page.
 constexpr size_t kBlockSize = size_t(2) << 20;
+constexpr size_t kFirstBlockSize = size_t(4) << 10;
 
 char *NewBlock(size_t bytes)
 {
@@ -275,7 +277,7 @@ quint64 RowStore::store()
 {
     const size_t n = m_used;
     if (m_blocks.empty() || m_blockUsed + n > m_blockSize) {
-        m_blockSize = qMax(kBlockSize, n);
+        m_blockSize = qMax(m_blocks.empty() ? kFirstBlockSize : qMin(kBlockSize, m_blockSize * 2), n);
         char *block = NewBlock(m_blockSize);
         if (!block)
             throw std::bad_alloc();

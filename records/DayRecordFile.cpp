@@ -13,9 +13,10 @@ QString DayRecordFilePath(const QDate &day)
 bool AppendDayRecordLines(const QStringList &recordTexts, const QString &macSn, QString *error)
 {
     const QString path = DayRecordFilePath();
-    QDir().mkpath(gAppPath + QStringLiteral("Data"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // The folder is made the first time it is missing only.
+    const auto open = [&file] { return file.open(QIODevice::WriteOnly | QIODevice::Append); };
+    if (!open() && !(QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) {
         if (error)
             *error = path + QStringLiteral(": ") + file.errorString();
         return false;

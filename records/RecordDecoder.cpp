@@ -20,17 +20,47 @@ struct Layout {
 constexpr Layout kNarrow{8, 20};
 constexpr Layout kWide{10, 22};
 
-QDateTime RecordTime(const QString &text, const Layout &layout)
+// Days on which the local clock keeps one offset, by Julian day; the others go the long way below.
+using SteadyDays = QHash<qint64, bool>;
+
+bool IsSteadyDay(const QDate &date, SteadyDays *days)
+{
+    const auto known = days->constFind(date.toJulianDay());
+    if (known != days->constEnd())
+        return *known;
+    // The same offset from noon before to noon after: no clock change on that day.
+    const bool steady = QDateTime(date.addDays(-1), QTime(12, 0)).offsetFromUtc()
+                        == QDateTime(date.addDays(1), QTime(12, 0)).offsetFromUtc();
+    days->insert(date.toJulianDay(), steady);
+    return steady;
+}
+
+// The record's time as the record tables store it, "yyyy-MM-dd HH:mm:ss"; empty when it is not a
+// date and time.
+QString RecordTime(const QString &text, const Layout &layout, SteadyDays *days)
 {
     const int t = layout.cardLength + 2;
     if (text.size() < t + 14)
         return {};
-    const QString stamp = text.mid(t, 4) + QLatin1Char('-') + text.mid(t + 4, 2) + QLatin1Char('-') + text.mid(t + 6, 2)
-                          + QLatin1Char(' ') + text.mid(t + 8, 2) + QLatin1Char(':') + text.mid(t + 10, 2)
-                          + QLatin1Char(':') + text.mid(t + 12, 2);
-    if (!IsDecimalDigits(text.mid(t, 14)))
+    const QString digits = text.mid(t, 14);
+    if (!IsDecimalDigits(digits))
         return {};
-    return QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto number = [&digits](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i)
+            n = n * 10 + (digits.at(i).unicode() - '0');
+        return n;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    if (!date.isValid() || !QTime::isValid(number(8, 2), number(10, 2), number(12, 2)))
+        return {};
+    const QString stamp = digits.left(4) + QLatin1Char('-') + digits.mid(4, 2) + QLatin1Char('-') + digits.mid(6, 2)
+                          + QLatin1Char(' ') + digits.mid(8, 2) + QLatin1Char(':') + digits.mid(10, 2)
+                          + QLatin1Char(':') + digits.mid(12, 2);
+    if (IsSteadyDay(date, days))
+        return stamp;
+    // A day of a clock change: the time as the local clock reads it.
+    return DateTimeToText(QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 // One row the batch will store.
@@ -184,13 +214,14 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
     const QString passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
     const QString notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
     bool lookupFailed = false;
+    SteadyDays steadyDays;
 
     QList<PlannedRow> rows;
     for (const QString &text : texts) {
         const QString card = text.left(layout.cardLength);
         const QString status = text.mid(layout.cardLength, 2);
-        const QDateTime time = RecordTime(text, layout);
-        if (!time.isValid() || card.size() < layout.cardLength) {
+        const QString time = RecordTime(text, layout, &steadyDays);
+        if (time.isEmpty() || card.size() < layout.cardLength) {
             ++result.counts.setAside;
             continue;
         }
@@ -265,23 +296,20 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
         return result;
     }
 
-    // The batch's rows in one transaction: all stored, or none and the batch failed.
+    // The batch's rows in one transaction: all stored, or none and the batch failed. Rows of the
+    // record tables go as one statement per table; a row already stored is passed over there.
     BulkWriter writer;
-    int fresh = 0, already = 0;
+    int gathered = 0, fresh = 0, already = 0;
     bool queryFailed = false;
     for (const PlannedRow &row : rows) {
-        bool stored = false;
         switch (row.kind) {
         case PlannedRow::Card:
         case PlannedRow::Button:
-        case PlannedRow::Alarm: {
-            const QString &sql = row.kind == PlannedRow::Card ? kInsertCard
-                                 : row.kind == PlannedRow::Button ? kInsertButton : kInsertAlarm;
-            if (!writer.Run(sql, row.values))
-                break;
-            stored = writer.LastAffected() > 0;
+        case PlannedRow::Alarm:
+            writer.Insert(row.kind == PlannedRow::Card ? kInsertCard : row.kind == PlannedRow::Button ? kInsertButton : kInsertAlarm,
+                          row.values);
+            ++gathered;
             break;
-        }
         case PlannedRow::Lift:
         case PlannedRow::LiftUnregistered: {
             const bool registered = row.kind == PlannedRow::Lift;
@@ -296,19 +324,25 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
             }
             if (rs.Eof()) {
                 writer.Run(registered ? kInsertLift : kInsertLiftBJ, row.values);
-                stored = true;
-            } else if (m_variant == Variant::TimedService) {
-                const QVariantList &v = row.values;
-                writer.Run(registered ? kUpdateLift : kUpdateLiftBJ,
-                           registered ? QVariantList{v[2], v[3], v[4], v[0], v[1]}
-                                      : QVariantList{v[1], v[2], v[4], v[5], v[6], v[0], v[3]});
+                ++fresh;
+            } else {
+                if (m_variant == Variant::TimedService) {
+                    const QVariantList &v = row.values;
+                    writer.Run(registered ? kUpdateLift : kUpdateLiftBJ,
+                               registered ? QVariantList{v[2], v[3], v[4], v[0], v[1]}
+                                          : QVariantList{v[1], v[2], v[4], v[5], v[6], v[0], v[3]});
+                }
+                ++already;
             }
             break;
         }
         }
         if (!writer.Ok() || queryFailed)
             break;
-        stored ? ++fresh : ++already;
+    }
+    if (!queryFailed && writer.Flush()) {
+        fresh += int(writer.Inserted());
+        already += gathered - int(writer.Inserted());
     }
     if (queryFailed || !writer.Ok() || !writer.Commit()) {
         writer.Rollback();

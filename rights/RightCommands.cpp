@@ -160,7 +160,13 @@ RightSend RightSender::SendToController(const ControllerAddress &address, const 
 
 RightSend RightSender::SendToDoor(const QString &doorId, const QString &command, SendKeyMode key)
 {
-    return SendToController(ControllerAddressOfDoor(doorId.trimmed()), command, key);
+    const QString door = doorId.trimmed();
+    if (!m_rememberDoors)
+        return SendToController(ControllerAddressOfDoor(door), command, key);
+    auto known = m_doorAddresses.constFind(door);
+    if (known == m_doorAddresses.constEnd())
+        known = m_doorAddresses.insert(door, ControllerAddressOfDoor(door));
+    return SendToController(*known, command, key);
 }
 
 RightSend RightSender::UpPower(const PowerRow &row)

@@ -21,6 +21,7 @@
 #include "controllers/ControllerExchange.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -95,6 +96,13 @@ public:
 
     // Asked before every send of a command; false ends it with Stopped (a window's Stop button).
     void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
+    // While on (a window's one action over the doors it has chosen), each door's controller is
+    // looked up once; turning it on or off forgets what was looked up.
+    void RememberDoorAddresses(bool on)
+    {
+        m_rememberDoors = on;
+        m_doorAddresses.clear();
+    }
 
     // The controller of the last command ("" before the first).
     const ControllerAddress &LastAddress() const { return m_address; }
@@ -107,6 +115,8 @@ private:
     ControllerAddress m_address;
     QString m_reason;
     std::function<bool()> m_goOn;
+    bool m_rememberDoors = false;
+    QHash<QString, ControllerAddress> m_doorAddresses;
 };
 
 // The doors of one card whose command no controller confirmed, for the report at the end.

@@ -136,7 +136,14 @@ frmMacPowerInfo::frmMacPowerInfo(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(9000));
 }
 
-QString frmMacPowerInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacPowerInfo::Text(const QString &key) const
+{
+    // The upload's caption asks for its texts at every pair: each is read from the file once.
+    auto it = m_texts.constFind(key);
+    if (it == m_texts.constEnd())
+        it = m_texts.insert(key, LangText(kSection, key));
+    return *it;
+}
 
 void frmMacPowerInfo::SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom)
 {
@@ -484,6 +491,8 @@ void frmMacPowerInfo::cmdUpYes_Click()
         return;
     const int total = ListView2->topLevelItemCount() * ListView4->topLevelItemCount();
     int counter = 0;
+    // The chosen doors' controllers are looked up once for the whole upload.
+    m_sender.RememberDoorAddresses(true);
     const bool finished = ForEachPersonAndDoor(cmdUpYes->text(), QStringLiteral("MsgUp1"),
                                                [&](const QString &card, const QString &shown, const QString &door) {
         bool ok = false;
@@ -498,6 +507,7 @@ void frmMacPowerInfo::cmdUpYes_Click()
              {card, door, timeId, card, door}}});
         return stored && UpPower(door, card, shown, total, counter);
     });
+    m_sender.RememberDoorAddresses(false);
     EndAction();
     if (finished)
         Ui::MsgBox(Text(QStringLiteral("MsgSave")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),

@@ -7,6 +7,7 @@
 #include "rights/RightCommands.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 
@@ -72,6 +73,7 @@ private:
     ControllerExchange m_exchange;
     RightSender m_sender{m_exchange};
     bool m_running = false;
+    mutable QHash<QString, QString> m_texts;
 
     QLabel *Label1, *Label2, *Label4, *Label7, *Label9;
     QGroupBox *Frame1, *Frame2;

@@ -17,6 +17,8 @@ private slots:
     void allRowsOrNone();
     void uncommittedWriterStoresNothing_data() { TestApp::AddEngineRows(); }
     void uncommittedWriterStoresNothing();
+    void gatheredRowsGoInFewStatements_data() { TestApp::AddEngineRows(); }
+    void gatheredRowsGoInFewStatements();
     void keptStatementsFollowColumnChanges_data() { TestApp::AddEngineRows(); }
     void keptStatementsFollowColumnChanges();
     void embeddedDatabaseUsesWriteAheadLog();
@@ -77,6 +79,45 @@ void TestBulkWriter::uncommittedWriterStoresNothing()
     QVERIFY(!writer.Run(QStringLiteral("insert into NoSuchTable(a) values(?)"), {1}));
     QVERIFY(!writer.Commit());
     QVERIFY(writer.Error().contains(QStringLiteral("NoSuchTable")));
+}
+
+void TestBulkWriter::gatheredRowsGoInFewStatements()
+{
+    TESTAPP_FOR_ENGINE(app);
+    ExecuteSql(QStringLiteral("create table Gathered (id integer primary key, a varchar(10), t varchar(20))"));
+    const QString insert = QStringLiteral("insert into Gathered(id,a,t) values(?, ?,?) on conflict do nothing");
+    {
+        // 603 rows: whole statements and the rest in pieces, in order with a Run between them;
+        // rows already there and repeats within the rows are passed over and not counted.
+        BulkWriter writer;
+        QVERIFY(writer.Run(QStringLiteral("insert into Gathered(id,a,t) values(?,?,?)"), {5, QStringLiteral("first"), QString()}));
+        for (int i = 1; i <= 600; ++i)
+            QVERIFY(writer.Insert(insert, {i, QStringLiteral("r%1").arg(i), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i)}));
+        QVERIFY(writer.Insert(insert, {7, QStringLiteral("again"), QString()}));
+        QVERIFY(writer.Insert(insert, {601, QStringLiteral("r601"), QString()}));
+        QVERIFY(writer.Insert(insert, {601, QStringLiteral("twice"), QString()}));
+        QVERIFY(writer.Run(QStringLiteral("update Gathered set a=? where id=?"), {QStringLiteral("changed"), 601}));
+        QVERIFY(writer.Commit());
+        QCOMPARE(writer.Inserted(), qint64(600));
+    }
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 601);
+    QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=5")).Text(0), QStringLiteral("first"));
+    QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=7")).Text(0), QStringLiteral("r7"));
+    QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=601")).Text(0), QStringLiteral("changed"));
+    QCOMPARE(ExecuteSql(QStringLiteral("select t from Gathered where id=600")).Text(0), QStringLiteral("2024-01-01 00:10:00"));
+
+    // A gathered row that fails takes every row of the writer with it; a text that cannot be
+    // gathered runs row by row.
+    BulkWriter writer;
+    for (int i = 1000; i < 1300; ++i)
+        writer.Insert(QStringLiteral("insert into Gathered(id,a) values(?,?)"), {i == 1299 ? 1 : i, QStringLiteral("x")});
+    QVERIFY(!writer.Commit());
+    QVERIFY(writer.Error().endsWith(QStringLiteral("\ninsert into Gathered(id,a) values(?,?)")));
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 601);
+    BulkWriter plain;
+    QVERIFY(plain.Insert(QStringLiteral("insert into Gathered(id,a) select ?,? where 1=1"), {2000, QStringLiteral("y")}));
+    QVERIFY(plain.Commit());
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 602);
 }
 
 void TestBulkWriter::keptStatementsFollowColumnChanges()
