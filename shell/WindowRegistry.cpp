@@ -49,6 +49,7 @@
 #include "records/frmInstantAutomatismServe.h"
 #include "records/frmMacData.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
+#include "attendance/AttendanceWindows.h"
 #include "platform/Ui.h"
 
 #include <QApplication>
@@ -167,4 +168,5 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmCardTempPowerSet>(QStringLiteral("frmCardTempPowerSet"));
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
     RegisterWindowClass<frmMacPower>(QStringLiteral("frmMacPower"));
+    RegisterAttendanceWindows();
 }

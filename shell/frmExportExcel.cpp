@@ -53,6 +53,9 @@ const ExportCaller kCallers[] = {
     {"frmMJHolidayManage", "frmMJHolidayManage", "CoolGrid"},
     {"frmCardTempPower", "frmCardTempPower", "CoolGrid"},
     {"frmMacPower", "frmMacPower", "CoolGrid"},
+    {"frmMoreShift", "frmMoreShift", "CoolGrid"},
+    {"frmMoreShiftRule", "frmMoreShiftRule", "CoolGrid"},
+    {"frmMoreShiftSchcme", "frmMoreShiftSchcme", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

@@ -674,3 +674,110 @@ CREATE TABLE MJ_MacExtensionBoard (
   iTimeOut integer DEFAULT 10,
   PRIMARY KEY (cMacId, iFPort)
 );
+
+-- The fixed shift: one row, read by the attendance calculation on every day without a schedule
+-- row. Minutes and CardType are whole numbers, the day fractions real, times 'HH:MM'. A row added
+-- in two-swipe mode leaves period 2 at 0 minutes and empty times, which the calculation can read.
+CREATE TABLE shifts (
+  LateIgnore integer DEFAULT 0,
+  LateCalHrs integer DEFAULT 0,
+  cLateCalHrs real DEFAULT 0,
+  LeaveIgnore integer DEFAULT 0,
+  LeaveCalHrs integer DEFAULT 0,
+  cLeaveCalHrs real DEFAULT 0,
+  DeferMins integer DEFAULT 0,
+  CardType integer DEFAULT 2,
+  ahead1 integer DEFAULT 0,
+  beginTime1 varchar(5) DEFAULT '',
+  endTime1 varchar(5) DEFAULT '',
+  delay1 integer DEFAULT 0,
+  ahead2 integer DEFAULT 0,
+  beginTime2 varchar(5) DEFAULT '',
+  endTime2 varchar(5) DEFAULT '',
+  delay2 integer DEFAULT 0
+);
+
+-- The weekend rule of the fixed shift (first row): 1 rest day, 2 morning worked, 3 work day.
+-- Shipped as rest days, what the holiday window shows over an empty table.
+CREATE TABLE HolidayWeek (
+  iSatDay integer,
+  iSunDay integer
+);
+INSERT INTO HolidayWeek(iSatDay,iSunDay) VALUES (1,1);
+
+-- Named holidays, one row per day; cFrom and cTo hold the half-day texts, whose last character
+-- but one is the code (1 morning, 2 afternoon).
+CREATE TABLE Holiday (
+  vName varchar(50) NOT NULL,
+  dBeginDate date NOT NULL,
+  cFrom varchar(20) DEFAULT '',
+  dEndDate date,
+  cTo varchar(20) DEFAULT '',
+  vMemo varchar(255) DEFAULT '',
+  UNIQUE (vName, dBeginDate)
+);
+CREATE INDEX ix_Holiday_dates ON Holiday(dBeginDate, dEndDate);
+
+-- Leave types: a type's position in ID order names its leave column (at most 19 types).
+CREATE TABLE RegleaveType (
+  ID {{IDENTITY}},
+  cRegleaveType varchar(50) NOT NULL UNIQUE
+);
+
+-- Rotating shifts. The first 23 columns are read and written by position, so their order is part
+-- of the definition. Sign flags 0/1, overtime flags 'Y'/'N', times 'HH:MM' (hours up to 47).
+CREATE TABLE MoreShift (
+  MoreShiftID integer PRIMARY KEY,
+  MoreShiftName varchar(50) DEFAULT '',
+  CardType integer DEFAULT 2,
+  beginTime1 varchar(5) DEFAULT '00:00',
+  endTime1 varchar(5) DEFAULT '00:00',
+  IsOverTime1 varchar(1) DEFAULT 'N',
+  beginTime2 varchar(5) DEFAULT '00:00',
+  endTime2 varchar(5) DEFAULT '00:00',
+  IsOverTime2 varchar(1) DEFAULT 'N',
+  beginTime3 varchar(5) DEFAULT '00:00',
+  endTime3 varchar(5) DEFAULT '00:00',
+  IsOverTime3 varchar(1) DEFAULT 'N',
+  beginTime4 varchar(5) DEFAULT '00:00',
+  endTime4 varchar(5) DEFAULT '00:00',
+  IsOverTime4 varchar(1) DEFAULT 'N',
+  bSignIn1 integer DEFAULT 1,
+  bSignOut1 integer DEFAULT 1,
+  bSignIn2 integer DEFAULT 1,
+  bSignOut2 integer DEFAULT 1,
+  bSignIn3 integer DEFAULT 1,
+  bSignOut3 integer DEFAULT 1,
+  bSignIn4 integer DEFAULT 1,
+  bSignOut4 integer DEFAULT 1,
+  LateIgnore integer DEFAULT 5,
+  LeaveIgnore integer DEFAULT 5,
+  AheadAndDelay integer DEFAULT 60,
+  DeferMins integer DEFAULT 60,
+  OverTimeMins integer DEFAULT 360
+);
+
+-- Shift rules: a cycle of up to 100 days, each day a rotating shift or 0 for a rest day; an empty
+-- day has no body row, and one day number holds one row.
+CREATE TABLE MoreShiftRuleHead (
+  MoreShiftRuleID integer PRIMARY KEY,
+  Name varchar(50) DEFAULT ''
+);
+CREATE TABLE MoreShiftRuleBody (
+  MoreShiftRuleID integer NOT NULL,
+  MoreShiftRuleRow integer NOT NULL,
+  MoreShiftID integer,
+  UNIQUE (MoreShiftRuleID, MoreShiftRuleRow)
+);
+CREATE INDEX ix_MoreShiftRuleBody_shift ON MoreShiftRuleBody(MoreShiftID);
+
+-- The day schedule: one row per employee and day, the rotating shift or 0 for a rest day; a day
+-- without a row follows the fixed shift. Rows are inserted by position.
+CREATE TABLE MoreShiftSchcme (
+  vEmp_ID varchar(20) NOT NULL,
+  EmpShiftDate date NOT NULL,
+  MoreShiftID integer,
+  UNIQUE (vEmp_ID, EmpShiftDate)
+);
+CREATE INDEX ix_MoreShiftSchcme_date ON MoreShiftSchcme(EmpShiftDate);
+CREATE INDEX ix_MoreShiftSchcme_shift ON MoreShiftSchcme(MoreShiftID);
