@@ -2,7 +2,10 @@
 
 #include "attendance/frmHoliday.h"
 #include "attendance/frmMoreShift.h"
+#include "attendance/frmMoreShiftEmp.h"
 #include "attendance/frmMoreShiftInfo.h"
+#include "attendance/frmMoreShiftRule.h"
+#include "attendance/frmMoreShiftSchcme.h"
 #include "attendance/frmRegleaveType.h"
 #include "attendance/frmWorkShift.h"
 #include "shell/WindowRegistry.h"
@@ -15,4 +18,7 @@ void RegisterAttendanceWindows()
     RegisterWindowClass<frmRegleaveType>(QStringLiteral("frmRegleaveType"));
     RegisterWindowClass<frmMoreShift>(QStringLiteral("frmMoreShift"));
     RegisterWindowClass<frmMoreShiftInfo>(QStringLiteral("frmMoreShiftInfo"));
+    RegisterWindowClass<frmMoreShiftRule>(QStringLiteral("frmMoreShiftRule"));
+    RegisterWindowClass<frmMoreShiftEmp>(QStringLiteral("frmMoreShiftEmp"));
+    RegisterWindowClass<frmMoreShiftSchcme>(QStringLiteral("frmMoreShiftSchcme"));
 }

@@ -181,7 +181,7 @@ void frmMoreShiftInfo::Form_Load()
     txtOverTimeMins->setText(QStringLiteral("360"));
     Recordset rs = ExecuteSql(QStringLiteral("select max(MoreShiftID) from MoreShift"), QVariantList(), false);
     if (rs.IsOpen() && !rs.Eof())
-        cmbId->setCurrentIndex(rs.IsNull(0) ? 0 : cmbId->findText(QString::number(rs.Value(0).toInt() + 1)));
+        cmbId->setCurrentIndex(rs.Value(0).isNull() ? 0 : cmbId->findText(QString::number(rs.Value(0).toInt() + 1)));
 }
 
 void frmMoreShiftInfo::ShowPeriods()
