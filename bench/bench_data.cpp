@@ -1,7 +1,8 @@
 // The data layer at scale, on each engine, every figure beside a baseline measured in the same run:
 //  - ExecuteSql + a walk of a record table with Eof/MoveNext/Value, against a plain forward-only
 //    QSqlQuery loop over the same rows; peak memory against the rows' text size;
-//  - bulk inserts through BulkWriter, against a prepared insert loop in one transaction;
+//  - bulk inserts through BulkWriter's gathered multi-row statements, against a prepared insert loop in
+//    one transaction;
 //  - single inserts through ExecuteSql, one per call, against a QSqlQuery prepared anew per call.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment (scripts/velmora.sh bench starts one).
 // Each timing is the best of a few runs, the measured code and its baseline taking turns, so that
@@ -222,7 +223,7 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
         {
             BulkWriter writer(db);
             const QString sql = InsertSql(QStringLiteral("BenchBulk"));
-            for (int i = 0; i < gBulkRows && writer.Run(sql, RecordValues(i)); ++i) {
+            for (int i = 0; i < gBulkRows && writer.Insert(sql, RecordValues(i)); ++i) {
             }
             ok = writer.Commit();
             if (!ok)
@@ -230,7 +231,7 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
         }
         bulk = qMax(bulk, RowsPerSecond(gBulkRows, t.elapsed()));
     }
-    Print(engine, QStringLiteral("bulk insert of %1 rows through BulkWriter, best of %5: %2 rows/s (target at least %3: %4)")
+    Print(engine, QStringLiteral("bulk insert of %1 rows through BulkWriter (rows gathered into multi-row statements), best of %5: %2 rows/s (target at least %3: %4)")
                       .arg(gBulkRows).arg(bulk, 0, 'f', 0).arg(target, 0, 'f', 0).arg(Verdict(ok && bulk >= target)).arg(gRuns));
     Print(engine, QStringLiteral("    baseline prepared insert loop in one transaction: %1 rows/s").arg(base, 0, 'f', 0));
 
@@ -270,7 +271,7 @@ void RunEngine(TestApp::Engine engine)
         if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next())
             Print(name, QStringLiteral("journal mode %1").arg(mode.value(0).toString()));
     }
-    WriteFigures(name, db, kind, server ? 8000 : 30000);
+    WriteFigures(name, db, kind, server ? 40000 : 30000);
 
     QString error;
     QElapsedTimer t;
