@@ -6,6 +6,11 @@
 // the personnel and controller windows with a few rows, in English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
 #include "TestApp.h"
 
+#include "attendance/frmHoliday.h"
+#include "attendance/frmMoreShiftEmp.h"
+#include "attendance/frmMoreShiftInfo.h"
+#include "attendance/frmRegleaveType.h"
+#include "attendance/frmWorkShift.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -144,6 +149,19 @@ const std::vector<WindowCase> &Windows()
              editor->Mode = QStringLiteral("update");
              return Own(editor);
          }},
+        {"frmWorkShift", true, [] { return Own(new frmWorkShift); }},
+        {"frmHoliday", true, [] { return Own(new frmHoliday); }},
+        {"frmHolidayAdd", true, [] { return Own(new frmHolidayAdd); }},
+        {"frmRegleaveType", false, [] { return Own(new frmRegleaveType); }},
+        {"frmMoreShift", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShift")); }); }},
+        {"frmMoreShiftInfo", true, [] {
+             auto *editor = new frmMoreShiftInfo;
+             editor->Form_Load();
+             return Own(editor);
+         }},
+        {"frmMoreShiftRule", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftRule")); }); }},
+        {"frmMoreShiftEmp", true, [] { return Own(new frmMoreShiftEmp); }},
+        {"frmMoreShiftSchcme", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftSchcme")); }); }},
         {"frmExportExcel", true, [] {
              auto *exporter = new frmExportExcel;
              exporter->CallerName = QStringLiteral("frmUserManage");
@@ -349,6 +367,24 @@ void AddSampleRows()
 }
 
 // Doors and readers of the sample controllers, rights, and a day of records on them.
+// Rotating shifts, a rule and this month's schedule of the sample employees.
+void AddShiftSampleRows()
+{
+    ExecuteSql(QStringLiteral("insert into MoreShift(MoreShiftID,MoreShiftName,CardType,beginTime1,endTime1,beginTime2,endTime2) "
+                              "values(1,'Day',4,'08:00','12:00','13:00','17:00'),(2,'Night',2,'22:00','30:00','00:00','00:00')"));
+    ExecuteSql(QStringLiteral("insert into MoreShiftRuleHead(MoreShiftRuleID,Name) values(1,'Day, night, rest')"));
+    ExecuteSql(QStringLiteral("insert into MoreShiftRuleBody(MoreShiftRuleID,MoreShiftRuleRow,MoreShiftID) values(1,1,1),(1,2,2),(1,3,0)"));
+    const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    for (int e = 1; e <= 3; ++e)
+        for (int d = 0; d < first.daysInMonth(); ++d)
+            ExecuteSql(QStringLiteral("insert into MoreShiftSchcme values(?,?,?)"),
+                       {QStringLiteral("E%1").arg(e, 4, 10, QLatin1Char('0')), first.addDays(d), (d + e) % 3});
+    ExecuteSql(QStringLiteral("insert into Holiday(vName,dBeginDate,cFrom,dEndDate,cTo,vMemo) values(?,?,?,?,?,?)"),
+               {QStringLiteral("New Year"), QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Morning")),
+                QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Afternoon")), QString()});
+    ExecuteSql(QStringLiteral("insert into RegleaveType(cRegleaveType) values('Sick'),('Annual'),('Personal')"));
+}
+
 void AddDeviceSampleRows()
 {
     const QStringList doors[] = {{"M0002", "M0002-1", "Front door"}, {"M0002", "M0002-2", "Meeting room"},
@@ -649,6 +685,7 @@ void TestWindowLayout::screenshots()
             save(&picker, "card-reading-controller");
         }
         AddDeviceSampleRows();
+        AddShiftSampleRows();
         // Windows the tree or a menu item shows inside the main window, with the command that fills
         // a report.
         struct Hosted {
@@ -659,7 +696,9 @@ void TestWindowLayout::screenshots()
             {"TimeOpen", "timed-opening", ""},   {"DoorState", "door-state", ""},
             {"MacData", "record-collection", ""}, {"ViewANReport", "button-report", "cmdFind"},
             {"ViewJBReport", "alarm-report", "cmdFind"}, {"ViewDoorInOutPeopleReport", "in-out-people", "cmdWorkData"},
-            {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""}};
+            {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""},
+            {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
+            {"MoreShiftSchcme", "schedules", "cmdFind"}};
         for (const Hosted &h : hosted) {
             Opened o = InMainWindow([key = QString::fromLatin1(h.key)](frmMDI &m) {
                 if (!m.OpenNode(key)) {
@@ -689,7 +728,9 @@ void TestWindowLayout::screenshots()
             {"frmMacDoorInfo", "doors-and-readers"}, {"frmMacPassword", "door-passwords"},
             {"frmMacPowerInfo", "rights-assignment"}, {"frmInOutConfirmInfo", "in-out-confirmation"},
             {"frmInstantAutomatismServe", "timed-service"}, {"frmCardTempPowerSet", "temporary-card-assignment"},
-            {"frmSetCardProtocol", "card-protocol"}};
+            {"frmSetCardProtocol", "card-protocol"}, {"frmWorkShift", "fixed-shift"}, {"frmHoliday", "holidays"},
+            {"frmHolidayAdd", "holiday-editor"}, {"frmRegleaveType", "leave-types"},
+            {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},
