@@ -1,5 +1,7 @@
 #include "controllers/frmMacInfo.h"
 
+#include "controllers/DoorParameters.h"
+
 #include "controllers/ControllerRegister.h"
 #include "controllers/frmMacAdd.h"
 #include "controllers/frmMacFindNet.h"
@@ -57,7 +59,6 @@ qint64 StoredNumber(const QString &text, const char *what)
     return n;
 }
 
-QString TwoDigits(qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 } // namespace
 
 frmMacInfo::frmMacInfo(QWidget *parent) : ListWindow(QStringLiteral("frmMacInfo"), kFunction, parent)
@@ -444,17 +445,10 @@ void frmMacInfo::UploadControllerParameters()
                                  {id});
     const int type = ControllerType(serial);
     for (; !doors.Eof(); doors.MoveNext()) {
-        const QString doorId = doors.Text(QStringLiteral("cDoorId")).trimmed();
-        const qint64 door = StoredNumber(doorId.right(1), "door number");
-        const qint64 mode = StoredNumber(doors.Text(QStringLiteral("CommandWay")), "CommandWay");
-        const qint64 delay = StoredNumber(doors.Text(QStringLiteral("Delay")), "Delay");
-        if (delay < 0 || delay > 32767 || mode < 0 || mode > 99)
-            throw RuntimeError(ErrNo::Overflow, QStringLiteral("Overflow: door %1").arg(doorId));
-        const qint64 chn = StoredNumber(doors.Text(QStringLiteral("bChnShow")), "bChnShow");
-        const qint64 buzzer = StoredNumber(doors.Text(QStringLiteral("bReaderBuzzer")), "bReaderBuzzer");
-        const QString command = QStringLiteral("22") + TwoDigits(door) + TwoDigits(mode)
-                                + device.NumToStrHex(qint32(delay), 2) + TwoDigits(chn) + TwoDigits(buzzer)
-                                + TwoDigits(GetReaderPasswordFlags(type, doorId)) + QStringLiteral("0000");
+        const DoorParameters door{doors.Text(QStringLiteral("cDoorId")).trimmed(), doors.Text(QStringLiteral("CommandWay")),
+                                  doors.Text(QStringLiteral("Delay")), doors.Text(QStringLiteral("bChnShow")),
+                                  doors.Text(QStringLiteral("bReaderBuzzer"))};
+        const QString command = DoorParameterCommand(device, type, door);
         if (!report(RunExchange(target, command)))
             return;
     }

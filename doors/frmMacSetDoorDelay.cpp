@@ -80,8 +80,12 @@ void frmMacSetDoorDelay::cmdOK_Click()
     } else {
         return;
     }
+    // Only a whole number from 0 to the limit: "-5" or "2.5" would go to the controller wrapped
+    // or cut.
     const QString typed = txtDelay->text();
-    if (!IsNumeric(typed) || Val(typed) > limit) {
+    bool whole = false;
+    const qint64 value = typed.trimmed().toLongLong(&whole);
+    if (!IsDecimalDigits(typed.trimmed()) || !whole || value > limit) {
         Ui::MsgBox(Text(message), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;

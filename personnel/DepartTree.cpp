@@ -8,7 +8,26 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-DepartTreeBuilder::DepartTreeBuilder(QTreeWidget *tree, bool restricted) : m_tree(tree), m_restricted(restricted) {}
+TreeTable TreeTable::Departments()
+{
+    return {QStringLiteral("Depart"), QStringLiteral("vDepart"), QStringLiteral("vDepart"), QStringLiteral("vUpDepartId")};
+}
+
+TreeTable TreeTable::Areas()
+{
+    return {QStringLiteral("LayerInfo"), QStringLiteral("vLayerId"), QStringLiteral("vLayerName"),
+            QStringLiteral("vUperLayerId")};
+}
+
+DepartTreeBuilder::DepartTreeBuilder(QTreeWidget *tree, bool restricted)
+    : m_tree(tree), m_restricted(restricted), m_table(TreeTable::Departments())
+{
+}
+
+DepartTreeBuilder::DepartTreeBuilder(QTreeWidget *tree, const TreeTable &table)
+    : m_tree(tree), m_restricted(false), m_table(table)
+{
+}
 
 QString DepartTreeBuilder::NodeKey(const QTreeWidgetItem *node)
 {
@@ -48,13 +67,12 @@ void DepartTreeBuilder::BuildDepartTree()
 {
     m_tree->clear();
     m_nodes.clear();
-    Recordset roots = ExecuteSql(QStringLiteral("select vDepart from Depart where coalesce(vUpDepartId,'')=''"));
+    Recordset roots = ExecuteSql(QStringLiteral("select %1,%2 from %3 where coalesce(%4,'')=''")
+                                     .arg(m_table.idColumn, m_table.textColumn, m_table.table, m_table.parentColumn));
     if (!roots.IsOpen())
         return;
-    for (; !roots.Eof(); roots.MoveNext()) {
-        const QString name = roots.Text(0).trimmed();
-        addNode(nullptr, name, name);
-    }
+    for (; !roots.Eof(); roots.MoveNext())
+        addNode(nullptr, roots.Text(0).trimmed(), roots.Text(1).trimmed());
     if (m_tree->topLevelItemCount() > 0)
         AddDir(m_tree->topLevelItem(0), 1, kMaxLevel);
 }
@@ -85,11 +103,13 @@ void DepartTreeBuilder::AddNodeForOne(QTreeWidgetItem *node)
     const QString parent = DepartOf(node);
     // The operator's list is an access right: sub-departments outside it stay hidden with their branch.
     const Personnel::Condition limit = m_restricted ? Personnel::DepartCondition(QStringLiteral("vDepart")) : Personnel::Condition();
-    Recordset children = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId=?") + limit.sql,
+    Recordset children = ExecuteSql(QStringLiteral("select %1,%2 from %3 where %4=?")
+                                        .arg(m_table.idColumn, m_table.textColumn, m_table.table, m_table.parentColumn)
+                                        + limit.sql,
                                     QVariantList{parent} + limit.params);
     if (!children.IsOpen())
         return;
     for (; !children.Eof(); children.MoveNext())
-        addNode(node, children.Text(0), children.Text(0));
+        addNode(node, children.Text(0), children.Text(1));
     node->setExpanded(true);
 }

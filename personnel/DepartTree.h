@@ -1,7 +1,7 @@
-// The one department-tree builder: it fills a window's tree `TV` from table Depart. Root
-// departments come first, each sub-department under its parent, ten levels at most, every loaded
-// node expanded. A node's key is "R" followed by the department name, so a node's department is
-// its key without the first character.
+// The one builder of the program's nested trees: departments (table Depart) and door areas (table
+// LayerInfo) fill a window's tree `TV` the same way. Roots come first, each child under its parent,
+// ten levels at most, every loaded node expanded. A node's key is "R" followed by the department
+// name or area id, so a node's department (area) is its key without the first character.
 #pragma once
 
 #include <QString>
@@ -11,17 +11,28 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
+// Where a tree's nodes come from: the id, text and parent columns of one table; roots have an
+// empty parent.
+struct TreeTable {
+    QString table, idColumn, textColumn, parentColumn;
+    static TreeTable Departments();
+    static TreeTable Areas();
+};
+
 class DepartTreeBuilder {
 public:
     // `restricted`: sub-departments are limited to the operator's departments (gUserDeparts) when
     // the operator has a list; root departments are always shown.
     DepartTreeBuilder(QTreeWidget *tree, bool restricted);
+    // A tree of another table (never restricted).
+    DepartTreeBuilder(QTreeWidget *tree, const TreeTable &table);
 
     // Called for every node as it is added (e.g. to give it a tick box).
     std::function<void(QTreeWidgetItem *)> onNodeAdded;
 
-    // Clears the tree and loads every department, ten levels deep.
+    // Clears the tree and loads every department (area), ten levels deep.
     void BuildDepartTree();
+    void BuildAreaTree() { BuildDepartTree(); }
     // Loads the sub-departments of `node` and of all its siblings, then of their children, while
     // `level` is below `maxLevel`.
     void AddDir(QTreeWidgetItem *node, int level, int maxLevel);
@@ -50,5 +61,6 @@ private:
 
     QTreeWidget *m_tree;
     bool m_restricted;
+    TreeTable m_table;
     QVector<QTreeWidgetItem *> m_nodes;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class CoolGrid;
 
@@ -13,6 +14,9 @@ enum class LogBracket { After, Before, BeforeSpaced };
 QString DeviceOutcomeLine(const QString &text, const QString &macId, const QString &serial,
                           LogBracket form = LogBracket::After);
 
+// Appends an empty row unless the last row's first data cell is empty, then fills that row's cells
+// from 1 on with `cells`; gives the row.
+int AddGridRow(CoolGrid *grid, const QStringList &cells);
 // Appends an empty row unless the last row's first data cell is empty, then fills that row's
 // cells 1 to 4: the time of day, the operation's caption, the controller or door, the outcome.
 void AddResultRow(CoolGrid *grid, const QString &caption, const QString &target, const QString &text);

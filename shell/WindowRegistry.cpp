@@ -48,6 +48,7 @@
 #include "records/RecordEventReports.h"
 #include "records/frmInstantAutomatismServe.h"
 #include "records/frmMacData.h"
+#include "monitor/MonitorWindows.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
 #include "attendance/AttendanceWindows.h"
 #include "platform/Ui.h"
@@ -169,4 +170,5 @@ void RegisterFeatureWindows()
     RegisterWindowClass<frmMacPowerInfo>(QStringLiteral("frmMacPowerInfo"));
     RegisterWindowClass<frmMacPower>(QStringLiteral("frmMacPower"));
     RegisterAttendanceWindows();
+    RegisterMonitorWindows();
 }

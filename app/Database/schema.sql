@@ -362,6 +362,22 @@ CREATE TABLE LayerDoorInfo (
 );
 CREATE INDEX ix_LayerDoorInfo_vDoorId ON LayerDoorInfo(vDoorId);
 
+-- Map pictures, and the doors placed on them (the button's left and top edge, in twips from the
+-- picture's top-left corner). Rows are added by position, so the column order is part of the
+-- definition.
+CREATE TABLE MJ_MacMap (
+  iMapId {{IDENTITY}},
+  cMapName varchar(50),
+  vMapFile varchar(255)
+);
+CREATE TABLE MJ_MacMapDoor (
+  cDoorId varchar(20),
+  iMapId integer,
+  iDoorLocationX integer DEFAULT 0,
+  iDoorLocationY integer DEFAULT 0
+);
+CREATE UNIQUE INDEX ix_MJ_MacMapDoor ON MJ_MacMapDoor(cDoorId, iMapId);
+
 -- Departments: the name is the key; vUpDepartId names the parent ('' for a root department).
 CREATE TABLE Depart (
   vDepart varchar(50) PRIMARY KEY,

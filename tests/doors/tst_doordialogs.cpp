@@ -40,8 +40,9 @@ void TestDoorDialogs::delay_data()
     QTest::newRow("delay 257") << "Delay" << "257" << "TipErr1";
     QTest::newRow("delay empty") << "Delay" << "" << "TipErr1";
     QTest::newRow("delay not a number") << "Delay" << "ab" << "TipErr1";
-    QTest::newRow("delay negative") << "Delay" << "-5" << "";
-    QTest::newRow("delay 2.5") << "Delay" << "2.5" << "";
+    QTest::newRow("delay negative") << "Delay" << "-5" << "TipErr1";
+    QTest::newRow("delay 2.5") << "Delay" << "2.5" << "TipErr1";
+    QTest::newRow("open negative") << "OpenTemp" << "-1" << "TipErr2";
     QTest::newRow("delay 0") << "Delay" << "0" << "";
     QTest::newRow("open 240") << "OpenTemp" << "240" << "";
     QTest::newRow("open 241") << "OpenTemp" << "241" << "TipErr2";

@@ -184,8 +184,18 @@ QByteArray SimController::oneRecord(int index, const SimRequest &request) const
     QByteArray data = index >= 1 && index <= records.size()
                           ? recordBytes(records.at(index - 1))
                           : QByteArray(wide34 ? 11 : 10, '\xFF');
-    data.append(static_cast<char>(doorStates));
+    data.append(static_cast<char>(currentDoorStates()));
     return reply(request, data, replyLength(0x20, wide34));
+}
+
+quint8 SimController::currentDoorStates() const
+{
+    quint8 states = doorStates;
+    const QDateTime now = clock();
+    for (int door = 0; door < 4; ++door)
+        if (openUntil[door].isValid() && now < openUntil[door])
+            states |= static_cast<quint8>(0x10 << door);
+    return states;
 }
 
 QByteArray SimController::user(int index) const
@@ -351,6 +361,22 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
         return reply(request, {});
     case 0x11:
         return reply(request, user(static_cast<int>(bigEndian(d, 0, 2))), StandardLength);
+    case 0x1A:
+    case 0x16: {
+        // "1A": door; "16": door and the seconds it stays open.
+        const int door = HexText::fromBcd(static_cast<quint8>(d.at(0)));
+        if (request.baseCode == 0x1A)
+            ++opens;
+        else
+            ++holdOpens;
+        if (door < 1 || door > 4) {
+            *note = QStringLiteral("door out of range");
+            return reply(request, {});
+        }
+        const int seconds = request.baseCode == 0x1A ? doors[door - 1].delay : static_cast<quint8>(d.at(1));
+        openUntil[door - 1] = clock().addSecs(seconds);
+        return reply(request, {});
+    }
     case 0x22:
         setDoorParameters(d);
         return reply(request, {});

@@ -91,6 +91,12 @@ public:
     // "25": two door passwords a door, 3 bytes each (six digits, one a half-byte); FFFFFF for none.
     QList<QByteArray> doorPasswords = QList<QByteArray>(4, QByteArray(6, '\xFF'));
     quint8 doorStates = 0;        // bit 4 door 1 ... bit 7 door 4, 1 open
+    // A door opened from the workstation ("1A" for its delay, "16" for the time sent) stays open
+    // on the controller's clock until then; "20" reports it with the door states.
+    QDateTime openUntil[4];
+    int opens = 0;                // "1A" received
+    int holdOpens = 0;            // "16" received
+    quint8 currentDoorStates() const;
     quint16 liftDelay = 6;        // lift settings ("22" on a lift controller)
     bool liftPassword = false;
     int restarts = 0;             // "10" received

@@ -1,0 +1,4 @@
+// The live monitor, the remote door control and the area windows, registered by name.
+#pragma once
+
+void RegisterMonitorWindows();

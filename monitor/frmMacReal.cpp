@@ -1,0 +1,755 @@
+#include "monitor/frmMacReal.h"
+
+#include "core/CardNumber.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Settings.h"
+#include "core/TextRules.h"
+#include "core/WavePlayer.h"
+#include "devicelib/Yield.h"
+#include "monitor/AreaDoors.h"
+#include "monitor/frmMacRealBigPhoto.h"
+#include "personnel/DepartTree.h"
+#include "platform/SplitPanel.h"
+#include "platform/Ui.h"
+#include "shell/CoolGrid.h"
+#include "shell/DeviceResultLines.h"
+#include "shell/NamedAction.h"
+#include "shell/StatusPanels.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSection = QStringLiteral("frmMacReal");
+
+struct ToolDef {
+    const char *key;
+    const char *caption;
+    QStyle::StandardPixmap picture;
+};
+const ToolDef kTools[] = {
+    {"cmdStart", "MacReal", QStyle::SP_MediaPlay},
+    {"cmdReal", "MacDataReal", QStyle::SP_DialogSaveButton},
+    {"cmdStop", "StopReal", QStyle::SP_MediaStop},
+    {"cmdSort", "DoorNameSort", QStyle::SP_ArrowDown},
+    {"cmdSeleAll", "SeleAll", QStyle::SP_DialogYesButton},
+    {"cmdDeleAll", "DeleAll", QStyle::SP_DialogNoButton},
+    {"cmdClose", "Close", QStyle::SP_DialogCancelButton},
+};
+enum Tool { ToolStart, ToolReal, ToolStop, ToolSort, ToolSeleAll, ToolDeleAll, ToolClose };
+
+// The eight sound slots: default file (in wav/) and label key.
+struct SlotDef {
+    const char *file;
+    const char *label;
+    const char *labelName;
+};
+const SlotDef kSlots[8] = {
+    {"SOUND7.WAV", "Item3", "Label5"},   {"SOUND27.WAV", "Item4", "Label6"},  {"SOUND38.WAV", "Item5", "Label7"},
+    {"SOUND36.WAV", "Item6", "Label8"},  {"DingDong.wav", "DoorIn", "Label9"}, {"SOUND12.WAV", "DoorOut", "Label10"},
+    {"SOUND24.WAV", "Item1", "Label11"}, {"SOUND108.WAV", "Item2", "Label13"},
+};
+
+// The sound slot of an event code; 0 for none.
+int SlotOfEvent(int code)
+{
+    switch (code) {
+    case 140: return 5;
+    case 141: return 2;
+    case 142: return 3;
+    case 143: case 145: case 146: return 4;
+    case 148: return 8;
+    default: return 0;
+    }
+}
+
+int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
+
+// "yyyy-MM-dd HH:mm:ss" from the record's fourteen time characters.
+QString TimeText(const QString &t)
+{
+    return t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
+           + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
+}
+
+template <class W>
+W *Named(const char *name, QWidget *parent)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+} // namespace
+
+frmMacReal::frmMacReal(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(kSection);
+    BuildControls();
+    LayOut();
+    ConnectControls();
+    FormatGrids();
+    LoadCaption();
+    BuildAreaTree();
+    ShowAreaDoors();
+    m_tools[ToolStart]->setEnabled(true);
+    m_tools[ToolStop]->setEnabled(false);
+    resize(CoolGrid::TwipsToPixels(14000), CoolGrid::TwipsToPixels(8000));
+}
+
+frmMacReal::~frmMacReal()
+{
+    Timer1->stop();
+    Timer2->stop();
+}
+
+QString frmMacReal::Text(const QString &key) const { return LangText(kSection, key); }
+
+void frmMacReal::BuildControls()
+{
+    ToolBarFrm = Named<QToolBar>("ToolBarFrm", this);
+    ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolDef &def : kTools)
+        m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
+                                  style()->standardIcon(def.picture));
+    TV = Named<QTreeWidget>("TV", this);
+    TV->setHeaderHidden(true);
+    ListView = Named<QListWidget>("ListView", this);
+    ListView->setSelectionMode(QAbstractItemView::MultiSelection);
+    ListView->setViewMode(QListView::IconMode);
+    ListView->setResizeMode(QListView::Adjust);
+    tb = Named<QTabWidget>("tb", this);
+    for (int i = 0; i < 3; ++i) {
+        CoolGrid_[i] = new CoolGrid(this);
+        CoolGrid_[i]->setObjectName(QStringLiteral("CoolGrid_%1").arg(i));
+        CoolGrid_[i]->SetEditableCols({});
+    }
+    cmbSeconds = Named<QComboBox>("cmbSeconds", this);
+    for (int s = 0; s <= 300; ++s)
+        cmbSeconds->addItem(QString::number(s));
+    cmbSeconds->setCurrentIndex(0);
+    for (int i = 0; i < 8; ++i) {
+        TextSlot[i] = new QLineEdit(this);
+        TextSlot[i]->setObjectName(QStringLiteral("Text%1").arg(i + 1));
+        TextSlot[i]->setText(gAppPath + QStringLiteral("wav/") + QLatin1String(kSlots[i].file));
+        cmdPlay[i] = new QPushButton(this);
+        cmdPlay[i]->setObjectName(QStringLiteral("cmdPlay%1").arg(i + 1));
+        SlotLabel[i] = Named<QLabel>(kSlots[i].labelName, this);
+    }
+    txtBigPhotoWith = Named<QLineEdit>("txtBigPhotoWith", this);
+    txtBigPhotoHeight = Named<QLineEdit>("txtBigPhotoHeight", this);
+    txtBigPhotoFontSize = Named<QLineEdit>("txtBigPhotoFontSize", this);
+    txtBigPhotoWith->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoWith")));
+    txtBigPhotoHeight->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoHeight")));
+    txtBigPhotoFontSize->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoFontSize")));
+    Text9 = Named<QLineEdit>("Text9", this);
+    Text10 = Named<QLineEdit>("Text10", this);
+    for (QLineEdit *t : {Text9, Text10}) {
+        t->setReadOnly(true);
+        t->setFrame(false);
+    }
+    Timer1 = Named<QTimer>("Timer1", this);
+    Timer2 = Named<QTimer>("Timer2", this);
+    Timer1->setInterval(10);
+    Timer2->setInterval(10);
+}
+
+QWidget *frmMacReal::BuildCardTab()
+{
+    auto *page = new QWidget(this);
+    Frame1 = Named<QGroupBox>("Frame1", page);
+    picPhoto = Named<QLabel>("picPhoto", Frame1);
+    picPhoto->setFixedSize(CoolGrid::TwipsToPixels(1710), CoolGrid::TwipsToPixels(1860));
+    picPhoto->setScaledContents(true);
+    picPhoto->setFrameShape(QFrame::Box);
+    Label1 = Named<QLabel>("Label1", Frame1);
+    Label2 = Named<QLabel>("Label2", Frame1);
+    Label4 = Named<QLabel>("Label4", Frame1);
+    txtId = Named<QLineEdit>("txtId", Frame1);
+    txtName = Named<QLineEdit>("txtName", Frame1);
+    txtDepart = Named<QLineEdit>("txtDepart", Frame1);
+    auto *person = new QGridLayout(Frame1);
+    person->addWidget(Label1, 0, 0);
+    person->addWidget(txtId, 0, 1);
+    person->addWidget(Label2, 1, 0);
+    person->addWidget(txtName, 1, 1);
+    person->addWidget(Label4, 2, 0);
+    person->addWidget(txtDepart, 2, 1);
+    person->addWidget(picPhoto, 0, 2, 4, 1, Qt::AlignRight);
+    person->setColumnStretch(1, 1);
+    for (QLineEdit *t : {txtId, txtName, txtDepart})
+        t->setReadOnly(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(CoolGrid_[0], 1);
+    layout->addWidget(Frame1);
+    return page;
+}
+
+QWidget *frmMacReal::BuildPhotoSizeTab()
+{
+    auto *page = new QWidget(this);
+    Label3 = Named<QLabel>("Label3", page);
+    Label12 = Named<QLabel>("Label12", page);
+    Label17 = Named<QLabel>("Label17", page);
+    Label18 = Named<QLabel>("Label18", page);
+    Label19 = Named<QLabel>("Label19", page);
+    Label20 = Named<QLabel>("Label20", page);
+    cmdSaveBigPhoto = Named<QPushButton>("cmdSaveBigPhoto", page);
+    cmdFullWindow = Named<QPushButton>("cmdFullWindow", page);
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(Label3, 0, 0, 1, 3);
+    grid->addWidget(Label12, 1, 0);
+    grid->addWidget(txtBigPhotoWith, 1, 1);
+    grid->addWidget(Label19, 1, 2);
+    grid->addWidget(Label17, 2, 0);
+    grid->addWidget(txtBigPhotoHeight, 2, 1);
+    grid->addWidget(Label20, 2, 2);
+    grid->addWidget(Label18, 3, 0);
+    grid->addWidget(txtBigPhotoFontSize, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSaveBigPhoto);
+    buttons->addWidget(cmdFullWindow);
+    buttons->addStretch();
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    grid->setRowStretch(5, 1);
+    grid->setColumnStretch(2, 1);
+    return page;
+}
+
+QWidget *frmMacReal::BuildSoundTab()
+{
+    auto *page = new QWidget(this);
+    Frame2 = Named<QGroupBox>("Frame2", page);
+    Frame3 = Named<QGroupBox>("Frame3", page);
+    auto *alarms = new QGridLayout(Frame2);
+    auto *cards = new QGridLayout(Frame3);
+    for (int i = 0; i < 8; ++i) {
+        QGridLayout *grid = i < 4 ? alarms : cards;
+        const int row = i % 4;
+        grid->addWidget(SlotLabel[i], row, 0);
+        grid->addWidget(TextSlot[i], row, 1);
+        grid->addWidget(cmdPlay[i], row, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    auto *hold = new QHBoxLayout;
+    hold->addWidget(Text10, 1);
+    hold->addWidget(cmbSeconds);
+    hold->addWidget(Text9);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(hold);
+    layout->addWidget(Frame2);
+    layout->addWidget(Frame3);
+    layout->addStretch();
+    return page;
+}
+
+void frmMacReal::LayOut()
+{
+    tb->addTab(BuildCardTab(), QString());
+    tb->addTab(CoolGrid_[1], QString());
+    tb->addTab(CoolGrid_[2], QString());
+    tb->addTab(BuildPhotoSizeTab(), QString());
+    tb->addTab(BuildSoundTab(), QString());
+    SplitPanel1 = Named<SplitPanel>("SplitPanel1", this);
+    SplitPanel2 = Named<SplitPanel>("SplitPanel2", this);
+    SplitPanel2->setHorizontalSplit(false);
+    SplitPanel2->setControl1(ListView);
+    SplitPanel2->setControl2(tb);
+    SplitPanel2->setSplitPercent(30);
+    SplitPanel1->setHorizontalSplit(true);
+    SplitPanel1->setControl1(TV);
+    SplitPanel1->setControl2(SplitPanel2);
+    SplitPanel1->setSplitPercent(20);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarFrm);
+    layout->addWidget(SplitPanel1, 1);
+}
+
+void frmMacReal::ConnectControls()
+{
+    connect(m_tools[ToolStart], &QAction::triggered, this, &frmMacReal::StartMacReal);
+    connect(m_tools[ToolReal], &QAction::triggered, this, &frmMacReal::StartMacDataReal);
+    connect(m_tools[ToolStop], &QAction::triggered, this, &frmMacReal::StopMacReal);
+    connect(m_tools[ToolSort], &QAction::triggered, this, &frmMacReal::ToggleDoorSort);
+    connect(m_tools[ToolSeleAll], &QAction::triggered, ListView, &QListWidget::selectAll);
+    connect(m_tools[ToolDeleAll], &QAction::triggered, ListView, &QListWidget::clearSelection);
+    connect(m_tools[ToolClose], &QAction::triggered, this, &QWidget::close);
+    connect(TV, &QTreeWidget::itemClicked, this, [this] { ShowAreaDoors(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { GetRealData(false); });
+    connect(Timer2, &QTimer::timeout, this, [this] { GetRealData(true); });
+    for (int i = 0; i < 8; ++i)
+        connect(cmdPlay[i], &QPushButton::clicked, this, [this, i] { cmdPlay_Click(i + 1); });
+    connect(cmdSaveBigPhoto, &QPushButton::clicked, this, &frmMacReal::cmdSaveBigPhoto_Click);
+    connect(cmdFullWindow, &QPushButton::clicked, this, &frmMacReal::cmdFullWindow_Click);
+}
+
+void frmMacReal::LoadCaption()
+{
+    setWindowTitle(Text(QStringLiteral("Caption")));
+    Text10->setText(Text(QStringLiteral("Tip1")));
+    Text9->setText(Text(QStringLiteral("Tip2")));
+    const char *tabs[] = {"CardReal", "BJReal", "DoorStateReal", "PicReal", "AdvanceSet"};
+    for (int i = 0; i < 5; ++i)
+        tb->setTabText(i, Text(QLatin1String(tabs[i])));
+    Label1->setText(Text(QStringLiteral("EmployeeId")));
+    Label2->setText(Text(QStringLiteral("EmployeeName")));
+    Label4->setText(Text(QStringLiteral("Depart")));
+    cmdSaveBigPhoto->setText(Text(QStringLiteral("Save")));
+    cmdFullWindow->setText(Text(QStringLiteral("FullScreen")));
+    Label3->setText(Text(QStringLiteral("PicSize")));
+    Label12->setText(Text(QStringLiteral("Width")));
+    Label17->setText(Text(QStringLiteral("Height")));
+    Label18->setText(Text(QStringLiteral("FontSize")));
+    Label19->setText(Text(QStringLiteral("Tip3")));
+    Label20->setText(Text(QStringLiteral("Tip4")));
+    Frame2->setTitle(Text(QStringLiteral("Tip6")));
+    Frame3->setTitle(Text(QStringLiteral("Tip5")));
+    for (int i = 0; i < 8; ++i) {
+        SlotLabel[i]->setText(Text(QLatin1String(kSlots[i].label)));
+        cmdPlay[i]->setText(Text(QStringLiteral("Play")));
+    }
+}
+
+void frmMacReal::FormatGrids()
+{
+    const char *formats[] = {"FormatString1", "FormatString2", "FormatString3"};
+    for (int g = 0; g < 3; ++g) {
+        CoolGrid *grid = CoolGrid_[g];
+        const int cols = g < 2 ? 7 : 6;
+        grid->SetCols(cols);
+        grid->SetColBoolean(1, false);
+        grid->SetFormatString(Text(QLatin1String(formats[g])));
+        grid->SetRowHeightMin(300);
+        const int widths[] = {250, 1500, 2000, 1500, 1500, 1500, 4000};
+        for (int c = 0; c < cols; ++c)
+            grid->SetColWidth(c, g < 2 ? widths[c] : (c == 0 ? 250 : 1500));
+        if (g < 2)
+            grid->SetColAlignment(6, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void frmMacReal::BuildAreaTree() { DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree(); }
+
+void frmMacReal::ShowAreaDoors()
+{
+    if (!::ShowAreaDoors(TV, ListView, isSortByMac, DoorIcon::Open, Text(QStringLiteral("LayerInfoSetFirst"))))
+        return;
+    ListView->selectAll();
+    CoolGrid_[2]->SetRows(1);
+    FormatGrids();
+    Recordset rs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        AddGridRow(CoolGrid_[2], {rs.Text(0)});
+}
+
+void frmMacReal::ToggleDoorSort()
+{
+    isSortByMac = !isSortByMac;
+    ShowAreaDoors();
+}
+
+void frmMacReal::BuildLV()
+{
+    QString sql = QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo");
+    QVariantList params;
+    if (!gUserDoors.isEmpty()) {
+        sql += QStringLiteral(" where cDoorId") + gDoorFilter.sql;
+        params = gDoorFilter.params;
+    }
+    ListView->clear();
+    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by cMacId,cDoorId"), params);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        auto *item = new QListWidgetItem(rs.Text(1).trimmed(), ListView);
+        item->setData(Qt::UserRole, rs.Text(0).trimmed());
+        SetDoorIcon(item, DoorIcon::Open);
+    }
+    CoolGrid_[2]->SetRows(1);
+    Recordset macs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
+    for (; macs.IsOpen() && !macs.Eof(); macs.MoveNext())
+        AddGridRow(CoolGrid_[2], {macs.Text(0)});
+}
+
+void frmMacReal::BuildLV1()
+{
+    BuildLV();
+    // The same doors by name: descending, or ascending while sorted by controller.
+    QList<QListWidgetItem *> items;
+    while (ListView->count() > 0)
+        items << ListView->takeItem(0);
+    std::stable_sort(items.begin(), items.end(), [this](const QListWidgetItem *a, const QListWidgetItem *b) {
+        return isSortByMac ? a->text() < b->text() : a->text() > b->text();
+    });
+    for (QListWidgetItem *item : items)
+        ListView->addItem(item);
+}
+
+bool frmMacReal::Polling() const { return Timer1->isActive() || Timer2->isActive(); }
+
+void frmMacReal::Start(bool storing)
+{
+    if (ListView->count() == 0 || Polling())
+        return;
+    m_tools[ToolStart]->setEnabled(false);
+    m_tools[ToolStop]->setEnabled(true);
+    m_tools[ToolReal]->setEnabled(false);
+    m_recIndex.clear();
+    m_stored.clear();
+    m_decodeFailShown = false;
+    (storing ? Timer2 : Timer1)->start();
+    ListView->setEnabled(false);
+}
+
+void frmMacReal::StartMacReal() { Start(false); }
+void frmMacReal::StartMacDataReal() { Start(true); }
+
+void frmMacReal::StopMacReal()
+{
+    m_tools[ToolStart]->setEnabled(true);
+    m_tools[ToolStop]->setEnabled(false);
+    m_tools[ToolReal]->setEnabled(true);
+    Timer1->stop();
+    Timer2->stop();
+    ListView->setEnabled(true);
+}
+
+void frmMacReal::closeEvent(QCloseEvent *event)
+{
+    // A close while polling stops it and the window stays; the next close closes.
+    if (Polling()) {
+        StopMacReal();
+        event->ignore();
+        return;
+    }
+    if (m_deferral.Defer(event))
+        return;
+    QWidget::closeEvent(event);
+}
+
+QString frmMacReal::GetDoorName(const QString &doorId) const
+{
+    QString name;
+    Recordset rs = ExecuteSql(QStringLiteral("select vDoorName from MJ_DoorInfo where cDoorId=?"), {doorId.trimmed()}, true);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        name = rs.Text(0);
+    return name;
+}
+
+QString frmMacReal::GetMacDoorName(const QString &macId, int door) const
+{
+    QString name;
+    Recordset rs = ExecuteSql(QStringLiteral("select vDoorName from MJ_DoorInfo where cMacId=? and cDoorId=?"),
+                              {macId, macId + QLatin1Char('-') + QString::number(door)}, true);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        name = rs.Text(0);
+    return name;
+}
+
+void frmMacReal::cmdPlay_Click(int slot)
+{
+    if (slot < 1 || slot > 8)
+        return;
+    StopWave();
+    LoadWaveFile(TextSlot[slot - 1]->text());
+    gWavePlayPos = 0;
+    gWavePlayLen = gWaveDataSize;
+    PlayWave(-1);
+}
+
+bool frmMacReal::PhotoSizesValid()
+{
+    for (const QLineEdit *box : {txtBigPhotoWith, txtBigPhotoHeight, txtBigPhotoFontSize}) {
+        if (!IsNumeric(box->text())) {
+            Ui::MsgBox(Text(QStringLiteral("ErrTip1")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                       Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmMacReal::cmdSaveBigPhoto_Click()
+{
+    if (!PhotoSizesValid())
+        return;
+    WriteSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoWith"), txtBigPhotoWith->text());
+    WriteSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoHeight"), txtBigPhotoHeight->text());
+    WriteSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoFontSize"), txtBigPhotoFontSize->text());
+}
+
+void frmMacReal::cmdFullWindow_Click()
+{
+    if (!PhotoSizesValid())
+        return;
+    auto size = [](const QLineEdit *box) { return qint32(qBound<qint64>(0, RoundHalfEven(Val(box->text())), qint64(1) << 24)); };
+    const bool wasOpen = !m_bigPhoto.isNull();
+    if (!wasOpen)
+        m_bigPhoto = new frmMacRealBigPhoto(this);
+    m_bigPhoto->lBigPhotoWith = size(txtBigPhotoWith);
+    m_bigPhoto->lBigPhotoHeight = size(txtBigPhotoHeight);
+    m_bigPhoto->lBigPhotoFontSize = size(txtBigPhotoFontSize);
+    isBigPhoto = true;
+    if (!wasOpen) {
+        m_bigPhoto->Form_Load();
+        m_bigPhoto->show();
+    }
+}
+
+// ---- the poll cycle -------------------------------------------------------------------------
+
+void frmMacReal::GetRealData(bool storing)
+{
+    // One cycle at a time: a tick while one runs (it yields between doors) starts nothing.
+    if (m_cycleRunning)
+        return;
+    m_cycleRunning = true;
+    CloseDeferral::Scope wait(m_deferral);
+    QPointer<frmMacReal> alive(this);
+    const int hold = cmbSeconds->currentText().trimmed().toInt();
+    for (int i = 0; alive && i < ListView->count(); ++i) {
+        Yield::pause(0);
+        if (!alive || !Polling() || i >= ListView->count())
+            break;
+        QListWidgetItem *item = ListView->item(i);
+        if (!item->isSelected())
+            continue;
+        Polled door{DoorIdOf(item), item->text(), ControllerAddressOfDoor(DoorIdOf(item))};
+        if (!door.address.HasKnownConnection())
+            continue;
+        int index = m_recIndex.value(door.doorId, 0);
+        DoorPollStep::Reply reply;
+        try {
+            reply = m_step.Poll(door.address, index, DoorPollStep::Positioning::MonitorRule);
+        } catch (const RuntimeError &) {
+            continue;  // a serial or port that is no number: this door cannot be reached
+        }
+        if (!alive)
+            return;
+        if (index != 0)
+            m_recIndex.insert(door.doorId, index);
+        if (!reply.answered)
+            continue;
+        if (!reply.record.isEmpty()) {
+            bool safe = true;
+            const QString storedKey = door.address.macId + QLatin1Char('/') + QString::number(index);
+            if (storing && !m_stored.contains(storedKey)) {
+                m_decoder.SetController(door.address.macId);
+                const DecodeResult stored = m_decoder.Decode({reply.record, QString()}, door.address.serial);
+                if (!alive)
+                    return;
+                safe = stored.Complete();
+                // One line, not a box a tick: the same record is read again until it is stored.
+                if (!safe && !m_decodeFailShown) {
+                    m_decodeFailShown = true;
+                    SetStatusPanelText(2, Text(QStringLiteral("StoreErr")) + QLatin1Char(' ') + stored.error);
+                }
+                if (safe)
+                    m_stored.insert(storedKey);
+                if (safe && m_decodeFailShown) {
+                    m_decodeFailShown = false;
+                    SetStatusPanelText(2, QString());
+                }
+            }
+            if (safe) {
+                if (!ShowRecord(door, reply.record, hold))
+                    return;
+                m_recIndex.insert(door.doorId, index + 1);
+            }
+        }
+        if (!alive)
+            return;
+        ShowDoorStates(door, reply.states);
+    }
+    if (alive)
+        m_cycleRunning = false;
+}
+
+bool frmMacReal::ShowRecord(const Polled &door, const QString &record, int holdSeconds)
+{
+    const int length = CardLength();
+    const QString card = record.left(length);
+    const QString status = record.mid(length, 2);
+    const QString time = TimeText(record.mid(length + 2, 14));
+    bool zero = false;
+    const qlonglong leading = card.left(length - 1).toLongLong(&zero);
+    if (gShowAlarm && zero && leading == 0) {
+        bool ok = false;
+        const int code = status.toInt(&ok, 16);
+        return ShowEvent(door, record, ok ? code : -1, holdSeconds);
+    }
+    if (status.left(1) == QLatin1String("8") || !gShowAlarm)
+        return ShowPassed(door, card, status, time);
+    return ShowRefused(door, card, status.size() > 1 ? status.at(1) : QChar(), time, holdSeconds);
+}
+
+void frmMacReal::ClearPerson()
+{
+    txtId->clear();
+    txtName->clear();
+    txtDepart->clear();
+    picPhoto->clear();
+    if (isBigPhoto && m_bigPhoto) {
+        m_bigPhoto->ClearPicture();
+        m_bigPhoto->ShowCard(QString(), QString(), QString(), QString());
+    }
+}
+
+bool frmMacReal::ShowEvent(const Polled &door, const QString &record, int code, int holdSeconds)
+{
+    ClearPerson();
+    // The event belongs to the door of the controller's first reader (by reader number).
+    Recordset readers = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? order by cReadId"),
+                                   {door.address.macId}, true);
+    if (readers.IsOpen() && !readers.Eof() && readers.Text(0).trimmed() != door.doorId)
+        return true;
+    const int eventDoor = QString(record.at(CardLength() - 1)).toInt(nullptr, 16);
+    if (const int slot = SlotOfEvent(code))
+        cmdPlay_Click(slot);
+    AddGridRow(CoolGrid_[1], {QLatin1Char('[') + door.address.macId + QLatin1Char(']'), TimeText(record.mid(CardLength() + 2, 14)),
+                              GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
+                              RecordDecoder::EventText(code)});
+    const QString eventDoorId = door.address.macId + QLatin1Char('-') + QString::number(eventDoor);
+    if (MarkDoor(eventDoorId, code == 148 ? int(DoorIcon::Open) : int(DoorIcon::Alarm)))
+        return Hold(holdSeconds);
+    return true;
+}
+
+bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar reader, const QString &time, int holdSeconds)
+{
+    ClearPerson();
+    QString impact;
+    if (reader.isDigit()) {
+        Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"),
+                                  {door.address.macId, QString(reader).toInt()}, true);
+        if (rs.IsOpen() && !rs.Eof()) {
+            if (rs.Text(1).trimmed() != door.doorId)
+                return true;
+            impact = rs.Text(0);
+        }
+    }
+    const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
+    AddGridRow(CoolGrid_[1], {shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
+                              Text(QStringLiteral("InvalidCard"))});
+    cmdPlay_Click(7);
+    if (MarkDoor(door.doorId, int(DoorIcon::Alarm)))
+        return Hold(holdSeconds);
+    return true;
+}
+
+bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time)
+{
+    QPointer<frmMacReal> alive(this);
+    Yield::pause(0);
+    if (!alive)
+        return false;
+    const QChar reader = status.size() > 1 ? status.at(1) : QChar();
+    if (!reader.isDigit())
+        return true;
+    Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId,cReadId,lImpact from MJ_ReadInfo where cMacId=? and cReadId=?"),
+                              {door.address.macId, QString(reader).toInt()}, true);
+    if (!rs.IsOpen() || rs.Eof() || rs.Text(1).trimmed() != door.doorId)
+        return true;
+    cmdPlay_Click(rs.Text(3).trimmed() == QLatin1String("1") ? 5 : 6);
+    const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
+    const int row = AddGridRow(CoolGrid_[0], {shown, time, door.doorName,
+                                              Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed")
+                                                                                         : QStringLiteral("NotPassed")),
+                                              rs.Text(0)});
+    Recordset person = ExecuteSql(QStringLiteral("select vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo=?"), {card}, true);
+    if (!person.IsOpen() || person.Eof()) {
+        CoolGrid_[0]->SetTextMatrix(row, 6, Text(QStringLiteral("EmployeeTemp")));
+        ClearPerson();
+        return true;
+    }
+    const QString id = person.Text(0), name = person.Text(1), depart = person.Text(2);
+    CoolGrid_[0]->SetTextMatrix(row, 6, Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
+    txtId->setText(id);
+    txtName->setText(name);
+    txtDepart->setText(depart);
+    if (isBigPhoto && m_bigPhoto)
+        m_bigPhoto->ShowCard(id, name, depart, time);
+    picPhoto->clear();
+    if (isBigPhoto && m_bigPhoto)
+        m_bigPhoto->ClearPicture();
+    ShowPhoto(person.Value(3).toByteArray());
+    return true;
+}
+
+void frmMacReal::ShowPhoto(const QByteArray &photo)
+{
+    // Straight from the stored bytes; a photo no reader can load shows nothing.
+    QPixmap picture;
+    if (photo.isEmpty() || !picture.loadFromData(photo))
+        return;
+    picPhoto->setPixmap(picture);
+    if (isBigPhoto && m_bigPhoto)
+        m_bigPhoto->ShowPicture(picture, int(Val(txtBigPhotoWith->text())), int(Val(txtBigPhotoHeight->text())));
+}
+
+bool frmMacReal::MarkDoor(const QString &doorId, int icon)
+{
+    // A door the list does not show (another area) changes nothing.
+    QListWidgetItem *item = FindDoorItem(ListView, doorId);
+    if (!item || int(DoorIconOf(item)) == icon)
+        return false;
+    SetDoorIcon(item, DoorIcon(icon));
+    ListView->viewport()->update();
+    return true;
+}
+
+bool frmMacReal::Hold(int seconds)
+{
+    // The window keeps answering while it holds; a stop or close ends the hold.
+    QPointer<frmMacReal> alive(this);
+    QElapsedTimer clock;
+    clock.start();
+    while (alive && Polling() && clock.elapsed() < qint64(seconds) * 1000)
+        Yield::pause(int(qMin<qint64>(50, qint64(seconds) * 1000 - clock.elapsed())));
+    return !alive.isNull();
+}
+
+void frmMacReal::ShowDoorStates(const Polled &door, const QString &states)
+{
+    if (states.size() != 4)
+        return;
+    CoolGrid *grid = CoolGrid_[2];
+    int row = -1;
+    for (int r = 1; r < grid->Rows(); ++r) {
+        if (grid->TextMatrix(r, 1) == door.address.macId) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0)
+        return;
+    int type = 0;
+    try {
+        type = door.address.Type();
+    } catch (const RuntimeError &) {
+        return;
+    }
+    // Four door bits come with a record: controllers of more doors show their first four.
+    for (int k = 1; k <= qMin(type, 4); ++k) {
+        const QString doorId = door.address.macId + QLatin1Char('-') + grid->HeaderTexts().value(k + 1).left(1);
+        const bool open = states.at(4 - k) == QLatin1Char('1');
+        grid->SetTextMatrix(row, k + 1, Text(open ? QStringLiteral("DoorOpen") : QStringLiteral("DoorClose")) + QLatin1Char('[')
+                                            + GetDoorName(doorId) + QLatin1Char(']'));
+        MarkDoor(doorId, int(open ? DoorIcon::Open : DoorIcon::Closed));
+    }
+}

@@ -1,0 +1,131 @@
+// The live monitor: the doors chosen in an area's door list are polled one record a door per tick
+// (watch mode, or watch and store); card swipes, button presses and alarms show in the grids with
+// the person, a sound and the door's picture, and the door states of every controller in the
+// third grid. One cycle runs at a time; Stop and close take effect at the next door.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+#include "controllers/ControllerWindows.h"
+#include "records/DoorPollStep.h"
+#include "records/RecordDecoder.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class CoolGrid;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class SplitPanel;
+class frmMacRealBigPhoto;
+
+class frmMacReal final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool isBigPhoto MEMBER isBigPhoto)
+public:
+    explicit frmMacReal(QWidget *parent = nullptr);
+    ~frmMacReal() override;
+
+    bool isBigPhoto = false;
+
+    Q_INVOKABLE void StartMacReal();
+    Q_INVOKABLE void StartMacDataReal();
+    Q_INVOKABLE void StopMacReal();
+    Q_INVOKABLE void ToggleDoorSort();
+    Q_INVOKABLE void ShowAreaDoors();
+    Q_INVOKABLE void BuildAreaTree();
+    Q_INVOKABLE void BuildLV();
+    Q_INVOKABLE void BuildLV1();
+    // One pass over the chosen doors; storing: records go to the record tables first.
+    void GetRealData(bool storing);
+    bool Polling() const;
+    bool CycleRunning() const { return m_cycleRunning; }
+
+    QString GetDoorName(const QString &doorId) const;
+    QString GetMacDoorName(const QString &macId, int door) const;
+
+    void cmdPlay_Click(int slot);  // 1 to 8
+    Q_INVOKABLE void cmdSaveBigPhoto_Click();
+    Q_INVOKABLE void cmdFullWindow_Click();
+
+    ControllerExchange &Exchange() { return m_exchange; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildControls();
+    QWidget *BuildCardTab();
+    QWidget *BuildPhotoSizeTab();
+    QWidget *BuildSoundTab();
+    void LayOut();
+    void ConnectControls();
+    void LoadCaption();
+    void FormatGrids();
+    QString Text(const QString &key) const;
+    void Start(bool storing);
+    // The photo sizes typed; false (with the message) when one is not a number.
+    bool PhotoSizesValid();
+
+    struct Polled {
+        QString doorId, doorName;
+        ControllerAddress address;
+    };
+    // Shows one record read for `door`; false when the window went away meanwhile.
+    bool ShowRecord(const Polled &door, const QString &record, int holdSeconds);
+    bool ShowEvent(const Polled &door, const QString &record, int code, int holdSeconds);
+    bool ShowRefused(const Polled &door, const QString &card, QChar reader, const QString &time, int holdSeconds);
+    bool ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time);
+    void ShowDoorStates(const Polled &door, const QString &states);
+    // Sets the door's picture; true when it changed (then the cycle holds).
+    bool MarkDoor(const QString &doorId, int icon);
+    bool Hold(int seconds);
+    void ClearPerson();
+    void ShowPhoto(const QByteArray &photo);
+
+    QToolBar *ToolBarFrm;
+    QList<QAction *> m_tools;
+    SplitPanel *SplitPanel1, *SplitPanel2;
+    QTreeWidget *TV;
+    QListWidget *ListView;
+    QTabWidget *tb;
+    CoolGrid *CoolGrid_[3];
+    QGroupBox *Frame1, *Frame2, *Frame3;
+    QLabel *picPhoto, *Label1, *Label2, *Label4;
+    QLineEdit *txtId, *txtName, *txtDepart;
+    QComboBox *cmbSeconds;
+    QLineEdit *TextSlot[8];
+    QPushButton *cmdPlay[8];
+    QLabel *SlotLabel[8];
+    QLineEdit *txtBigPhotoWith, *txtBigPhotoHeight, *txtBigPhotoFontSize;
+    QLabel *Label3, *Label12, *Label17, *Label18, *Label19, *Label20;
+    QPushButton *cmdSaveBigPhoto, *cmdFullWindow;
+    QLineEdit *Text9, *Text10;
+    QTimer *Timer1, *Timer2;
+    QPointer<frmMacRealBigPhoto> m_bigPhoto;
+
+    ControllerExchange m_exchange;
+    DoorPollStep m_step{m_exchange};
+    RecordDecoder m_decoder;
+    CloseDeferral m_deferral{this};
+    // The read index of every door polled since the start, by door id: a list rebuilt while
+    // polling keeps them, and a door new to the list is positioned first.
+    QHash<QString, int> m_recIndex;
+    // Records stored since the start ("controller/index"): doors of one controller read the same
+    // records, and each is stored (with its day-file line) once.
+    QSet<QString> m_stored;
+    bool isSortByMac = false;
+    bool m_cycleRunning = false;
+    bool m_decodeFailShown = false;
+};

@@ -1,0 +1,34 @@
+#include "records/DoorPollStep.h"
+
+#include "core/Globals.h"
+#include "devicelib/pubOpterDerviceMJ.h"
+
+int DoorPollStep::StartIndex(int count, Positioning rule)
+{
+    if (rule == Positioning::MonitorRule && count == 1)
+        return 1;
+    return count + 1;
+}
+
+DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &index, Positioning rule)
+{
+    Reply out;
+    if (index == 0) {
+        const ExchangeResult count = m_link.SendControllerCommand(address, QStringLiteral("18"), true);
+        if (ClassifyExchange(count.errCode, count.reply, true) != ExchangeOutcome::Ok)
+            return out;
+        bool ok = false;
+        const int records = m_link.Device().MJGetCountRecordsFromRunInfo(count.reply).toInt(&ok);
+        if (!ok || records < 0)
+            return out;
+        index = StartIndex(records, rule);
+    }
+    const QString command = QStringLiteral("20") + m_link.Device().NumToStrHex(index, 3);
+    const ExchangeResult read = m_link.SendControllerCommand(address, command, false, Framer::CardProtocol);
+    if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok)
+        return out;
+    out.answered = true;
+    out.record = m_link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
+    out.states = m_link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
+    return out;
+}

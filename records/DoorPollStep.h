@@ -1,0 +1,36 @@
+// One door's turn in a live poll (the monitor, the map, the meeting sign-in): the door's read
+// index is positioned from the controller's record count ("18", send key) while it is 0, then one
+// stored record is read at the index ("20" + the index as three bytes, no send key):
+//
+//     DoorPollStep step(link);
+//     const DoorPollStep::Reply r = step.Poll(address, index, DoorPollStep::Positioning::CountPlusOne);
+//     if (r.answered && !r.record.isEmpty()) { ...store, show...; if (stored) ++index; }
+//
+// The step never advances the index past a record: the caller does, once the record is safe.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+
+#include <QString>
+
+class DoorPollStep {
+public:
+    // Where a door starts from a record count C: the monitor reads the one record a controller
+    // holding a single record has (C + 1, but 1 for C = 1); the map starts after them (C + 1).
+    enum class Positioning { MonitorRule, CountPlusOne };
+
+    explicit DoorPollStep(ControllerExchange &link) : m_link(link) {}
+
+    static int StartIndex(int count, Positioning rule);
+
+    struct Reply {
+        bool answered = false;  // both exchanges answered (ErrCode 0 and a reply)
+        QString record;         // the record text, "" when the index holds none yet
+        QString states;         // the four door-state bits, door 4 first
+    };
+    // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
+    Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
+
+private:
+    ControllerExchange &m_link;
+};

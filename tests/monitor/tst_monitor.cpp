@@ -1,0 +1,374 @@
+// The live monitor against the simulator: its states (start, stop, a close while polling), the
+// hold choices and photo sizes; positioning from the record count; records of two polled doors of
+// one controller stored and shown once; door states by controller type; event, refused and passed
+// card display with their sounds, pictures and holds.
+#include "MonitorFixture.h"
+
+#include "core/Settings.h"
+#include "core/WavePlayer.h"
+#include "monitor/frmMacReal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+// Keeps the names of the files played.
+class RecordingPlayer : public WavePlayer {
+public:
+    explicit RecordingPlayer(QStringList *played) : m_played(played) {}
+    void Play(const QString &file) override { m_played->append(QFileInfo(file).fileName()); }
+    void Stop() override {}
+private:
+    QStringList *m_played;
+};
+
+QString DayFilePath()
+{
+    return gAppPath + QStringLiteral("Data/DCJL") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+int DayFileLines()
+{
+    QFile f(DayFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().count('\n');
+}
+} // namespace
+
+class TestMonitor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowStates_data() { TestApp::AddEngineRows(); }
+    void windowStates();
+    void photoSizes();
+    void positioning_data();
+    void positioning();
+    void twoDoorsOneControllerStoredAndShownOnce_data() { TestApp::AddEngineRows(); }
+    void twoDoorsOneControllerStoredAndShownOnce();
+    void doorStatesByType_data();
+    void doorStatesByType();
+    void eventsRefusedAndPassedCards();
+    void closeWhilePolling();
+
+private:
+    frmMacReal *Open();
+    SimController *AddSiteController(int portIndex, int type = 4, int number = 12);
+    QListWidget *List() { return m_window->findChild<QListWidget *>("ListView"); }
+    CoolGrid *Grid(int i) { return m_window->findChild<CoolGrid *>(QStringLiteral("CoolGrid_%1").arg(i)); }
+    // Polls in the given mode until `done` holds or 5 seconds pass; then stops.
+    bool PollUntil(bool storing, const std::function<bool()> &done);
+
+    std::unique_ptr<TestApp> m_app;
+    std::unique_ptr<Simulator> m_sim;
+    std::unique_ptr<frmMacReal> m_window;
+    QStringList m_played;
+    std::unique_ptr<WavePlayer> m_previousPlayer;
+};
+
+void TestMonitor::init()
+{
+    m_app = std::make_unique<TestApp>();
+    QVERIFY2(m_app->ok(), qPrintable(m_app->error()));
+    m_app->loginAs("op", "16=111111");
+    m_sim = std::make_unique<Simulator>();
+    m_played.clear();
+    m_previousPlayer = SetWavePlayer(std::make_unique<RecordingPlayer>(&m_played));
+}
+
+void TestMonitor::cleanup()
+{
+    m_window.reset();
+    m_sim.reset();
+    SetWavePlayer(std::move(m_previousPlayer));
+    m_app.reset();
+    gShowAlarm = true;
+    SetVisibleDoors(QString());
+}
+
+frmMacReal *TestMonitor::Open()
+{
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    auto *tree = m_window->findChild<QTreeWidget *>("TV");
+    if (tree->topLevelItemCount() > 0) {
+        tree->setCurrentItem(tree->topLevelItem(0));
+        m_window->ShowAreaDoors();
+    }
+    return m_window.get();
+}
+
+SimController *TestMonitor::AddSiteController(int portIndex, int type, int number)
+{
+    const QString serial = QStringLiteral("%1%2").arg(type, 2, 10, QLatin1Char('0')).arg(number, 5, 10, QLatin1Char('0'));
+    const QString ip = QStringLiteral("127.0.0.%1").arg(2 + portIndex);
+    SimController *ctl = m_sim->addUdpController(type, number, QHostAddress(ip), MonitorTestPort(1, portIndex));
+    const QString id = QStringLiteral("M%1").arg(number, 4, 10, QLatin1Char('0'));
+    AddDoorController(id, serial, "TCP/IP", ip, QString::number(MonitorTestPort(1, portIndex)));
+    Recordset root = ExecuteSql("select vLayerId from LayerInfo where vUperLayerId=''");
+    if (root.Eof())
+        AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    return ctl;
+}
+
+bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done)
+{
+    storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000)
+        QTest::qWait(20);
+    m_window->StopMacReal();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->CycleRunning(), 3000);
+    return done();
+}
+
+void TestMonitor::windowStates()
+{
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    {
+        frmMacReal empty;
+        QCOMPARE(app.ui().lastText(), Lang("frmMacReal", "LayerInfoSetFirst"));
+        auto *seconds = empty.findChild<QComboBox *>("cmbSeconds");
+        QCOMPARE(seconds->count(), 301);
+        QCOMPARE(seconds->itemText(300), QStringLiteral("300"));
+        QCOMPARE(seconds->currentText(), QStringLiteral("0"));
+        QVERIFY(!seconds->isEditable());
+        // Nothing listed: start changes nothing.
+        empty.StartMacReal();
+        QVERIFY(!empty.Polling());
+        QVERIFY(empty.findChild<QAction *>("cmdStart")->isEnabled());
+        QVERIFY(!empty.findChild<QAction *>("cmdStop")->isEnabled());
+    }
+    AddDoorController("M0002", "0200002");
+    AddDoorController("M0001", "0100001");
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    ExecuteSql("update MJ_DoorInfo set vDoorName='Z' where cDoorId='M0001-1'");
+    frmMacReal *w = Open();
+    // Every listed door is chosen; by name descending, then by controller.
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-2", "M0002-1"}));
+    QCOMPARE(List()->selectedItems().size(), 3);
+    w->findChild<QAction *>("cmdSort")->trigger();
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-1", "M0002-2"}));
+    QCOMPARE(DoorIconOf(List()->item(0)), DoorIcon::Open);
+    // One state row a controller.
+    QCOMPARE(Grid(2)->Rows(), 3);
+    QCOMPARE(Grid(2)->TextMatrix(1, 1), QStringLiteral("M0001"));
+    QCOMPARE(Grid(2)->HeaderTexts().mid(2, 4).join(QString()).remove(QRegularExpression("[^1-4]")).left(4), QStringLiteral("1234"));
+    w->findChild<QAction *>("cmdDeleAll")->trigger();
+    QCOMPARE(List()->selectedItems().size(), 0);
+    w->findChild<QAction *>("cmdSeleAll")->trigger();
+    w->findChild<QAction *>("cmdStart")->trigger();
+    QVERIFY(w->findChild<QTimer *>("Timer1")->isActive());
+    QCOMPARE(w->findChild<QTimer *>("Timer1")->interval(), 10);
+    QVERIFY(!w->findChild<QAction *>("cmdStart")->isEnabled());
+    QVERIFY(!w->findChild<QAction *>("cmdReal")->isEnabled());
+    QVERIFY(w->findChild<QAction *>("cmdStop")->isEnabled());
+    QVERIFY(!List()->isEnabled());
+    w->findChild<QAction *>("cmdStop")->trigger();
+    QVERIFY(!w->Polling());
+    QVERIFY(List()->isEnabled());
+    w->findChild<QAction *>("cmdReal")->trigger();
+    QVERIFY(w->findChild<QTimer *>("Timer2")->isActive());
+    // A close while polling stops and keeps the window; the next one closes it.
+    w->show();
+    QVERIFY(!w->close());
+    QVERIFY(!w->Polling());
+    QVERIFY(w->isVisible());
+    QVERIFY(w->close());
+}
+
+void TestMonitor::photoSizes()
+{
+    frmMacReal *w = Open();
+    auto *width = w->findChild<QLineEdit *>("txtBigPhotoWith");
+    auto *height = w->findChild<QLineEdit *>("txtBigPhotoHeight");
+    auto *font = w->findChild<QLineEdit *>("txtBigPhotoFontSize");
+    m_app->ui().clear();
+    width->setText("4000");
+    height->setText("5000");
+    font->setText("big");
+    w->findChild<QPushButton *>("cmdSaveBigPhoto")->click();
+    QCOMPARE(m_app->ui().lastText(), Lang("frmMacReal", "ErrTip1"));
+    QCOMPARE(m_app->ui().shown.back().title, Lang("Public", "Error"));
+    QVERIFY(ReadSetting("BigPhoto", "BigPhotoWith").isEmpty());
+    w->findChild<QPushButton *>("cmdFullWindow")->click();
+    QVERIFY(!w->isBigPhoto);
+    QCOMPARE(m_app->ui().shown.size(), size_t(2));
+    font->setText("24");
+    w->findChild<QPushButton *>("cmdSaveBigPhoto")->click();
+    QCOMPARE(ReadSetting("BigPhoto", "BigPhotoWith"), QStringLiteral("4000"));
+    QCOMPARE(ReadSetting("BigPhoto", "BigPhotoFontSize"), QStringLiteral("24"));
+    w->findChild<QPushButton *>("cmdFullWindow")->click();
+    QVERIFY(w->isBigPhoto);
+    QWidget *big = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmMacRealBigPhoto") && top->isVisible())
+            big = top;
+    QVERIFY(big);
+    QCOMPARE(big->findChild<QLabel *>("picBigPhoto")->width(), 4000 / 15);
+    QCOMPARE(big->findChild<QLineEdit *>("txtBigEmpName")->font().pointSize(), 24);
+    QPointer<QWidget> guard(big);
+    QTest::keyClick(big, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(!w->isBigPhoto);
+    // Reopened and left open while the monitor goes: it no longer reaches the monitor.
+    w->findChild<QPushButton *>("cmdFullWindow")->click();
+    m_window.reset();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmMacRealBigPhoto"))
+            top->close();
+}
+
+void TestMonitor::positioning_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("firstRead");
+    QTest::newRow("0 records") << 0 << "000001";
+    QTest::newRow("1 record") << 1 << "000001";
+    QTest::newRow("5 records") << 5 << "000006";
+}
+
+void TestMonitor::positioning()
+{
+    QFETCH(int, records);
+    QFETCH(QString, firstRead);
+    SimController *ctl = AddSiteController(0);
+    QVERIFY(ctl);
+    for (int i = 0; i < records; ++i)
+        ctl->swipe(500 + i, 1);
+    frmMacReal *w = Open();
+    SelectDoors(List(), {"M0012-1"});
+    Q_UNUSED(w);
+    QVERIFY(PollUntil(false, [&] { return DataOf(*m_sim, "20").size() >= 2; }));
+    // Positioned once ("18", keyed), then read without the key.
+    QCOMPARE(DataOf(*m_sim, "18").size(), 1);
+    QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), firstRead);
+    QCOMPARE(Grid(0)->Rows() > 1, records == 1);
+}
+
+void TestMonitor::twoDoorsOneControllerStoredAndShownOnce()
+{
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','00100001')");
+    frmMacReal *w = Open();
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    const int linesBefore = DayFileLines();
+    ctl->swipe(100 * 65536 + 1, 2);  // card 100/00001 at reader 2 (door 2)
+    QVERIFY(PollUntil(true, [&] { return Grid(0)->Rows() > 1 && DataOf(*m_sim, "20").size() >= 8; }));
+    QCOMPARE(Grid(0)->Rows(), 2);
+    QCOMPARE(Grid(0)->TextMatrix(1, 3), QStringLiteral("M0012-2"));
+    QCOMPARE(Grid(0)->TextMatrix(1, 4), Lang("frmMacReal", "Passed"));
+    QCOMPARE(Grid(0)->TextMatrix(1, 6), Lang("frmMacReal", "EmployeeInCompany") + "(Ann)");
+    QCOMPARE(w->findChild<QLineEdit *>("txtName")->text(), QStringLiteral("Ann"));
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 1);
+    QCOMPARE(DayFileLines() - linesBefore, 1);
+    QCOMPARE(m_played, QStringList{"SOUND12.WAV"});  // reader 2 is an exit
+}
+
+void TestMonitor::doorStatesByType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("icons");  // of doors 1 to type: 2 closed, 3 open
+    QTest::newRow("type 04") << 4 << "3232";
+    QTest::newRow("type 01") << 1 << "3";
+}
+
+void TestMonitor::doorStatesByType()
+{
+    QFETCH(int, type);
+    QFETCH(QString, icons);
+    SimController *ctl = AddSiteController(2, type, 7);
+    QVERIFY(ctl);
+    ctl->doorStates = 0x50;  // bits 4 and 6: "0101"
+    frmMacReal *w = Open();
+    Q_UNUSED(w);
+    // Every door starts with the open picture: wait until the closed ones turn.
+    QVERIFY(PollUntil(false, [&] { return DataOf(*m_sim, "20").size() >= type + 1; }));
+    QString seen;
+    for (int d = 1; d <= type; ++d)
+        seen += QString::number(int(DoorIconOf(FindDoorItem(List(), QStringLiteral("M0007-%1").arg(d)))));
+    QCOMPARE(seen, icons);
+    QCOMPARE(Grid(2)->TextMatrix(1, 2), Lang("frmMacReal", "DoorOpen") + "[M0007-1]");
+    if (type == 4)
+        QCOMPARE(Grid(2)->TextMatrix(1, 3), Lang("frmMacReal", "DoorClose") + "[M0007-2]");
+    else
+        QVERIFY(Grid(2)->TextMatrix(1, 3).isEmpty());
+}
+
+void TestMonitor::eventsRefusedAndPassedCards()
+{
+    SimController *ctl = AddSiteController(3);
+    QVERIFY(ctl);
+    ctl->doorStates = 0x10;  // door 1 open
+    frmMacReal *w = Open();
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    // A photo that cannot be read shows none, and the card goes on.
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,photo) values('E2','Bo','IT','00200002',?)",
+               {QByteArray("not a picture")});
+    ctl->alarm(2, 148);          // the first reader's door (1) owns events
+    ctl->swipe(200 * 65536 + 2, 2, false);  // refused at reader 2
+    ctl->swipe(200 * 65536 + 2, 1, true);   // passed at reader 1
+    ctl->alarm(1, 144);
+    QVERIFY(PollUntil(false, [&] { return Grid(1)->Rows() >= 4 && Grid(0)->Rows() >= 2; }));
+    const QList<QStringList> alarms = GridRows(Grid(1), 6);
+    QCOMPARE(alarms.size(), 3);
+    QCOMPARE(alarms.at(0).at(0), QStringLiteral("[M0012]"));
+    QCOMPARE(alarms.at(0).at(2), QStringLiteral("M0012-2"));
+    QCOMPARE(alarms.at(0).at(5), Lang("Public", "BJFree"));
+    QCOMPARE(alarms.at(1).at(0), QStringLiteral("20000002"));
+    QCOMPARE(alarms.at(1).at(2), QStringLiteral("M0012-2"));
+    QCOMPARE(alarms.at(1).at(3), Lang("frmMacReal", "NotPassed"));
+    QCOMPARE(alarms.at(1).at(5), Lang("frmMacReal", "InvalidCard"));
+    QCOMPARE(alarms.at(2).at(5), QString());  // 144 has no text, and no sound
+    QCOMPARE(GridRows(Grid(0), 6).at(0).at(5), Lang("frmMacReal", "EmployeeInCompany") + "(Bo)");
+    QVERIFY(w->findChild<QLabel *>("picPhoto")->pixmap().isNull());
+    QCOMPARE(m_played, (QStringList{"SOUND108.WAV", "SOUND24.WAV", "DingDong.wav"}));
+    // Each record once: the index moved past all four.
+    QCOMPARE(Grid(1)->Rows(), 4);
+}
+
+void TestMonitor::closeWhilePolling()
+{
+    SimController *ctl = AddSiteController(4);
+    QVERIFY(ctl);
+    ctl->faults.append([] {
+        SimFault f;
+        f.kind = SimFault::Delay;
+        f.delayMs = 150;
+        return f;
+    }());
+    frmMacReal *w = Open();
+    w->show();
+    w->StartMacReal();
+    // Closed in the middle of a cycle: polling stops, the window stays; closed again while the
+    // cycle still waits: it goes once the cycle returns.
+    QTRY_VERIFY(w->CycleRunning());
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->Polling());
+    w->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 3000);
+    QTRY_VERIFY(!w->isVisible());
+    const int sent = m_sim->log().size();
+    QTest::qWait(100);
+    QCOMPARE(m_sim->log().size(), sent);
+}
+
+QTEST_MAIN(TestMonitor)
+#include "tst_monitor.moc"
