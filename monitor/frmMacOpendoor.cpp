@@ -215,7 +215,13 @@ void frmMacOpendoor::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmMacOpendoor::BuildAreaTree() { DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree(); }
+void frmMacOpendoor::BuildAreaTree()
+{
+    DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree();
+    // The first area is chosen, so the window opens with its doors listed.
+    if (TV->topLevelItemCount() > 0)
+        TV->setCurrentItem(TV->topLevelItem(0));
+}
 
 void frmMacOpendoor::ShowAreaDoors()
 {

@@ -345,7 +345,13 @@ void frmMacReal::FormatGrids()
     }
 }
 
-void frmMacReal::BuildAreaTree() { DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree(); }
+void frmMacReal::BuildAreaTree()
+{
+    DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree();
+    // The first area is chosen, so the window opens with its doors listed.
+    if (TV->topLevelItemCount() > 0)
+        TV->setCurrentItem(TV->topLevelItem(0));
+}
 
 void frmMacReal::ShowAreaDoors()
 {

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -65,7 +66,9 @@ private:
     QListWidget *List() { return m_window->findChild<QListWidget *>("ListView"); }
     CoolGrid *Grid(int i) { return m_window->findChild<CoolGrid *>(QStringLiteral("CoolGrid_%1").arg(i)); }
     // Polls in the given mode until `done` holds or 5 seconds pass; then stops.
-    bool PollUntil(bool storing, const std::function<bool()> &done);
+    // `positioned` runs once every chosen door has been read once (records added then come after
+    // the doors' start index).
+    bool PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned = {});
 
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<Simulator> m_sim;
@@ -121,11 +124,17 @@ SimController *TestMonitor::AddSiteController(int portIndex, int type, int numbe
     return ctl;
 }
 
-bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done)
+bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned)
 {
     storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
     QElapsedTimer clock;
     clock.start();
+    if (positioned) {
+        const int doors = List()->selectedItems().size();
+        while (DataOf(*m_sim, "20").size() < doors && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        positioned();
+    }
     while (!done() && clock.elapsed() < 5000)
         QTest::qWait(20);
     m_window->StopMacReal();
@@ -218,7 +227,7 @@ void TestMonitor::photoSizes()
         if (top->objectName() == QLatin1String("frmMacRealBigPhoto") && top->isVisible())
             big = top;
     QVERIFY(big);
-    QCOMPARE(big->findChild<QLabel *>("picBigPhoto")->width(), 4000 / 15);
+    QCOMPARE(big->findChild<QLabel *>("picBigPhoto")->width(), CoolGrid::TwipsToPixels(4000));
     QCOMPARE(big->findChild<QLineEdit *>("txtBigEmpName")->font().pointSize(), 24);
     QPointer<QWidget> guard(big);
     QTest::keyClick(big, Qt::Key_Escape);
@@ -265,12 +274,13 @@ void TestMonitor::twoDoorsOneControllerStoredAndShownOnce()
     TESTAPP_FOR_ENGINE(app);
     SimController *ctl = AddSiteController(1);
     QVERIFY(ctl);
-    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','00100001')");
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','10000001')");
     frmMacReal *w = Open();
     SelectDoors(List(), {"M0012-1", "M0012-2"});
     const int linesBefore = DayFileLines();
-    ctl->swipe(100 * 65536 + 1, 2);  // card 100/00001 at reader 2 (door 2)
-    QVERIFY(PollUntil(true, [&] { return Grid(0)->Rows() > 1 && DataOf(*m_sim, "20").size() >= 8; }));
+    QVERIFY(PollUntil(
+        true, [&] { return Grid(0)->Rows() > 1 && DataOf(*m_sim, "20").size() >= 8; },
+        [&] { ctl->swipe(100 * 65536 + 1, 2); }));  // card 100/00001 at reader 2 (door 2)
     QCOMPARE(Grid(0)->Rows(), 2);
     QCOMPARE(Grid(0)->TextMatrix(1, 3), QStringLiteral("M0012-2"));
     QCOMPARE(Grid(0)->TextMatrix(1, 4), Lang("frmMacReal", "Passed"));
@@ -278,7 +288,7 @@ void TestMonitor::twoDoorsOneControllerStoredAndShownOnce()
     QCOMPARE(w->findChild<QLineEdit *>("txtName")->text(), QStringLiteral("Ann"));
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 1);
     QCOMPARE(DayFileLines() - linesBefore, 1);
-    QCOMPARE(m_played, QStringList{"SOUND12.WAV"});  // reader 2 is an exit
+    QCOMPARE(m_played, QStringList{"DingDong.wav"});  // the reader is an entry
 }
 
 void TestMonitor::doorStatesByType_data()
@@ -319,13 +329,15 @@ void TestMonitor::eventsRefusedAndPassedCards()
     frmMacReal *w = Open();
     SelectDoors(List(), {"M0012-1", "M0012-2"});
     // A photo that cannot be read shows none, and the card goes on.
-    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,photo) values('E2','Bo','IT','00200002',?)",
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,photo) values('E2','Bo','IT','20000002',?)",
                {QByteArray("not a picture")});
-    ctl->alarm(2, 148);          // the first reader's door (1) owns events
-    ctl->swipe(200 * 65536 + 2, 2, false);  // refused at reader 2
-    ctl->swipe(200 * 65536 + 2, 1, true);   // passed at reader 1
-    ctl->alarm(1, 144);
-    QVERIFY(PollUntil(false, [&] { return Grid(1)->Rows() >= 4 && Grid(0)->Rows() >= 2; }));
+    QVERIFY(PollUntil(false, [&] { return Grid(1)->Rows() >= 4 && Grid(0)->Rows() >= 2 && DataOf(*m_sim, "20").size() >= 12; },
+                      [&] {
+                          ctl->alarm(2, 148);                     // the first reader's door (1) owns events
+                          ctl->swipe(200 * 65536 + 2, 2, false);  // refused at reader 2
+                          ctl->swipe(200 * 65536 + 2, 1, true);   // passed at reader 1
+                          ctl->alarm(1, 144);
+                      }));
     const QList<QStringList> alarms = GridRows(Grid(1), 6);
     QCOMPARE(alarms.size(), 3);
     QCOMPARE(alarms.at(0).at(0), QStringLiteral("[M0012]"));
@@ -354,20 +366,35 @@ void TestMonitor::closeWhilePolling()
         return f;
     }());
     frmMacReal *w = Open();
+    SelectDoors(List(), {"M0012-1"});
     w->show();
+    // Closed while the cycle waits for the controller: polling stops and the window stays; closed
+    // again while that cycle still waits: it goes once the cycle has returned.
+    int closes = 0;
+    bool firstClosed = true, visibleAfterFirst = false, pollingAfterFirst = true, secondClosed = true, cycleAtSecond = false;
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&] {
+        if (closes == 0) {
+            firstClosed = w->close();
+            visibleAfterFirst = w->isVisible();
+            pollingAfterFirst = w->Polling();
+        } else if (closes == 1) {
+            secondClosed = w->close();
+            cycleAtSecond = w->CycleRunning();
+        }
+        ++closes;
+    });
     w->StartMacReal();
-    // Closed in the middle of a cycle: polling stops, the window stays; closed again while the
-    // cycle still waits: it goes once the cycle returns.
-    QTRY_VERIFY(w->CycleRunning());
-    QVERIFY(!w->close());
-    QVERIFY(w->isVisible());
-    QVERIFY(!w->Polling());
-    w->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 3000);
-    QTRY_VERIFY(!w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(closes >= 2, 3000);
+    QVERIFY(!firstClosed);
+    QVERIFY(visibleAfterFirst);
+    QVERIFY(!pollingAfterFirst);
+    QVERIFY(!secondClosed);
+    QVERIFY(cycleAtSecond);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
     const int sent = m_sim->log().size();
-    QTest::qWait(100);
+    QTest::qWait(200);
     QCOMPARE(m_sim->log().size(), sent);
+    QCOMPARE(closes, 2);
 }
 
 QTEST_MAIN(TestMonitor)

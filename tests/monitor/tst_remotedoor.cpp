@@ -421,10 +421,12 @@ void TestRemoteDoor::renameRefusesATakenName()
         });
     };
     for (const QString &taken : {QStringLiteral("Back"), QStringLiteral("Front")}) {
+        SelectDoors(List(), {"M0001-1"});
         answer(taken);
         w->RunMenuItem(6);
         QCOMPARE(m_app->ui().lastText(), Lang("frmMacOpendoor", "InvalidDoorName"));
     }
+    SelectDoors(List(), {"M0001-1"});
     answer(" Gate ");
     w->RunMenuItem(6);
     Recordset rs = ExecuteSql("select vDoorName from MJ_DoorInfo where cDoorId='M0001-1'");

@@ -15,6 +15,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
@@ -167,6 +168,17 @@ const std::vector<WindowCase> &Windows()
              exporter->CallerName = QStringLiteral("frmUserManage");
              return Own(exporter);
          }},
+        {"frmMacReal", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacReal")); }); }},
+        {"frmMacRealBigPhoto", false, [] {
+             auto *big = new frmMacRealBigPhoto(nullptr);
+             big->lBigPhotoWith = 3000;
+             big->lBigPhotoHeight = 4000;
+             big->lBigPhotoFontSize = 16;
+             big->Form_Load();
+             return Own(big);
+         }},
+        {"frmMacOpendoor", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacOpendoor")); }); }},
+        {"frmLayerMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Layer")); }); }},
     };
     return windows;
 }
@@ -686,6 +698,9 @@ void TestWindowLayout::screenshots()
         }
         AddDeviceSampleRows();
         AddShiftSampleRows();
+        ExecuteSql(QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Site','Site','')"));
+        ExecuteSql(QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Floor 1','Floor 1','Site')"));
+        ExecuteSql(QStringLiteral("update LayerDoorInfo set vLayerId='Site'"));
         // Windows the tree or a menu item shows inside the main window, with the command that fills
         // a report.
         struct Hosted {
@@ -698,7 +713,8 @@ void TestWindowLayout::screenshots()
             {"ViewJBReport", "alarm-report", "cmdFind"}, {"ViewDoorInOutPeopleReport", "in-out-people", "cmdWorkData"},
             {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""},
             {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
-            {"MoreShiftSchcme", "schedules", "cmdFind"}};
+            {"MoreShiftSchcme", "schedules", "cmdFind"},
+            {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""}};
         for (const Hosted &h : hosted) {
             Opened o = InMainWindow([key = QString::fromLatin1(h.key)](frmMDI &m) {
                 if (!m.OpenNode(key)) {
