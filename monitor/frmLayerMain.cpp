@@ -75,7 +75,9 @@ void frmLayerAdd::cmdSave_Click()
             Exclaim(LangText(kAdd, QStringLiteral("ErrTip")), error, this);
             return;
         }
-        ExecuteSql(QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values(?,?,?)"), {name, name, LayerId});
+        // A root's parent is the empty text, never NULL.
+        const QString parent = LayerId.isNull() ? QStringLiteral("") : LayerId;
+        ExecuteSql(QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values(?,?,?)"), {name, name, parent});
         if (!gLastSqlOk)
             return;
     } else {

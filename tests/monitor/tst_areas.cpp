@@ -91,14 +91,16 @@ void TestAreas::addRenameDelete()
     AddMembership("Floor 1", "M0001-1");
     // A taken name is refused and the dialog stays.
     Select(tree, "Site");
-    app.ui().modalHandlers.push_back([&app](QDialog *d) {
+    bool stayedOpen = false;
+    app.ui().modalHandlers.push_back([&stayedOpen](QDialog *d) {
         d->findChild<QLineEdit *>("txtLayerName")->setText("Wing A");
         d->findChild<QPushButton *>("cmdSave")->click();
-        const bool open = d->result() == 0;
-        QCOMPARE(app.ui().lastText(), Lang("frmLayerAdd", "ErrTip"));
-        return open ? int(QDialog::Rejected) : d->result();
+        stayedOpen = d->result() == 0 && d->property("Mode").toString() == QLatin1String("new");
+        return int(QDialog::Rejected);
     });
     w.cmdAdd_Click();
+    QVERIFY(stayedOpen);
+    QCOMPARE(app.ui().lastText(), Lang("frmLayerAdd", "ErrTip"));
     QCOMPARE(CountRows("select count(*) from LayerInfo"), 3);
     // Rename: the area, its child's parent and its memberships together.
     Select(tree, "Floor 1");

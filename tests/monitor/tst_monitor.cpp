@@ -138,8 +138,9 @@ bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, con
     while (!done() && clock.elapsed() < 5000)
         QTest::qWait(20);
     m_window->StopMacReal();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->CycleRunning(), 3000);
-    return done();
+    while (m_window->CycleRunning() && clock.elapsed() < 8000)
+        QTest::qWait(10);
+    return done() && !m_window->CycleRunning();
 }
 
 void TestMonitor::windowStates()
@@ -205,6 +206,8 @@ void TestMonitor::photoSizes()
     auto *width = w->findChild<QLineEdit *>("txtBigPhotoWith");
     auto *height = w->findChild<QLineEdit *>("txtBigPhotoHeight");
     auto *font = w->findChild<QLineEdit *>("txtBigPhotoFontSize");
+    const QString stored = ReadSetting("BigPhoto", "BigPhotoWith");
+    QCOMPARE(width->text(), stored);
     m_app->ui().clear();
     width->setText("4000");
     height->setText("5000");
@@ -212,7 +215,7 @@ void TestMonitor::photoSizes()
     w->findChild<QPushButton *>("cmdSaveBigPhoto")->click();
     QCOMPARE(m_app->ui().lastText(), Lang("frmMacReal", "ErrTip1"));
     QCOMPARE(m_app->ui().shown.back().title, Lang("Public", "Error"));
-    QVERIFY(ReadSetting("BigPhoto", "BigPhotoWith").isEmpty());
+    QCOMPARE(ReadSetting("BigPhoto", "BigPhotoWith"), stored);
     w->findChild<QPushButton *>("cmdFullWindow")->click();
     QVERIFY(!w->isBigPhoto);
     QCOMPARE(m_app->ui().shown.size(), size_t(2));

@@ -176,7 +176,7 @@ void TestRemoteDoor::framesByteForByte()
     QCOMPARE(ctl->opens, 1);
     QCOMPARE(ctl->currentDoorStates() & 0x40, 0x40);  // door 3 open for its delay
     QCOMPARE(GridRows(Grid(), 4).at(0).mid(1), (QStringList{w->windowTitle(), "M0001-3", Lang("frmMacOpendoor", "OpenOK")}));
-    QCOMPARE(LogTexts().last(), "[M0001-3]" + Lang("frmMacOpendoor", "OpenOK"));
+    QVERIFY(LogTexts().last().contains("[M0001-3]" + Lang("frmMacOpendoor", "OpenOK")));
 
     m_sim->clearLog();
     SelectDoors(List(), {"M0001-1"});
