@@ -46,6 +46,20 @@ QListWidgetItem *FindDoorItem(const QListWidget *list, const QString &doorId)
     return nullptr;
 }
 
+void ListVisibleDoors(QListWidget *list, DoorIcon icon)
+{
+    const Personnel::Condition doors = Personnel::DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
+    Recordset rs = ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo") + doors.sql
+                                  + QStringLiteral(" order by cMacId,cDoorId"),
+                              doors.params);
+    list->clear();
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        auto *item = new QListWidgetItem(rs.Text(1).trimmed(), list);
+        item->setData(Qt::UserRole, rs.Text(0).trimmed());
+        SetDoorIcon(item, icon);
+    }
+}
+
 bool ShowAreaDoors(QTreeWidget *tree, QListWidget *list, bool isSortByMac, DoorIcon icon, const QString &noAreaMessage)
 {
     if (tree->topLevelItemCount() == 0) {

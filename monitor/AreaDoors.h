@@ -21,6 +21,9 @@ DoorIcon DoorIconOf(const QListWidgetItem *item);
 QListWidgetItem *FindDoorItem(const QListWidget *list, const QString &doorId);
 QString DoorIdOf(const QListWidgetItem *item);
 
+// Refills `list` with every door the operator may see, by controller and door.
+void ListVisibleDoors(QListWidget *list, DoorIcon icon);
+
 // Refills `list` with the doors of the area selected in `tree`: the root area (or an area whose
 // row is gone) lists every door with a membership, another area the doors of its own memberships;
 // limited to the operator's doors; by name descending, or by controller then name. A door listed

@@ -234,23 +234,7 @@ void frmMacOpendoor::ToggleDoorSort()
     ShowAreaDoors();
 }
 
-void frmMacOpendoor::BuildLV()
-{
-    QString sql = QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo");
-    QVariantList params;
-    if (!gUserDoors.isEmpty()) {
-        sql += QStringLiteral(" where cDoorId") + gDoorFilter.sql;
-        params = gDoorFilter.params;
-    }
-    sql += QStringLiteral(" order by cMacId,cDoorId");
-    ListView->clear();
-    Recordset rs = ExecuteSql(sql, params);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
-        auto *item = new QListWidgetItem(rs.Text(1).trimmed(), ListView);
-        item->setData(Qt::UserRole, rs.Text(0).trimmed());
-        SetDoorIcon(item, DoorIcon::Door);
-    }
-}
+void frmMacOpendoor::BuildLV() { ListVisibleDoors(ListView, DoorIcon::Door); }
 
 QList<QListWidgetItem *> frmMacOpendoor::SelectedDoors() const
 {
@@ -319,14 +303,13 @@ bool frmMacOpendoor::CheckedOpen(const QString &doorId)
     return GetDoorState(doorId);
 }
 
-void frmMacOpendoor::cmdTestMac_Click()
+bool frmMacOpendoor::ForEachChosenDoor(const QString &procedure, const std::function<void(QListWidgetItem *)> &act)
 {
     if (ListView->count() == 0 || !BeginOperation())
-        return;
+        return false;
     CloseDeferral::Scope wait(m_deferral);
     QPointer<frmMacOpendoor> alive(this);
     bool chosen = false;
-    QString tested;
     try {
         for (int i = 0; alive && i < ListView->count(); ++i) {
             Yield::pause(0);
@@ -336,71 +319,63 @@ void frmMacOpendoor::cmdTestMac_Click()
             if (!item->isSelected())
                 continue;
             chosen = true;
-            const QString doorId = DoorIdOf(item);
-            // Doors of one controller standing together are one test.
-            if (!tested.isEmpty() && doorId.left(5) == tested)
-                continue;
-            const ControllerAddress to = ControllerAddressOfDoor(doorId);
-            // A door without its controller row names the controller by its own id and reaches
-            // nobody: nothing is sent to the controller of the door before.
-            tested = to.macId.isEmpty() ? doorId.left(5) : to.macId;
-            const ExchangeResult r = m_exchange.SendControllerCommand(to, QStringLiteral("18"), true);
-            AddResultRow(m_results, Text(QStringLiteral("TestMac")), QLatin1Char('[') + tested + QLatin1Char(']'),
-                         Text(r.errCode == 0 ? QStringLiteral("MacRunNormal") : QStringLiteral("MacRunUnNormal")));
-        }
-        if (alive && !chosen)
-            ShowDoorSele();
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdTestMac_Click"), e);
-    }
-    if (alive)
-        EndOperation();
-}
-
-void frmMacOpendoor::cmdOpenDoor_Click()
-{
-    if (ListView->count() == 0 || !BeginOperation())
-        return;
-    CloseDeferral::Scope wait(m_deferral);
-    QPointer<frmMacOpendoor> alive(this);
-    bool chosen = false;
-    QString doorName;
-    try {
-        for (int i = 0; alive && i < ListView->count(); ++i) {
-            Yield::pause(0);
-            if (!alive || i >= ListView->count())
-                break;
-            QListWidgetItem *item = ListView->item(i);
-            if (!item->isSelected())
-                continue;
-            const QString doorId = DoorIdOf(item);
-            doorName = item->text();
-            const ControllerAddress to = ControllerAddressOfDoor(doorId);
-            const ExchangeResult r = m_exchange.SendControllerCommand(to, QStringLiteral("1A") + TwoDigitDoor(doorId), true);
-            QString result;
-            if (r.errCode != 0)
-                result = Text(QStringLiteral("OpenErr"));
-            else if (CheckDelay() == 0)
-                result = Text(QStringLiteral("OpenOK"));
-            else
-                result = Text(CheckedOpen(doorId) ? QStringLiteral("OpenOK") : QStringLiteral("OpenErr"));
-            if (!alive)
-                break;
-            AddResultRow(m_results, windowTitle(), doorName, result);
-            WriteLog(QLatin1Char('[') + doorName + QLatin1Char(']') + result);
-            chosen = true;
+            act(item);
         }
         if (alive && !chosen)
             ShowDoorSele();
     } catch (const RuntimeError &e) {
         if (alive)
             EndOperation();
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdOpenDoor_Click"), e);
-        WriteLog(QLatin1Char('[') + doorName + QLatin1Char(']') + Text(QStringLiteral("OpenErr")));
-        return;
+        ShowErrorMessage(windowTitle(), procedure, e);
+        return false;
     }
     if (alive)
         EndOperation();
+    return true;
+}
+
+void frmMacOpendoor::cmdTestMac_Click()
+{
+    QString tested;
+    ForEachChosenDoor(QStringLiteral("cmdTestMac_Click"), [&](QListWidgetItem *item) {
+        const QString doorId = DoorIdOf(item);
+        // Doors of one controller standing together are one test.
+        if (!tested.isEmpty() && doorId.left(5) == tested)
+            return;
+        const ControllerAddress to = ControllerAddressOfDoor(doorId);
+        // A door without its controller row names the controller by its own id and reaches
+        // nobody: nothing is sent to the controller of the door before.
+        tested = to.macId.isEmpty() ? doorId.left(5) : to.macId;
+        const ExchangeResult r = m_exchange.SendControllerCommand(to, QStringLiteral("18"), true);
+        AddResultRow(m_results, Text(QStringLiteral("TestMac")), QLatin1Char('[') + tested + QLatin1Char(']'),
+                     Text(r.errCode == 0 ? QStringLiteral("MacRunNormal") : QStringLiteral("MacRunUnNormal")));
+    });
+}
+
+QString frmMacOpendoor::OpenResult(const QString &doorId, const QString &command, bool keyed, const QString &ok,
+                                   const QString &failed)
+{
+    const ExchangeResult r = m_exchange.SendControllerCommand(ControllerAddressOfDoor(doorId), command, keyed);
+    if (r.errCode != 0)
+        return Text(failed);
+    if (CheckDelay() == 0)
+        return Text(ok);
+    return Text(CheckedOpen(doorId) ? ok : failed);
+}
+
+void frmMacOpendoor::cmdOpenDoor_Click()
+{
+    QString doorName;
+    const bool done = ForEachChosenDoor(QStringLiteral("cmdOpenDoor_Click"), [&](QListWidgetItem *item) {
+        const QString doorId = DoorIdOf(item);
+        doorName = item->text();
+        const QString result = OpenResult(doorId, QStringLiteral("1A") + TwoDigitDoor(doorId), true,
+                                          QStringLiteral("OpenOK"), QStringLiteral("OpenErr"));
+        AddResultRow(m_results, windowTitle(), doorName, result);
+        WriteLog(QLatin1Char('[') + doorName + QLatin1Char(']') + result);
+    });
+    if (!done && !doorName.isEmpty())
+        WriteLog(QLatin1Char('[') + doorName + QLatin1Char(']') + Text(QStringLiteral("OpenErr")));
 }
 
 void frmMacOpendoor::cmdOpenDoorTemp_Click()
@@ -411,43 +386,15 @@ void frmMacOpendoor::cmdOpenDoorTemp_Click()
     dialog.SetMode(QStringLiteral("OpenTemp"));
     Ui::RunModal(&dialog);
     const QString seconds = dialog.ReturnValue;
-    if (seconds.isEmpty() || !BeginOperation())
+    if (seconds.isEmpty())
         return;
-    CloseDeferral::Scope wait(m_deferral);
-    QPointer<frmMacOpendoor> alive(this);
-    bool chosen = false;
-    try {
-        for (int i = 0; alive && i < ListView->count(); ++i) {
-            Yield::pause(0);
-            if (!alive || i >= ListView->count())
-                break;
-            QListWidgetItem *item = ListView->item(i);
-            if (!item->isSelected())
-                continue;
-            chosen = true;
-            const QString doorId = DoorIdOf(item);
-            const ControllerAddress to = ControllerAddressOfDoor(doorId);
-            const QString command = QStringLiteral("16") + TwoDigitDoor(doorId)
-                                    + m_exchange.Device().NumToStrHex(seconds.trimmed().toInt(), 1);
-            const ExchangeResult r = m_exchange.SendControllerCommand(to, command, false);
-            QString result;
-            if (r.errCode != 0)
-                result = Text(QStringLiteral("OpenTempErr"));
-            else if (CheckDelay() == 0)
-                result = Text(QStringLiteral("OpenTempOk"));
-            else
-                result = Text(CheckedOpen(doorId) ? QStringLiteral("OpenTempOk") : QStringLiteral("OpenTempErr"));
-            if (!alive)
-                break;
-            AddResultRow(m_results, Text(QStringLiteral("OpenTemp")) + QLatin1Char(':') + seconds, item->text(), result);
-        }
-        if (alive && !chosen)
-            ShowDoorSele();
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdOpenDoorTemp_Click"), e);
-    }
-    if (alive)
-        EndOperation();
+    ForEachChosenDoor(QStringLiteral("cmdOpenDoorTemp_Click"), [&](QListWidgetItem *item) {
+        const QString doorId = DoorIdOf(item);
+        const QString command = QStringLiteral("16") + TwoDigitDoor(doorId)
+                                + m_exchange.Device().NumToStrHex(seconds.trimmed().toInt(), 1);
+        const QString result = OpenResult(doorId, command, false, QStringLiteral("OpenTempOk"), QStringLiteral("OpenTempErr"));
+        AddResultRow(m_results, Text(QStringLiteral("OpenTemp")) + QLatin1Char(':') + seconds, item->text(), result);
+    });
 }
 
 bool frmMacOpendoor::GetDoorState(const QString &doorId)
@@ -472,41 +419,18 @@ bool frmMacOpendoor::GetDoorState(const QString &doorId)
 void frmMacOpendoor::cmdDoorProperty_Click()
 {
     txtDoorProperty->clear();
-    if (ListView->count() == 0 || !BeginOperation())
-        return;
-    CloseDeferral::Scope wait(m_deferral);
-    QPointer<frmMacOpendoor> alive(this);
-    bool chosen = false;
-    try {
-        for (int i = 0; alive && i < ListView->count(); ++i) {
-            Yield::pause(0);
-            if (!alive || i >= ListView->count())
-                break;
-            QListWidgetItem *item = ListView->item(i);
-            if (!item->isSelected())
-                continue;
-            chosen = true;
-            const QString doorId = DoorIdOf(item).trimmed();
-            const QString doorName = item->text().trimmed();
-            const ExchangeResult r = m_exchange.SendControllerCommand(ControllerAddressOfDoor(doorId), QStringLiteral("18"), true);
-            if (!alive)
-                break;
-            // A controller that gave nothing back holds no run information to read.
-            if (ClassifyExchange(r.errCode, r.reply, true) != ExchangeOutcome::Ok)
-                txtDoorProperty->appendPlainText(QString(40, QLatin1Char('-')) + QLatin1Char('\n') + doorName
-                                                 + QLatin1Char(':') + Text(QStringLiteral("ReadErr")));
-            else
-                BuildDoorPropertyText(doorId, doorName, r.reply);
-        }
-        if (alive && !chosen)
-            ShowDoorSele();
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdDoorProperty_Click"), e);
-    }
-    if (alive) {
-        txtDoorProperty->moveCursor(QTextCursor::End);
-        EndOperation();
-    }
+    ForEachChosenDoor(QStringLiteral("cmdDoorProperty_Click"), [&](QListWidgetItem *item) {
+        const QString doorId = DoorIdOf(item).trimmed();
+        const QString doorName = item->text().trimmed();
+        const ExchangeResult r = m_exchange.SendControllerCommand(ControllerAddressOfDoor(doorId), QStringLiteral("18"), true);
+        // A controller that gave nothing back holds no run information to read.
+        if (ClassifyExchange(r.errCode, r.reply, true) != ExchangeOutcome::Ok)
+            txtDoorProperty->appendPlainText(QString(40, QLatin1Char('-')) + QLatin1Char('\n') + doorName + QLatin1Char(':')
+                                             + Text(QStringLiteral("ReadErr")));
+        else
+            BuildDoorPropertyText(doorId, doorName, r.reply);
+    });
+    txtDoorProperty->moveCursor(QTextCursor::End);
 }
 
 void frmMacOpendoor::BuildDoorPropertyText(const QString &doorId, const QString &doorName, const QString &reply)

@@ -8,6 +8,7 @@
 #include "controllers/ControllerWindows.h"
 
 #include <QWidget>
+#include <functional>
 
 class CoolGrid;
 class QAction;
@@ -59,6 +60,12 @@ private:
     QListWidgetItem *CurrentDoor() const;
     // The operations share one run: false (nothing done) while another runs.
     bool BeginOperation();
+    // Runs `act` for every chosen door in list order, the window answering between doors; "DoorSele"
+    // when none is chosen; a run-time error ends the run with its report. False when the run did
+    // not start or ended on an error.
+    bool ForEachChosenDoor(const QString &procedure, const std::function<void(QListWidgetItem *)> &act);
+    // Sends an opening command; with a check delay, waits and checks the door.
+    QString OpenResult(const QString &doorId, const QString &command, bool keyed, const QString &ok, const QString &failed);
     void EndOperation();
     void ShowDoorSele();
     // The chosen check delay in seconds; 0: no check.

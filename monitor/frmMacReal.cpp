@@ -360,6 +360,12 @@ void frmMacReal::ShowAreaDoors()
     ListView->selectAll();
     CoolGrid_[2]->SetRows(1);
     FormatGrids();
+    FillStateGrid();
+}
+
+void frmMacReal::FillStateGrid()
+{
+    CoolGrid_[2]->SetRows(1);
     Recordset rs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         AddGridRow(CoolGrid_[2], {rs.Text(0)});
@@ -373,23 +379,8 @@ void frmMacReal::ToggleDoorSort()
 
 void frmMacReal::BuildLV()
 {
-    QString sql = QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo");
-    QVariantList params;
-    if (!gUserDoors.isEmpty()) {
-        sql += QStringLiteral(" where cDoorId") + gDoorFilter.sql;
-        params = gDoorFilter.params;
-    }
-    ListView->clear();
-    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by cMacId,cDoorId"), params);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
-        auto *item = new QListWidgetItem(rs.Text(1).trimmed(), ListView);
-        item->setData(Qt::UserRole, rs.Text(0).trimmed());
-        SetDoorIcon(item, DoorIcon::Open);
-    }
-    CoolGrid_[2]->SetRows(1);
-    Recordset macs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
-    for (; macs.IsOpen() && !macs.Eof(); macs.MoveNext())
-        AddGridRow(CoolGrid_[2], {macs.Text(0)});
+    ListVisibleDoors(ListView, DoorIcon::Open);
+    FillStateGrid();
 }
 
 void frmMacReal::BuildLV1()

@@ -73,6 +73,8 @@ private:
     void ConnectControls();
     void LoadCaption();
     void FormatGrids();
+    // One row a controller in the door-state grid.
+    void FillStateGrid();
     QString Text(const QString &key) const;
     void Start(bool storing);
     // The photo sizes typed; false (with the message) when one is not a number.

@@ -99,14 +99,10 @@ void TestMonitor::cleanup()
 
 frmMacReal *TestMonitor::Open()
 {
+    // The window opens on its first area.
     m_window = std::make_unique<frmMacReal>();
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     MakeQuick(m_window->Exchange());
-    auto *tree = m_window->findChild<QTreeWidget *>("TV");
-    if (tree->topLevelItemCount() > 0) {
-        tree->setCurrentItem(tree->topLevelItem(0));
-        m_window->ShowAreaDoors();
-    }
     return m_window.get();
 }
 
