@@ -183,14 +183,14 @@ void tst_ctlsim::cardPollOverUdp()
 
 void tst_ctlsim::otherCodesAreLoggedAndAcknowledged()
 {
-    const QString reply = send("1601030005");
+    const QString reply = send("1B01030005");
     QCOMPARE(m_device.ErrCode(), 0);
-    QCOMPARE(reply.mid(8, 2), QStringLiteral("16"));
+    QCOMPARE(reply.mid(8, 2), QStringLiteral("1B"));
     const FrameLogEntry entry = m_sim->log().last();
-    QCOMPARE(entry.baseCode, QStringLiteral("16"));
+    QCOMPARE(entry.baseCode, QStringLiteral("1B"));
     QVERIFY(entry.dataHex.startsWith("01030005"));
     QCOMPARE(entry.note, QStringLiteral("acknowledged only"));
-    QVERIFY(entry.toText().contains("cmd 16 data [01030005]"));
+    QVERIFY(entry.toText().contains("cmd 1B data [01030005]"));
 }
 
 void tst_ctlsim::malformedFramesAreLoggedOnly()
