@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kFunction = 69;
@@ -129,20 +130,19 @@ frmLayerMain::frmLayerMain(QWidget *parent) : QWidget(parent)
     connect(AddNamedAction(ToolBarFrm, QStringLiteral("cmdClose"), Text(QStringLiteral("Close")),
                            style()->standardIcon(QStyle::SP_DialogCloseButton)),
             &QAction::triggered, this, &QWidget::close);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarFrm);
+    layout->addWidget(TV, 1);
     setWindowTitle(Text(QStringLiteral("Caption")));
     BuildAreaTree();
-    resize(CoolGrid::TwipsToPixels(6000), CoolGrid::TwipsToPixels(6000));
+    // Every toolbar button keeps its room.
+    setMinimumWidth(ToolBarFrm->sizeHint().width());
+    resize(qMax(CoolGrid::TwipsToPixels(6000), minimumWidth()), CoolGrid::TwipsToPixels(6000));
 }
 
 QString frmLayerMain::Text(const QString &key) const { return LangText(kMain, key); }
-
-void frmLayerMain::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int top = ToolBarFrm->sizeHint().height();
-    ToolBarFrm->setGeometry(0, 0, width(), top);
-    TV->setGeometry(0, top, width(), qMax(0, height() - top));
-}
 
 void frmLayerMain::BuildAreaTree() { DepartTreeBuilder(TV, TreeTable::Areas()).BuildAreaTree(); }
 

@@ -45,9 +45,6 @@ public:
     Q_INVOKABLE void cmdDelete_Click();
     Q_INVOKABLE void BuildAreaTree();
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     QString Text(const QString &key) const;
     bool Allowed(int action);

@@ -33,6 +33,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 const QString kSection = QStringLiteral("frmMacOpendoor");
@@ -69,7 +70,9 @@ frmMacOpendoor::frmMacOpendoor(QWidget *parent) : QWidget(parent)
     LoadCaption();
     BuildAreaTree();
     ShowAreaDoors();
-    resize(CoolGrid::TwipsToPixels(13500), CoolGrid::TwipsToPixels(7500));
+    // Every toolbar button keeps its room.
+    setMinimumWidth(ToolBarFrm->sizeHint().width());
+    resize(qMax(CoolGrid::TwipsToPixels(13500), minimumWidth()), CoolGrid::TwipsToPixels(7500));
 }
 
 QString frmMacOpendoor::Text(const QString &key) const { return LangText(kSection, key); }
@@ -151,6 +154,11 @@ void frmMacOpendoor::LayOut()
     SplitPanel1->setControl1(TV);
     SplitPanel1->setControl2(SplitPanel2);
     SplitPanel1->setSplitPercent(22);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarFrm);
+    layout->addWidget(SplitPanel1, 1);
 }
 
 void frmMacOpendoor::ConnectControls()
@@ -198,14 +206,6 @@ void frmMacOpendoor::LoadCaption()
     Text3->setText(Text(QStringLiteral("Tip2")));
     for (QLineEdit *label : {Text2, Text3})
         label->setFixedWidth(label->fontMetrics().horizontalAdvance(label->text()) + 12);
-}
-
-void frmMacOpendoor::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int top = ToolBarFrm->sizeHint().height();
-    ToolBarFrm->setGeometry(0, 0, width(), top);
-    SplitPanel1->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
 void frmMacOpendoor::closeEvent(QCloseEvent *event)
