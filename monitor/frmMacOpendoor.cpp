@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -299,7 +300,12 @@ int frmMacOpendoor::CheckDelay() const { return cmbCheckDelay->currentIndex() <=
 bool frmMacOpendoor::CheckedOpen(const QString &doorId)
 {
     // The window keeps answering during the wait; the running operation keeps others from starting.
-    Yield::pause(CheckDelay() * 1000);
+    // Measured, not one long timer: a coarse timer may end a few per cent early.
+    const qint64 wait = qint64(CheckDelay()) * 1000;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() <= wait)
+        Yield::pause(int(qMin<qint64>(50, wait - clock.elapsed() + 1)));
     return GetDoorState(doorId);
 }
 
