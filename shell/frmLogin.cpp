@@ -108,7 +108,13 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     // would only be refused.
     const QString last = ReadSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID"));
     m_user->setEditText(m_user->findText(last, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0 ? last : QString());
-    if (!m_user->currentText().isEmpty())
+    // Typing starts in the fields, and Tab walks them before the buttons made ahead of them.
+    setTabOrder(m_user, m_password);
+    setTabOrder(m_password, ok);
+    setTabOrder(ok, cancel);
+    if (m_user->currentText().isEmpty())
+        m_user->setFocus();
+    else
         m_password->setFocus();
 }
 

@@ -116,6 +116,8 @@ private slots:
     void login_data();
     void login();
     void firstLoginAsksForPassword();
+    void loginByKeyboard_data();
+    void loginByKeyboard();
     void treeBySwitches();
     void menusBySwitchesAndRights_data();
     void menusBySwitchesAndRights();
@@ -214,6 +216,39 @@ void TestMainWindow::firstLoginAsksForPassword()
     QVERIFY(stored != QLatin1String("n3w-secret"));
     QVERIFY(VerifyPassword(QStringLiteral("n3w-secret"), stored));
     QCOMPARE(CheckLogin(QStringLiteral("admin"), QString()), LoginResult::WrongPassword);
+}
+
+void TestMainWindow::loginByKeyboard_data()
+{
+    QTest::addColumn<QString>("lastLogin");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("no last operator") << QString() << "clerk\tpw-1";
+    QTest::newRow("last operator offered") << "clerk" << "pw-1";
+}
+
+// The operator types at once, without a click: the keys reach the fields and Enter logs in.
+void TestMainWindow::loginByKeyboard()
+{
+    QFETCH(QString, lastLogin);
+    QFETCH(QString, keys);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddOperator(QStringLiteral("clerk"), QStringLiteral("pw-1"), 0, QStringLiteral("1=100000"));
+    WriteSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID"), lastLogin);
+    frmLogin::ShowLogin();
+    frmLogin *login = frmLogin::Current();
+    QVERIFY(login);
+    login->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(login));
+    const QStringList fields = keys.split(QLatin1Char('\t'));
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), fields[i]);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(frmMDI::Instance(), qPrintable(app.ui().lastText()));
+    QCOMPARE(gUserId, QStringLiteral("clerk"));
 }
 
 void TestMainWindow::treeBySwitches()
