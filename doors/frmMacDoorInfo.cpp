@@ -179,7 +179,9 @@ bool frmMacDoorInfo::CheckDoorRow(int row)
         Refuse(QStringLiteral("DoorNameNeed"));
         return false;
     }
-    if (!IsNumeric(delay) || delay.size() > 3 || Val(delay) > 256) {
+    // A whole number of seconds that the controller's door-parameter frame can carry; a sign or a
+    // point would be stored here and refused only at the upload.
+    if (!IsDecimalDigits(delay) || delay.size() > 3 || delay.toInt() > 256) {
         Refuse(QStringLiteral("ValidTimeNeed"));
         return false;
     }
@@ -212,7 +214,7 @@ bool frmMacDoorInfo::SaveDoorRow(int row)
     if (door.Eof())
         return true; // a door no longer stored gets nothing written
     // The delay is stored as the whole number the typed text stands for.
-    const qint64 delay = RoundHalfEven(Val(m_doors->TextMatrix(row, DelayCol).trimmed()));
+    const qint64 delay = m_doors->TextMatrix(row, DelayCol).trimmed().toLongLong();
     QList<SqlStatement> statements{
         {QStringLiteral("update MJ_DoorInfo set vDoorName=?,Delay=?,bChnShow=?,bReaderBuzzer=? where cMacId=? and cDoorId=?"),
          {m_doors->TextMatrix(row, NameCol).trimmed(), delay, m_doors->TextMatrix(row, ChnShowCol) == kTicked ? 1 : 0,

@@ -42,6 +42,7 @@ void TestDoorDialogs::delay_data()
     QTest::newRow("delay not a number") << "Delay" << "ab" << "TipErr1";
     QTest::newRow("delay negative") << "Delay" << "-5" << "TipErr1";
     QTest::newRow("delay 2.5") << "Delay" << "2.5" << "TipErr1";
+    QTest::newRow("delay .5") << "Delay" << ".5" << "TipErr1";
     QTest::newRow("open negative") << "OpenTemp" << "-1" << "TipErr2";
     QTest::newRow("delay 0") << "Delay" << "0" << "";
     QTest::newRow("open 240") << "OpenTemp" << "240" << "";

@@ -98,24 +98,26 @@ void TestDoorParameters::loadsDoorsAndReaders()
 
 void TestDoorParameters::delayChecks_data()
 {
+    QTest::addColumn<int>("engineRow");
     QTest::addColumn<QString>("delay");
     QTest::addColumn<bool>("stored");
-    QTest::newRow("256") << "256" << true;
-    QTest::newRow("0") << "0" << true;
-    QTest::newRow("-5") << "-5" << true;
-    QTest::newRow("257") << "257" << false;
-    QTest::newRow("0100") << "0100" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("blank") << "  " << false;
-    QTest::newRow("not a number") << "1a" << false;
+    // Only whole seconds that the controller's frame carries are stored: a sign or a point is
+    // refused here, not at the upload.
+    const QPair<const char *, bool> cases[] = {{"256", true},  {"0", true},      {"-5", false},   {".5", false},
+                                               {"2.5", false}, {"+5", false},    {"257", false},  {"0100", false},
+                                               {"", false},    {"  ", false},    {"1a", false}};
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+        for (const auto &[delay, stored] : cases)
+            QTest::addRow("%s %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres",
+                          *delay ? delay : "empty")
+                << engine << QString::fromLatin1(delay) << stored;
 }
 
 void TestDoorParameters::delayChecks()
 {
     QFETCH(QString, delay);
     QFETCH(bool, stored);
-    TestApp app;
-    QVERIFY2(app.ok(), qPrintable(app.error()));
+    TESTAPP_FOR_ENGINE(app);
     AddDoorController("M0001", "0100012");
     frmMacDoorInfo w;
     w.setProperty("MacId", "M0001");
