@@ -25,7 +25,10 @@
 
 namespace {
 constexpr int kFunction = 73;
-const QString kListSql = QStringLiteral("select cHolidayId,bWork,dBeginDate,dEndDate,mMemo from MJ_Holiday");
+// The in-force flag is shown, printed and exported as a word: 0 is off, any other value (none
+// included) is on.
+const QString kListSql = QStringLiteral("select cHolidayId,case when bWork=0 then cast(? as varchar(50)) else cast(? as varchar(50)) end"
+                                        " as bWork,dBeginDate,dEndDate,mMemo from MJ_Holiday");
 const QString kEditorSection = QStringLiteral("frmMJHolidayManageAdd");
 QString E(const char *key) { return LangText(kEditorSection, QLatin1String(key)); }
 } // namespace
@@ -99,7 +102,8 @@ void frmMJHolidayManageAdd::cmdOK_Click()
     }
     const QDateTime begin = TextToDateTime(DateToText(dtpBeginD->date()) + QLatin1Char(' ') + txtBeginT->Text());
     const QDateTime end = TextToDateTime(DateToText(dtpEndD->date()) + QLatin1Char(' ') + txtEndT->Text());
-    if (!begin.isValid() || !end.isValid()) {
+    // A holiday that ends before it begins would be sent to the controllers as typed.
+    if (!begin.isValid() || !end.isValid() || end < begin) {
         refuse("ValidDTNeed");
         return;
     }
@@ -142,7 +146,7 @@ void frmMJHolidayManage::LoadData()
     // Column 1 holds the holiday number here, never a tick.
     Grid()->SetColBoolean(1, false);
     Grid()->ClearRows();
-    m_list = ExecuteSql(kListSql, QVariantList(), true);
+    m_list = ExecuteSql(kListSql, {Text(QStringLiteral("NotInForce")), Text(QStringLiteral("InForce"))}, true);
     if (!m_list.IsOpen()) {
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"),
                          RuntimeError(ErrNo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed.")));

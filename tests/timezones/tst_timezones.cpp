@@ -366,6 +366,9 @@ void TestTimeZones::holidays()
         if (grid->TextMatrix(r, 1) == "5")
             row5 = r;
     QVERIFY(row5 > 0);
+    // The in-force flag shows as a word.
+    QCOMPARE(grid->TextMatrix(row5, 2), Lang("frmMJHolidayManage", "InForce"));
+    QCOMPARE(grid->TextMatrix(row5 == 2 ? 1 : 2, 2), Lang("frmMJHolidayManage", "NotInForce"));
     grid->SetRow(row5);
     {
         frmMJHolidayManageAdd editor;
@@ -376,13 +379,22 @@ void TestTimeZones::holidays()
         QCOMPARE(editor.dtpBeginD->date(), QDate(2010, 10, 1));
         QCOMPARE(editor.txtBeginT->Text(), QStringLiteral("08:00"));
         QCOMPARE(editor.txtEndT->Text(), QStringLiteral("18:30"));
-        // A begin later than the end is taken; seconds are dropped.
+        // A begin later than the end is refused with the date message, and nothing is stored.
         editor.dtpBeginD->setDate(QDate(2010, 10, 9));
         editor.chkApply->setChecked(false);
+        app.ui().clear();
+        editor.cmdOK_Click();
+        QCOMPARE(app.ui().lastText(), Lang("frmMJHolidayManageAdd", "ValidDTNeed"));
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(FirstText("select bWork from MJ_Holiday where cHolidayId=5"), QStringLiteral("1"));
+        QVERIFY(FirstText("select dBeginDate from MJ_Holiday where cHolidayId=5").startsWith("2010-10-01 08:00:30"));
+        // Ending the minute it begins is taken; seconds are dropped.
+        editor.dtpBeginD->setDate(QDate(2010, 10, 7));
+        editor.txtBeginT->SetText("18:30");
         editor.cmdOK_Click();
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         QCOMPARE(FirstText("select bWork from MJ_Holiday where cHolidayId=5"), QStringLiteral("0"));
-        QVERIFY(FirstText("select dBeginDate from MJ_Holiday where cHolidayId=5").startsWith("2010-10-09 08:00:00"));
+        QVERIFY(FirstText("select dBeginDate from MJ_Holiday where cHolidayId=5").startsWith("2010-10-07 18:30:00"));
     }
     {
         // Empty dates: today and empty times; the save asks for valid date-times.
