@@ -19,6 +19,7 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "platform/ACRptEngine.h"
 #include "platform/Ui.h"
+#include "shell/DeviceResultLines.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,12 @@ qint64 StoredNumber(const QString &text, const char *what)
     return n;
 }
 
+// A command's message names the controller it went to: with several controllers listed, the
+// operator sees which one answered.
+QString Reached(const ControllerAddress &target, const QString &text)
+{
+    return DeviceOutcomeLine(text, target.macId, target.serial, LogBracket::BeforeSpaced);
+}
 } // namespace
 
 frmMacInfo::frmMacInfo(QWidget *parent) : ListWindow(QStringLiteral("frmMacInfo"), kFunction, parent)
@@ -87,10 +94,20 @@ void frmMacInfo::cmdFind_Click() { RunCommand(QStringLiteral("cmdFind")); }
 
 void frmMacInfo::LoadData()
 {
+    // The controller that was current stays current through a reload (after an edit, say), so
+    // that the next command reaches the row the operator chose; otherwise the last row is current,
+    // as the list's record pointer is after a load.
+    const int before = Grid()->Row();
+    const QString current = before >= 1 && before < Grid()->Rows() ? Grid()->TextMatrix(before, 2).trimmed() : QString();
     ListWindow::LoadData();
-    // The last row is the current one after a load, as the list's record pointer is.
-    if (Grid()->Rows() > 1)
-        Grid()->SetRow(Grid()->Rows() - 1);
+    int row = Grid()->Rows() - 1;
+    for (int r = 1; !current.isEmpty() && r < Grid()->Rows(); ++r)
+        if (Grid()->TextMatrix(r, 2).trimmed() == current) {
+            row = r;
+            break;
+        }
+    if (row >= 1)
+        Grid()->SetRow(row);
 }
 
 void frmMacInfo::FormatGrid()
@@ -208,13 +225,14 @@ void frmMacInfo::cmdClearPower_Click()
 {
     if (!HasRows())
         return;
-    if (!AskYesNo(Text(QStringLiteral("ClearAsk"))))
+    const ControllerAddress target = CurrentTarget();
+    if (!AskYesNo(Reached(target, Text(QStringLiteral("ClearAsk")))))
         return;
     try {
-        switch (RunExchange(CurrentTarget(), QStringLiteral("2A"))) {
-        case ExchangeOutcome::DeviceError: ShowError(Text(QStringLiteral("ClearErr2"))); break;
-        case ExchangeOutcome::Ok: ShowSuccess(Text(QStringLiteral("ClearOk"))); break;
-        case ExchangeOutcome::NoAnswer: ShowError(Text(QStringLiteral("ClearErr1"))); break;
+        switch (RunExchange(target, QStringLiteral("2A"))) {
+        case ExchangeOutcome::DeviceError: ShowError(Reached(target, Text(QStringLiteral("ClearErr2")))); break;
+        case ExchangeOutcome::Ok: ShowSuccess(Reached(target, Text(QStringLiteral("ClearOk")))); break;
+        case ExchangeOutcome::NoAnswer: ShowError(Reached(target, Text(QStringLiteral("ClearErr1")))); break;
         }
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("cmdClearPower_Click"), e);
@@ -299,16 +317,17 @@ void frmMacInfo::cmdSetTime_Click()
     SetCommandEnabled(QStringLiteral("cmdSetTime"), false);
     try {
         if (HasRows()) {
+            const ControllerAddress target = CurrentTarget();
             const QString command = QStringLiteral("19") + ClockCommandData(WorkstationNow());
-            switch (RunExchange(CurrentTarget(), command)) {
-            case ExchangeOutcome::DeviceError: ShowError(Text(QStringLiteral("SetTimeErr2"))); break;
+            switch (RunExchange(target, command)) {
+            case ExchangeOutcome::DeviceError: ShowError(Reached(target, Text(QStringLiteral("SetTimeErr2")))); break;
             case ExchangeOutcome::Ok: {
                 const QDateTime now = WorkstationNow();
-                ShowSuccess(Text(QStringLiteral("SetTimeOk")) + QStringLiteral("\r\n") + DateToText(now.date())
+                ShowSuccess(Reached(target, Text(QStringLiteral("SetTimeOk"))) + QStringLiteral("\r\n") + DateToText(now.date())
                             + QLatin1Char(' ') + TimeToText(now.time()));
                 break;
             }
-            case ExchangeOutcome::NoAnswer: ShowError(Text(QStringLiteral("SetTimeErr1"))); break;
+            case ExchangeOutcome::NoAnswer: ShowError(Reached(target, Text(QStringLiteral("SetTimeErr1")))); break;
             }
         }
     } catch (const RuntimeError &e) {
@@ -330,11 +349,11 @@ void frmMacInfo::cmdView_Click()
         m_runInfo.serial = target.serial;
         switch (RunExchange(target, QStringLiteral("18"))) {
         case ExchangeOutcome::DeviceError:
-            ShowError(Text(QStringLiteral("ReadErr2")));
+            ShowError(Reached(target, Text(QStringLiteral("ReadErr2"))));
             SetCommandEnabled(QStringLiteral("cmdView"), true);
             return;
         case ExchangeOutcome::NoAnswer:
-            ShowError(Text(QStringLiteral("ReadErr1")));
+            ShowError(Reached(target, Text(QStringLiteral("ReadErr1"))));
             SetCommandEnabled(QStringLiteral("cmdView"), true);
             return;
         case ExchangeOutcome::Ok:
@@ -416,11 +435,11 @@ void frmMacInfo::UploadControllerParameters()
     const ControllerAddress target = CurrentTarget();
     const QString id = target.macId;
     const QString serial = target.serial;
-    const auto report = [this](ExchangeOutcome outcome) {
+    const auto report = [this, &target](ExchangeOutcome outcome) {
         if (outcome == ExchangeOutcome::DeviceError)
-            ShowError(Text(QStringLiteral("UploadErr2")));
+            ShowError(Reached(target, Text(QStringLiteral("UploadErr2"))));
         else if (outcome == ExchangeOutcome::NoAnswer)
-            ShowError(Text(QStringLiteral("UploadErr1")));
+            ShowError(Reached(target, Text(QStringLiteral("UploadErr1"))));
         return outcome == ExchangeOutcome::Ok;
     };
     pubOpterDerviceMJ &device = m_exchange.Device();
@@ -438,7 +457,7 @@ void frmMacInfo::UploadControllerParameters()
         const QString command = QStringLiteral("220000") + device.NumToStrHex(qint32(value), 2) + QStringLiteral("0000")
                                 + password + QStringLiteral("0000");
         if (report(RunExchange(target, command)))
-            ShowSuccess(Text(QStringLiteral("UploadOK")));
+            ShowSuccess(Reached(target, Text(QStringLiteral("UploadOK"))));
         return;
     }
     Recordset doors = ExecuteSql(QStringLiteral("select cDoorId,CommandWay,Delay,bChnShow,bReaderBuzzer from MJ_DoorInfo where cMacId=?"),
@@ -452,5 +471,5 @@ void frmMacInfo::UploadControllerParameters()
         if (!report(RunExchange(target, command)))
             return;
     }
-    ShowSuccess(Text(QStringLiteral("UploadOK")));
+    ShowSuccess(Reached(target, Text(QStringLiteral("UploadOK"))));
 }

@@ -37,6 +37,12 @@ inline QString Lang(const char *section, const char *key)
 }
 
 // The frames of one command the simulator took, in order.
+// A controller list message as shown: the controller it reached, then the text.
+inline QString Reached(const QString &macId, const QString &serial, const QString &text)
+{
+    return QLatin1Char('[') + macId + QStringLiteral(" - ") + serial + QLatin1Char(']') + text;
+}
+
 inline QStringList DataOf(const Simulator &sim, const QString &baseCode)
 {
     QStringList out;

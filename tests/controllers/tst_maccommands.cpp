@@ -25,6 +25,7 @@ private slots:
     void doorParameters();
     void liftParameters();
     void uploadStopsAtTheFirstFailure();
+    void reloadKeepsTheCurrentController();
     void unknownConnectionSendsNothing();
     void closeWaitsForTheCommand();
 
@@ -97,8 +98,8 @@ void TestMacCommands::clearOverEveryConnection()
     m_app->ui().answers = {Ui::Answer::Yes};
     QVERIFY(list->RunCommand("cmdClearPower"));
     QCOMPARE(m_app->ui().shown.size(), size_t(2));
-    QCOMPARE(m_app->ui().shown.at(0).text, Lang("frmMacInfo", "ClearAsk"));
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "ClearOk"));
+    QCOMPARE(m_app->ui().shown.at(0).text, Reached("M0001", "0200012", Lang("frmMacInfo", "ClearAsk")));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "ClearOk")));
     QCOMPARE(m_app->ui().shown.back().title, Lang("Public", "Success"));
     QVERIFY(ctl->rights.isEmpty());
     QCOMPARE(m_sim->log().size(), 1);
@@ -115,7 +116,7 @@ void TestMacCommands::clearOverEveryConnection()
     m_app->ui().clear();
     m_app->ui().answers = {Ui::Answer::Yes};
     list->RunCommand("cmdClearPower");
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "ClearErr2"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "ClearErr2")));
 }
 
 void TestMacCommands::clockIsSetFromTheWorkstation()
@@ -133,7 +134,7 @@ void TestMacCommands::clockIsSetFromTheWorkstation()
     // The code carries the send key; the data is the workstation clock, Wednesday 04.
     QCOMPARE(m_sim->log().at(0).codeHex, QStringLiteral("29"));
     QVERIFY(m_sim->log().at(0).dataHex.startsWith("24050104134510"));
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "SetTimeOk") + "\r\n2024-05-01 13:45:10");
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0400012", Lang("frmMacInfo", "SetTimeOk")) + "\r\n2024-05-01 13:45:10");
     QCOMPARE(ctl->clock().date(), QDate(2024, 5, 1));
     QVERIFY(list->Command("cmdSetTime")->isEnabled());
     // A Sunday is weekday 01 and a Saturday 07.
@@ -224,7 +225,7 @@ void TestMacCommands::doorParameters()
                    {"M0001", r <= 2 ? "M0001-1" : "M0001-2", r, r == 4 ? 1 : 0});
     frmMacInfo *list = OpenList();
     QVERIFY(list->RunCommand("cmdUpMacInfo"));
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "UploadOK"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200001", Lang("frmMacInfo", "UploadOK")));
     const QStringList data = DataOf(*m_sim, "22");
     QCOMPARE(data.size(), 2);
     QVERIFY(data.contains(QStringLiteral("0101012C0001000000") + QString(38, '0')));
@@ -251,7 +252,7 @@ void TestMacCommands::liftParameters()
     QCOMPARE(DataOf(*m_sim, "22").value(1).left(18), QStringLiteral("0000000A0000010000"));
     QCOMPARE(ctl->liftDelay, quint16(10));
     QVERIFY(ctl->liftPassword);
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "UploadOK"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0600001", Lang("frmMacInfo", "UploadOK")));
 }
 
 void TestMacCommands::uploadStopsAtTheFirstFailure()
@@ -274,7 +275,7 @@ void TestMacCommands::uploadStopsAtTheFirstFailure()
             ctl->faults.append(SimFault{SimFault::NoReply});
     });
     list->RunCommand("cmdUpMacInfo");
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "UploadErr2"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0400002", Lang("frmMacInfo", "UploadErr2")));
     QStringList doors;
     for (const QString &d : DataOf(*m_sim, "22"))
         doors << d.left(2);
@@ -285,16 +286,47 @@ void TestMacCommands::uploadStopsAtTheFirstFailure()
     QVERIFY(list->Command("cmdUpMacInfo")->isEnabled());
 }
 
+void TestMacCommands::reloadKeepsTheCurrentController()
+{
+    QList<SimController *> ctls;
+    for (int i = 1; i <= 3; ++i) {
+        const QString ip = QStringLiteral("127.0.0.%1").arg(i + 1);
+        ctls << m_sim->addUdpController(2, i, QHostAddress(ip), CtlTestPort(1, 10 + i));
+        QVERIFY(ctls.last());
+        AddController(QStringLiteral("M000%1").arg(i), QStringLiteral("020000%1").arg(i), "TCP/IP", ip,
+                      QString::number(CtlTestPort(1, 10 + i)));
+        ExecuteSql("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName,CommandWay,Delay) values(?,?,?,3,3)",
+                   {QStringLiteral("M000%1").arg(i), QStringLiteral("M000%1-1").arg(i), QStringLiteral("D%1").arg(i)});
+    }
+    frmMacInfo *list = OpenList();
+    QCOMPARE(list->Grid()->Row(), 3); // the last row after the first load
+    // The first controller is chosen; an edit elsewhere reloads the list.
+    list->Grid()->SetRow(1);
+    ExecuteSql("update MJ_MacInfo set vExposition='Hall' where cMacId='M0002'");
+    list->LoadData();
+    QCOMPARE(list->Grid()->Row(), 1);
+    QCOMPARE(list->Grid()->TextMatrix(2, 7), QStringLiteral("Hall"));
+    list->RunCommand("cmdUpMacInfo");
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200001", Lang("frmMacInfo", "UploadOK")));
+    QCOMPARE(DataOf(*m_sim, "22").size(), 1);
+    QCOMPARE(m_sim->log().last().controller, QStringLiteral("0200001"));
+    // A current controller deleted meanwhile leaves the last row current.
+    ExecuteSql("delete from MJ_MacInfo where cMacId='M0001'");
+    list->LoadData();
+    QCOMPARE(list->Grid()->Row(), 2);
+    QCOMPARE(list->Grid()->TextMatrix(2, 2), QStringLiteral("M0003"));
+}
+
 void TestMacCommands::unknownConnectionSendsNothing()
 {
     AddController("M0001", "0200012", "MODEM", "127.0.0.2", "60000");
     frmMacInfo *list = OpenList();
     m_app->ui().answers = {Ui::Answer::Yes};
     list->RunCommand("cmdClearPower");
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "ClearErr2"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "ClearErr2")));
     m_app->ui().clear();
     list->RunCommand("cmdSetTime");
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "SetTimeErr2"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "SetTimeErr2")));
     QVERIFY(m_sim->log().isEmpty());
     // A port that is no number: the error report, nothing sent, the button back.
     ExecuteSql("update MJ_MacInfo set vConnType='TCP/IP',vCom='6x'");
@@ -328,7 +360,7 @@ void TestMacCommands::closeWaitsForTheCommand()
     list->RunCommand("cmdClearPower");
     QVERIFY(refused);
     QVERIFY(alive);
-    QCOMPARE(m_app->ui().lastText(), Lang("frmMacInfo", "ClearOk"));
+    QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "ClearOk")));
     // Closed once the command has returned.
     QTRY_VERIFY(!alive);
 }
