@@ -371,9 +371,10 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
 
 namespace {
 
-// Runs `count` statements through one writer: all of them, or none, with the failure reported.
+// Runs `count` statements through one writer: all of them, or none, with the failure reported
+// (or, with `failure` given, described there instead).
 template <typename StatementAt>
-bool RunBatch(int count, StatementAt statementAt)
+bool RunBatch(int count, StatementAt statementAt, QString *failure = nullptr)
 {
     BulkWriter writer;
     bool schemaChanged = false;
@@ -396,6 +397,10 @@ bool RunBatch(int count, StatementAt statementAt)
     }
     gLastSqlOk = false;
     const QSqlError e = writer.LastError();
+    if (failure) {
+        *failure = e.isValid() ? e.text() : QStringLiteral("The database is not open.");
+        return false;
+    }
     ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQLTrans"),
                      RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
                                   SharedDb().driverName()),
@@ -413,6 +418,11 @@ bool ExecuteBatch(const QStringList &statements)
 bool ExecuteBatch(const QList<SqlStatement> &statements)
 {
     return RunBatch(int(statements.size()), [&](int i) { return statements[i]; });
+}
+
+bool ExecuteBatch(const QList<SqlStatement> &statements, QString *failure)
+{
+    return RunBatch(int(statements.size()), [&](int i) { return statements[i]; }, failure);
 }
 
 namespace Dialect {

@@ -74,6 +74,9 @@ bool RunOn(QSqlDatabase &db, const QString &sql, const QVariantList &params, QSt
 // prepared once); on a failure everything is rolled back and the failure is reported.
 bool ExecuteBatch(const QStringList &statements);
 bool ExecuteBatch(const QList<SqlStatement> &statements);
+// The same, with the failure not shown: `failure` gets the database's description of it, for a
+// caller whose own message says what was not done.
+bool ExecuteBatch(const QList<SqlStatement> &statements, QString *failure);
 
 // ExecuteSql keeps the statements it ran with values prepared for the next call with the same
 // text. Code that changes tables or columns on the shared connection by other roads lets them go.

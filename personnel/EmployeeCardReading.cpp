@@ -139,14 +139,14 @@ bool frmEmployee::CardRefused(const QString &display, const QString &decimal, co
     return true;
 }
 
-void frmEmployee::ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex)
+bool frmEmployee::ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex)
 {
     const int row = Grid()->Row() > 0 ? Grid()->Row() : 1;
     const QString employee = Grid()->TextMatrix(row, 2).trimmed();
     // The card-bearing tables and the controllers' rights follow the employee to the new card.
     ControllerExchange link;
     RightSender sender(link);
-    ChangeEmployeeCard(sender, employee, CardForms{display, decimal, hex}, this);
+    return ChangeEmployeeCard(sender, employee, CardForms{display, decimal, hex}, this).stored;
 }
 
 frmEmployee::Step frmEmployee::AssignCard(const QString &display, const QString &decimal, const QString &hex, bool controllerRoad)
@@ -172,7 +172,12 @@ frmEmployee::Step frmEmployee::AssignCard(const QString &display, const QString 
             return Step::Next;
     }
     if (give) {
-        ReplaceEmployeeCard(display, decimal, hex);
+        if (!ReplaceEmployeeCard(display, decimal, hex)) {
+            // The refusal was reported once; the reading ends as a finished one does, rather than
+            // handing the following cards out below a row that kept its old card.
+            StopCardReading();
+            return Step::Done;
+        }
         grid->SetTextMatrix(row, 4, shown);
         if (row >= last)
             return complete();

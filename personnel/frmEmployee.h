@@ -55,8 +55,8 @@ public:
     Q_INVOKABLE void cmdRead_Click();
     Q_INVOKABLE void StopCardReading();
     // Gives the current row's employee the card in its three forms (the one routine every
-    // reading road calls).
-    void ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex);
+    // reading road calls); false when the change was refused (and reported).
+    bool ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex);
     int ReadingFlag() const { return m_readingFlag; }
     // How often the loops yield between polls (ms); tests shorten it.
     int PollPauseMs = 0;

@@ -65,12 +65,14 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
                                     {to.display, to.decimal, to.hex, empId}}};
     if (!from.display.isEmpty())
         statements += CardStatements(from, to);
-    result.stored = ExecuteBatch(statements);
+    // A refused change is told once, in the message below, with the database's reason.
+    QString failure;
+    result.stored = ExecuteBatch(statements, &failure);
 
     QStringList messages;
     if (!result.stored) {
         // Every table still names the old card: the doors it opened before are given back to it.
-        messages << RightsText("CardChangeErr");
+        messages << RightsText("CardChangeErr") + QLatin1Char('\n') + failure;
         if (!deleted.confirmedDoors.isEmpty()) {
             const CardRightsOutcome back = UpPowerByCardNo(sender, from.hex);
             if (!back.failedDoors.isEmpty())

@@ -44,16 +44,32 @@ void RegisterPicker(const QString &ip)
     Q_UNUSED(ip);
 }
 
-std::function<int(QDialog *)> PickController(frmEmployee *w, const QString &ip)
+std::function<int(QDialog *)> PickController(frmEmployee *w, const QString &ip, quint16 port = kPort)
 {
-    return [w, ip](QDialog *) {
+    return [w, ip, port](QDialog *) {
         w->MacId = QStringLiteral("M0001");
         w->MacSn = Serial();
         w->ConnType = QStringLiteral("TCP/IP");
         w->MacIp = ip;
-        w->MacPort = kPort;
+        w->MacPort = port;
         return int(QDialog::Accepted);
     };
+}
+
+// A registered controller (the reading asks for one before it opens the picker).
+void AddControllerRow(const QString &macId)
+{
+    if (!TableExists(QStringLiteral("MJ_MacInfo")))
+        ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values(?)"), {macId});
+}
+
+// The employee list, loaded, polling fast.
+void PrepareList(frmEmployee &w)
+{
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.PollPauseMs = 20;
+    w.cmdFind_Click();
 }
 
 // A request frame of 37 bytes as it must arrive: start, type, number, code, length, the data bytes
@@ -87,6 +103,8 @@ private slots:
     void networkRoadFromRowThree_data() { TestApp::AddEngineRows(); }
     void networkRoadFromRowThree();
     void stopAndSilentController();
+    void refusedCardChangeEndsTheReading_data() { TestApp::AddEngineRows(); }
+    void refusedCardChangeEndsTheReading();
     void serialRoadFromRowThree_data() { TestApp::AddEngineRows(); }
     void serialRoadFromRowThree();
     void serialStop();
@@ -103,9 +121,7 @@ void TestCardReading::networkRoadFromRowThree()
     // E1 holds card 00010009 under another display form (number 65545 of facility 0) than the
     // controller reports (facility 1, number 9): the hex form alone shows the card is taken.
     ExecuteSql(QStringLiteral("update Employee set vCardNo='00065545',vCardNoD='0000065545',vCardNoH='00010009' where vEmp_id='E1'"));
-    if (!TableExists(QStringLiteral("MJ_MacInfo")))
-        ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
-    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0001')"));
+    AddControllerRow(QStringLiteral("M0001"));
 
     Simulator sim;
     const QString ip = QStringLiteral("127.0.0.2");
@@ -116,9 +132,7 @@ void TestCardReading::networkRoadFromRowThree()
     c->sendKey = 3;
     RegisterPicker(ip);
     frmEmployee w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.PollPauseMs = 20;
-    w.cmdFind_Click();
+    PrepareList(w);
     w.Grid()->SetRow(3);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickController(&w, ip));
@@ -171,24 +185,16 @@ void TestCardReading::stopAndSilentController()
     app.loginAs(QStringLiteral("op"), kRights);
     AddDepartments();
     AddEmployee("E1", "N1", "Sales");
-    if (!TableExists(QStringLiteral("MJ_MacInfo")))
-        ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
-    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0001')"));
+    AddControllerRow(QStringLiteral("M0001"));
     Simulator sim;
     const QString ip = QStringLiteral("127.0.0.3");
     SimController *c = sim.addUdpController(kType, kNumber, QHostAddress(ip), kPort + 1);
     QVERIFY(c);
     RegisterPicker(ip);
     frmEmployee w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.PollPauseMs = 20;
-    w.cmdFind_Click();
+    PrepareList(w);
     app.ui().answers = {Ui::Answer::No};
-    app.ui().modalHandlers.push_back([&w, ip](QDialog *d) {
-        const int r = PickController(&w, ip)(d);
-        w.MacPort = kPort + 1;
-        return r;
-    });
+    app.ui().modalHandlers.push_back(PickController(&w, ip, kPort + 1));
     // The controller falls silent to every poll; the loop keeps polling until Stop.
     QTimer::singleShot(200, &sim, [c] {
         SimFault silent;
@@ -210,6 +216,51 @@ void TestCardReading::stopAndSilentController()
     QVERIFY(app.ui().shown.size() == 1); // the road question only: nothing is shown while polling
 }
 
+void TestCardReading::refusedCardChangeEndsTheReading()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("op"), kRights);
+    AddDepartments();
+    for (int i = 1; i <= 5; ++i)
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
+    // The database refuses the first card handed out: another employee's decimal form holds it
+    // under a unique index.
+    ExecuteSql(QStringLiteral("update Employee set vCardNoD=vEmp_id"));
+    ExecuteSql(QStringLiteral("update Employee set vCardNoD='0013218414' where vEmp_id='E1'"));
+    ExecuteSql(QStringLiteral("create unique index TestCardNoD on Employee(vCardNoD)"));
+    QVERIFY(gLastSqlOk);
+    AddControllerRow(QStringLiteral("M0001"));
+    Simulator sim;
+    const QString ip = QStringLiteral("127.0.0.4");
+    SimController *c = sim.addUdpController(kType, kNumber, QHostAddress(ip), kPort + 2);
+    QVERIFY(c);
+    RegisterPicker(ip);
+    frmEmployee w;
+    PrepareList(w);
+    w.Grid()->SetRow(3);
+    app.ui().answers = {Ui::Answer::No};
+    app.ui().modalHandlers.push_back(PickController(&w, ip, kPort + 2));
+    // The refused card, then one more that must not be handed out.
+    QTimer::singleShot(300, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26E); });
+    QTimer::singleShot(900, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26F); });
+    QTimer::singleShot(1500, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
+    bool endedAlone = false;
+    QTimer::singleShot(1400, &w, [&] { endedAlone = w.ReadingFlag() == 0; });
+    w.RunCommand(QStringLiteral("cmdRead"));
+
+    QVERIFY(endedAlone);
+    // The road question and one report of the refusal.
+    QCOMPARE(app.ui().shown.size(), size_t(2));
+    QVERIFY(app.ui().lastText().startsWith(LangText("mdlRights", "CardChangeErr")));
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E3'"), QString());
+    QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E4'"), QString());
+    QCOMPARE(Frames(sim).last(), QStringLiteral("3500"));
+    QVERIFY(!c->readingMode);
+    QVERIFY(w.Command(QStringLiteral("cmdRead"))->isEnabled());
+    QVERIFY(w.cmdMessage->isHidden());
+    QCOMPARE(w.Grid()->TextMatrix(3, 4), QString());
+}
+
 namespace {
 constexpr int kCom = 7;
 // The serial controller: type 04, number 12, on COM7 mapped to a simulator line.
@@ -229,9 +280,7 @@ struct SerialSetUp {
             return;
         SerialPortMap::setDevicePath(kCom, sim.linePath(line));
         controller = sim.addSerialController(line, 4, 12);
-        if (!TableExists(QStringLiteral("MJ_MacInfo")))
-            ExecuteSql(QStringLiteral("create table MJ_MacInfo (cMacId varchar(10), cMacSn varchar(7), vConnType varchar(10), vIP varchar(100), vCom varchar(10))"));
-        ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId) values('M0002')"));
+        AddControllerRow(QStringLiteral("M0002"));
     }
     ~SerialSetUp() { SerialPortMap::setDevicePath(kCom, QString()); }
 
@@ -271,9 +320,7 @@ void TestCardReading::serialRoadFromRowThree()
     QVERIFY(line.controller);
     RegisterPicker(QString());
     frmEmployee w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.PollPauseMs = 20;
-    w.cmdFind_Click();
+    PrepareList(w);
     w.Grid()->SetRow(3);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickSerialController(&w));
@@ -316,9 +363,7 @@ void TestCardReading::serialStop()
     QVERIFY(line.controller);
     RegisterPicker(QString());
     frmEmployee w;
-    w.setAttribute(Qt::WA_DeleteOnClose, false);
-    w.PollPauseMs = 20;
-    w.cmdFind_Click();
+    PrepareList(w);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickSerialController(&w));
     QTimer::singleShot(300, &line.sim, [&line] { line.sim.swipe(line.controller, 0x00C9B26E); });
