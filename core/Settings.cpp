@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Database.h"
+#include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
@@ -59,12 +60,6 @@ bool IsIniSection(const QString &section, const QString &key)
                || key.compare(QLatin1String("FixedName"), Qt::CaseInsensitive) == 0);
 }
 
-bool IsIniWritable(const QString &section)
-{
-    return section.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0
-           || section.compare(QLatin1String("SendKey"), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 QString IniPath() { return gAppPath + QStringLiteral("dbconnect.ini"); }
@@ -111,11 +106,19 @@ QString ReadSetting(const QString &section, const QString &key)
 
 bool WriteSetting(const QString &section, const QString &key, const QString &value)
 {
-    if (IsIniWritable(section))
-        return IniFile::WriteValue(IniPath(), section, key, value);
+    // A setting is written where ReadSetting reads it, its entry or row made when missing; a write
+    // that did not happen is reported (the database's own failures by ExecuteSql).
+    const auto refused = [&](const QString &why) {
+        ShowErrorMessage(QStringLiteral("mdlSettings"), QStringLiteral("WriteSetting"), why,
+                         section + QLatin1Char('/') + key);
+        return false;
+    };
+    if (IsIniSection(section, key))
+        return IniFile::WriteValue(IniPath(), section, key, value)
+                   || refused(QStringLiteral("The setting cannot be written to ") + IniPath());
     const int id = SysInfoId(section, key);
     if (id == 0)
-        return false;
+        return refused(QStringLiteral("The setting has no store."));
     Recordset rs = ExecuteSql(QStringLiteral("select Id from SysInfo where Id=?"), {id});
     if (!rs.IsOpen())
         return false;

@@ -6,8 +6,9 @@
 
 // The stored text of a setting; empty for an unknown pair or an unset value.
 QString ReadSetting(const QString &section, const QString &key);
-// Stores a setting: "Database" and "SendKey" go to dbconnect.ini, the SysInfo pairs to their row
-// (added when missing). False for a pair that has no store, or when the store refused it.
+// Stores a setting where ReadSetting reads it: the dbconnect.ini pairs to their entry, the SysInfo
+// pairs to their row, either added when missing. False, with the failure reported, for a pair
+// that has no store or when the store refused it.
 bool WriteSetting(const QString &section, const QString &key, const QString &value);
 
 // Changes the value of an existing SysInfo row; a missing row is not added.

@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 
 #include <QtTest>
+#include <tuple>
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -87,9 +88,20 @@ void TestSettings::settingStores()
     QCOMPARE(IniFile::ReadValue(IniPath(), QStringLiteral("Database"), QStringLiteral("LastLoginID")), QStringLiteral("admin"));
     QVERIFY(WriteSetting(QStringLiteral("SendKey"), QStringLiteral("SendKey"), QStringLiteral("10")));
     QCOMPARE(ReadSetting(QStringLiteral("SendKey"), QStringLiteral("SendKey")), QStringLiteral("10"));
-    // The program never writes the other ini settings.
-    QVERIFY(!WriteSetting(QStringLiteral("CardShowType"), QStringLiteral("CardShowType"), QStringLiteral("1")));
-    QCOMPARE(ReadSetting(QStringLiteral("CardShowType"), QStringLiteral("CardShowType")), QStringLiteral("2"));
+    // Every pair read from the ini file is written there, its entry made when the fresh file has
+    // none.
+    for (const auto &[section, key, value] : {std::tuple<const char *, const char *, const char *>{"CardShowType", "CardShowType", "1"},
+                                              {"ShowAlarm", "ShowAlarm", "0"}, {"AllowMoreKey", "AllowMoreKey", "1"},
+                                              {"CompanyName", "IsFixed", "1"}}) {
+        QVERIFY2(WriteSetting(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(value)), section);
+        QCOMPARE(ReadSetting(QString::fromLatin1(section), QString::fromLatin1(key)), QString::fromLatin1(value));
+    }
+    QVERIFY(app.ui().shown.empty());
+    // A write the file cannot take is reported.
+    QVERIFY(!WriteSetting(QStringLiteral("ShowAlarm"), QStringLiteral("Show=Alarm"), QStringLiteral("1")));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY(app.ui().lastText().contains(QStringLiteral("ShowAlarm/Show=Alarm")));
+    app.ui().clear();
 
     // SysInfo pairs, by fixed id.
     QCOMPARE(ReadSetting(QStringLiteral("CompanyName"), QStringLiteral("CompanyName")),
@@ -113,10 +125,16 @@ void TestSettings::settingStores()
         QVERIFY2(ExecuteSql(QStringLiteral("select * from SysInfo where Id=?"), {SysInfoId(s, QStringLiteral("Display"))}).RecordCount() == 1,
                  qPrintable(s));
     }
-    // Unknown pairs read empty and cannot be written.
+    QVERIFY(app.ui().shown.empty());
+    // Unknown pairs read empty; a write of one is refused and reported.
     QCOMPARE(ReadSetting(QStringLiteral("Nothing"), QStringLiteral("Here")), QString());
     QVERIFY(!WriteSetting(QStringLiteral("Nothing"), QStringLiteral("Here"), QStringLiteral("x")));
-    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    // A store that refuses the row is reported once, by the statement that failed.
+    app.ui().clear();
+    ExecuteSql(QStringLiteral("drop table SysInfo"));
+    QVERIFY(!WriteSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoWith"), QStringLiteral("320")));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
 }
 
 void TestSettings::settingsIntoState_data()
