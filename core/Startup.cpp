@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <memory>
 
@@ -44,6 +45,9 @@ void OfferEmbeddedDatabase()
 void ReadConnectionSettings()
 {
     const IniFile ini(IniPath());
+    // The server password lies in the file in the clear: only the owner may read it.
+    if (!ini.read(QStringLiteral("Database"), QStringLiteral("LogPassword")).isEmpty())
+        QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::WriteOwner);
     gDbKind = ini.read(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"));
     if (IsServerKind(gDbKind)) {
         gServerName = ini.read(QStringLiteral("Database"), QStringLiteral("ServerName"));

@@ -14,9 +14,11 @@ bool AppendDayRecordLines(const QStringList &recordTexts, const QString &macSn, 
 {
     const QString path = DayRecordFilePath();
     QFile file(path);
-    // The folder is made the first time it is missing only.
-    const auto open = [&file] { return file.open(QIODevice::WriteOnly | QIODevice::Append); };
-    if (!open() && !(QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) {
+    // The folder is made the first time it is missing only. Cards, times and serials: only the
+    // owner reads them, as only the owner reads the database.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto open = [&file, ownerOnly] { return file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly); };
+    if (!(open() || (QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) || !file.setPermissions(ownerOnly)) {
         if (error)
             *error = path + QStringLiteral(": ") + file.errorString();
         return false;

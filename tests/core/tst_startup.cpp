@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Settings.h"
 #include "core/Startup.h"
 
 #include <QLockFile>
@@ -25,6 +26,8 @@ private slots:
     void missingEmbeddedDatabaseIsNotCreated();
     void leftoverCopiesAreRemovedAtStart();
     void singleInstanceLockInProgramFolder();
+    void iniWithServerPasswordIsOwnerOnly_data();
+    void iniWithServerPasswordIsOwnerOnly();
 
 private:
     int m_logins = 0;
@@ -232,6 +235,32 @@ void TestStartup::singleInstanceLockInProgramFolder()
     }
     QVERIFY(AcquireSingleInstance(app.path()));
     ReleaseSingleInstance();
+}
+
+
+void TestStartup::iniWithServerPasswordIsOwnerOnly_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("ownerOnly");
+    QTest::newRow("no password") << QString() << false;
+    QTest::newRow("password") << "s3cret" << true;
+}
+
+void TestStartup::iniWithServerPasswordIsOwnerOnly()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, ownerOnly);
+    TestApp app;
+    QVERIFY(app.ok());
+    app.setIni(QStringLiteral("Database"), QStringLiteral("LogPassword"), password);
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(IniPath(), open));
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QCOMPARE((QFile::permissions(IniPath()) & others) == 0, ownerOnly);
+    // A later write of the file keeps its mode.
+    QVERIFY(WriteSetting(QStringLiteral("Database"), QStringLiteral("LastLoginID"), QStringLiteral("admin")));
+    QCOMPARE((QFile::permissions(IniPath()) & others) == 0, ownerOnly);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

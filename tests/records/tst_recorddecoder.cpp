@@ -153,6 +153,13 @@ void TestRecordDecoder::lastElementAndEmptySlots()
     QVERIFY(decoder.Decode({}, QStringLiteral("0400012")).Complete());
     QVERIFY(QFile::exists(DayRecordFilePath()));
     QCOMPARE(QFile(DayRecordFilePath()).size(), 0);
+    // Cards and times: only the owner reads the file.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(QFile::permissions(DayRecordFilePath()) & others, QFile::Permissions());
+    // A file left open to others by an earlier run is closed to them at the next write.
+    QVERIFY(QFile::setPermissions(DayRecordFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(decoder.Decode({}, QStringLiteral("0400012")).Complete());
+    QCOMPARE(QFile::permissions(DayRecordFilePath()) & others, QFile::Permissions());
     // An empty slot makes no line; the last element is never read, even a record.
     const QString record = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
     const DecodeResult r = decoder.Decode({QString(20, QLatin1Char('F')), record, record.left(9) + QLatin1Char('2')
