@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Settings.h"
+#include "core/TextRules.h"
 #include "platform/NamedControl.h"
 
 #include <QGridLayout>
@@ -53,10 +54,7 @@ void frmUpdateMacPwd::cmdOK_Click()
     const QString typed = txtPassword->text();
     const QString trimmed = typed.trimmed();
     // Digits only: the password travels as the hex digits of its bytes.
-    bool digits = !trimmed.isEmpty();
-    for (QChar c : trimmed)
-        digits = digits && c.isDigit();
-    if (!digits) {
+    if (!IsDecimalDigits(trimmed)) {
         ShowError(text("TipErr1"));
         return;
     }

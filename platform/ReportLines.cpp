@@ -196,7 +196,11 @@ ReportLine ReportLineBuilder::totals(int level, const QVector<int> &rows) const
         }
         line.cells << cell;
     }
-    if (!line.cells.isEmpty() && line.cells[0].isEmpty())
-        line.cells[0] = m_tpl.totalCaption;
+    // The caption says what the figures are; a figure of the first column follows it there, rather
+    // than standing alone under the rows.
+    if (!line.cells.isEmpty())
+        line.cells[0] = line.cells[0].isEmpty() || m_tpl.totalCaption.isEmpty()
+                            ? m_tpl.totalCaption + line.cells[0]
+                            : m_tpl.totalCaption + QStringLiteral(": ") + line.cells[0];
     return line;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -10,6 +11,18 @@
 namespace Ui {
 
 namespace {
+
+// A box with a short text (two Chinese characters, say) is narrow, and the window manager elides
+// its title to fit ("Ve…ora"): the box keeps room for the whole title beside the title bar's
+// icon and buttons, in a title font that may be larger and bolder than the box's own.
+void KeepTitleRoom(QMessageBox &box)
+{
+    constexpr int kTitleBarButtons = 160;
+    const int room = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
 
 class WidgetBackend : public Backend {
 public:
@@ -33,6 +46,7 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
         }
+        KeepTitleRoom(box);
         switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;

@@ -69,7 +69,7 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
     FormatGrid();
     AddTickItem(listAllReader, QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'));
     for (Recordset rs = VisibleDoors(QStringLiteral("cDoorId,vDoorName")); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        AddTickItem(listAllReader, rs.Text(0) + QLatin1Char('(') + rs.Text(1) + QLatin1Char(')'), rs.Text(0));
+        AddDoorTickItem(listAllReader, rs.Text(0), rs.Text(1));
     connect(listAllReader, &QListWidget::itemChanged, this, &RecordEventReport::ItemChanged);
     setWindowTitle(Text(QStringLiteral("Caption")));
 }

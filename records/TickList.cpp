@@ -12,6 +12,11 @@ QListWidgetItem *AddTickItem(QListWidget *list, const QString &text, const QVari
     return item;
 }
 
+QListWidgetItem *AddDoorTickItem(QListWidget *list, const QString &doorId, const QString &doorName)
+{
+    return AddTickItem(list, doorId + QLatin1Char('(') + doorName + QLatin1Char(')'), doorId);
+}
+
 void KeepAllApart(QListWidget *list, QListWidgetItem *changed)
 {
     const QSignalBlocker quiet(list);
@@ -23,8 +28,7 @@ void KeepAllApart(QListWidget *list, QListWidgetItem *changed)
     }
 }
 
-QString TickedCondition(const QListWidget *list, const QString &column, QVariantList *params,
-                        const std::function<QVariant(const QListWidgetItem *)> &valueOf)
+QString TickedCondition(const QListWidget *list, const QString &column, QVariantList *params)
 {
     if (list->count() == 0 || list->item(0)->checkState() == Qt::Checked)
         return QString();
@@ -34,7 +38,7 @@ QString TickedCondition(const QListWidget *list, const QString &column, QVariant
         if (item->checkState() != Qt::Checked)
             continue;
         marks << QStringLiteral("?");
-        *params << (valueOf ? valueOf(item) : item->data(Qt::UserRole));
+        *params << item->data(Qt::UserRole);
     }
     if (marks.isEmpty())
         return QString();

@@ -55,6 +55,16 @@ void TimedTasks::CollectController(const QString &macId)
     const auto line = [&](const QString &text) {
         return DeviceOutcomeLine(text, address.macId, address.serial, LogBracket::BeforeSpaced);
     };
+    try {
+        CollectFrom(address, line);
+    } catch (const RuntimeError &e) {
+        // A fault in the controller's row (a port that is no number, say) ends this controller.
+        m_write(line(e.description));
+    }
+}
+
+void TimedTasks::CollectFrom(const ControllerAddress &address, const std::function<QString(const QString &)> &line)
+{
     RecordCollection collection(m_link, RecordCollection::Mode::TimedService);
     collection.Begin(address);
     const RecordCollection::CountStep count = collection.Count();

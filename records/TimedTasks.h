@@ -31,6 +31,8 @@ public:
 
 private:
     void CollectController(const QString &macId);
+    // The collection of one controller; `line` names it in front of a text.
+    void CollectFrom(const ControllerAddress &address, const std::function<QString(const QString &)> &line);
     QString Text(const QString &key) const;
 
     ControllerExchange &m_link;

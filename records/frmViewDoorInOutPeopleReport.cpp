@@ -124,7 +124,7 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
         params = gDoorFilter.params;
     }
     for (Recordset rs = ExecuteSql(doors + QStringLiteral(" order by D.cDoorId"), params, true); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        AddTickItem(listAllReader, rs.Text(0) + QLatin1Char('[') + rs.Text(1) + QLatin1Char(']'), rs.Text(0));
+        AddDoorTickItem(listAllReader, rs.Text(0), rs.Text(1));
 
     connect(listInOut, &QListWidget::itemChanged, this, [this](QListWidgetItem *i) { Ticked(listInOut, i); });
     connect(listAllReader, &QListWidget::itemChanged, this, [this](QListWidgetItem *i) { Ticked(listAllReader, i); });
@@ -156,10 +156,8 @@ void frmViewDoorInOutPeopleReport::Ticked(QListWidget *list, QListWidgetItem *it
 
 QString frmViewDoorInOutPeopleReport::GetInOutCondition(QVariantList *params) const
 {
-    // The direction is the last character of the entry's text: DoorIn ends in 1, DoorOut in 2.
-    return TickedCondition(listInOut, QStringLiteral("DIPD.InOutType"), params, [](const QListWidgetItem *item) {
-        return QVariant(item->text().trimmed().right(1).toInt());
-    });
+    // Each direction entry carries its InOutType (1 in, 2 out); its text is for the operator only.
+    return TickedCondition(listInOut, QStringLiteral("DIPD.InOutType"), params);
 }
 
 QString frmViewDoorInOutPeopleReport::GetDoorCondition(QVariantList *params) const

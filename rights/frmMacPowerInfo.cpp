@@ -396,7 +396,8 @@ void frmMacPowerInfo::cmdExit_Click()
 
 bool frmMacPowerInfo::UpPower(const QString &doorId, const QString &cardNo, const QString &cardText, int total, int counter)
 {
-    setWindowTitle(Text(QStringLiteral("MsgUp1")) + cardText + Text(QStringLiteral("MsgDelete4")) + doorId + QStringLiteral("  ")
+    setWindowTitle(Text(QStringLiteral("MsgUp1")) + cardText + Text(QStringLiteral("MsgDelete4")) + doorId
+                   + Text(QStringLiteral("MsgDelete2")) + QStringLiteral("  ")
                    + QString::number(counter) + QLatin1Char('/') + QString::number(total));
     return m_sender.UpPower(doorId, cardNo) == RightSend::Sent;
 }

@@ -341,6 +341,8 @@ void TestMacFindNet::passwordWindow()
         {"45", "45", "450000", nullptr, true}, {"7", "7", "700000", nullptr, true},
         {"000000", "000000", "000000", nullptr, false}, {" 45", " 45", nullptr, "TipErr2", true},
         {"45", "46", nullptr, "TipErr2", true}, {"", "", nullptr, "TipErr1", true}, {"4a", "4a", nullptr, "TipErr1", true},
+        // Digits of other scripts are no password digits.
+        {"\u0664\u0665", "\u0664\u0665", nullptr, "TipErr1", true}, {"\uFF14\uFF15", "\uFF14\uFF15", nullptr, "TipErr1", true},
     };
     for (const Case &c : cases) {
         QVERIFY(WriteSetting("TCPPwd", "Display", QString::fromLatin1(c.switchOn ? "1" : "0")));

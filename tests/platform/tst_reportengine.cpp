@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void singleBandWithTotals_data() { TestApp::AddEngineRows(); }
     void singleBandWithTotals();
+    void countInTheFirstColumnKeepsItsCaption();
     void masterDetailGroupsUnderMaster_data() { TestApp::AddEngineRows(); }
     void masterDetailGroupsUnderMaster();
     void relationOnTwoFields();
@@ -126,6 +127,21 @@ void TestReportEngine::singleBandWithTotals()
     const QString totalLine = text.mid(text.indexOf(QLatin1String("Total"))).section(QLatin1Char('\n'), 0, 0);
     QVERIFY2(totalLine.contains(QLatin1String("18")) && totalLine.contains(QLatin1String("6.75")), qPrintable(totalLine));
     QVERIFY(text.indexOf(QLatin1String("Hall west")) < text.indexOf(QLatin1String("Total")));
+}
+
+void TestReportEngine::countInTheFirstColumnKeepsItsCaption()
+{
+    ACRptEngine engine;
+    engine.Init();
+    engine.AddDataSet(QStringLiteral("Doors"), ExecuteSql(QStringLiteral("select * from AreaDoor order by cDoorId")));
+    QVERIFY(engine.SetReportFile(writeTemplate(QStringLiteral("Doors"), QStringLiteral("[Report]\nTitle=Doors\nTotalCaption=Total\n"
+                                                                                      "[Band1]\nDataSet=Doors\nColumn1=cDoorId|Door|30\n"
+                                                                                      "Column2=vDoorName|Door name|50\nTotal1=Count|cDoorId\n"))));
+    const QString pdf = m_app->file(QStringLiteral("count.pdf"));
+    QVERIFY2(engine.RenderToPdf(pdf), qPrintable(engine.LastError()));
+    const QString text = PdfText(pdf);
+    // The count under the door numbers says what it is.
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total:\\s*4"))), qPrintable(text));
 }
 
 void TestReportEngine::masterDetailGroupsUnderMaster()

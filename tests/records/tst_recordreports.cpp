@@ -83,6 +83,7 @@ void TestRecordReports::eventReportPeriodAndDoors()
     // Ticking a door lists that door and unticks "All"; ticking "All" unticks the doors.
     auto *doors = w.findChild<QListWidget *>(QStringLiteral("listAllReader"));
     QCOMPARE(doors->count(), 3);
+    QCOMPARE(doors->item(1)->text(), QStringLiteral("M0001-1(Door M0001-1)"));
     doors->item(0)->setCheckState(Qt::Checked);
     doors->item(2)->setCheckState(Qt::Checked);
     QCOMPARE(doors->item(0)->checkState(), Qt::Unchecked);
@@ -292,7 +293,11 @@ void TestRecordReports::inOutReportFilters()
     QCOMPARE(Column(w.Grid(), 1), (QStringList{"E1", "E2"}));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtDoorInside"))->text(), QStringLiteral("1"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtPersonDoorOutside"))->text(), QStringLiteral("1"));
+    // The doors read as in the other reports; the directions are words, with no code in them.
+    QCOMPARE(w.findChild<QListWidget *>(QStringLiteral("listAllReader"))->item(1)->text(), QStringLiteral("M0001-1(Door M0001-1)"));
     auto *inOut = w.findChild<QListWidget *>(QStringLiteral("listInOut"));
+    QCOMPARE(inOut->item(1)->text(), QStringLiteral("Last passage in"));
+    QCOMPARE(inOut->item(2)->text(), QStringLiteral("Last passage out"));
     inOut->item(2)->setCheckState(Qt::Checked);  // DoorOut alone
     QCOMPARE(inOut->item(0)->checkState(), Qt::Unchecked);
     QCOMPARE(Column(w.Grid(), 1), QStringList{"E2"});

@@ -133,6 +133,8 @@ void TestTimedService::collectsWithoutDeleting()
     AddMac(QStringLiteral("M0002"), d->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.3"), QString::number(port));
     AddDoors(QStringLiteral("M0001"), 4);
     AddDoors(QStringLiteral("M0002"), 4);
+    // A port that is no number: that controller's line names it in full, as the others are named.
+    AddMac(QStringLiteral("M0007"), QStringLiteral("0200999"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.4"), QStringLiteral("6x"));
     for (int i = 0; i < 60; ++i) {
         c->records.append({quint32(0x0A0000 + i), 0x81, QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(60 * i)});
         d->records.append({quint32(0x0B0000 + i), 0x82, QDateTime(QDate(2026, 3, 1), QTime(8, 0)).addSecs(60 * i)});
@@ -152,10 +154,14 @@ void TestTimedService::collectsWithoutDeleting()
     w.cmdStart_Click();
     w.Timer2_Timer();
     w.cmdStop_Click();
-    QCOMPARE(Lines(w), (QStringList{T("ErrTip2"), T("StartWork") + "[1 - collect]",
-                                    "[M0001 - 0400012]" + T("Tip2") + ":60", "[M0001 - 0400012]" + T("GetDataFinish") + ":60",
-                                    "[M0002 - 0400013]" + T("Tip2") + ":60", "[M0002 - 0400013]" + T("GetDataErr1"),
-                                    T("Finish1")}));
+    QStringList lines = Lines(w);
+    QCOMPARE(lines.size(), 8);
+    const QString badPort = lines.takeAt(6);
+    QVERIFY2(badPort.startsWith("[M0007 - 0200999]") && badPort.size() > 17, qPrintable(badPort));
+    QCOMPARE(lines, (QStringList{T("ErrTip2"), T("StartWork") + "[1 - collect]",
+                                 "[M0001 - 0400012]" + T("Tip2") + ":60", "[M0001 - 0400012]" + T("GetDataFinish") + ":60",
+                                 "[M0002 - 0400013]" + T("Tip2") + ":60", "[M0002 - 0400013]" + T("GetDataErr1"),
+                                 T("Finish1")}));
     QCOMPARE(RecordRows(), 60 + 51);
     QCOMPARE(c->records.size(), 60);
     for (const FrameLogEntry &e : sim.log())

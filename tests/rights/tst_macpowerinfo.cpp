@@ -101,14 +101,20 @@ void TestMacPowerInfo::saveAndUpload()
     QCOMPARE(w.findChild<QTreeWidget *>("ListView2")->topLevelItemCount(), 2);
     QCOMPARE(w.findChild<QTreeWidget *>("ListView4")->topLevelItemCount(), 3);
     // Captions and the bar as the upload goes; the first person's doors end at 50.
-    QStringList captions;
+    QStringList captions, heads;
     QList<int> bars;
     connect(&w, &QWidget::windowTitleChanged, this, [&](const QString &t) {
         captions << t.section("  ", 1);
+        heads << t.section("  ", 0, 0);
         bars << w.findChild<QProgressBar *>("ProcBar")->value();
     });
     Click(&w, "cmdUpYes");
     QCOMPARE(captions.filter("/").join(","), QStringLiteral("1/6,2/6,3/6,4/6,5/6,6/6"));
+    // The card and the door of each step stand in closed brackets.
+    const QStringList steps = heads.filter(Lang("frmMacPowerInfo", "MsgUp1"));
+    QCOMPARE(steps.size(), 6);
+    for (const QString &h : steps)
+        QVERIFY2(h.count('[') == 2 && h.count(']') == 2 && h.endsWith(']'), qPrintable(h));
     QCOMPARE(bars.at(3), 50);
     QCOMPARE(w.windowTitle(), Lang("frmMacPowerInfo", "Caption"));
     QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgSave") + "6" + Lang("frmMacPowerInfo", "MsgDelete2"));
