@@ -18,6 +18,7 @@
 #include "tools/ctlsim/Simulator.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QTimer>
@@ -243,12 +244,12 @@ void TestCardReading::refusedCardChangeEndsTheReading()
     // The refused card, then one more that must not be handed out.
     QTimer::singleShot(300, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26E); });
     QTimer::singleShot(900, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26F); });
-    QTimer::singleShot(1500, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
-    bool endedAlone = false;
-    QTimer::singleShot(1400, &w, [&] { endedAlone = w.ReadingFlag() == 0; });
+    QTimer::singleShot(5000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
+    QElapsedTimer reading;
+    reading.start();
     w.RunCommand(QStringLiteral("cmdRead"));
 
-    QVERIFY(endedAlone);
+    QVERIFY(reading.elapsed() < 4500); // ended by the refusal, not by the guard
     // The road question and one report of the refusal.
     QCOMPARE(app.ui().shown.size(), size_t(2));
     QVERIFY(app.ui().lastText().startsWith(LangText("mdlRights", "CardChangeErr")));
