@@ -448,18 +448,22 @@ QByteArray SimController::searchReply(const SimRequest &request) const
 
 bool SimController::takeFault(quint8 baseCode, SimFault *fault)
 {
+    // Every fault of the command counts the request, so each one's skip names a send of its own.
+    int chosen = -1;
     for (int i = 0; i < faults.size(); ++i) {
         SimFault &f = faults[i];
         if (f.count == 0 || (f.code != 0 && f.code != baseCode))
             continue;
-        if (f.skip > 0) {
+        if (f.skip > 0)
             --f.skip;
-            return false;
-        }
-        *fault = f;
-        if (f.count > 0 && --f.count == 0)
-            faults.removeAt(i);
-        return true;
+        else if (chosen < 0)
+            chosen = i;
     }
-    return false;
+    if (chosen < 0)
+        return false;
+    SimFault &f = faults[chosen];
+    *fault = f;
+    if (f.count > 0 && --f.count == 0)
+        faults.removeAt(chosen);
+    return true;
 }

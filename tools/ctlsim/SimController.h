@@ -134,7 +134,7 @@ public:
     QByteArray answer(const SimRequest &request, QString *note);
     // The reply to the network search "49" (null when this controller keeps silent).
     QByteArray searchReply(const SimRequest &request) const;
-    // Takes the next fault that applies to a command, if any.
+    // Takes the fault that applies to this request of a command, if any; called once a request.
     bool takeFault(quint8 baseCode, SimFault *fault);
 
     QByteArray cardBytes(quint32 card) const;

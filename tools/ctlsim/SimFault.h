@@ -14,11 +14,14 @@ struct SimFault {
         Split,            // the reply in `parts` pieces, gapMs apart (at frame bounds when it can)
         BadStatus,        // "4A" answered with a status other than 01
         Duplicate,        // the reply after delayMs, and the same reply again gapMs later
+        Lost,             // the request never reaches the controller: nothing is done, nothing said
     };
     Kind kind = NoReply;
     quint8 code = 0;      // base command code it applies to; 0 for every command
-    int count = -1;       // replies it still applies to; -1 for ever
-    int skip = 0;         // replies of its command that pass unharmed first ("2F" batch 3 only: skip 3, count 1)
+    int count = -1;       // requests it still applies to; -1 for ever
+    // Requests of its command it lets pass first, counted from when it is set whatever other
+    // faults do (the k-th send of a code only: skip k - 1, count 1; "2F" batch 3: skip 3, count 1).
+    int skip = 0;
     int delayMs = 0;
     int bytes = 0;
     int parts = 2;

@@ -33,7 +33,8 @@ QString faultName(SimFault::Kind kind)
 {
     static const char *names[] = {"no reply", "delayed reply", "bad checksum", "bad start byte",
                                   "other controller", "stray reply first", "short reply",
-                                  "split reply", "bad status", "duplicate reply"};
+                                  "split reply", "bad status", "duplicate reply",
+                                  "request lost"};
     return QString::fromLatin1(names[kind]);
 }
 }
@@ -255,14 +256,14 @@ void Simulator::onSearchReadable()
                 const QByteArray reply = controller->searchReply(request);
                 if (reply.isEmpty())
                     continue;
-                deliver(controller, 0x49, reply, entry, send);
+                respond(controller, 0x49, [&reply](QString *) { return reply; }, entry, send);
             } else if ((request.code == 0x4A && controller->addressedBy(request))
                        || (request.code == 0x47 && (anyController || controller->addressedBy(request)))) {
                 SimRequest own = controller->decode(frame);
                 own.baseCode = request.code;  // the search port never sees the send key
                 own.keyed = false;
-                QString note;
-                deliver(controller, own.baseCode, controller->answer(own, &note), entry, send);
+                respond(controller, own.baseCode, [controller, &own](QString *note) { return controller->answer(own, note); },
+                        entry, send);
                 if (request.code == 0x4A)
                     rebind(hosted.get());
             } else {
@@ -281,25 +282,40 @@ void Simulator::onSearchReadable()
 void Simulator::answerRequest(SimController *controller, const SimRequest &request,
                               FrameLogEntry &entry, const Sender &send)
 {
-    QString note;
-    const QByteArray reply = controller->answer(request, &note);
-    entry.note = note;
-    deliver(controller, request.baseCode, reply, entry, send);
+    respond(controller, request.baseCode,
+            [controller, &request](QString *note) { return controller->answer(request, note); }, entry, send);
 }
 
-void Simulator::deliver(SimController *controller, quint8 baseCode, QByteArray reply,
-                        FrameLogEntry &entry, const Sender &send)
+void Simulator::respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
+                        const Sender &send)
+{
+    SimFault fault;
+    const bool faulty = controller->takeFault(baseCode, &fault);
+    if (faulty && fault.kind == SimFault::Lost) {
+        entry.note = faultName(fault.kind);
+        return;
+    }
+    QString note;
+    const QByteArray reply = answer(&note);
+    if (!note.isEmpty())
+        entry.note = note;
+    deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
+}
+
+void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
+                        const Sender &send)
 {
     QList<QPair<int, QByteArray>> plan;  // (delay ms, bytes)
-    SimFault fault;
-    if (!controller->takeFault(baseCode, &fault)) {
+    if (!faultTaken) {
         plan.append({0, reply});
     } else {
+        const SimFault &fault = *faultTaken;
         const QString name = faultName(fault.kind);
         entry.note = entry.note.isEmpty() ? name : entry.note + QStringLiteral("; ") + name;
         const int firstLength = reply.size() > 5 ? static_cast<quint8>(reply.at(5)) : 0;
         switch (fault.kind) {
         case SimFault::NoReply:
+        case SimFault::Lost:
             break;
         case SimFault::Delay:
             plan.append({fault.delayMs, reply});
@@ -314,10 +330,10 @@ void Simulator::deliver(SimController *controller, quint8 baseCode, QByteArray r
             plan.append({0, reply});
             break;
         case SimFault::OtherController:
-            plan.append({0, renumber(reply, static_cast<quint16>(controller->number() + 1))});
+            plan.append({0, renumber(reply, static_cast<quint16>(number + 1))});
             break;
         case SimFault::StrayBefore:
-            plan.append({0, renumber(reply, static_cast<quint16>(controller->number() + 1))});
+            plan.append({0, renumber(reply, static_cast<quint16>(number + 1))});
             plan.append({fault.gapMs, reply});
             break;
         case SimFault::Short:

@@ -55,14 +55,18 @@ private:
         QSerialPort *holder = nullptr;
     };
     using Sender = std::function<void(const QByteArray &)>;
+    using Answer = std::function<QByteArray(QString *note)>;
 
     void onUdpReadable(Hosted *hosted);
     void onSerialFrame(int line, const QByteArray &frame);
     void onSearchReadable();
     void answerRequest(SimController *controller, const SimRequest &request,
                        FrameLogEntry &entry, const Sender &send);
-    void deliver(SimController *controller, quint8 baseCode, QByteArray reply,
-                 FrameLogEntry &entry, const Sender &send);
+    // Takes the request's fault: a lost request is not acted on; otherwise answered and delivered.
+    void respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
+                 const Sender &send);
+    void deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
+                 const Sender &send);
     void rebind(Hosted *hosted);
     void record(FrameLogEntry entry);
     FrameLogEntry entryFor(const QString &transport, const QByteArray &frame,
