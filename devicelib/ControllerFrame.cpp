@@ -238,6 +238,7 @@ CommandRules rulesFor(quint8 code, quint8 sendKey)
     rules.testSum = commands != QList<quint8>{0x1D};
     rules.inOutWait = commands.contains(0x15);
     rules.rightWait = commands.contains(0x1D);
+    rules.stateNow = commands.contains(0x18);
     return rules;
 }
 

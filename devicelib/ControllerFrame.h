@@ -96,6 +96,9 @@ struct CommandRules {
     bool testSum = true;     // "1D" replies are taken without their sum
     bool inOutWait = false;  // "15": the controller answers after its longer wait
     bool rightWait = false;  // "1D": the controller stores the right before it answers
+    // "18": the answer is the controller's state at the moment it is asked (the record count
+    // decides the deletion), so an answer to an earlier identical request never stands for it.
+    bool stateNow = false;
 };
 // Where the code may stand for several commands, a reply that fits any of them is taken and the
 // sum is skipped only when "1D" is the one command meant.

@@ -24,7 +24,7 @@ QString recordText(const QString &recordHex, bool wide)
            + QStringLiteral("20") + upper.mid(cardChars + 2, 12);
 }
 
-QString batchRecords(const QString &reply, const QString &cardProtocol, bool *isBatch)
+QString batchRecords(const QString &reply, const QString &cardProtocol, bool *isBatch, int held, int *slotsRead)
 {
     const bool wide = CardText::isWide(cardProtocol);
     const int unitChars = unitBytes(wide) * 2;
@@ -33,6 +33,8 @@ QString batchRecords(const QString &reply, const QString &cardProtocol, bool *is
     const QString lengthByte = HexText::numToStrHex(unitBytes(wide), 1);
     if (isBatch)
         *isBatch = true;
+    if (slotsRead)
+        *slotsRead = 0;
     // Units of the other protocol's size would be read at the wrong offsets: garbage records.
     for (int pos = 0; pos < reply.size(); pos += unitChars) {
         if (reply.size() - pos < unitChars || reply.mid(pos, 2).toUpper() != unitStart
@@ -43,18 +45,25 @@ QString batchRecords(const QString &reply, const QString &cardProtocol, bool *is
         }
     }
     QString out;
+    int passed = 0;
     for (int unit = 0; (unit + 1) * unitChars <= reply.size(); ++unit) {
-        for (int slot = 0; slot < 3; ++slot) {
+        for (int slot = 0; slot < 3; ++slot, ++passed) {
             const int start = unit * unitChars + ControllerFrame::HeaderBytes * 2 + slot * recordChars;
             const QString text = recordText(reply.mid(start, recordChars), wide);
-            // Reading stops at the first empty slot: a controller keeps its records from index 1
-            // without gaps, so an all-F slot is the end of what it holds, and what follows in its
-            // memory is no stored record (read as one, it would come back as a stray or old record).
-            if (text.isEmpty())
+            // Past the slots the count says are used, an empty slot ends what the controller
+            // holds: what follows in its memory is no stored record (read as one, it would come
+            // back as a stray or old record). Before that it is a hole, and records follow it.
+            if (text.isEmpty() && passed >= held) {
+                if (slotsRead)
+                    *slotsRead = passed;
                 return out;
-            out += text + QLatin1Char(' ');
+            }
+            if (!text.isEmpty())
+                out += text + QLatin1Char(' ');
         }
     }
+    if (slotsRead)
+        *slotsRead = passed;
     return out;
 }
 

@@ -12,11 +12,14 @@ QUILLONMJ_EXPORT int recordBytes(bool wide);
 QUILLONMJ_EXPORT int unitBytes(bool wide);
 // The text of one record given as hex; "" for an empty (all F) slot or text that is no record.
 QUILLONMJ_EXPORT QString recordText(const QString &recordHex, bool wide);
-// The record texts of a "2F" reply, each followed by one blank, up to the first empty slot.
+// The record texts of a "2F" reply, each followed by one blank, up to the first empty slot
+// from slot `held` on: held is how many slots of this batch the controller's record count says
+// are used, and an empty slot before it is a hole in the controller's memory, passed over.
+// *slotsRead (when given) is the number of slots read, holes included.
 // A reply that is not whole units of the protocol's size, each starting 8E with that length
 // byte, gives "" with *isBatch false (an empty reply is no batch error).
 QUILLONMJ_EXPORT QString batchRecords(const QString &reply, const QString &cardProtocol,
-                                      bool *isBatch = nullptr);
+                                      bool *isBatch = nullptr, int held = 0, int *slotsRead = nullptr);
 // The record of a "20" reply; "" for an empty slot or a reply too short.
 QUILLONMJ_EXPORT QString singleRecord(const QString &reply, const QString &cardProtocol);
 // The door-state byte at hex character pos as bits 7, 6, 5, 4 ("1" open): character 5 - d is door d.

@@ -42,14 +42,15 @@ struct Waiter {
 };
 
 // One request sent. A controller answers its requests in the order they came, so a reply is
-// taken to answer the oldest request still unanswered that it fits (by controller and code).
-// An attempt whose reply never came is forgotten after forgetAt.
+// taken to answer the oldest request still unanswered that it fits (by controller and code);
+// a record batch also by its records. An attempt whose reply never came is forgotten after forgetAt.
 struct Attempt {
     QByteArray request;
     CommandRules rules;
     QHostAddress target;
     quint16 port = 0;
     Waiter *owner = nullptr;  // nullptr once its exchange has ended
+    QByteArray taken;         // the reply its exchange took, once ended; "" when none came
     qint64 forgetAt = 0;
 };
 
@@ -68,6 +69,7 @@ public:
 
     void readPending();
     void endWaiting(Waiter *waiter);
+    void awaitNoneOwed(const Waiter &waiter);
 
 private:
     static QHash<QString, UdpPort *> &ports();
@@ -138,8 +140,10 @@ void UdpPort::endWaiting(Waiter *waiter)
 {
     waiters.removeAll(waiter);
     for (Attempt &attempt : attempts) {
-        if (attempt.owner == waiter)
+        if (attempt.owner == waiter) {
             attempt.owner = nullptr;
+            attempt.taken = waiter->done ? waiter->reply : QByteArray();
+        }
     }
     if (waiters.isEmpty() && QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [key = m_key] { releaseIfIdle(key); });
@@ -151,6 +155,38 @@ void UdpPort::forgetOld()
     for (int i = attempts.size() - 1; i >= 0; --i) {
         if (!attempts.at(i).owner && attempts.at(i).forgetAt <= t)
             attempts.removeAt(i);
+    }
+}
+
+// Whether a send of an ended exchange, still owed its answer, could answer the waiter's request
+// as well, with nothing in the reply to tell the two apart: the very same request (its answer
+// from a moment ago), or a record batch whose exchange took nothing to compare a copy with.
+bool mistakable(const Attempt &attempt, const Waiter &waiter)
+{
+    if (attempt.owner || attempt.target != waiter.target || attempt.port != waiter.port)
+        return false;
+    if (attempt.request == waiter.request)
+        return true;
+    return waiter.rules.batch && attempt.rules.batch && attempt.taken.isEmpty()
+           && attempt.request.mid(1, 3) == waiter.request.mid(1, 3);
+}
+
+// Waits until no send of an ended exchange that the waiter's reply could be mistaken for is owed
+// its answer: for a request whose answer is the controller's state now, an earlier answer is no
+// answer to it.
+void UdpPort::awaitNoneOwed(const Waiter &waiter)
+{
+    while (true) {
+        readPending();
+        forgetOld();
+        qint64 until = -1;
+        for (const Attempt &attempt : attempts) {
+            if (mistakable(attempt, waiter))
+                until = qMax(until, attempt.forgetAt);
+        }
+        if (until < 0)
+            return;
+        Yield::waitFor(socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - now())));
     }
 }
 
@@ -180,6 +216,7 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             waiter->gathered.clear();
         return;
     }
+    int lateBatch = -1;  // an ended exchange's "2F" send the reply may still be the answer to
     for (int i = 0; i < attempts.size(); ++i) {
         const Attempt attempt = attempts.at(i);
         if (!isFrom(datagram, attempt.target, attempt.port))
@@ -189,9 +226,16 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             && check.status != ReplyStatus::BadChecksum)
             continue;  // another command's reply, or none at all
         Waiter *waiter = attempt.owner;
-        if (!waiter) {
+        if (!waiter && attempt.rules.batch && !attempt.taken.contains(data)) {
+            // Batches differ by their records: only a copy of what the ended exchange took is
+            // surely its late answer; any other belongs to the batch asked now, if one is.
+            if (lateBatch < 0)
+                lateBatch = i;
+            continue;
+        }
+        if (!waiter && !attempt.rules.batch && !attempt.rules.stateNow) {
             // A late answer to an exchange that has ended answers no later request, unless that
-            // request asks the very same thing again.
+            // request asks the very same thing again and the answer cannot have changed since.
             for (Waiter *other : waiters) {
                 if (!other->done && other->request == attempt.request && other->target == attempt.target
                     && other->port == attempt.port) {
@@ -209,7 +253,9 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         attempts.removeAt(i);
         return;
     }
-    // Nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
+    if (lateBatch >= 0)
+        attempts.removeAt(lateBatch);  // no batch is asked now: the ended exchange's late answer
+    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
 }
 
 bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check)
@@ -276,6 +322,8 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.controller = QStringLiteral("udp %1:%2 %3")
                             .arg(target.toString()).arg(port).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
     const WaitingScope scope(udpPort, &waiter);
+    if (waiter.rules.stateNow || waiter.rules.batch)
+        udpPort->awaitNoneOwed(waiter);
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long
     // again as the whole exchange may last; after that it counts as lost.

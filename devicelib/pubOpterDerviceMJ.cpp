@@ -150,10 +150,11 @@ QString pubOpterDerviceMJ::MJGetDoorCommRunInfo(const QString &s) const { return
 QString pubOpterDerviceMJ::MJGetDoorDlayRunInfo(const QString &s) const { return RunInfoParser::doorDelays(s); }
 QString pubOpterDerviceMJ::MJGetCardProtocolRunInfo(const QString &s) const { return RunInfoParser::cardProtocol(s); }
 
-QString pubOpterDerviceMJ::MJGetModRecordRunInfo34OR26(const QString &s, const QString &protocol) const
+QString pubOpterDerviceMJ::MJGetModRecordRunInfo34OR26(const QString &s, const QString &protocol, int held,
+                                                       int *slotsRead) const
 {
     bool isBatch = true;
-    const QString records = RecordParser::batchRecords(s, protocol, &isBatch);
+    const QString records = RecordParser::batchRecords(s, protocol, &isBatch, held, slotsRead);
     if (!isBatch)
         m_errCode = ErrCodes::NoReply;
     return records;

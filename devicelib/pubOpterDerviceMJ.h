@@ -68,8 +68,11 @@ public:
     QString MJGetDoorCommRunInfo(const QString &strRunInfo) const;
     QString MJGetDoorDlayRunInfo(const QString &strRunInfo) const;
     QString MJGetCardProtocolRunInfo(const QString &strRunInfo) const;
+    // held and slotsRead: the slots of the batch the record count says are used (empty ones
+    // before it are holes, read past) and the slots read, as RecordParser::batchRecords has them.
     QString MJGetModRecordRunInfo34OR26(const QString &strRunInfo,
-                                        const QString &strCardProtocol) const;
+                                        const QString &strCardProtocol, int held = 0,
+                                        int *slotsRead = nullptr) const;
     QString MJGetRecordRunInfo34OR26(const QString &strRunInfo,
                                      const QString &strCardProtocol) const;
     QString MJGetRecordStatusRunInfo34OR26(const QString &strRunInfo,

@@ -23,6 +23,7 @@ int RecordCollection::LastBatchIndex(int count)
 void RecordCollection::Begin(const ControllerAddress &address)
 {
     m_address = address;
+    m_count = 0;
     m_safeBatches.clear();
     m_failedBatches.clear();
     m_counts = DecodeCounts();
@@ -42,8 +43,10 @@ RecordCollection::CountStep RecordCollection::Count()
 {
     CountStep step;
     step.outcome = m_link.ExchangeWithController(m_address, QStringLiteral("18"), SendKeyMode::With, true);
-    if (step.outcome == ExchangeOutcome::Ok)
+    if (step.outcome == ExchangeOutcome::Ok) {
         step.records = m_link.Device().MJGetCountRecordsFromRunInfo(m_link.LastReply()).toInt();
+        m_count = step.records;
+    }
     return step;
 }
 
@@ -52,15 +55,18 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
     BatchStep step;
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
     step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
+    int slotsRead = 0;
     if (step.outcome == ExchangeOutcome::Ok) {
-        const QString texts = m_link.Device().MJGetModRecordRunInfo34OR26(m_link.LastReply(), gCardProtocol);
+        // Empty slots the count says records follow are holes in the controller's memory.
+        const QString texts = m_link.Device().MJGetModRecordRunInfo34OR26(
+            m_link.LastReply(), gCardProtocol, m_count - index * RecordsPerBatch, &slotsRead);
         const QStringList records = texts.split(QLatin1Char(' '));
         step.decoded = gCardProtocol == QLatin1String("1") ? m_decoder.FormatDateBase34(records, m_address.serial)
                                                            : m_decoder.FormatDateBase(records, m_address.serial);
         m_counts += step.decoded.counts;
     }
     if (step.Safe()) {
-        m_safeBatches.insert(index, step.decoded.counts.read);
+        m_safeBatches.insert(index, slotsRead);
         m_failedBatches.remove(index);
     } else {
         m_safeBatches.remove(index);
@@ -73,9 +79,9 @@ int RecordCollection::Covered() const
 {
     int covered = 0;
     for (int j = 0; m_safeBatches.contains(j); ++j) {
-        const int held = m_safeBatches.value(j);
-        covered += held;
-        if (held < RecordsPerBatch)
+        const int read = m_safeBatches.value(j);
+        covered += read;
+        if (read < RecordsPerBatch)
             break;
     }
     return covered;

@@ -44,6 +44,7 @@ public:
         ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
         int records = 0;  // the stored record count when the outcome is Ok
     };
+    // The batches read after it read past empty slots up to the count.
     CountStep Count();
 
     struct BatchStep {
@@ -53,7 +54,8 @@ public:
     };
     BatchStep ReadBatch(int index);
 
-    // Records from index 1 on that are read and safely stored, batch after batch.
+    // Record slots from index 1 on that are read and safely stored, batch after batch (an empty
+    // slot the count says records follow is a hole in the controller's memory: read, nothing to store).
     int Covered() const;
     // The counts of every record read since Begin.
     const DecodeCounts &Counts() const { return m_counts; }
@@ -74,7 +76,8 @@ private:
     Mode m_mode;
     RecordDecoder m_decoder;
     ControllerAddress m_address;
-    QMap<int, int> m_safeBatches;  // batch index -> records it held
+    int m_count = 0;               // the record count last read
+    QMap<int, int> m_safeBatches;  // batch index -> slots read in it, holes included
     QSet<int> m_failedBatches;     // batches whose last read was not safe
     DecodeCounts m_counts;
 };

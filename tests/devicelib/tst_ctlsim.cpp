@@ -109,12 +109,17 @@ void tst_ctlsim::storedRecordsReadOneByOneAndCleared()
 void tst_ctlsim::batchEndsAtAnEmptySlot()
 {
     // An all-F slot ends the records of a batch, even where the controller's memory holds a
-    // record after it.
+    // record after it, unless the record count says records follow it.
     fillRecords(m_ctl, 5);
     m_ctl->records[2].blank = true;
-    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(send("2F0000"), "0").split(' ', Qt::SkipEmptyParts),
+    const QString reply = send("2F0000");
+    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts),
              QStringList({"010000018120260301080000", "010000028120260301080100"}));
     QCOMPARE(m_device.ErrCode(), 0);
+    // Where the count says five slots are used, the empty third is a hole: read past, to the end.
+    int read = 0;
+    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(reply, "0", 5, &read).split(' ', Qt::SkipEmptyParts).size(), 4);
+    QCOMPARE(read, 5);
 }
 
 void tst_ctlsim::rightsAndUserList_data()

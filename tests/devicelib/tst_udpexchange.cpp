@@ -35,6 +35,8 @@ private slots:
     void lateAnswerOfAnEndedRequest();
     void replyFromAnotherPort_data();
     void replyFromAnotherPort();
+    void lateCountIsNotTheNext();
+    void silentBatchCostsNoLaterSend();
     void otherCardProtocol_data();
     void otherCardProtocol();
     void sendKeyRules_data();
@@ -502,6 +504,40 @@ void tst_udpexchange::replyFromAnotherPort()
         QCOMPARE(m_device->ErrCode(), 2);
         QCOMPARE(reply, QString());
     }
+}
+
+void tst_udpexchange::lateCountIsNotTheNext()
+{
+    // The first "18" is answered only after the second send was; the next "18", asked while that
+    // late answer is still on its way, gets the count of its own time, never the late one.
+    fillRecords(m_ctl, 5);
+    SimFault firstLate{SimFault::Delay, 0x18, 1};
+    firstLate.delayMs = 450;
+    SimFault nextLate{SimFault::Delay, 0x18, 1, 2};
+    nextLate.delayMs = 200;
+    m_ctl->faults << firstLate << nextLate;
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    fillRecords(m_ctl, 5);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("10"));
+    QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_udpexchange::silentBatchCostsNoLaterSend()
+{
+    // Every send of one batch is lost on its way: the sends still owed an answer take none of
+    // the later replies, and each later request is answered at its first send.
+    SimController *lossy = m_sim->addUdpController(4, 16, QHostAddress("127.0.0.7"), m_ctl->port);
+    QVERIFY(lossy);
+    fillRecords(lossy, 120);
+    lossy->faults.append(SimFault{SimFault::Lost, 0x2F, 3});
+    m_device->GetAndSendTcpData(lossy->ip.toString(), lossy->port, frameFor(lossy, "2F0001"));
+    QCOMPARE(m_device->ErrCode(), 2);
+    m_sim->clearLog();
+    const QStringList records = readAllRecords(*m_device, lossy, "0", [this, lossy](const QString &frame) {
+        return m_device->GetAndSendTcpData(lossy->ip.toString(), lossy->port, frame);
+    });
+    QCOMPARE(records, expectedRecords(lossy));
+    QCOMPARE(m_sim->log().size(), 5);  // "18" and batches 0 to 3, once each
 }
 
 void tst_udpexchange::otherCardProtocol_data()

@@ -108,6 +108,12 @@ private slots:
     void unsafeBatchKeepsTheRecords();
     void killedCollectionLosesNothing_data();
     void killedCollectionLosesNothing();
+    void lateCountNeverDecidesTheDeletion_data();
+    void lateCountNeverDecidesTheDeletion();
+    void silentBatchCostsLaterBatchesNothing_data();
+    void silentBatchCostsLaterBatchesNothing();
+    void holeInMemoryIsReadPast_data();
+    void holeInMemoryIsReadPast();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
@@ -360,6 +366,118 @@ void TestRecordCollection::killedCollectionLosesNothing()
     QVERIFY2(stored >= storedBefore && stored <= given, qPrintable(QString::number(stored)));
 
     CleanCollectionStoresEveryRecord(*rig, given);
+}
+
+// The frames the simulator received, "2F" with its batch index: "18 2F0000 2F0001 ...".
+static QString SentFrames(const Simulator &sim)
+{
+    QStringList sent;
+    for (const FrameLogEntry &e : sim.log())
+        sent << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+    return sent.join(QLatin1Char(' '));
+}
+
+void TestRecordCollection::lateCountNeverDecidesTheDeletion_data()
+{
+    TestApp::AddEngineRows();
+}
+
+void TestRecordCollection::lateCountNeverDecidesTheDeletion()
+{
+    // The first count's reply comes after the library's second send was answered (130), and is
+    // still on its way when the fresh count is asked, with 5 more records stored meanwhile: the
+    // fresh count's own answer, later still, must decide the deletion, never that stale 130.
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    SimFault firstLate = FaultOn(SimFault::Delay, 0x18, 1);
+    firstLate.delayMs = 1500;
+    SimFault freshLate = FaultOn(SimFault::Delay, 0x18, 1, 2);
+    freshLate.delayMs = 700;
+    c->faults << firstLate << freshLate;
+    c->arrivals = MakeRecords(5, 130);
+    c->arrivalsAfterBatches = 4;
+    {
+        frmMacData window;
+        Collect(window, true);
+    }
+    QVERIFY2(c->clears == 0 || RecordRows() == 135, qPrintable(SentFrames(rig->sim)));
+    CleanCollectionStoresEveryRecord(*rig, 135);
+}
+
+void TestRecordCollection::silentBatchCostsLaterBatchesNothing_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("retried");  // Msg001 answered Yes; else No and a new collection at once
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("batch read again") + name)) << engine << true;
+        QTest::newRow(qPrintable(QStringLiteral("collected again") + name)) << engine << false;
+    }
+}
+
+void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
+{
+    // Every send of batch 1 is lost on its way to the controller. The sends still owed an answer
+    // take no reply of a later batch: each batch after it is read with one send.
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, retried);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    rig->controller->faults.append(FaultOn(SimFault::Lost, 0x2F, 3, 1));
+    app.ui().answers = {retried ? Ui::Answer::Yes : Ui::Answer::No};
+    frmMacData window;
+    Collect(window, true);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
+    if (retried) {
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0001 2F0002 2F0003 18 21"));
+    } else {
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001"));
+        rig->sim.clearLog();
+        Collect(window, true);
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 21"));
+    }
+    QCOMPARE(RecordRows(), 130);
+    QVERIFY(rig->controller->records.isEmpty());
+}
+
+void TestRecordCollection::holeInMemoryIsReadPast_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("before");  // records before the empty slot
+    QTest::addColumn<int>("after");   // records after it
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("30, hole, 1") + name)) << engine << 30 << 1;
+        // The hole ends batch 0: the records after it are in the next batch.
+        QTest::newRow(qPrintable(QStringLiteral("50, hole, 60") + name)) << engine << 50 << 60;
+    }
+}
+
+void TestRecordCollection::holeInMemoryIsReadPast()
+{
+    // An all-F slot inside the controller's records: the count says records follow it, so they
+    // are read and stored, and the deletion follows once, as after any complete read.
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    auto rig = MakeRig(app, kUdp, 0);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    c->records = MakeRecords(before);
+    SimRecord hole;
+    hole.blank = true;
+    c->records << hole << MakeRecords(after, before + 1);
+    {
+        frmMacData window;
+        Collect(window, true);
+    }
+    QCOMPARE(RecordRows(), before + after);
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
 }
 
 void TestRecordCollection::batchesByCount_data()
