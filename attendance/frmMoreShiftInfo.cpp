@@ -26,14 +26,6 @@ const QString kSection = QStringLiteral("frmMoreShiftInfo");
 QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
 // Hours up to 47: a period that crosses midnight ends on the next day (22:00 to 30:00).
 constexpr int kMaxHour = 47;
-
-template <class Box>
-Box *Element(const char *name, int index, QWidget *parent)
-{
-    auto *box = new Box(parent);
-    box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
-    return box;
-}
 } // namespace
 
 frmMoreShiftInfo::frmMoreShiftInfo(QWidget *parent) : QDialog(parent)
@@ -56,8 +48,8 @@ frmMoreShiftInfo::frmMoreShiftInfo(QWidget *parent) : QDialog(parent)
     lblShiftName = NamedControl<QLabel>("lblShiftName", this);
     lblCardsCount = NamedControl<QLabel>("lblCardsCount", this);
     for (int i = 0; i < 5; ++i) {
-        lblTip[i] = Element<QLabel>("lblTip", i, this);
-        lblHead[i] = Element<QLabel>("lblHead", i, this);
+        lblTip[i] = NamedElement<QLabel>("lblTip", i, this);
+        lblHead[i] = NamedElement<QLabel>("lblHead", i, this);
         lblHead[i]->setAlignment(Qt::AlignCenter);
     }
     auto *top = new QGridLayout;
@@ -80,11 +72,11 @@ frmMoreShiftInfo::frmMoreShiftInfo(QWidget *parent) : QDialog(parent)
     for (int n = 0; n < 4; ++n) {
         Frame[n] = new QFrame(this);
         Frame[n]->setObjectName(QStringLiteral("Frame%1").arg(n + 1));
-        beginTime[n] = Element<TimeTextBox>("beginTime", n, Frame[n]);
-        chkSignIn[n] = Element<QCheckBox>("chkSignIn", n, Frame[n]);
-        endTime[n] = Element<TimeTextBox>("endTime", n, Frame[n]);
-        chkSignOut[n] = Element<QCheckBox>("chkSignOut", n, Frame[n]);
-        IsOverTime[n] = Element<QCheckBox>("IsOverTime", n, Frame[n]);
+        beginTime[n] = NamedElement<TimeTextBox>("beginTime", n, Frame[n]);
+        chkSignIn[n] = NamedElement<QCheckBox>("chkSignIn", n, Frame[n]);
+        endTime[n] = NamedElement<TimeTextBox>("endTime", n, Frame[n]);
+        chkSignOut[n] = NamedElement<QCheckBox>("chkSignOut", n, Frame[n]);
+        IsOverTime[n] = NamedElement<QCheckBox>("IsOverTime", n, Frame[n]);
         auto *row = new QGridLayout(Frame[n]);
         row->setContentsMargins(0, 0, 0, 0);
         QWidget *cells[5] = {beginTime[n], chkSignIn[n], endTime[n], chkSignOut[n], IsOverTime[n]};

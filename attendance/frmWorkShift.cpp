@@ -24,14 +24,6 @@ namespace {
 const QString kSection = QStringLiteral("frmWorkShift");
 QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
 constexpr int kOnePeriod = 2; // the element of the two-swipe row in each control array
-
-template <class Box>
-Box *Element(const char *name, int index, QWidget *parent)
-{
-    auto *box = new Box(parent);
-    box->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
-    return box;
-}
 } // namespace
 
 frmWorkShift::frmWorkShift(QWidget *parent) : QDialog(parent)
@@ -67,10 +59,10 @@ void frmWorkShift::Build()
     FrameF = NamedControl<QFrame>("FrameF", this);
     for (int i = 0; i < 3; ++i) {
         QWidget *frame = i == kOnePeriod ? FrameT : FrameF;
-        beginTime[i] = Element<TimeTextBox>("beginTime", i, frame);
-        endTime[i] = Element<TimeTextBox>("endTime", i, frame);
-        txtAhead[i] = Element<QLineEdit>("txtAhead", i, frame);
-        txtDelay[i] = Element<QLineEdit>("txtDelay", i, frame);
+        beginTime[i] = NamedElement<TimeTextBox>("beginTime", i, frame);
+        endTime[i] = NamedElement<TimeTextBox>("endTime", i, frame);
+        txtAhead[i] = NamedElement<QLineEdit>("txtAhead", i, frame);
+        txtDelay[i] = NamedElement<QLineEdit>("txtDelay", i, frame);
         txtDelay[i]->setText(QStringLiteral("60"));
         txtAhead[i]->setText(QStringLiteral("30"));
     }
@@ -84,11 +76,11 @@ void frmWorkShift::Build()
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
     cmdOK->setDefault(true);
     for (int i = 0; i < 5; ++i)
-        lblTip[i] = Element<QLabel>("lblTip", i, this);
+        lblTip[i] = NamedElement<QLabel>("lblTip", i, this);
     for (int i = 0; i < 4; ++i)
-        lblHead[i] = Element<QLabel>("lblHead", i, this);
+        lblHead[i] = NamedElement<QLabel>("lblHead", i, this);
     for (int i = 0; i < 2; ++i)
-        lblRow[i] = Element<QLabel>("lblRow", i, FrameF);
+        lblRow[i] = NamedElement<QLabel>("lblRow", i, FrameF);
 }
 
 void frmWorkShift::LayOut()

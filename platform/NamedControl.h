@@ -16,3 +16,12 @@ Control *NamedControl(const char *name, QWidget *parent)
         control->setAutoDefault(false);
     return control;
 }
+
+// A control array's element, named "name_index".
+template <class Control>
+Control *NamedElement(const char *name, int index, QWidget *parent)
+{
+    auto *control = NamedControl<Control>(name, parent);
+    control->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
+    return control;
+}
