@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "core/Startup.h"
 #include "shell/ShellHooks.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     ShellHooks().programEnded = [] { QCoreApplication::quit(); };
     InstallLoginHook();
+    RegisterProgramWindows();
 
     Main();
     for (QWidget *w : QApplication::topLevelWidgets())

@@ -1,14 +1,33 @@
 #include "controllers/ControllerWindows.h"
 
+#include "controllers/frmMacAdd.h"
+#include "controllers/frmMacFindNet.h"
+#include "controllers/frmMacInfo.h"
+#include "controllers/frmMacReadInfo.h"
+#include "controllers/frmMacSelect.h"
+#include "controllers/frmPubMacSele.h"
+#include "controllers/frmUpdateMacPwd.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/ListWindow.h"
+#include "shell/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
+
+void RegisterControllerWindows()
+{
+    RegisterWindowClass<frmMacInfo>(QStringLiteral("frmMacInfo"));
+    RegisterWindowClass<frmPubMacSele>(QStringLiteral("frmPubMacSele"));
+    RegisterWindowClass<frmMacSelect>(QStringLiteral("frmMacSelect"));
+    RegisterWindowClass<frmMacAdd>(QStringLiteral("frmMacAdd"));
+    RegisterWindowClass<frmMacReadInfo>(QStringLiteral("frmMacReadInfo"));
+    RegisterWindowClass<frmMacFindNet>(QStringLiteral("frmMacFindNet"));
+    RegisterWindowClass<frmUpdateMacPwd>(QStringLiteral("frmUpdateMacPwd"));
+}
 
 bool IsPortText(const QString &text)
 {

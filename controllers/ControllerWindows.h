@@ -1,6 +1,6 @@
-// What the controller windows share: the open window of a name, a grid row as a controller, the
-// message boxes with their titles, the workstation clock that commands and messages read, and the
-// deferral of a close asked for while a device wait or a yielding loop runs.
+// The controller windows by name, and what they share: the open window of a name, a grid row as a
+// controller, the message boxes with their titles, the workstation clock that commands and messages
+// read, and the deferral of a close asked for while a device wait or a yielding loop runs.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
@@ -12,6 +12,9 @@
 
 class CoolGrid;
 class QCloseEvent;
+
+// Adds the controller windows (list, pickers, add, read, search, password) to the window registry.
+void RegisterControllerWindows();
 
 // A UDP port: digits making 1 to 65535.
 bool IsPortText(const QString &text);

@@ -1,6 +1,7 @@
 #include "core/Rights.h"
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
@@ -69,4 +70,18 @@ QString DefaultPowerDetail(int level)
     for (int id = 1; id <= 76; ++id)
         entries << QString::number(id) + QLatin1Char('=') + f;
     return entries.join(QLatin1Char('/'));
+}
+
+SqlFilter DepartCondition(const QString &column, const QString &joiner)
+{
+    if (gUserDeparts.isEmpty())
+        return {};
+    return {joiner + column + gDepartFilter.sql, gDepartFilter.params};
+}
+
+SqlFilter DoorCondition(const QString &column, const QString &joiner)
+{
+    if (gUserDoors.isEmpty())
+        return {};
+    return {joiner + column + gDoorFilter.sql, gDoorFilter.params};
 }

@@ -24,6 +24,11 @@ struct SqlFilter {
     bool operator==(const SqlFilter &other) const { return sql == other.sql && params == other.params; }
 };
 
+// The operator's department (or door) list as a condition on `column`: `joiner` + column + the
+// list test, with its bound values; empty when the operator is not limited.
+SqlFilter DepartCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
+SqlFilter DoorCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
+
 // " in(?,?)" with one value per name of the "/"-separated list; an empty list is " in(?)" with
 // the empty name, which matches nothing that has a name.
 SqlFilter BuildDepartFilter(const QString &departs);

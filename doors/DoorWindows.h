@@ -1,10 +1,14 @@
-// What the door windows share: showing a window handed over by name, modally, and the door
-// number of a door id.
+// The door windows by name, and what they share: showing a window handed over by name, modally,
+// and the door number of a door id.
 #pragma once
 
 #include <QString>
 
 class QWidget;
+
+// Adds the door setting, interlock, anti-passback, first-card, multi-card and alarm windows to the
+// window registry.
+void RegisterDoorWindows();
 
 // Shows a window made by the window registry modally over `parent` (a window that is not a
 // dialog is hosted in one) and deletes it when its showing ends.

@@ -2,8 +2,8 @@
 
 #include "core/Database.h"
 #include "core/LangText.h"
-#include "personnel/DepartTree.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/DepartTree.h"
+#include "core/Rights.h"
 #include "platform/Ui.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ QListWidgetItem *FindDoorItem(const QListWidget *list, const QString &doorId)
 
 void ListVisibleDoors(QListWidget *list, DoorIcon icon)
 {
-    const Personnel::Condition doors = Personnel::DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
+    const SqlFilter doors = DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
     Recordset rs = ExecuteSql(QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo") + doors.sql
                                   + QStringLiteral(" order by cMacId,cDoorId"),
                               doors.params);
@@ -81,7 +81,7 @@ bool ShowAreaDoors(QTreeWidget *tree, QListWidget *list, bool isSortByMac, DoorI
         sql += QStringLiteral(" and L.vLayerId=?");
         params << id;
     }
-    const Personnel::Condition doors = Personnel::DoorCondition(QStringLiteral("L.vDoorId"));
+    const SqlFilter doors = DoorCondition(QStringLiteral("L.vDoorId"));
     sql += doors.sql;
     params += doors.params;
     sql += isSortByMac ? QStringLiteral(" order by D.cMacId,D.vDoorName") : QStringLiteral(" order by D.vDoorName desc");

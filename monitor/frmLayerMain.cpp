@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/NamedAction.h"

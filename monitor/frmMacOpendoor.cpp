@@ -14,7 +14,7 @@
 #include "doors/frmMacSetDoorDelay.h"
 #include "doors/frmMacSetDoorName.h"
 #include "monitor/AreaDoors.h"
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

@@ -10,7 +10,7 @@
 #include "devicelib/Yield.h"
 #include "monitor/AreaDoors.h"
 #include "monitor/frmMacRealBigPhoto.h"
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

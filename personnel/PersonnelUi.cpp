@@ -8,31 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-// The operator's list filter, whether kept as text or as a condition with bound values.
-template <class Filter>
-auto FilterSql(const Filter &f) -> decltype(QString(f.sql)) { return f.sql; }
-inline QString FilterSql(const QString &f) { return f; }
-template <class Filter>
-auto FilterParams(const Filter &f) -> decltype(QVariantList(f.params)) { return f.params; }
-inline QVariantList FilterParams(const QString &) { return {}; }
-} // namespace
-
 namespace Personnel {
-
-Condition DepartCondition(const QString &column, const QString &joiner)
-{
-    if (gUserDeparts.isEmpty())
-        return {};
-    return {joiner + column + FilterSql(gDepartFilter), FilterParams(gDepartFilter)};
-}
-
-Condition DoorCondition(const QString &column, const QString &joiner)
-{
-    if (gUserDoors.isEmpty())
-        return {};
-    return {joiner + column + FilterSql(gDoorFilter), FilterParams(gDoorFilter)};
-}
 
 QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
 

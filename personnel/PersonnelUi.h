@@ -5,7 +5,6 @@
 #include "platform/Ui.h"
 
 #include <QString>
-#include <QVariantList>
 
 class QWidget;
 
@@ -21,12 +20,4 @@ int ShowModal(QWidget *window, QWidget *parent = nullptr);
 // The door password a new employee starts with and the controllers treat as "no password":
 // dbconnect.ini [DoorPassword] Default, "481937" when unset.
 QString DefaultDoorPassword();
-// The operator's department (or door) list as a condition on `column`: `joiner` + column + the
-// list test, with its bound values; empty when the operator is not limited.
-struct Condition {
-    QString sql;
-    QVariantList params;
-};
-Condition DepartCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
-Condition DoorCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
 } // namespace Personnel

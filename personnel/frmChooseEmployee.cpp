@@ -1,4 +1,5 @@
 #include "personnel/frmChooseEmployee.h"
+#include "core/Rights.h"
 #include "shell/WindowRegistry.h"
 
 #include "core/Database.h"
@@ -126,7 +127,7 @@ void frmChooseEmployee::LoadEmployeeList()
     m_loading = true;
     CoolGrid0->SetRows(2); // the header and one empty row
     // The operator's departments limit the list (an access right).
-    const Condition limit = DepartCondition(QStringLiteral("E.vDepart"));
+    const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart")
                                   + limit.sql + QStringLiteral(" order by E.vEmp_id"),
                               limit.params);
@@ -186,7 +187,7 @@ void frmChooseEmployee::CoolGrid_AfterEdit(int row)
 void frmChooseEmployee::AddNodeForOneE(QTreeWidgetItem *node)
 {
     const QString depart = DepartTreeBuilder::DepartOf(node);
-    const Condition limit = DepartCondition(QStringLiteral("E.vDepart"));
+    const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart"
                                              " and D.vDepart=?")
                                   + limit.sql + QStringLiteral(" order by E.vEmp_id"),

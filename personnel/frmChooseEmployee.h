@@ -3,7 +3,7 @@
 // the calling window's employee grid.
 #pragma once
 
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,7 +2,7 @@
 // toolbar, the tree's pop-up menu (ids 1 to 4) or, for rename, a double click.
 #pragma once
 
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -123,7 +123,7 @@ void frmEmployee::LoadDepartments()
 {
     cmbDepart->clear();
     cmbDepart->addItem(QStringLiteral("<") + Text(QStringLiteral("All")) + QStringLiteral(">"));
-    const Condition limit = DepartCondition(QStringLiteral("vDepart"), QStringLiteral(" where "));
+    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QStringLiteral(" where "));
     Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart") + limit.sql + QStringLiteral(" order by vDepart"), limit.params);
     if (rs.IsOpen())
         for (; !rs.Eof(); rs.MoveNext())
@@ -170,7 +170,7 @@ void frmEmployee::cmdFind_Click()
         where << QStringLiteral("vDepart=?");
         params << cmbDepart->currentText();
     }
-    const Condition limit = DepartCondition(QStringLiteral("vDepart"), QString());
+    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QString());
     if (!limit.sql.isEmpty()) {
         where << limit.sql;
         params += limit.params;
@@ -256,7 +256,7 @@ void frmEmployee::OpenEmployeeForEdit()
     editor.ListWindowRef = this;
     if (QTreeWidgetItem *node = editor.Tree().FindNode(Grid()->TextMatrix(row, 5).trimmed()))
         editor.TV->setCurrentItem(node);
-    const Condition limit = DepartCondition(QStringLiteral("vDepart"));
+    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select * from Employee where vEmp_id=?") + limit.sql,
                               QVariantList{Grid()->TextMatrix(row, 2).trimmed()} + limit.params);
     if (rs.IsOpen() && !rs.Eof())

@@ -5,7 +5,7 @@
 
 #include "core/IdCard.h"
 #include "core/Recordset.h"
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 
 #include <QByteArray>
 #include <QDialog>

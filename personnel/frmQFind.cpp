@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/Rights.h"
 #include "core/SchemaInfo.h"
 #include "personnel/PersonnelUi.h"
 #include "platform/NamedControl.h"
@@ -37,9 +38,9 @@ struct Mode {
 bool ModeOf(const QString &name, Mode *m)
 {
     // The operator's departments limit every list and every search (an access right).
-    const Personnel::Condition limit = Personnel::DepartCondition(QStringLiteral("vDepart"));
-    const Personnel::Condition employeeLimit = Personnel::DepartCondition(QStringLiteral("Employee.vDepart"));
-    const Personnel::Condition visitLimit = Personnel::DepartCondition(QStringLiteral("VisitDepart"));
+    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"));
+    const SqlFilter employeeLimit = DepartCondition(QStringLiteral("Employee.vDepart"));
+    const SqlFilter visitLimit = DepartCondition(QStringLiteral("VisitDepart"));
     const QString employees = QStringLiteral("select vEmp_id,vEmp_name from Employee where 1=1") + limit.sql;
     const QString employeeSearch = QStringLiteral("select vEmp_id,vEmp_name from Employee where (vEmp_id=? or vEmp_name=? or vCardNo=? or vDepart=?)")
                                    + limit.sql;
@@ -49,7 +50,7 @@ bool ModeOf(const QString &name, Mode *m)
         return true;
     }
     if (name == QLatin1String("frmMacPassword")) {
-        const Personnel::Condition doors = Personnel::DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
+        const SqlFilter doors = DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
         *m = {QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo") + doors.sql, QString(), 0, {QStringLiteral("MJ_DoorInfo")},
               false, doors.params};
         return true;

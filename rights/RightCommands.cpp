@@ -3,6 +3,7 @@
 #include "core/ChineseText.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -181,8 +182,8 @@ RightSend RightSender::UpPower(const PowerRow &row)
 RightSend RightSender::UpPower(const QString &doorId, const QString &cardNo, bool departLimit)
 {
     m_reason.clear();
-    const Personnel::Condition limit =
-        departLimit ? Personnel::DepartCondition(QStringLiteral("E.vDepart")) : Personnel::Condition{};
+    const SqlFilter limit =
+        departLimit ? DepartCondition(QStringLiteral("E.vDepart")) : SqlFilter{};
     Recordset rs = ExecuteSql(RightQuerySql() + QStringLiteral(" and P.cCardNo=? and P.cDoorId=?") + limit.sql,
                               QVariantList{cardNo.trimmed(), doorId.trimmed()} + limit.params);
     if (!rs.IsOpen() || rs.Eof())

@@ -1,5 +1,6 @@
-// The feature windows the main window can open, by window name. Each feature window adds one line
-// to RegisterFeatureWindows() (WindowRegistry.cpp); a name nobody registered opens nothing.
+// The windows the main window can open, by window name. Each folder registers its own windows with
+// one function of its own (e.g. RegisterDoorWindows); the program's top calls them all
+// (ProgramWindows.cpp). A name nobody registered opens nothing.
 //
 // Set-up before showing goes through Qt's meta-object system, so the opener needs no window's
 // header: values are written as properties (Q_PROPERTY or MEMBER, e.g. "Mode", "IsQueried") and
@@ -26,9 +27,6 @@ QWidget *FindOpenWindow(const QString &name);
 // Opens the export window modally over `caller` for the caller table entry `callerName`; nothing
 // when the export window is not registered.
 void RunExportWindow(QWidget *caller, const QString &callerName);
-
-// Fills the registry with every feature window of the program (run once, by the main window).
-void RegisterFeatureWindows();
 
 // One line per window: RegisterWindowClass<frmEmployee>("frmEmployee");
 template <class Window>

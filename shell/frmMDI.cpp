@@ -111,7 +111,6 @@ frmMDI::frmMDI()
     gMainWindow = this;
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
-    RegisterFeatureWindows();
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));

@@ -9,6 +9,7 @@
 #include "shell/CoolGrid.h"
 #include "shell/TimeTextBox.h"
 #include "shell/WindowRegistry.h"
+#include "shell/ShellWindows.h"
 #include "shell/frmExportExcel.h"
 
 #include <QCheckBox>
@@ -289,7 +290,7 @@ void TestRotatingShifts::printAndExport()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(frmExportExcel::CallerGrid(QStringLiteral("frmMoreShift")), Find<CoolGrid>(&w, "CoolGrid"));
-    RegisterFeatureWindows();
+    RegisterShellWindows();
     QVERIFY(w.RunCommand(QStringLiteral("cmdExport")));
     QVERIFY(!app.ui().modalNames.empty());
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmExportExcel"));

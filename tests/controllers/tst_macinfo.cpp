@@ -6,6 +6,8 @@
 #include "controllers/frmMacAdd.h"
 #include "controllers/frmMacInfo.h"
 #include "shell/StatusPanels.h"
+#include "shell/ShellWindows.h"
+#include "doors/DoorWindows.h"
 #include "shell/WindowRegistry.h"
 
 #include <QAction>
@@ -67,7 +69,7 @@ void TestMacInfo::exportAndPrint()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", AllControllerRights());
     AddController("M0001", "0200001", "TCP/IP", "10.0.0.2", "60000", "Hall");
-    RegisterFeatureWindows();
+    RegisterShellWindows();
     frmMacInfo list;
     list.show();
     // Export: the export window reads this grid.
@@ -120,6 +122,7 @@ void TestMacInfo::newAndEdit()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
+    RegisterDoorWindows();
     app.loginAs("op", AllControllerRights());
     AddController("M0012", "0200012", "TCP/IP", " 10.0.0.2 ", " 60000 ", " Hall ");
     frmMacInfo list;

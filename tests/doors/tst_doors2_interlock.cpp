@@ -9,6 +9,7 @@
 #include "devicelib/SerialPortMap.h"
 #include "doors/frmLocksInfo.h"
 #include "doors/frmReturnInfo.h"
+#include "doors/DoorWindows.h"
 #include "shell/WindowRegistry.h"
 
 #include <QGroupBox>
@@ -405,7 +406,7 @@ void TestDoors2Interlock::pickerHandsOverByHostName()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", QString());
-    RegisterFeatureWindows();
+    RegisterDoorWindows();
     Simulator sim;
     const quint16 port = Doors2Port(2, 0);
     SimController *ctl = sim.addUdpController(4, 12, QHostAddress("127.0.0.1"), port);

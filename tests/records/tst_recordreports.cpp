@@ -10,6 +10,7 @@
 #include "records/RecordListPrint.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
 #include "shell/StatusPanels.h"
+#include "shell/ShellWindows.h"
 #include "shell/WindowRegistry.h"
 
 #include <QDateEdit>
@@ -115,7 +116,7 @@ void TestRecordReports::printAndExportRights()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
     AddDoors(QStringLiteral("M0001"), 1);
-    RegisterFeatureWindows();
+    RegisterShellWindows();
     // Print flag without the export flag: the alarm export is refused, printing is not.
     app.loginAs(QStringLiteral("p"), QStringLiteral("25=100010"));
     frmViewJBReport w;

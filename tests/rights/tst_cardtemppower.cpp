@@ -11,6 +11,8 @@
 #include "rights/TempPowerCommands.h"
 #include "rights/frmCardTempPowerSet.h"
 #include "shell/StatusPanels.h"
+#include "rights/RightWindows.h"
+#include "shell/ShellWindows.h"
 #include "shell/WindowRegistry.h"
 #include "tests/platform/XlsxReadBack.h"
 
@@ -65,7 +67,8 @@ void TestCardTempPower::cleanup()
 std::unique_ptr<frmCardTempPower> TestCardTempPower::Open()
 {
     // As the main window does, through the registry.
-    RegisterFeatureWindows();
+    RegisterRightWindows();
+    RegisterShellWindows();
     std::unique_ptr<QWidget> w(CreateRegisteredWindow(QStringLiteral("frmCardTempPower")));
     auto *window = qobject_cast<frmCardTempPower *>(w.get());
     if (!window)

@@ -6,6 +6,7 @@
 #include "core/Rights.h"
 #include "doors/CardChooser.h"
 #include "rights/frmInOutConfirmInfo.h"
+#include "rights/RightWindows.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ void TestInOutConfirm::cleanup()
 std::unique_ptr<frmInOutConfirmInfo> TestInOutConfirm::Open(const QString &door, bool ticked)
 {
     // As the door picker does: through the registry, the box, DoorId, then LoadData.
-    RegisterFeatureWindows();
+    RegisterRightWindows();
     std::unique_ptr<QWidget> w(CreateRegisteredWindow(QStringLiteral("frmInOutConfirmInfo")));
     auto *window = qobject_cast<frmInOutConfirmInfo *>(w.get());
     if (!window)

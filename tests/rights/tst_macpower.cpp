@@ -7,6 +7,8 @@
 #include "platform/ACRptEngine.h"
 #include "rights/frmMacPower.h"
 #include "shell/StatusPanels.h"
+#include "rights/RightWindows.h"
+#include "shell/ShellWindows.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmExportExcel.h"
 #include "tests/platform/XlsxReadBack.h"
@@ -466,7 +468,7 @@ void TestMacPower::nothingBeforeTheFirstQuery()
     QVERIFY(app.ok());
     app.loginAs("op", "13=111111");
     Setup(8);
-    RegisterFeatureWindows();
+    RegisterRightWindows();
     // The opener hands over another list's text; this list stays empty and its actions idle.
     gListSql = QStringLiteral("select '',cCardNo,cDoorId from MJ_MacPower");
     std::unique_ptr<QWidget> opened(CreateRegisteredWindow("frmMacPower"));
@@ -493,7 +495,7 @@ void TestMacPower::printAndExport()
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "13=111111");
     Setup(9);
-    RegisterFeatureWindows();
+    RegisterShellWindows();
     frmMacPower w;
     w.findChild<QComboBox *>("cmbDepart")->setCurrentIndex(w.findChild<QComboBox *>("cmbDepart")->findText("Sales"));
     Find(w);

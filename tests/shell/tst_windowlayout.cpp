@@ -6,6 +6,8 @@
 // the personnel and controller windows with a few rows, in English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
 #include "TestApp.h"
 
+#include "ProgramWindows.h"
+
 #include "attendance/frmHoliday.h"
 #include "attendance/frmMoreShiftEmp.h"
 #include "attendance/frmMoreShiftInfo.h"
@@ -186,7 +188,7 @@ const std::vector<WindowCase> &Windows()
 // The registered windows that have no line above: each is opened from the registry as it comes.
 QStringList RegistryOnlyWindows()
 {
-    RegisterFeatureWindows();
+    RegisterProgramWindows();
     QStringList names = RegisteredWindows();
     for (const WindowCase &c : Windows())
         names.removeAll(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 0));

@@ -1,8 +1,8 @@
-#include "personnel/DepartTree.h"
+#include "shell/DepartTree.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"
-#include "personnel/PersonnelUi.h"
+#include "core/Rights.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -102,7 +102,7 @@ void DepartTreeBuilder::AddNodeForOne(QTreeWidgetItem *node)
 {
     const QString parent = DepartOf(node);
     // The operator's list is an access right: sub-departments outside it stay hidden with their branch.
-    const Personnel::Condition limit = m_restricted ? Personnel::DepartCondition(QStringLiteral("vDepart")) : Personnel::Condition();
+    const SqlFilter limit = m_restricted ? DepartCondition(QStringLiteral("vDepart")) : SqlFilter();
     Recordset children = ExecuteSql(QStringLiteral("select %1,%2 from %3 where %4=?")
                                         .arg(m_table.idColumn, m_table.textColumn, m_table.table, m_table.parentColumn)
                                         + limit.sql,

@@ -1,0 +1,24 @@
+#include "ProgramWindows.h"
+
+#include "attendance/AttendanceWindows.h"
+#include "controllers/ControllerWindows.h"
+#include "doors/DoorWindows.h"
+#include "monitor/MonitorWindows.h"
+#include "personnel/PersonnelWindows.h"
+#include "records/RecordWindows.h"
+#include "rights/RightWindows.h"
+#include "shell/ShellWindows.h"
+#include "timezones/TimeZoneWindows.h"
+
+void RegisterProgramWindows()
+{
+    RegisterShellWindows();
+    RegisterPersonnelWindows();
+    RegisterControllerWindows();
+    RegisterTimeZoneWindows();
+    RegisterDoorWindows();
+    RegisterRecordWindows();
+    RegisterRightWindows();
+    RegisterMonitorWindows();
+    RegisterAttendanceWindows();
+}
