@@ -9,6 +9,7 @@
 #include "core/Rights.h"
 #include "shell/frmCompanyInfo.h"
 #include "shell/CoolGrid.h"
+#include "shell/ShellWindows.h"
 #include "shell/frmMDI.h"
 #include "shell/frmSystemInfo.h"
 
@@ -52,6 +53,8 @@ QString Box(QWidget &w, const char *name) { return w.findChild<QLineEdit *>(QLat
 class TestCompanyInfo : public QObject {
     Q_OBJECT
 private slots:
+    // The main window opens the shell's own windows by name.
+    void initTestCase() { RegisterShellWindows(); }
     void storeEmptyAndTwice_data() { TestApp::AddEngineRows(); }
     void storeEmptyAndTwice();
     void storeTrimsAllButIntroduction_data() { TestApp::AddEngineRows(); }

@@ -12,6 +12,7 @@
 #include "shell/GridRowStore.h"
 #include "shell/ListQuery.h"
 #include "shell/ListWindow.h"
+#include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 #include "shell/frmExportExcel.h"
 #include "shell/frmFileRelation.h"
@@ -32,6 +33,8 @@
 class TestListWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The main window opens the shell's own windows by name.
+    void initTestCase() { RegisterShellWindows(); }
     void gridConventions();
     void formatStringAndWidths();
     void loadDataCountsRows_data() { TestApp::AddEngineRows(); }

@@ -14,6 +14,7 @@
 #include "core/Rights.h"
 #include "core/Settings.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShellWindows.h"
 #include "shell/frmAbout.h"
 #include "shell/frmCompanyInfo.h"
 #include "shell/frmExportExcel.h"
@@ -90,6 +91,8 @@ template <typename T> T *Child(QWidget &w, const char *name)
 class TestUserInput : public QObject {
     Q_OBJECT
 private slots:
+    // The main window opens the shell's own windows by name.
+    void initTestCase() { RegisterShellWindows(); }
     void cleanup()
     {
         delete frmMDI::Instance();
