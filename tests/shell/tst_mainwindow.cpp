@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "shell/CoolGrid.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
@@ -107,6 +108,8 @@ void CreatePersonnelTables()
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    // The main window opens the shell's own windows by name; tests that need others register stubs.
+    void initTestCase() { RegisterShellWindows(); }
     void cleanup()
     {
         CloseMainWindow();
