@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 #include "core/Startup.h"
+#include "shell/OpeningSize.h"
 #include "shell/ShellHooks.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
     ShellHooks().programEnded = [] { QCoreApplication::quit(); };
     InstallLoginHook();
     RegisterProgramWindows();
+    InstallOpeningSizeRule();
 
     Main();
     for (QWidget *w : QApplication::topLevelWidgets())

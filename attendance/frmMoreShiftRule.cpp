@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "shell/CoolGridLists.h"
 #include "shell/WindowRegistry.h"
 
@@ -82,6 +83,7 @@ void frmMoreShiftRule::FormatGrid()
         editable << c;
     }
     grid->SetEditableCols(editable);
+    LimitToColumn(grid, kColName, QStringLiteral("MoreShiftRuleHead"), QStringLiteral("Name"));
 }
 
 void frmMoreShiftRule::LoadData()

@@ -78,6 +78,7 @@ frmMacAdd::frmMacAdd(QWidget *parent) : QDialog(parent)
         group->addButton(o);
 
     txtId->setEnabled(false);
+    LimitToColumn(txtId, QStringLiteral("MJ_MacInfo"), QStringLiteral("cMacId"));
     txtSN->setMaxLength(7);
     LimitToColumn(txtExposition, QStringLiteral("MJ_MacInfo"), QStringLiteral("vExposition"));
     LimitToColumn(txtIp, QStringLiteral("MJ_MacInfo"), QStringLiteral("vIP"));

@@ -8,6 +8,7 @@
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
+#include "shell/ColumnLimit.h"
 #include "shell/CoolGridLists.h"
 #include "shell/WindowRegistry.h"
 
@@ -111,9 +112,14 @@ void frmMacDoorInfo::SetUpGrids()
     const int doorWidths[] = {1000, 1400, 1200, 1700, 3000, 1500};
     for (int c = 1; c <= 6; ++c)
         m_doors->SetColWidth(c, doorWidths[c - 1]);
-    SetColComboList(m_doors, AreaCol, AreaList());
+    // With no areas stored yet the area is typed, as long as its column takes.
+    const QString areas = AreaList();
+    SetColComboList(m_doors, AreaCol, areas);
+    if (areas.isEmpty())
+        LimitToColumn(m_doors, AreaCol, QStringLiteral("LayerDoorInfo"), QStringLiteral("vLayerId"));
     // The door id is never edited; every other column is.
     m_doors->SetEditableCols({NameCol, DelayCol, ChnShowCol, BuzzerCol, AreaCol});
+    LimitToColumn(m_doors, NameCol, QStringLiteral("MJ_DoorInfo"), QStringLiteral("vDoorName"));
 
     m_readers->SetCols(5);
     m_readers->SetColBoolean(1, false);

@@ -3,6 +3,7 @@
 #include "core/LangText.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ frmMacSetDoorName::frmMacSetDoorName(QWidget *parent) : QDialog(parent)
     setObjectName(kSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     txtDoorName = NamedControl<QLineEdit>("txtDoorName", this);
+    LimitToColumn(txtDoorName, QStringLiteral("MJ_DoorInfo"), QStringLiteral("vDoorName"));
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdExit = NamedControl<QPushButton>("cmdExit", this);
     auto *layout = new QGridLayout(this);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 namespace {
 const QString kSection = QStringLiteral("frmSetDoorWay");
@@ -84,6 +85,11 @@ frmSetDoorWay::frmSetDoorWay(QWidget *parent) : QWidget(parent)
     SplitPanel1->setControl1(m_results);
     SplitPanel1->setControl2(ListView);
     SplitPanel1->setSplitPercent(40);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarFrm);
+    layout->addWidget(SplitPanel1, 1);
     setWindowTitle(Text(QStringLiteral("Caption")));
     resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(6000));
 }
@@ -195,14 +201,6 @@ void frmSetDoorWay::UpDoorCommandWay(int state)
         ShowErrorMessage(windowTitle(), QStringLiteral("UpDoorCommandWay"), e);
     }
     SetActionsEnabled(true);
-}
-
-void frmSetDoorWay::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int top = ToolBarFrm->sizeHint().height();
-    ToolBarFrm->setGeometry(0, 0, width(), top);
-    SplitPanel1->setGeometry(0, top, width(), qMax(0, height() - top));
 }
 
 void frmSetDoorWay::closeEvent(QCloseEvent *event)

@@ -10,11 +10,81 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <climits>
 
 namespace {
 
 constexpr int kDefaultColTwips = 1000;
+
+// Runs `changed` whenever the watched widget changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget *watched, std::function<void()> changed) : QObject(watched), m_changed(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_changed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+// The widths a list shows its columns at: each column as wide as its header and the widest cell of
+// the rows on screen (never wider than the list), and as wide as the window set it while the list
+// has room for that; when it has not, the window's widths give way first, so that every column
+// still shows. A column the window hid (hidden, or no width and no header) keeps its width (-1).
+QVector<int> FittedWidths(const CoolGrid *grid, const QStyleOptionViewItem &option)
+{
+    const CoolGridModel *model = grid->Model();
+    const int room = grid->viewport()->width();
+    const int rowHeight = qMax(1, grid->verticalHeader()->defaultSectionSize());
+    const int first = qMax(0, grid->rowAt(0));
+    const int last = qMin(model->rowCount(), first + grid->viewport()->height() / rowHeight + 1);
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    QVector<int> needed(grid->Cols(), -1), wanted(grid->Cols(), -1);
+    int neededSum = 0, wantedSum = 0;
+    for (int c = 0; c < grid->Cols(); ++c) {
+        const int set = CoolGrid::TwipsToPixels(grid->ColWidth(c));
+        const int header = grid->HeaderTextWidth(c);
+        if (grid->isColumnHidden(c) || qMax(set, header) == 0)
+            continue;
+        int content = 0;
+        if (!model->Boolean(c))
+            for (int r = first; r < last; ++r) {
+                const QModelIndex index = model->index(r, c);
+                if (!index.data(Qt::DisplayRole).toString().isEmpty())
+                    content = qMax(content, grid->itemDelegateForIndex(index)->sizeHint(option, index).width() + gridLine);
+            }
+        // A column without a header text (the row-header column) keeps what it was set; a tick
+        // column needs its header and a tick box.
+        if (header == 0)
+            needed[c] = set;
+        else if (model->Boolean(c))
+            needed[c] = qMax(header, grid->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grid) + 8);
+        else
+            needed[c] = qMax(header, qMin(content, room));
+        wanted[c] = qMax(needed[c], set);
+        neededSum += needed[c];
+        wantedSum += wanted[c];
+    }
+    if (wantedSum <= room || neededSum >= room)
+        return wantedSum <= room ? wanted : needed;
+    // Share the room left over what every column needs by what each was set beyond it.
+    const double share = double(room - neededSum) / double(wantedSum - neededSum);
+    QVector<int> widths = needed;
+    for (int c = 0; c < widths.size(); ++c)
+        if (widths[c] >= 0)
+            widths[c] += int((wanted[c] - needed[c]) * share);
+    return widths;
+}
 
 // The rows of a recordset, handed to the grid once.
 class RecordsetRows : public GridRowSource {
@@ -72,6 +142,27 @@ CoolGrid::CoolGrid(QWidget *parent)
     connect(m_model, &CoolGridModel::cellEdited, this, &CoolGrid::cellChanged);
     connect(m_model, &CoolGridModel::loadFinished, this, &CoolGrid::loadFinished);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { emit cellClicked(i.row(), i.column()); });
+    // Columns follow the rows of the first screen once a change has settled: one pass for a load,
+    // however many rows or cells it touched.
+    auto *fit = new QTimer(this);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    connect(fit, &QTimer::timeout, this, [this] {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QVector<int> widths = FittedWidths(this, option);
+        m_applyingWidth = true;
+        for (int c = 0; c < widths.size(); ++c)
+            if (widths[c] >= 0 && widths[c] != columnWidth(c))
+                setColumnWidth(c, widths[c]);
+        m_applyingWidth = false;
+    });
+    auto refit = [fit] { fit->start(); };
+    connect(m_model, &QAbstractItemModel::modelReset, fit, refit);
+    connect(m_model, &QAbstractItemModel::rowsInserted, fit, refit);
+    connect(m_model, &QAbstractItemModel::dataChanged, fit, refit);
+    connect(m_model, &QAbstractItemModel::layoutChanged, fit, refit);
+    new ResizeWatch(viewport(), refit);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &i) { emit cellDoubleClicked(i.row(), i.column()); });
 }

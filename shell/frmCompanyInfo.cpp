@@ -182,6 +182,8 @@ void frmCompanyInfo::cmdClearPic_Click() { txtCompanyPic->clear(); }
 
 void frmCompanyInfo::cmdConfirm_Click()
 {
+    if (!FitsItsColumn(txtCompanyIntroduction))
+        return;
     QVariantList values;
     for (QLineEdit *box : {txtCompanyID, txtCompanyNameCHN, txtCompanyNameEN, txtCompanyTel, txtCompanyOwner,
                            txtCompanyAddress, txtCompanyPic, txtCompanyFax})

@@ -15,6 +15,7 @@
 #include "shell/Navigation.h"
 #include "shell/ShellHooks.h"
 #include "shell/StatusPanels.h"
+#include "shell/OpeningSize.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLockSys.h"
@@ -730,11 +731,16 @@ bool frmMDI::ShowWindow(QWidget *window, int mode)
             alive->deleteLater();
         return true;
     }
+    // The size the window gave itself is its opening size; the frame adds its own edges to it.
+    const QSize own = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *frame = m_mdi->addSubWindow(window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_DeleteOnClose);
     frame->setWindowIcon(windowIcon());
+    if (own.isValid())
+        frame->resize(own + (frame->size() - frame->contentsRect().size()));
     frame->show();
+    FitIntoArea(frame, m_mdi->viewport()->rect());
     if (ShowMode(mode) == ShowMode::WindowToFront) {
         m_mdi->setActiveSubWindow(frame);
         frame->raise();

@@ -10,6 +10,7 @@
 #include "platform/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "shell/TimeTextBox.h"
 #include "shell/WindowRegistry.h"
 #include "timezones/frmMacUpTime.h"
@@ -50,6 +51,7 @@ frmMJHolidayManageAdd::frmMJHolidayManageAdd(QWidget *parent) : QDialog(parent)
     txtEndT->setObjectName(QStringLiteral("txtEndT"));
     Label4 = NamedControl<QLabel>("Label4", this);
     txtMemo = NamedControl<QPlainTextEdit>("txtMemo", this);
+    LimitToColumn(txtMemo, QStringLiteral("MJ_Holiday"), QStringLiteral("mMemo"));
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdClose = NamedControl<QPushButton>("cmdClose", this);
     for (QDateEdit *d : {dtpBeginD, dtpEndD}) {
@@ -107,6 +109,8 @@ void frmMJHolidayManageAdd::cmdOK_Click()
         refuse("ValidDTNeed");
         return;
     }
+    if (!FitsItsColumn(txtMemo))
+        return;
     try {
         const qint64 number = id.toLongLong();
         Recordset rs = ExecuteSql(QStringLiteral("select * from MJ_Holiday where cHolidayId=?"), {number});

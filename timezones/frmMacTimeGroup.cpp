@@ -7,6 +7,7 @@
 #include "core/TextRules.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "timezones/frmMacTime.h"
 
 #include <QComboBox>
@@ -33,10 +34,11 @@ frmMacTimeGroup::frmMacTimeGroup(QWidget *parent) : QDialog(parent)
     cmbTimeGroupId = NamedControl<QComboBox>("cmbTimeGroupId", this);
     Label4 = NamedControl<QLabel>("Label4", this);
     txtTimeGroupName = NamedControl<QLineEdit>("txtTimeGroupName", this);
-    txtTimeGroupName->setMaxLength(50);
+    LimitToColumn(txtTimeGroupName, QStringLiteral("MJ_MacTimeHeader"), QStringLiteral("vTimeName"));
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Label3 = NamedControl<QLabel>("Label3", this);
     txtTimeMemo = NamedControl<QPlainTextEdit>("txtTimeMemo", this);
+    LimitToColumn(txtTimeMemo, QStringLiteral("MJ_MacTimeHeader"), QStringLiteral("vTimeMemo"));
     auto *week = new QVBoxLayout(Frame1);
     Label2.resize(7);
     for (int i = 0; i < 7; ++i) {
@@ -172,6 +174,8 @@ bool frmMacTimeGroup::SaveDB()
         if (!zone.IsOpen() || zone.Eof())
             return refuse("TipErr3", picker);
     }
+    if (!FitsItsColumn(txtTimeMemo))
+        return false;
     try {
         const int number = cmbTimeGroupId->currentText().trimmed().toInt();
         Recordset rs = ExecuteSql(QStringLiteral("select * from MJ_MacTimeHeader where cTimeId=?"), {number});

@@ -7,6 +7,7 @@
 #include "core/TextRules.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "shell/TimeTextBox.h"
 #include "timezones/TimeRules.h"
 #include "timezones/frmMacTime.h"
@@ -36,7 +37,7 @@ frmMacTimeInfo::frmMacTimeInfo(QWidget *parent) : QDialog(parent)
     cmbId = NamedControl<QComboBox>("cmbId", this);
     Label4 = NamedControl<QLabel>("Label4", this);
     txtTimaName = NamedControl<QLineEdit>("txtTimaName", this);
-    txtTimaName->setMaxLength(50);
+    LimitToColumn(txtTimaName, QStringLiteral("MJ_MacTime"), QStringLiteral("vName"));
     Frame3 = NamedControl<QGroupBox>("Frame3", this);
     Frame2 = NamedControl<QGroupBox>("Frame2", this);
     Frame4 = NamedControl<QGroupBox>("Frame4", this);

@@ -6,6 +6,7 @@
 #include "doors/frmMacDoorInfo.h"
 #include "shell/CoolGridLists.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,8 @@ private slots:
     void delayChecks();
     void nameChecks_data() { TestApp::AddEngineRows(); }
     void nameChecks();
+    void typedNameTakesWhatItsColumnHolds_data() { TestApp::AddEngineRows(); }
+    void typedNameTakesWhatItsColumnHolds();
     void savesDoorsReadersAndAreas_data() { TestApp::AddEngineRows(); }
     void savesDoorsReadersAndAreas();
     void roles_data();
@@ -173,6 +176,32 @@ void TestDoorParameters::nameChecks()
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(StoredNames("M0001"), (QStringList{"North", "South", "Twin", "TWIN"}));
     QCOMPARE(StoredNames("M0002"), QStringList{"Lobby"});
+}
+
+void TestDoorParameters::typedNameTakesWhatItsColumnHolds()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDoorController("M0001", "0400001");
+    frmMacDoorInfo w;
+    w.setProperty("MacId", "M0001");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CoolGrid *g = Doors(w);
+    // 89 characters typed into the name cell: the cell takes the 50 the column holds.
+    const QString typed = QStringLiteral("Main entrance of the north wing, ground floor, beside the lifts and the post room").leftJustified(89, 'x');
+    g->setCurrentCell(0, 2);
+    g->edit(g->model()->index(0, 2));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed.left(50));
+    QTest::keyClick(editor, Qt::Key_Tab); // on to the next cell: the typed name is kept
+    QCoreApplication::processEvents();
+    QCOMPARE(g->TextMatrix(1, 2), typed.left(50));
+    w.cmdOK_Click();
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(ExecuteSql("select vDoorName from MJ_DoorInfo where cDoorId='M0001-1'").Text(0), typed.left(50));
 }
 
 void TestDoorParameters::savesDoorsReadersAndAreas()

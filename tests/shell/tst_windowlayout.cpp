@@ -1,6 +1,9 @@
 // Every window of the program as the operator meets it, in every language, laid out offscreen:
 // no control outside its window or under another one, no text of a label or button cut short, no
-// grid header text wider than its column, and a default button in every dialog.
+// grid header text wider than its column, and a default button in every dialog. Every window opens
+// at least at its size hint and inside the work area; every list filled with sample rows and a row
+// of the longest stored names shows each cell of its first screen uncut; every box or grid column
+// the operator types into is limited to the table column it writes.
 //
 // With VELMORA_SCREENSHOTS=<folder>, the screenshots slot saves pictures of the main windows and of
 // the personnel and controller windows with a few rows, in English and Simplified Chinese (run it under xvfb-run with QT_QPA_PLATFORM=xcb).
@@ -13,6 +16,7 @@
 #include "attendance/frmMoreShiftInfo.h"
 #include "attendance/frmRegleaveType.h"
 #include "attendance/frmWorkShift.h"
+#include "core/ColumnLengths.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -24,7 +28,9 @@
 #include "personnel/frmChooseEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
+#include "shell/OpeningSize.h"
 #include "shell/ListWindow.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
@@ -50,12 +56,18 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +78,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QTreeView>
 #include <QtTest>
 #include <functional>
@@ -91,6 +104,17 @@ Opened InMainWindow(const std::function<void(frmMDI &)> &open)
     if (auto *frame = qobject_cast<QMdiSubWindow *>(main->ActiveChild()))
         o.window = frame->widget();
     return o;
+}
+
+// Opens a window by its tree node or menu item, and runs a command of the list it shows.
+void OpenFromMain(frmMDI &main, const char *key, const char *command = "")
+{
+    if (!main.OpenNode(QString::fromLatin1(key)))
+        if (auto *item = main.findChild<QAction *>(QString::fromLatin1(key)))
+            item->trigger();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(main.ActiveChild()))
+        if (auto *list = qobject_cast<ListWindow *>(frame->widget()); list && *command)
+            list->RunCommand(QString::fromLatin1(command));
 }
 
 template <class Window>
@@ -181,6 +205,19 @@ const std::vector<WindowCase> &Windows()
          }},
         {"frmMacOpendoor", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacOpendoor")); }); }},
         {"frmLayerMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Layer")); }); }},
+        {"frmMacInfo", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacInfo")); }); }},
+        {"frmSetDoorWay", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "DoorState"); }); }},
+        {"frmViewANReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "ViewANReport", "cmdFind"); }); }},
+        {"frmViewJBReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "ViewJBReport", "cmdFind"); }); }},
+        {"frmMacDoorInfo", false, [] {
+             QWidget *doors = CreateRegisteredWindow(QStringLiteral("frmMacDoorInfo"));
+             doors->setProperty("MacId", QStringLiteral("M0009"));
+             QMetaObject::invokeMethod(doors, "Form_Load");
+             Opened o;
+             o.owner.reset(doors);
+             o.window = doors;
+             return o;
+         }},
     };
     return windows;
 }
@@ -350,6 +387,177 @@ QStringList AllLayoutFaults(QWidget *root)
     return faults;
 }
 
+
+// Where the window opened: inside the work area it opened in (the main window's area for a window
+// shown there, the screen's otherwise), and at least at its size hint as far as that area allows.
+QStringList OpeningFaults(QWidget *w)
+{
+    QMdiSubWindow *frame = nullptr;
+    for (QWidget *p = w; p && !frame; p = p->parentWidget())
+        frame = qobject_cast<QMdiSubWindow *>(p);
+    QRect area, placed;
+    if (frame && frame->mdiArea()) {
+        area = frame->mdiArea()->viewport()->rect();
+        placed = frame->geometry();
+    } else {
+        area = w->window()->screen()->availableGeometry();
+        placed = w->window()->frameGeometry();
+    }
+    QStringList faults;
+    if (!area.contains(placed))
+        faults << QStringLiteral("opens at %1,%2 %3x%4, outside the work area %5,%6 %7x%8")
+                      .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+                      .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    const QSize hint = w->sizeHint();
+    const QSize room = area.size() - (placed.size() - w->size());
+    if (hint.isValid() && (w->width() < qMin(hint.width(), room.width()) || w->height() < qMin(hint.height(), room.height())))
+        faults << QStringLiteral("opens at %1x%2, smaller than its size hint %3x%4")
+                      .arg(w->width()).arg(w->height()).arg(hint.width()).arg(hint.height());
+    return faults;
+}
+
+// Every list and grid: each cell of the rows on its first screen shows its whole text (or, wider
+// than the list, fills it), no column is wider than the list, and while the list has room for every column none lies past its right edge.
+QStringList GridCellFaults(QWidget *root)
+{
+    QStringList faults;
+    for (QTableView *view : root->findChildren<QTableView *>()) {
+        if (!view->isVisibleTo(root) || !view->model())
+            continue;
+        QAbstractItemModel *model = view->model();
+        QHeaderView *header = view->horizontalHeader();
+        const int room = view->viewport()->width();
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.font = view->font();
+        option.fontMetrics = QFontMetrics(view->font());
+        const int first = qMax(0, view->rowAt(0));
+        int last = view->rowAt(view->viewport()->height() - 1);
+        last = last < 0 ? model->rowCount() - 1 : last;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int neededSum = 0;
+        QVector<int> columns;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (view->isColumnHidden(c) || header->sectionSize(c) == 0)
+                continue;
+            columns << c;
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            int needed = title.isEmpty() ? header->sectionSize(c) : header->fontMetrics().horizontalAdvance(title) + 2 * margin;
+            for (int r = first; r <= last; ++r) {
+                const QModelIndex index = model->index(r, c);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty() || index.data(Qt::CheckStateRole).isValid())
+                    continue;
+                const int cell = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                needed = qMax(needed, cell);
+                // A text wider than the whole list may fill the list and no more.
+                if (cell > header->sectionSize(c) && header->sectionSize(c) < room)
+                    faults << QStringLiteral("cell \"%1\" of %2 (row %3, column \"%4\") needs %5 px, its column has %6")
+                                  .arg(text, Describe(view)).arg(r).arg(title).arg(cell).arg(header->sectionSize(c));
+            }
+            if (header->sectionSize(c) > room)
+                faults << QStringLiteral("column \"%1\" of %2 is %3 px wide, wider than the list's %4")
+                              .arg(title, Describe(view)).arg(header->sectionSize(c)).arg(room);
+            neededSum += needed;
+        }
+        if (neededSum <= room)
+            for (int c : columns) {
+                const int right = header->sectionPosition(c) + header->sectionSize(c);
+                if (right > room)
+                    faults << QStringLiteral("column \"%1\" of %2 ends at %3 px, past the list's %4, though every column fits")
+                                  .arg(model->headerData(c, Qt::Horizontal).toString(), Describe(view)).arg(right).arg(room);
+            }
+    }
+    return faults;
+}
+
+// Boxes that take text the operator types but write no table column (a search, a number), by
+// "window/box": they need no length limit.
+const QStringList kBoxesWritingNoColumn = {
+    // Searches and filters.
+    QStringLiteral("frmEmployee/txtEmpId"), QStringLiteral("frmMacPower/txtCardNo"), QStringLiteral("frmMacPower/txtEmpId"),
+    QStringLiteral("frmMacPower/cmbDoor"), QStringLiteral("frmMoreShiftEmp/txtEmpId"), QStringLiteral("frmMoreShiftSchcme/txtEmpId"),
+    QStringLiteral("frmQFind/txtFind"), QStringLiteral("frmMacPowerInfo/txtCardNo"),
+    // A card looked up among the stored ones.
+    QStringLiteral("frmCardsInfo/txtCardNo"), QStringLiteral("frmInOutConfirmInfo/txtCardNo"), QStringLiteral("frmMacFirstOpenDoorInfo/txtCardNo"),
+    // Numbers.
+    QStringLiteral("frmCardsInfo/txtCardsCounts"), QStringLiteral("frmMacDoorInfo/CoolGrid:3"), QStringLiteral("frmMoreShiftRule/CoolGrid:2"),
+    QStringLiteral("frmWorkShift/txtAhead_2"), QStringLiteral("frmWorkShift/txtDelay_2"), QStringLiteral("frmWorkShift/txtDeferMins"),
+    QStringLiteral("frmWorkShift/txtLateIgnore"), QStringLiteral("frmWorkShift/txtLateCalHrs"), QStringLiteral("frmWorkShift/txtLeaveIgnore"),
+    QStringLiteral("frmWorkShift/txtLeaveCalHrs"), QStringLiteral("frmMoreShiftInfo/txtLateIgnore"), QStringLiteral("frmMoreShiftInfo/txtLeaveIgnore"),
+    QStringLiteral("frmMoreShiftInfo/txtAheadAndDelay"), QStringLiteral("frmMoreShiftInfo/txtDeferMins"), QStringLiteral("frmMoreShiftInfo/txtOverTimeMins"),
+    // The door window's focus keeper, one pixel square.
+    QStringLiteral("frmMacDoorInfo/Text1"),
+};
+
+bool WritesNoColumn(const QWidget *root, const QWidget *box)
+{
+    return kBoxesWritingNoColumn.contains(root->objectName() + QLatin1Char('/') + box->objectName());
+}
+
+// The length the column named "table.column" holds.
+int ColumnLength(const QString &tableColumn)
+{
+    return ColumnTextLength(tableColumn.section(QLatin1Char('.'), 0, 0), tableColumn.section(QLatin1Char('.'), 1));
+}
+
+// Every box and typed grid column the operator writes into is limited to its table column, and no
+// limit is larger than the column.
+QStringList LimitFaults(QWidget *root)
+{
+    QStringList faults;
+    auto check = [&](const QString &what, const QString &column, int limit) {
+        const int length = ColumnLength(column);
+        if (length > 0 && (limit < 0 || limit > length))
+            faults << QStringLiteral("%1 takes %2 characters into %3, which holds %4").arg(what).arg(limit).arg(column).arg(length);
+    };
+    for (QLineEdit *box : root->findChildren<QLineEdit *>()) {
+        QWidget *owner = box->parentWidget();
+        if (qobject_cast<QAbstractSpinBox *>(owner) || qobject_cast<CoolGrid *>(owner ? owner->parentWidget() : nullptr))
+            continue; // a number or date, or a grid's open cell editor
+        if (auto *combo = qobject_cast<QComboBox *>(owner); combo && !combo->isEditable())
+            continue;
+        if (box->isReadOnly() || !box->isVisibleTo(root) || !box->inputMask().isEmpty() || box->validator()
+            || box->echoMode() != QLineEdit::Normal)
+            continue;
+        const QWidget *named = qobject_cast<QComboBox *>(owner) ? owner : box;
+        const QString column = LimitedColumn(box);
+        if (!column.isEmpty())
+            check(Describe(named), column, box->maxLength());
+        else if (box->maxLength() >= 32767 && !WritesNoColumn(root, named))
+            faults << QStringLiteral("%1 takes text of any length").arg(Describe(named));
+    }
+    for (QPlainTextEdit *box : root->findChildren<QPlainTextEdit *>()) {
+        if (box->isReadOnly() || !box->isVisibleTo(root))
+            continue;
+        const QString column = LimitedColumn(box);
+        if (!column.isEmpty())
+            check(Describe(box), column, box->property("columnLength").toInt());
+        else if (!WritesNoColumn(root, box))
+            faults << QStringLiteral("%1 takes text of any length").arg(Describe(box));
+    }
+    for (QTextEdit *box : root->findChildren<QTextEdit *>())
+        if (!box->isReadOnly() && box->isVisibleTo(root) && !WritesNoColumn(root, box))
+            faults << QStringLiteral("%1 takes text of any length").arg(Describe(box));
+    for (CoolGrid *grid : root->findChildren<CoolGrid *>()) {
+        if (!grid->isVisibleTo(root) || grid->editTriggers() == QAbstractItemView::NoEditTriggers)
+            continue;
+        for (int c = 0; c < grid->Cols(); ++c) {
+            // A typed column: editable, no tick box, and the grid's own line editor (not a list).
+            if (!grid->Model()->Editable(c) || grid->Model()->Boolean(c) || grid->isColumnHidden(c))
+                continue;
+            const QString what = QStringLiteral("column \"%1\" of %2").arg(grid->TextMatrix(0, c), Describe(grid));
+            const QString column = LimitedColumn(grid, c);
+            if (!column.isEmpty())
+                check(what, column, CellEditLimit(grid, c));
+            else if (!grid->itemDelegateForColumn(c) && !WritesNoColumn(root, grid)
+                     && !kBoxesWritingNoColumn.contains(root->objectName() + QStringLiteral("/%1:%2").arg(grid->objectName()).arg(c)))
+                faults << QStringLiteral("%1 takes text of any length").arg(what);
+        }
+    }
+    return faults;
+}
+
 // Departments, employees and controllers for the pictures of the personnel and controller windows.
 void AddSampleRows()
 {
@@ -431,6 +639,39 @@ void AddDeviceSampleRows()
     }
 }
 
+// A text as long as the column holds: words, as an operator would type them.
+QString Longest(const char *table, const char *column)
+{
+    const int length = ColumnTextLength(QString::fromLatin1(table), QString::fromLatin1(column));
+    return QStringLiteral("Longest name of its kind ").repeated(length / 25 + 1).left(length).trimmed().leftJustified(length, QLatin1Char('x'));
+}
+
+// The sample rows and one more of every list's longest stored names: a controller, its doors and
+// readers, an employee with a card, rights and records on the doors.
+void AddLongestRows()
+{
+    AddSampleRows();
+    AddDeviceSampleRows();
+    AddShiftSampleRows();
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values('M0009','0900099','TCP/IP',"
+                              "'192.168.100.200','60000',?)"),
+               {Longest("MJ_MacInfo", "vExposition")});
+    ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,'')"), {Longest("Depart", "vDepart")});
+    ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,vCardNoD,vCardNoH) values('E0099',?,?,"
+                              "'25565535','1677721599','63FFFFFF')"),
+               {Longest("Employee", "vEmp_name"), Longest("Depart", "vDepart")});
+    for (int door = 1; door <= 4; ++door) {
+        const QString id = QStringLiteral("M0009-%1").arg(door);
+        ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values('M0009',?,?)"), {id, Longest("MJ_DoorInfo", "vDoorName")});
+        ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact,lImpact) values('M0009',?,1,?,1)"),
+                   {id, Longest("MJ_ReadInfo", "vImpact")});
+        ExecuteSql(QStringLiteral("insert into MJ_MacANRecord(cMacId,cDoorId,dTime,iStatus,vMemo) values('M0009',?,?,0,?)"),
+                   {id, QDateTime(QDate::currentDate(), QTime(23, 59, 59)), Longest("MJ_DoorInfo", "vDoorName")});
+        ExecuteSql(QStringLiteral("insert into MJ_MacJBRecord(cMacId,cDoorId,dTime,iStatus,vMemo) values('M0009',?,?,143,?)"),
+                   {id, QDateTime(QDate::currentDate(), QTime(23, 59, 58)), Longest("MJ_DoorInfo", "vDoorName")});
+    }
+}
+
 // A registered window opened bare and loaded as its opener loads it.
 std::unique_ptr<QWidget> OpenRegistered(const QString &name, const QVariantMap &properties = {})
 {
@@ -454,14 +695,24 @@ std::unique_ptr<QWidget> OpenRegistered(const QString &name, const QVariantMap &
 class TestWindowLayout : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
     void faultsAreFound();
+    void faultsAreFoundOnOpening();
+    void faultsAreFoundInCells();
+    void faultsAreFoundInLimits();
     void windowsAreLaidOut_data();
     void windowsAreLaidOut();
     void rightsEditorButtonsUnderTheirColumns_data();
     void rightsEditorButtonsUnderTheirColumns();
     void screenshots();
 };
+
+void TestWindowLayout::initTestCase()
+{
+    // As the program's top does.
+    InstallOpeningSizeRule();
+}
 
 void TestWindowLayout::cleanup()
 {
@@ -509,6 +760,111 @@ void TestWindowLayout::faultsAreFound()
     QCOMPARE(LayoutFaults(&d), QStringList());
 }
 
+void TestWindowLayout::faultsAreFoundOnOpening()
+{
+    TestApp app(TestApp::Engine::SQLite, QStringLiteral("English"));
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // A window whose controls need more than it was given, and one reaching past the work area.
+    QDialog d;
+    d.setObjectName(QStringLiteral("dlgSmall"));
+    auto *layout = new QVBoxLayout(&d);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    layout->addWidget(new QLabel(QStringLiteral("A line of text that needs its room"), &d));
+    d.resize(40, 20);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.resize(40, 20);
+    Settle(&d);
+    QVERIFY2(OpeningFaults(&d).join(QLatin1Char('\n')).contains(QStringLiteral("smaller than its size hint")), qPrintable(OpeningFaults(&d).join(QLatin1Char('\n'))));
+    d.setGeometry(area.right() - 100, area.top() + 50, 300, 200);
+    Settle(&d);
+    QVERIFY2(OpeningFaults(&d).join(QLatin1Char('\n')).contains(QStringLiteral("outside the work area")), qPrintable(OpeningFaults(&d).join(QLatin1Char('\n'))));
+    // The rule puts both right as the window is shown again.
+    d.hide();
+    d.resize(40, 20);
+    d.show();
+    Settle(&d);
+    QCOMPARE(OpeningFaults(&d), QStringList());
+    // A window in the main window's area that reaches past it.
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    RegisterProgramWindows();
+    Opened doorState = InMainWindow([](frmMDI &m) { OpenFromMain(m, "DoorState"); });
+    QVERIFY(doorState.window);
+    Settle(doorState.window);
+    QCOMPARE(OpeningFaults(doorState.window), QStringList());
+    qobject_cast<QMdiSubWindow *>(doorState.window->parentWidget())->resize(area.width() * 2, 100);
+    QVERIFY(OpeningFaults(doorState.window).join(QLatin1Char('\n')).contains(QStringLiteral("outside the work area")));
+}
+
+void TestWindowLayout::faultsAreFoundInCells()
+{
+    TestApp app(TestApp::Engine::SQLite, QStringLiteral("English"));
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QWidget w;
+    w.resize(400, 200);
+    auto *grid = new CoolGrid(&w);
+    grid->setGeometry(0, 0, 400, 200);
+    grid->SetCols(4);
+    grid->SetFormatString(QStringLiteral("|Tick|Name|Result"));
+    grid->SetColBoolean(1, true);
+    grid->SetRows(3);
+    grid->SetTextMatrix(1, 2, QStringLiteral("A name longer than the width its column was set"));
+    grid->SetTextMatrix(2, 3, QStringLiteral("Done"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Settle(&w);
+    // The grid fits itself: the name shows whole, and every column shows.
+    QCOMPARE(GridCellFaults(&w), QStringList());
+    // Set back to the widths the window gave: the name is cut, the result column lies off the list.
+    grid->setColumnWidth(2, 60);
+    grid->setColumnWidth(3, 600);
+    QString faults = GridCellFaults(&w).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("cell \"A name longer than the width its column was set\"")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("column \"Result\" of CoolGrid (CoolGrid) is 600 px wide")), qPrintable(faults));
+    grid->setColumnWidth(3, 350);
+    faults = GridCellFaults(&w).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("column \"Result\" of CoolGrid (CoolGrid) ends at")), qPrintable(faults));
+    // A resize of the list fits it again.
+    w.resize(420, 200);
+    grid->resize(420, 200);
+    Settle(&w);
+    QCOMPARE(GridCellFaults(&w), QStringList());
+}
+
+void TestWindowLayout::faultsAreFoundInLimits()
+{
+    TestApp app(TestApp::Engine::SQLite, QStringLiteral("English"));
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QDialog d;
+    d.setObjectName(QStringLiteral("dlgLimits"));
+    auto *layout = new QVBoxLayout(&d);
+    auto *name = new QLineEdit(&d);
+    name->setObjectName(QStringLiteral("txtDoorName"));
+    auto *memo = new QPlainTextEdit(&d);
+    memo->setObjectName(QStringLiteral("txtMemo"));
+    auto *grid = new CoolGrid(&d);
+    grid->SetCols(3);
+    grid->SetFormatString(QStringLiteral("|Tick|Door"));
+    grid->SetEditableCols({2});
+    for (QWidget *c : std::initializer_list<QWidget *>{name, memo, grid})
+        layout->addWidget(c);
+    d.show();
+    Settle(&d);
+    QString faults = LimitFaults(&d).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("txtDoorName (QLineEdit) takes text of any length")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("txtMemo (QPlainTextEdit) takes text of any length")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("column \"Door\" of CoolGrid (CoolGrid) takes text of any length")), qPrintable(faults));
+    // Limited to their columns: sound. A limit raised past the column is found.
+    QCOMPARE(LimitToColumn(name, QStringLiteral("MJ_DoorInfo"), QStringLiteral("vDoorName")), 50);
+    LimitToColumn(memo, QStringLiteral("MJ_Holiday"), QStringLiteral("mMemo"));
+    LimitToColumn(grid, 2, QStringLiteral("MJ_DoorInfo"), QStringLiteral("vDoorName"));
+    QCOMPARE(LimitFaults(&d), QStringList());
+    name->setMaxLength(89);
+    faults = LimitFaults(&d).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("txtDoorName (QLineEdit) takes 89 characters into MJ_DoorInfo.vDoorName, which holds 50")), qPrintable(faults));
+}
+
 void TestWindowLayout::windowsAreLaidOut_data()
 {
     QTest::addColumn<int>("window");
@@ -542,6 +898,8 @@ void TestWindowLayout::windowsAreLaidOut()
                               "values('clerk',2,0,1,?,'','')"),
                {DefaultPowerDetail(2)});
 
+    AddLongestRows();
+
     Opened opened = c.open();
     QVERIFY2(opened.window, "the window did not open");
     QWidget *w = opened.window;
@@ -549,7 +907,8 @@ void TestWindowLayout::windowsAreLaidOut()
     QVERIFY(QTest::qWaitForWindowExposed(w->window()));
     Settle(w);
 
-    const QStringList faults = AllLayoutFaults(w);
+    QStringList faults = OpeningFaults(w) + GridCellFaults(w) + LimitFaults(w);
+    faults += AllLayoutFaults(w);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     if (auto *dialog = qobject_cast<QDialog *>(w); dialog && c.needsDefaultButton) {
@@ -759,5 +1118,22 @@ void TestWindowLayout::screenshots()
     }
 }
 
-QTEST_MAIN(TestWindowLayout)
+// The windows are laid out on a screen of a small workstation's size (the offscreen platform's own
+// screen is smaller than any an operator works at).
+int main(int argc, char *argv[])
+{
+    QTemporaryDir screenDir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screenDir.isValid()) {
+        const QString config = screenDir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "work", "x": 0, "y": 0, "width": 1366, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    QApplication app(argc, argv);
+    TestWindowLayout test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_windowlayout.moc"

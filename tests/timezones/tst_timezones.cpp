@@ -391,10 +391,20 @@ void TestTimeZones::holidays()
         // Ending the minute it begins is taken; seconds are dropped.
         editor.dtpBeginD->setDate(QDate(2010, 10, 7));
         editor.txtBeginT->SetText("18:30");
+        // A memo longer than its column is refused with the length it may have; nothing is stored.
+        const QString memo = (QStringLiteral("National day") + QStringLiteral("; the gates stay locked, deliveries wait at the lodge").repeated(9)).left(439);
+        editor.txtMemo->setPlainText(memo);
+        app.ui().clear();
+        editor.cmdOK_Click();
+        QCOMPARE(app.ui().lastText(), Lang("Public", "TextTooLong").arg(255));
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QVERIFY(FirstText("select dBeginDate from MJ_Holiday where cHolidayId=5").startsWith("2010-10-01 08:00:30"));
+        editor.txtMemo->setPlainText(memo.left(255));
         editor.cmdOK_Click();
         QCOMPARE(editor.result(), int(QDialog::Accepted));
         QCOMPARE(FirstText("select bWork from MJ_Holiday where cHolidayId=5"), QStringLiteral("0"));
         QVERIFY(FirstText("select dBeginDate from MJ_Holiday where cHolidayId=5").startsWith("2010-10-07 18:30:00"));
+        QCOMPARE(FirstText("select mMemo from MJ_Holiday where cHolidayId=5"), memo.left(255));
     }
     {
         // Empty dates: today and empty times; the save asks for valid date-times.
