@@ -71,9 +71,9 @@ frmMacOpendoor::frmMacOpendoor(QWidget *parent) : QWidget(parent)
     LoadCaption();
     BuildAreaTree();
     ShowAreaDoors();
-    // Every toolbar button keeps its room.
-    setMinimumWidth(ToolBarFrm->sizeHint().width());
-    resize(qMax(CoolGrid::TwipsToPixels(13500), minimumWidth()), CoolGrid::TwipsToPixels(7500));
+    // The window opens inside the work area; a toolbar wider than it shows the rest of its
+    // buttons under its extension arrow.
+    resize(CoolGrid::TwipsToPixels(13500), CoolGrid::TwipsToPixels(7500));
 }
 
 QString frmMacOpendoor::Text(const QString &key) const { return LangText(kSection, key); }
