@@ -52,6 +52,15 @@ public:
             model->setData(index, combo->currentData().toString(), Qt::EditRole);
     }
 
+    // A column fitted narrower than its entries (an empty day of a rule) still opens a drop-down
+    // that shows them: the editor takes the room it needs over its neighbours while it is open.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        QRect rect = option.rect;
+        rect.setWidth(qMax(rect.width(), editor->sizeHint().width()));
+        editor->setGeometry(rect);
+    }
+
 private:
     QString m_list;
 };

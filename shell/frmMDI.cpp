@@ -40,6 +40,7 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -741,6 +742,9 @@ bool frmMDI::ShowWindow(QWidget *window, int mode)
         frame->resize(own + (frame->size() - frame->contentsRect().size()));
     frame->show();
     FitIntoArea(frame, m_mdi->viewport()->rect());
+    // The main window may still be settling its own layout (the program's first window): the
+    // area is measured again once it has.
+    QTimer::singleShot(0, frame, [this, frame] { FitIntoArea(frame, m_mdi->viewport()->rect()); });
     if (ShowMode(mode) == ShowMode::WindowToFront) {
         m_mdi->setActiveSubWindow(frame);
         frame->raise();

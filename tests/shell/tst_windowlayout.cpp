@@ -94,11 +94,13 @@ struct Opened {
 };
 
 // A window shown inside the main window, as the tree or menu opens it.
-Opened InMainWindow(const std::function<void(frmMDI &)> &open)
+Opened InMainWindow(const std::function<void(frmMDI &)> &open, const QSize &size = QSize())
 {
     Opened o;
     auto *main = new frmMDI;
     o.owner.reset(main);
+    if (size.isValid())
+        main->resize(size);
     main->show();
     open(*main);
     if (auto *frame = qobject_cast<QMdiSubWindow *>(main->ActiveChild()))
@@ -711,6 +713,7 @@ private slots:
 void TestWindowLayout::initTestCase()
 {
     // As the program's top does.
+    RegisterProgramWindows();
     InstallOpeningSizeRule();
 }
 
@@ -1077,12 +1080,14 @@ void TestWindowLayout::screenshots()
             {"MoreShiftSchcme", "schedules", "cmdFind"},
             {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""}};
         for (const Hosted &h : hosted) {
-            Opened o = InMainWindow([key = QString::fromLatin1(h.key)](frmMDI &m) {
-                if (!m.OpenNode(key)) {
-                    if (auto *item = m.findChild<QAction *>(key))
-                        item->trigger();
-                }
-            });
+            Opened o = InMainWindow(
+                [key = QString::fromLatin1(h.key)](frmMDI &m) {
+                    if (!m.OpenNode(key)) {
+                        if (auto *item = m.findChild<QAction *>(key))
+                            item->trigger();
+                    }
+                },
+                QSize(1100, 700));
             if (!o.window)
                 continue; // not part of the program yet
             if (auto *list = qobject_cast<ListWindow *>(o.window); list && *h.command)
