@@ -114,7 +114,7 @@ void frmHoliday::LoadData()
 void frmHoliday::SetGridHeader()
 {
     CoolGrid_->SetFormatString(L("FormatString"));
-    const int widths[ColCount] = {250, 1500, 2000, 2000, 3000};
+    const int widths[ColCount] = {250, 1500, 2700, 2700, 2000};
     for (int c = 0; c < ColCount; ++c)
         CoolGrid_->SetColWidth(c, widths[c]);
 }

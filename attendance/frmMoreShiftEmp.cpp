@@ -175,11 +175,13 @@ void frmMoreShiftEmp::LoadCaption()
     cmdOneFrom1->setText(T("SeleOne"));
     cmdOneTo1->setText(T("DeleOne"));
     cmdAllTo1->setText(T("DeleAll"));
-    const QStringList heads{T("EmpId"), T("EmpName"), T("Depart"), T("CardNo")};
+    const QStringList heads{T("EmpId"), T("EmpName"), T("DepartName"), T("CardNo")};
+    // The four columns share the list's width, none narrower than its header.
     for (QTreeWidget *list : {ListView1, ListView2}) {
         list->setHeaderLabels(heads);
-        list->setColumnWidth(0, qMax(CoolGrid::TwipsToPixels(1000), list->header()->sectionSizeHint(0)));
-        list->setColumnWidth(2, qMax(CoolGrid::TwipsToPixels(1000), list->header()->sectionSizeHint(2)));
+        const int share = qMax(CoolGrid::TwipsToPixels(900), list->viewport()->width() / 4);
+        for (int c = 0; c < heads.size(); ++c)
+            list->setColumnWidth(c, qMax(share, list->header()->sectionSizeHint(c)));
     }
 }
 

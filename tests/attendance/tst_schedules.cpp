@@ -5,7 +5,11 @@
 
 #include "attendance/ScheduleWriter.h"
 #include "attendance/frmMoreShiftEmp.h"
+#include "attendance/frmMoreShift.h"
+#include "attendance/frmMoreShiftRule.h"
 #include "attendance/frmMoreShiftSchcme.h"
+#include "shell/ShellWindows.h"
+#include "tests/platform/XlsxReadBack.h"
 #include "shell/CoolGrid.h"
 #include "core/Rights.h"
 #include "shell/StatusPanels.h"
@@ -14,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 class TestSchedules : public QObject {
@@ -30,6 +35,7 @@ private slots:
     void searchAndMoves();
     void monthView_data() { TestApp::AddEngineRows(); }
     void monthView();
+    void exportsWriteTheGrids();
 };
 
 namespace {
@@ -268,6 +274,72 @@ void TestSchedules::monthView()
     w.findChild<QComboBox *>(QStringLiteral("cmbDepart"))->setCurrentIndex(0);
     QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
     QCOMPARE(grid->Rows(), 1);
+}
+
+// The three list windows export their grid as shown: the workbooks read back hold the headers
+// and the cells of the grid.
+void TestSchedules::exportsWriteTheGrids()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("op"), QStringLiteral("27=111111/29=111111/30=111111"));
+    RegisterShellWindows();
+    AddEmployee(QStringLiteral("E1"), QStringLiteral("Ann"), QStringLiteral("Works"));
+    Exec(QStringLiteral("insert into MoreShift(MoreShiftID,MoreShiftName,CardType,beginTime1,endTime1,IsOverTime1) values(7,'Night',2,'22:00','30:00','N')"));
+    AddRule(4, {{1, 7}, {2, 0}});
+    Exec(QStringLiteral("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values('E1',?,7)"), {QDate(2024, 4, 3)});
+    const auto exportOf = [&](ListWindow &w, const char *command, const char *file) {
+        const QString path = app.file(QString::fromLatin1(file));
+        app.ui().files.push_back(path);
+        app.ui().modalHandlers.push_back([](QDialog *d) {
+            if (auto *start = d->findChild<QPushButton *>(QStringLiteral("cmdStartExport")))
+                start->click();
+            return int(QDialog::Accepted);
+        });
+        w.show();
+        if (!w.RunCommand(QString::fromLatin1(command)))
+            qWarning("command %s refused", command);
+        return XlsxReadBack(path);
+    };
+    {
+        frmMoreShift w;
+        const XlsxReadBack book = exportOf(w, "cmdExport", "shifts.xlsx");
+        QVERIFY(book.ok);
+        bool night = false, times = false;
+        for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it) {
+            night = night || it->text == QLatin1String("Night");
+            times = times || it->text == QLatin1String("30:00");
+        }
+        QVERIFY(night && times);
+    }
+    {
+        frmMoreShiftRule w;
+        const XlsxReadBack book = exportOf(w, "cmdExpert", "rules.xlsx");
+        QVERIFY(book.ok);
+        CoolGrid *grid = Find<CoolGrid>(&w, "CoolGrid");
+        QVERIFY(grid->Rows() >= 2);
+        QStringList texts;
+        for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+            texts << it->text;
+        QVERIFY2(texts.contains(QStringLiteral("R4")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("007-Night")), qPrintable(texts.join('|')));
+        QVERIFY2(texts.contains(QStringLiteral("000-") + Lang("frmMoreShiftRule", "Rest")), qPrintable(texts.join('|')));
+    }
+    {
+        frmMoreShiftSchcme w;
+        w.findChild<QDateEdit *>(QStringLiteral("dtpYearMonth"))->setDate(QDate(2024, 4, 1));
+        QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
+        const XlsxReadBack book = exportOf(w, "cmdExport", "schedules.xlsx");
+        QVERIFY(book.ok);
+        CoolGrid *grid = Find<CoolGrid>(&w, "CoolGrid");
+        QCOMPARE(book.rowCount, grid->Rows());
+        QStringList texts;
+        for (auto it = book.cells.cbegin(); it != book.cells.cend(); ++it)
+            texts << it->text;
+        QVERIFY2(texts.contains(QStringLiteral("E1")) && texts.contains(QStringLiteral("2024-04"))
+                     && texts.contains(QStringLiteral("007-Night")),
+                 qPrintable(texts.join('|')));
+    }
 }
 
 QTEST_MAIN(TestSchedules)
