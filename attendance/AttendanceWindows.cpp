@@ -7,6 +7,7 @@
 #include "attendance/frmMoreShiftRule.h"
 #include "attendance/frmMoreShiftSchcme.h"
 #include "attendance/frmRegleaveType.h"
+#include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
 #include "shell/WindowRegistry.h"
 
@@ -21,4 +22,5 @@ void RegisterAttendanceWindows()
     RegisterWindowClass<frmMoreShiftRule>(QStringLiteral("frmMoreShiftRule"));
     RegisterWindowClass<frmMoreShiftEmp>(QStringLiteral("frmMoreShiftEmp"));
     RegisterWindowClass<frmMoreShiftSchcme>(QStringLiteral("frmMoreShiftSchcme"));
+    RegisterWindowClass<frmWorkData>(QStringLiteral("frmWorkData"));
 }

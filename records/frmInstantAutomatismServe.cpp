@@ -6,6 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
+#include "core/WorkstationClock.h"
 #include "devicelib/Yield.h"
 #include "platform/Ui.h"
 #include "records/frmInstantAutomatismServeEdit.h"
@@ -113,11 +114,11 @@ frmInstantAutomatismServe::frmInstantAutomatismServe(QWidget *parent)
     });
     connect(cmdClear, &QPushButton::clicked, txtMessage, &QTreeWidget::clear);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
-    connect(Timer1, &QTimer::timeout, this, [this] { lblTime->setText(m_clock().toString(QStringLiteral("HH:mm:ss"))); });
+    connect(Timer1, &QTimer::timeout, this, [this] { lblTime->setText(WorkstationNow().toString(QStringLiteral("HH:mm:ss"))); });
     connect(Timer2, &QTimer::timeout, this, &frmInstantAutomatismServe::Timer2_Timer);
 
     try {
-        lblTime->setText(m_clock().toString(QStringLiteral("HH:mm:ss")));
+        lblTime->setText(WorkstationNow().toString(QStringLiteral("HH:mm:ss")));
         AddLine(Text(QStringLiteral("ErrTip2")));
         ListView1->setHeaderLabels({Text(QStringLiteral("ID")), Text(QStringLiteral("ExecuteTime")),
                                     Text(QStringLiteral("ExecuteContent"))});
@@ -274,7 +275,7 @@ void frmInstantAutomatismServe::Timer2_Timer()
         return;
     m_passRunning = true;
     Yield::pause(0);
-    const QDateTime now = m_clock();
+    const QDateTime now = WorkstationNow();
     const QString minute = now.toString(QStringLiteral("HH:mm"));
     const int lines = ListView1->topLevelItemCount();
     for (int i = 0; i < lines && i < ListView1->topLevelItemCount(); ++i) {

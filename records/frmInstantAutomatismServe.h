@@ -24,8 +24,6 @@ public:
     bool IsStarted() const { return cmdStop->isEnabled(); }
     bool IsPassRunning() const { return m_passRunning; }
     TimedTasks &Tasks() { return m_tasks; }
-    // The clock the dispatcher reads (the system clock unless a test sets another).
-    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
 public slots:
     void LoadData();
@@ -49,7 +47,6 @@ private:
 
     ControllerExchange m_link;
     TimedTasks m_tasks;
-    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     bool m_passRunning = false;
     bool m_closeAfterPass = false;
     bool m_startAfterPass = false;

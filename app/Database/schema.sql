@@ -581,6 +581,7 @@ CREATE TABLE MJ_MacRecord (
 );
 CREATE UNIQUE INDEX MJ_MacRecord_INDEX ON MJ_MacRecord(cCardNo, dTime, cDoorId, cReadId, vStatusType);
 CREATE INDEX ix_MJ_MacRecord_dTime ON MJ_MacRecord(dTime);
+CREATE INDEX ix_MJ_MacRecord_emp ON MJ_MacRecord(vEmp_id, dTime);
 
 CREATE TABLE MJ_MacANRecord (
   cMacId varchar(10),
@@ -797,3 +798,111 @@ CREATE TABLE MoreShiftSchcme (
 );
 CREATE INDEX ix_MoreShiftSchcme_date ON MoreShiftSchcme(EmpShiftDate);
 CREATE INDEX ix_MoreShiftSchcme_shift ON MoreShiftSchcme(MoreShiftID);
+
+-- Registered leave, one row per entry; the columns are filled by position.
+CREATE TABLE Regleave (
+  cId varchar(14),
+  emp_id varchar(20),
+  begin_time {{DATETIME}},
+  end_time {{DATETIME}},
+  type_id integer,
+  leave_cause varchar(255) DEFAULT ''
+);
+CREATE INDEX ix_Regleave_emp ON Regleave(emp_id, begin_time);
+
+-- Manual sign-ins, which the attendance calculation takes like swipes. Several rows share a number.
+CREATE TABLE SignCard (
+  cId varchar(14),
+  emp_id varchar(20),
+  sign_time {{DATETIME}},
+  signcard_cause varchar(255) DEFAULT ''
+);
+CREATE INDEX ix_SignCard_emp ON SignCard(emp_id, sign_time);
+
+-- The swipe work list of the attendance calculation: one row per employee and instant, inserted
+-- by position; flag 1 once a day's sign-in or sign-out took it.
+CREATE TABLE timerecords (
+  card_id varchar(20),
+  emp_id varchar(20),
+  sign_time {{DATETIME}},
+  iDayOrder integer,
+  flag integer DEFAULT 0
+);
+CREATE INDEX ix_timerecords_emp ON timerecords(emp_id, sign_time);
+
+-- Day results of the attendance calculation. The numbers are kept as the texts the calculation
+-- writes (12.00, 0.7, 0.25); the leave columns are addressed by position, the n-th leave type's
+-- days in fRegType<n>. The swipe columns also hold the language's holiday and rest markers.
+CREATE TABLE WorkReportDay (
+  vEmp_id varchar(20) NOT NULL,
+  dDate date NOT NULL,
+  ShiftID varchar(50) DEFAULT '',
+  CardCi integer DEFAULT 0,
+  cRin1 varchar(50) DEFAULT '',
+  cRout1 varchar(50) DEFAULT '',
+  cRin2 varchar(50) DEFAULT '',
+  cRout2 varchar(50) DEFAULT '',
+  cRin3 varchar(50) DEFAULT '',
+  cRout3 varchar(50) DEFAULT '',
+  cRin4 varchar(50) DEFAULT '',
+  cRout4 varchar(50) DEFAULT '',
+  fLate varchar(20) DEFAULT '0',
+  fLeave varchar(20) DEFAULT '0',
+  fOverTime varchar(20) DEFAULT '0',
+  fAbsent varchar(20) DEFAULT '0',
+  vMemo varchar(255) DEFAULT '',
+  fRegType1 varchar(20) DEFAULT '0',
+  fRegType2 varchar(20) DEFAULT '0',
+  fRegType3 varchar(20) DEFAULT '0',
+  fRegType4 varchar(20) DEFAULT '0',
+  fRegType5 varchar(20) DEFAULT '0',
+  fRegType6 varchar(20) DEFAULT '0',
+  fRegType7 varchar(20) DEFAULT '0',
+  fRegType8 varchar(20) DEFAULT '0',
+  fRegType9 varchar(20) DEFAULT '0',
+  fRegType10 varchar(20) DEFAULT '0',
+  fRegType11 varchar(20) DEFAULT '0',
+  fRegType12 varchar(20) DEFAULT '0',
+  fRegType13 varchar(20) DEFAULT '0',
+  fRegType14 varchar(20) DEFAULT '0',
+  fRegType15 varchar(20) DEFAULT '0',
+  fRegType16 varchar(20) DEFAULT '0',
+  fRegType17 varchar(20) DEFAULT '0',
+  fRegType18 varchar(20) DEFAULT '0',
+  fRegType19 varchar(20) DEFAULT '0',
+  UNIQUE (vEmp_id, dDate)
+);
+CREATE INDEX ix_WorkReportDay_date ON WorkReportDay(dDate);
+
+-- Month results: one row per employee and month text ("2024-3"); seven named columns, then the
+-- nineteen leave columns and the holiday days in fRegType20.
+CREATE TABLE WorkReportMonth (
+  vEmp_id varchar(20) NOT NULL,
+  YM varchar(10) NOT NULL,
+  iMonthDay integer DEFAULT 0,
+  iLateCe integer DEFAULT 0,
+  iLeaveCe integer DEFAULT 0,
+  fAbsent varchar(20) DEFAULT '0.00',
+  fOverTime varchar(20) DEFAULT '0.00',
+  fRegType1 varchar(20) DEFAULT '0.00',
+  fRegType2 varchar(20) DEFAULT '0.00',
+  fRegType3 varchar(20) DEFAULT '0.00',
+  fRegType4 varchar(20) DEFAULT '0.00',
+  fRegType5 varchar(20) DEFAULT '0.00',
+  fRegType6 varchar(20) DEFAULT '0.00',
+  fRegType7 varchar(20) DEFAULT '0.00',
+  fRegType8 varchar(20) DEFAULT '0.00',
+  fRegType9 varchar(20) DEFAULT '0.00',
+  fRegType10 varchar(20) DEFAULT '0.00',
+  fRegType11 varchar(20) DEFAULT '0.00',
+  fRegType12 varchar(20) DEFAULT '0.00',
+  fRegType13 varchar(20) DEFAULT '0.00',
+  fRegType14 varchar(20) DEFAULT '0.00',
+  fRegType15 varchar(20) DEFAULT '0.00',
+  fRegType16 varchar(20) DEFAULT '0.00',
+  fRegType17 varchar(20) DEFAULT '0.00',
+  fRegType18 varchar(20) DEFAULT '0.00',
+  fRegType19 varchar(20) DEFAULT '0.00',
+  fRegType20 double precision DEFAULT 0,
+  PRIMARY KEY (vEmp_id, YM)
+);

@@ -122,8 +122,7 @@ void TestLeaveTypes::typeInUseStays()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddTypes(2);
-    Exec(QStringLiteral("create table Regleave(type_id integer)"));
-    Exec(QStringLiteral("insert into Regleave(type_id) values(1)"));
+    Exec(QStringLiteral("insert into Regleave(cId,emp_id,type_id) values('QJ-1','E1',1)"));
     frmRegleaveType w;
     Trigger(&w, "cmdDel");
     QCOMPARE(app.ui().lastText(), Lang("frmRegleaveType", "TipErr2"));

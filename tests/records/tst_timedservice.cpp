@@ -4,6 +4,7 @@
 // editor's checks.
 #include "RecordsFixture.h"
 
+#include "core/WorkstationClock.h"
 #include "records/frmInstantAutomatismServe.h"
 #include "records/frmInstantAutomatismServeEdit.h"
 #include "tools/ctlsim/Simulator.h"
@@ -47,6 +48,8 @@ void Tick(frmInstantAutomatismServe &w)
 class TestTimedService : public QObject {
     Q_OBJECT
 private slots:
+    // The workstation clock a test set goes back to the system clock.
+    void cleanup() { SetWorkstationClock({}); }
     void init() { gCardProtocol = QStringLiteral("0"); gShowAlarm = true; }
     void tasksRunOnceADayAtTheirMinute();
     void startNeedsATickAndCloseNeedsStop();
@@ -70,7 +73,7 @@ void TestTimedService::tasksRunOnceADayAtTheirMinute()
     AddTask(QStringLiteral("09:00"), QStringLiteral("3 - later"));
     frmInstantAutomatismServe w;
     QDateTime now(QDate(2026, 5, 4), QTime(8, 0, 5));
-    w.SetClock([&] { return now; });
+    SetWorkstationClock([&] { return now; });
     Tick(w);
     w.cmdStart_Click();
     QVERIFY(w.IsStarted());
@@ -149,7 +152,7 @@ void TestTimedService::collectsWithoutDeleting()
     AddTask(QStringLiteral("09:00"), QStringLiteral("1 - collect"));
     frmInstantAutomatismServe w;
     w.Tasks().SetPauses(10, 10);
-    w.SetClock([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 0, 2)); });
+    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 0, 2)); });
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();
@@ -183,7 +186,7 @@ void TestTimedService::backupWritesItsLinesInOrder()
     ExecuteSql(QStringLiteral("insert into SysInfo(Id,vValue,vMemo) values(38,?,'AutoBakUpPath/Path')"), {folder});
     AddTask(QStringLiteral("07:30"), QStringLiteral("3 - backup"));
     frmInstantAutomatismServe w;
-    w.SetClock([] { return QDateTime(QDate(2026, 5, 4), QTime(7, 30)); });
+    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(7, 30)); });
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();
@@ -215,7 +218,7 @@ void TestTimedService::uploadsEveryRight()
     AddTask(QStringLiteral("06:00"), QStringLiteral("2 - rights"));
     frmInstantAutomatismServe w;
     w.Tasks().SetPauses(10, 10);
-    w.SetClock([] { return QDateTime(QDate(2026, 5, 4), QTime(6, 0)); });
+    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(6, 0)); });
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();

@@ -15,6 +15,7 @@
 #include "attendance/frmMoreShiftEmp.h"
 #include "attendance/frmMoreShiftInfo.h"
 #include "attendance/frmRegleaveType.h"
+#include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
 #include "core/ColumnLengths.h"
 #include "core/Database.h"
@@ -191,6 +192,7 @@ const std::vector<WindowCase> &Windows()
         {"frmMoreShiftRule", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftRule")); }); }},
         {"frmMoreShiftEmp", true, [] { return Own(new frmMoreShiftEmp); }},
         {"frmMoreShiftSchcme", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftSchcme")); }); }},
+        {"frmWorkData", true, [] { return Own(new frmWorkData); }},
         {"frmExportExcel", true, [] {
              auto *exporter = new frmExportExcel;
              exporter->CallerName = QStringLiteral("frmUserManage");
@@ -1112,7 +1114,8 @@ void TestWindowLayout::screenshots()
             {"frmInstantAutomatismServe", "timed-service"}, {"frmCardTempPowerSet", "temporary-card-assignment"},
             {"frmSetCardProtocol", "card-protocol"}, {"frmWorkShift", "fixed-shift"}, {"frmHoliday", "holidays"},
             {"frmHolidayAdd", "holiday-editor"}, {"frmRegleaveType", "leave-types"},
-            {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"}};
+            {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"},
+            {"frmWorkData", "attendance-calculation"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},

@@ -1,0 +1,241 @@
+#include "attendance/AssayRunData.h"
+
+#include "core/BulkWriter.h"
+#include "core/Database.h"
+#include "core/RuntimeError.h"
+
+#include <algorithm>
+
+namespace {
+Recordset Read(const QString &sql, const QVariantList &values)
+{
+    Recordset rs = ExecuteSql(sql, values, true);
+    if (!rs.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The statement failed: %1").arg(sql));
+    return rs;
+}
+
+QString Marks(int count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
+
+QVariantList Values(const QStringList &texts)
+{
+    QVariantList values;
+    for (const QString &t : texts)
+        values << t;
+    return values;
+}
+} // namespace
+
+AssayRunData::AssayRunData(const QDate &begin, const QDate &end) : m_begin(begin), m_end(end)
+{
+    Recordset rs = Read(QStringLiteral("select iSatDay,iSunDay from HolidayWeek"), {});
+    if (!rs.Eof()) {
+        m_hasWeek = true;
+        m_sat = qint16(rs.Value(0).toInt());
+        m_sun = qint16(rs.Value(1).toInt());
+    }
+    rs = Read(QStringLiteral("select LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
+                             "ahead1,beginTime1,endTime1,delay1,ahead2,beginTime2,endTime2,delay2 from shifts"),
+              {});
+    if (!rs.Eof()) {
+        m_hasFixed = true;
+        CopyFixedShift(rs, &m_fixed);
+    }
+    rs = Read(QStringLiteral("select * from MoreShift"), {});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        AssayShift shift;
+        CopyMoreShift(rs, &shift);
+        m_moreShifts.insert(rs.Value(QStringLiteral("MoreShiftID")).toLongLong(), shift);
+    }
+    rs = Read(QStringLiteral("select dBeginDate,dEndDate,cFrom,cTo from Holiday where dBeginDate<=? and dEndDate>=? order by vName,dBeginDate"),
+              {end, begin});
+    for (; !rs.Eof(); rs.MoveNext())
+        m_holidays.append({StoredDateTime(rs.Value(0)).date(), StoredDateTime(rs.Value(1)).date(), rs.Text(2), rs.Text(3)});
+    rs = Read(QStringLiteral("select ID from RegleaveType order by ID"), {});
+    for (int slot = 1; !rs.Eof() && slot <= kStoredLeaveSlots; rs.MoveNext(), ++slot)
+        m_slots.insert(rs.Value(0).toInt(), slot);
+}
+
+AssayRunData::~AssayRunData() = default;
+
+void AssayRunData::LoadEmployees(const QStringList &employees)
+{
+    m_employees.clear();
+    if (employees.isEmpty())
+        return;
+    const QDateTime from = WorkListFrom(m_begin), to = WorkListTo(m_end);
+    const QString in = Marks(employees.size());
+    const QVariantList ids = Values(employees);
+    for (const QString &e : employees)
+        m_employees.insert(e, Employee());
+    Recordset rs = Read(QStringLiteral("select M.vEmp_id,M.cCardNo,M.dTime from MJ_MacRecord M where M.vEmp_id in (%1) and M.dTime>=? and M.dTime<=? "
+                                       "and exists(select 1 from MJ_ReadInfo R where R.cDoorId=M.cDoorId and R.isApplyWork=1) "
+                                       "order by M.vEmp_id,M.dTime,M.cCardNo")
+                            .arg(in),
+                        ids + QVariantList{from, to});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto it = m_employees.find(rs.Text(0));
+        if (it != m_employees.end())
+            it->swipes.append({rs.Text(1), StoredDateTime(rs.Value(2))});
+    }
+    rs = Read(QStringLiteral("select S.emp_id,E.vCardNo,S.sign_time from SignCard S,Employee E where S.emp_id in (%1) and S.emp_id=E.vEmp_id "
+                             "and S.sign_time>=? and S.sign_time<=? order by S.emp_id,S.sign_time")
+                  .arg(in),
+              ids + QVariantList{from, to});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto it = m_employees.find(rs.Text(0));
+        if (it != m_employees.end())
+            it->signCards.append({rs.Text(1), StoredDateTime(rs.Value(2))});
+    }
+    rs = Read(QStringLiteral("select vEmp_ID,EmpShiftDate,MoreShiftID from MoreShiftSchcme where vEmp_ID in (%1) and EmpShiftDate>=? and EmpShiftDate<=?")
+                  .arg(in),
+              ids + QVariantList{m_begin, m_end});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto it = m_employees.find(rs.Text(0));
+        if (it != m_employees.end())
+            it->schedule.insert(StoredDateTime(rs.Value(1)).date(), rs.Text(2));
+    }
+    // Leave reaching into the days a period can cover (a night period ends on the next day).
+    rs = Read(QStringLiteral("select emp_id,begin_time,end_time,type_id from Regleave where emp_id in (%1) and begin_time<=? and end_time>=? "
+                             "order by emp_id,begin_time,end_time,type_id")
+                  .arg(in),
+              ids + QVariantList{m_end.addDays(3).startOfDay(), m_begin.startOfDay()});
+    for (; !rs.Eof(); rs.MoveNext()) {
+        auto it = m_employees.find(rs.Text(0));
+        if (it != m_employees.end())
+            it->leave.append({StoredDateTime(rs.Value(1)), StoredDateTime(rs.Value(2)), rs.Value(3).toInt()});
+    }
+}
+
+void AssayRunData::BeginEmployee(const QString &empId, const QDate &, const QDate &)
+{
+    m_empId = empId;
+    m_current = m_employees.value(empId);
+    m_workList = MergeWorkList(m_current.swipes, m_current.signCards);
+    m_days.clear();
+    m_monthRow.reset();
+}
+
+void AssayRunData::CommitEmployee()
+{
+    BulkWriter writer;
+    const QDateTime from = WorkListFrom(m_begin), to = WorkListTo(m_end);
+    writer.Run(QStringLiteral("delete from timerecords where emp_id=? and sign_time>=? and sign_time<=?"), {m_empId, from, to});
+    for (const WorkListRow &row : m_workList)
+        writer.Insert(QStringLiteral("insert into timerecords values(?,?,?,?,?)"), {row.card, m_empId, row.time, row.dayOrder, row.flag});
+    // The days stored replace theirs; a day that got no row keeps what it held.
+    if (m_days.size() == m_begin.daysTo(m_end) + 1) {
+        writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id=? and dDate>=? and dDate<=?"), {m_empId, m_begin, m_end});
+    } else {
+        for (const AssayDayRow &row : m_days)
+            writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id=? and dDate=?"), {m_empId, row.day});
+    }
+    const QString dayInsert = QStringLiteral("insert into WorkReportDay(%1) values(%2)").arg(WorkReportDayColumns(), Marks(17 + kStoredLeaveSlots));
+    for (const AssayDayRow &row : m_days)
+        writer.Insert(dayInsert, DayRowValues(row));
+    if (m_monthRow) {
+        writer.Run(QStringLiteral("delete from WorkReportMonth where vEmp_id=? and YM=?"), {m_empId, m_monthRow->yearMonth});
+        writer.Run(QStringLiteral("insert into WorkReportMonth(%1) values(%2)").arg(WorkReportMonthColumns(), Marks(7 + kStoredLeaveSlots + 1)),
+                   MonthRowValues(*m_monthRow));
+    }
+    if (!writer.Commit())
+        throw RuntimeError(ErrNo::UpdateFailed, writer.Error());
+}
+
+void AssayRunData::AbandonEmployee()
+{
+    m_days.clear();
+    m_monthRow.reset();
+}
+
+QDateTime AssayRunData::TakeFirst(const QDateTime &after, const QDateTime &before)
+{
+    for (WorkListRow &row : m_workList) {
+        if (row.flag == 0 && row.time > after && row.time < before) {
+            row.flag = 1;
+            return row.time;
+        }
+    }
+    return QDateTime();
+}
+
+QDateTime AssayRunData::TakeLast(const QDateTime &after, const QDateTime &before)
+{
+    for (auto it = m_workList.rbegin(); it != m_workList.rend(); ++it) {
+        if (it->flag == 0 && it->time > after && it->time < before) {
+            it->flag = 1;
+            return it->time;
+        }
+    }
+    return QDateTime();
+}
+
+bool AssayRunData::ReadHolidayWeek(qint16 *sat, qint16 *sun)
+{
+    if (!m_hasWeek)
+        return false;
+    *sat = m_sat;
+    *sun = m_sun;
+    return true;
+}
+
+bool AssayRunData::ReadSchedule(const QDate &day, QString *shiftId)
+{
+    const auto it = m_current.schedule.constFind(day);
+    if (it == m_current.schedule.constEnd())
+        return false;
+    *shiftId = *it;
+    return true;
+}
+
+bool AssayRunData::ReadMoreShift(qint64 shiftId, AssayShift *shift)
+{
+    const auto it = m_moreShifts.constFind(shiftId);
+    if (it == m_moreShifts.constEnd())
+        return false;
+    const qint16 sat = shift->iSatDay, sun = shift->iSunDay, weekday = shift->Weekday;
+    *shift = *it;
+    shift->iSatDay = sat;
+    shift->iSunDay = sun;
+    shift->Weekday = weekday;
+    return true;
+}
+
+bool AssayRunData::ReadFixedShift(AssayShift *shift)
+{
+    if (!m_hasFixed)
+        return false;
+    const qint16 sat = shift->iSatDay, sun = shift->iSunDay, weekday = shift->Weekday;
+    *shift = m_fixed;
+    shift->iSatDay = sat;
+    shift->iSunDay = sun;
+    shift->Weekday = weekday;
+    return true;
+}
+
+bool AssayRunData::ReadHoliday(const QDate &day, QString *from, QString *to)
+{
+    for (const Holiday &h : m_holidays) {
+        if (h.first <= day && h.last >= day) {
+            *from = h.from;
+            *to = h.to;
+            return true;
+        }
+    }
+    return false;
+}
+
+QVector<AssayLeave> AssayRunData::ReadLeave(const QDateTime &begin, const QDateTime &end)
+{
+    QVector<AssayLeave> found;
+    for (const AssayLeave &l : m_current.leave)
+        if ((begin >= l.begin && begin <= l.end) || (l.begin >= begin && l.begin <= end))
+            found << l;
+    return found;
+}
+
+int AssayRunData::LeaveSlot(int typeId) { return m_slots.value(typeId, 0); }
+
+void AssayRunData::SaveDay(const AssayDayRow &row) { m_days << row; }
+
+void AssayRunData::SaveMonth(const AssayMonthRow &row) { m_monthRow = std::make_unique<AssayMonthRow>(row); }

@@ -1,0 +1,3 @@
+#include "core/AssayRunning.h"
+
+bool gAssayRunning = false;
