@@ -3,8 +3,12 @@
 #include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/RuntimeError.h"
+#include "core/TextRules.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
+#include <functional>
 
 namespace {
 Recordset Read(const QString &sql, const QVariantList &values)
@@ -13,6 +17,21 @@ Recordset Read(const QString &sql, const QVariantList &values)
     if (!rs.IsOpen())
         throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The statement failed: %1").arg(sql));
     return rs;
+}
+
+// Every row of a large read, each handed over as it comes, on a statement of its own.
+void ReadEach(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row)
+{
+    QSqlQuery q(SharedDb());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < values.size(); ++i)
+        q.bindValue(i, BindableValue(values[i]));
+    if (!ok || !q.exec())
+        throw RuntimeError(ErrNo::ObjectClosed, q.lastError().text() + QLatin1Char('\n') + sql);
+    while (q.next())
+        row(q);
+    q.finish();
 }
 
 QString Marks(int count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }
@@ -47,13 +66,16 @@ AssayRunData::AssayRunData(const QDate &begin, const QDate &end) : m_begin(begin
         CopyMoreShift(rs, &shift);
         m_moreShifts.insert(rs.Value(QStringLiteral("MoreShiftID")).toLongLong(), shift);
     }
-    rs = Read(QStringLiteral("select dBeginDate,dEndDate,cFrom,cTo from Holiday where dBeginDate<=? and dEndDate>=? order by vName,dBeginDate"),
-              {end, begin});
-    for (; !rs.Eof(); rs.MoveNext())
-        m_holidays.append({StoredDateTime(rs.Value(0)).date(), StoredDateTime(rs.Value(1)).date(), rs.Text(2), rs.Text(3)});
-    rs = Read(QStringLiteral("select ID from RegleaveType order by ID"), {});
-    for (int slot = 1; !rs.Eof() && slot <= kStoredLeaveSlots; rs.MoveNext(), ++slot)
-        m_slots.insert(rs.Value(0).toInt(), slot);
+    ReadEach(QStringLiteral("select dBeginDate,dEndDate,cFrom,cTo from Holiday where dBeginDate<=? and dEndDate>=? order by vName,dBeginDate"),
+             {end, begin}, [this](const QSqlQuery &q) {
+                 m_holidays.append({StoredDateTime(q.value(0)).date(), StoredDateTime(q.value(1)).date(), ValueToText(q.value(2)),
+                                    ValueToText(q.value(3))});
+             });
+    int slot = 0;
+    ReadEach(QStringLiteral("select ID from RegleaveType order by ID"), {}, [this, &slot](const QSqlQuery &q) {
+        if (++slot <= kStoredLeaveSlots)
+            m_slots.insert(q.value(0).toInt(), slot);
+    });
 }
 
 AssayRunData::~AssayRunData() = default;
@@ -68,43 +90,38 @@ void AssayRunData::LoadEmployees(const QStringList &employees)
     const QVariantList ids = Values(employees);
     for (const QString &e : employees)
         m_employees.insert(e, Employee());
-    Recordset rs = Read(QStringLiteral("select M.vEmp_id,M.cCardNo,M.dTime from MJ_MacRecord M where M.vEmp_id in (%1) and M.dTime>=? and M.dTime<=? "
-                                       "and exists(select 1 from MJ_ReadInfo R where R.cDoorId=M.cDoorId and R.isApplyWork=1) "
-                                       "order by M.vEmp_id,M.dTime,M.cCardNo")
-                            .arg(in),
-                        ids + QVariantList{from, to});
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto it = m_employees.find(rs.Text(0));
+    const auto add = [this](const QString &empId, const std::function<void(Employee &)> &change) {
+        auto it = m_employees.find(empId);
         if (it != m_employees.end())
-            it->swipes.append({rs.Text(1), StoredDateTime(rs.Value(2))});
-    }
-    rs = Read(QStringLiteral("select S.emp_id,E.vCardNo,S.sign_time from SignCard S,Employee E where S.emp_id in (%1) and S.emp_id=E.vEmp_id "
-                             "and S.sign_time>=? and S.sign_time<=? order by S.emp_id,S.sign_time")
-                  .arg(in),
-              ids + QVariantList{from, to});
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto it = m_employees.find(rs.Text(0));
-        if (it != m_employees.end())
-            it->signCards.append({rs.Text(1), StoredDateTime(rs.Value(2))});
-    }
-    rs = Read(QStringLiteral("select vEmp_ID,EmpShiftDate,MoreShiftID from MoreShiftSchcme where vEmp_ID in (%1) and EmpShiftDate>=? and EmpShiftDate<=?")
-                  .arg(in),
-              ids + QVariantList{m_begin, m_end});
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto it = m_employees.find(rs.Text(0));
-        if (it != m_employees.end())
-            it->schedule.insert(StoredDateTime(rs.Value(1)).date(), rs.Text(2));
-    }
+            change(*it);
+    };
+    ReadEach(QStringLiteral("select M.vEmp_id,M.cCardNo,M.dTime from MJ_MacRecord M where M.vEmp_id in (%1) and M.dTime>=? and M.dTime<=? "
+                            "and exists(select 1 from MJ_ReadInfo R where R.cDoorId=M.cDoorId and R.isApplyWork=1) "
+                            "order by M.vEmp_id,M.dTime,M.cCardNo")
+                 .arg(in),
+             ids + QVariantList{from, to}, [&](const QSqlQuery &q) {
+                 add(ValueToText(q.value(0)), [&](Employee &e) { e.swipes.append({ValueToText(q.value(1)), StoredDateTime(q.value(2))}); });
+             });
+    ReadEach(QStringLiteral("select S.emp_id,E.vCardNo,S.sign_time from SignCard S,Employee E where S.emp_id in (%1) and S.emp_id=E.vEmp_id "
+                            "and S.sign_time>=? and S.sign_time<=? order by S.emp_id,S.sign_time")
+                 .arg(in),
+             ids + QVariantList{from, to}, [&](const QSqlQuery &q) {
+                 add(ValueToText(q.value(0)), [&](Employee &e) { e.signCards.append({ValueToText(q.value(1)), StoredDateTime(q.value(2))}); });
+             });
+    ReadEach(QStringLiteral("select vEmp_ID,EmpShiftDate,MoreShiftID from MoreShiftSchcme where vEmp_ID in (%1) and EmpShiftDate>=? and EmpShiftDate<=?")
+                 .arg(in),
+             ids + QVariantList{m_begin, m_end}, [&](const QSqlQuery &q) {
+                 add(ValueToText(q.value(0)), [&](Employee &e) { e.schedule.insert(StoredDateTime(q.value(1)).date(), ValueToText(q.value(2))); });
+             });
     // Leave reaching into the days a period can cover (a night period ends on the next day).
-    rs = Read(QStringLiteral("select emp_id,begin_time,end_time,type_id from Regleave where emp_id in (%1) and begin_time<=? and end_time>=? "
-                             "order by emp_id,begin_time,end_time,type_id")
-                  .arg(in),
-              ids + QVariantList{m_end.addDays(3).startOfDay(), m_begin.startOfDay()});
-    for (; !rs.Eof(); rs.MoveNext()) {
-        auto it = m_employees.find(rs.Text(0));
-        if (it != m_employees.end())
-            it->leave.append({StoredDateTime(rs.Value(1)), StoredDateTime(rs.Value(2)), rs.Value(3).toInt()});
-    }
+    ReadEach(QStringLiteral("select emp_id,begin_time,end_time,type_id from Regleave where emp_id in (%1) and begin_time<=? and end_time>=? "
+                            "order by emp_id,begin_time,end_time,type_id")
+                 .arg(in),
+             ids + QVariantList{m_end.addDays(3).startOfDay(), m_begin.startOfDay()}, [&](const QSqlQuery &q) {
+                 add(ValueToText(q.value(0)), [&](Employee &e) {
+                     e.leave.append({StoredDateTime(q.value(1)), StoredDateTime(q.value(2)), q.value(3).toInt()});
+                 });
+             });
 }
 
 void AssayRunData::BeginEmployee(const QString &empId, const QDate &, const QDate &)

@@ -372,13 +372,13 @@ bool AttendanceCalculation::HolidayHalves(bool *morning, bool *afternoon)
     return true;
 }
 
-void AttendanceCalculation::LeaveOfPeriod(int p, int slots)
+void AttendanceCalculation::LeaveOfPeriod(int p, int lastSlot)
 {
     double *hours = m_leaveHours[p];
     for (int i = 1; i <= kLeaveSlots; ++i)
         hours[i] = 0;
     GetRegleaveHours(m_periodBegin, m_periodEnd, hours);
-    for (int i = 1; i <= slots; ++i) {
+    for (int i = 1; i <= lastSlot; ++i) {
         m_month.LeaveDays[i] += hours[i] / m_periodHours;
         m_day.LeaveDays[i] += hours[i] / m_periodHours;
     }

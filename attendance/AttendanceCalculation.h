@@ -52,7 +52,7 @@ private:
     bool PeriodSwipes(int p); // sign-in and sign-out of period p; false when one is missing
     void PeriodEvaluation(int p, bool roundedEarly, bool cappedLate);
     bool HolidayHalves(bool *morning, bool *afternoon);
-    void LeaveOfPeriod(int p, int slots);
+    void LeaveOfPeriod(int p, int lastSlot);
 
     // Rotating shifts, k periods.
     void AssayMoreShiftDay(int k);

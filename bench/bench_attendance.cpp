@@ -113,13 +113,13 @@ void RunEngine(TestApp::Engine kind, int employees)
     ExecuteSql(QStringLiteral("delete from timerecords"));
 
     // The run, through the window as the operator starts it.
-    SetWorkstationClock([] { return QDateTime(QDate(2024, 4, 2), QTime(9, 0)); });
+    SetWorkstationClock(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
     frmWorkData w;
     w.findChild<QComboBox *>(QStringLiteral("cmbYearMonth"))->setCurrentIndex(5); // 2024-3
     t.restart();
     w.findChild<QPushButton *>(QStringLiteral("cmdSubmit"))->click();
     const double run = t.elapsed() / 1000.0;
-    SetWorkstationClock({});
+    SetWorkstationClock(QDateTime());
     Recordset days = ExecuteSql(QStringLiteral("select count(*) from WorkReportDay"));
     Recordset months = ExecuteSql(QStringLiteral("select count(*) from WorkReportMonth"));
     Print(engine, QStringLiteral("calculation of %1 employees x 31 days (%2 swipes; %3 day rows, %4 month rows): %5 s (target under 5 s: %6)")

@@ -63,21 +63,6 @@ bool AskYesNo(const QString &text)
            == Ui::Answer::Yes;
 }
 
-namespace {
-QDateTime &FixedClock()
-{
-    static QDateTime fixed;
-    return fixed;
-}
-} // namespace
-
-QDateTime WorkstationNow()
-{
-    return FixedClock().isValid() ? FixedClock() : QDateTime::currentDateTime();
-}
-
-void SetWorkstationClock(const QDateTime &fixed) { FixedClock() = fixed; }
-
 QString ClockCommandData(const QDateTime &time)
 {
     const int weekday = time.date().dayOfWeek() % 7 + 1; // Sunday 1 ... Saturday 7

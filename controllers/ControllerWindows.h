@@ -1,9 +1,10 @@
 // The controller windows by name, and what they share: the open window of a name, a grid row as a
-// controller, the message boxes with their titles, the workstation clock that commands and messages
-// read, and the deferral of a close asked for while a device wait or a yielding loop runs.
+// controller, the message boxes with their titles, the workstation clock (core/WorkstationClock) that
+// commands and messages read, and the deferral of a close asked for while a device wait or a yielding loop runs.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
+#include "core/WorkstationClock.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -30,9 +31,6 @@ void ShowSuccess(const QString &text);
 // A Yes/No question under "Public"/"Error"; true for Yes.
 bool AskYesNo(const QString &text);
 
-// The workstation clock as the commands read it. Tests fix it; an invalid time lets it run.
-QDateTime WorkstationNow();
-void SetWorkstationClock(const QDateTime &fixed);
 // The data of the clock command "19": YY MM DD weekday (Sunday 01) hh mm ss, two digits each.
 QString ClockCommandData(const QDateTime &time);
 

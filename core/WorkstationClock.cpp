@@ -1,15 +1,15 @@
 #include "core/WorkstationClock.h"
 
 namespace {
-std::function<QDateTime()> &Clock()
+QDateTime &FixedClock()
 {
-    static std::function<QDateTime()> clock;
-    return clock;
+    static QDateTime fixed;
+    return fixed;
 }
 } // namespace
 
-QDateTime WorkstationNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+QDateTime WorkstationNow() { return FixedClock().isValid() ? FixedClock() : QDateTime::currentDateTime(); }
 
 QDate WorkstationToday() { return WorkstationNow().date(); }
 
-void SetWorkstationClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+void SetWorkstationClock(const QDateTime &fixed) { FixedClock() = fixed; }

@@ -36,8 +36,8 @@ inline QDateTime At(const QString &text) { return QDateTime::fromString(text, QS
 inline void Swipe(const QString &time, const QString &emp = QStringLiteral("E1"), const QString &door = QStringLiteral("M1-1"), int reader = 1)
 {
     static int card = 0;
-    Exec(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType,vEmp_id) values(?,?,?,?,'',0,?)"),
-         {QString::number(1000 + (++card % 5)), At(time.size() == 16 ? time + QStringLiteral(":00") : time), door, reader, emp});
+    Exec(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType,vEmp_id) values(?,?,?,?,'',0,?) on conflict do nothing"),
+         {QStringLiteral("C%1%2").arg(emp).arg(++card % 3), At(time.size() == 16 ? time + QStringLiteral(":00") : time), door, reader, emp});
 }
 
 inline void SignCard(const QString &time, const QString &emp = QStringLiteral("E1"))

@@ -6,6 +6,7 @@
 #include "attendance/AttendanceWindows.h"
 #include "attendance/frmWorkData.h"
 #include "core/Rights.h"
+#include "core/TextRules.h"
 #include "core/AssayRunning.h"
 #include "core/WorkstationClock.h"
 
@@ -22,8 +23,8 @@ using namespace AttendanceFixture;
 class TestWorkData : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetWorkstationClock([] { return QDateTime(QDate(2024, 3, 20), QTime(10, 0)); }); }
-    void cleanup() { SetWorkstationClock({}); }
+    void init() { SetWorkstationClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0))); }
+    void cleanup() { SetWorkstationClock(QDateTime()); }
     void monthList_data();
     void monthList();
     void refusalsAndHeldState();
@@ -57,7 +58,7 @@ void TestWorkData::monthList()
     QFETCH(QStringList, months);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    SetWorkstationClock([today] { return today.startOfDay().addSecs(3600); });
+    SetWorkstationClock(today.startOfDay().addSecs(3600));
     frmWorkData w;
     auto *list = w.findChild<QComboBox *>(QStringLiteral("cmbYearMonth"));
     QStringList shown;

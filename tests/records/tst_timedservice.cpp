@@ -49,7 +49,7 @@ class TestTimedService : public QObject {
     Q_OBJECT
 private slots:
     // The workstation clock a test set goes back to the system clock.
-    void cleanup() { SetWorkstationClock({}); }
+    void cleanup() { SetWorkstationClock(QDateTime()); }
     void init() { gCardProtocol = QStringLiteral("0"); gShowAlarm = true; }
     void tasksRunOnceADayAtTheirMinute();
     void startNeedsATickAndCloseNeedsStop();
@@ -73,7 +73,7 @@ void TestTimedService::tasksRunOnceADayAtTheirMinute()
     AddTask(QStringLiteral("09:00"), QStringLiteral("3 - later"));
     frmInstantAutomatismServe w;
     QDateTime now(QDate(2026, 5, 4), QTime(8, 0, 5));
-    SetWorkstationClock([&] { return now; });
+    SetWorkstationClock(now);
     Tick(w);
     w.cmdStart_Click();
     QVERIFY(w.IsStarted());
@@ -86,10 +86,12 @@ void TestTimedService::tasksRunOnceADayAtTheirMinute()
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblOverTime"))->text(), QStringLiteral("08:00 08:00 "));
     // Later ticks of the same minute run nothing again.
     now = now.addSecs(40);
+    SetWorkstationClock(now);
     w.Timer2_Timer();
     QCOMPARE(Lines(w), once);
     // The next day at that minute the tasks run again.
     now = QDateTime(QDate(2026, 5, 5), QTime(8, 0, 1));
+    SetWorkstationClock(now);
     w.Timer2_Timer();
     QCOMPARE(Lines(w).size(), once.size() + 6);
     w.cmdStop_Click();
@@ -152,7 +154,7 @@ void TestTimedService::collectsWithoutDeleting()
     AddTask(QStringLiteral("09:00"), QStringLiteral("1 - collect"));
     frmInstantAutomatismServe w;
     w.Tasks().SetPauses(10, 10);
-    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(9, 0, 2)); });
+    SetWorkstationClock(QDateTime(QDate(2026, 5, 4), QTime(9, 0, 2)));
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();
@@ -186,7 +188,7 @@ void TestTimedService::backupWritesItsLinesInOrder()
     ExecuteSql(QStringLiteral("insert into SysInfo(Id,vValue,vMemo) values(38,?,'AutoBakUpPath/Path')"), {folder});
     AddTask(QStringLiteral("07:30"), QStringLiteral("3 - backup"));
     frmInstantAutomatismServe w;
-    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(7, 30)); });
+    SetWorkstationClock(QDateTime(QDate(2026, 5, 4), QTime(7, 30)));
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();
@@ -218,7 +220,7 @@ void TestTimedService::uploadsEveryRight()
     AddTask(QStringLiteral("06:00"), QStringLiteral("2 - rights"));
     frmInstantAutomatismServe w;
     w.Tasks().SetPauses(10, 10);
-    SetWorkstationClock([] { return QDateTime(QDate(2026, 5, 4), QTime(6, 0)); });
+    SetWorkstationClock(QDateTime(QDate(2026, 5, 4), QTime(6, 0)));
     Tick(w);
     w.cmdStart_Click();
     w.Timer2_Timer();
