@@ -1,5 +1,7 @@
 #include "attendance/AssayData.h"
 
+#include "core/Database.h"
+#include "core/RuntimeError.h"
 #include "core/TextRules.h"
 
 QVector<WorkListRow> MergeWorkList(const QVector<WorkListRow> &swipes, const QVector<WorkListRow> &signCards)
@@ -72,4 +74,12 @@ QVariantList MonthRowValues(const AssayMonthRow &row)
         values << leave;
     values << row.holidayDays;
     return values;
+}
+
+Recordset ReadOrFail(const QString &sql, const QVariantList &values)
+{
+    Recordset rs = ExecuteSql(sql, values, true);
+    if (!rs.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The statement failed: %1").arg(sql));
+    return rs;
 }

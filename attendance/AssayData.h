@@ -93,6 +93,10 @@ QDateTime WorkListTo(const QDate &end);
 // A stored date-time value (a date-time, or its text on the embedded engine).
 QDateTime StoredDateTime(const QVariant &value);
 
+// A read that must succeed: a failing statement raises RuntimeError, which ends the employee.
+class Recordset;
+Recordset ReadOrFail(const QString &sql, const QVariantList &values);
+
 // The columns of the results tables, in order.
 QString WorkReportDayColumns();
 QString WorkReportMonthColumns();

@@ -4,17 +4,6 @@
 #include "core/Database.h"
 #include "core/RuntimeError.h"
 
-namespace {
-// A read that must succeed: a failing statement ends the employee.
-Recordset Read(const QString &sql, const QVariantList &values)
-{
-    Recordset rs = ExecuteSql(sql, values, true);
-    if (!rs.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The statement failed: %1").arg(sql));
-    return rs;
-}
-} // namespace
-
 AssayRowData::AssayRowData() = default;
 AssayRowData::~AssayRowData() = default;
 
@@ -31,13 +20,13 @@ void AssayRowData::BeginEmployee(const QString &empId, const QDate &begin, const
     const QDateTime from = WorkListFrom(begin), to = WorkListTo(end);
     Write(QStringLiteral("delete from timerecords where emp_id=? and sign_time>=? and sign_time<=?"), {empId, from, to});
     QVector<WorkListRow> swipes, signCards;
-    Recordset rs = Read(QStringLiteral("select M.cCardNo,M.dTime from MJ_MacRecord M where M.vEmp_id=? and M.dTime>=? and M.dTime<=? "
+    Recordset rs = ReadOrFail(QStringLiteral("select M.cCardNo,M.dTime from MJ_MacRecord M where M.vEmp_id=? and M.dTime>=? and M.dTime<=? "
                                        "and exists(select 1 from MJ_ReadInfo R where R.cDoorId=M.cDoorId and R.isApplyWork=1) "
                                        "order by M.dTime,M.cCardNo"),
                         {empId, from, to});
     for (; !rs.Eof(); rs.MoveNext())
         swipes.append({rs.Text(0), StoredDateTime(rs.Value(1))});
-    rs = Read(QStringLiteral("select E.vCardNo,S.sign_time from SignCard S,Employee E where S.emp_id=? and S.emp_id=E.vEmp_id "
+    rs = ReadOrFail(QStringLiteral("select E.vCardNo,S.sign_time from SignCard S,Employee E where S.emp_id=? and S.emp_id=E.vEmp_id "
                              "and S.sign_time>=? and S.sign_time<=? order by S.sign_time"),
               {empId, from, to});
     for (; !rs.Eof(); rs.MoveNext())
@@ -64,7 +53,7 @@ void AssayRowData::AbandonEmployee()
 
 QDateTime AssayRowData::Take(const QDateTime &after, const QDateTime &before, bool latest)
 {
-    Recordset rs = Read(QStringLiteral("select sign_time from timerecords where flag=0 and emp_id=? and sign_time>? and sign_time<? "
+    Recordset rs = ReadOrFail(QStringLiteral("select sign_time from timerecords where flag=0 and emp_id=? and sign_time>? and sign_time<? "
                                        "order by sign_time%1 limit 1")
                             .arg(latest ? QStringLiteral(" desc") : QString()),
                         {m_empId, after, before});
@@ -81,7 +70,7 @@ QDateTime AssayRowData::TakeLast(const QDateTime &after, const QDateTime &before
 
 bool AssayRowData::ReadHolidayWeek(qint16 *sat, qint16 *sun)
 {
-    Recordset rs = Read(QStringLiteral("select iSatDay,iSunDay from HolidayWeek"), {});
+    Recordset rs = ReadOrFail(QStringLiteral("select iSatDay,iSunDay from HolidayWeek"), {});
     if (rs.Eof())
         return false;
     *sat = qint16(rs.Value(0).toInt());
@@ -91,7 +80,7 @@ bool AssayRowData::ReadHolidayWeek(qint16 *sat, qint16 *sun)
 
 bool AssayRowData::ReadSchedule(const QDate &day, QString *shiftId)
 {
-    Recordset rs = Read(QStringLiteral("select MoreShiftID from MoreShiftSchcme where vEmp_ID=? and EmpShiftDate=?"), {m_empId, day});
+    Recordset rs = ReadOrFail(QStringLiteral("select MoreShiftID from MoreShiftSchcme where vEmp_ID=? and EmpShiftDate=?"), {m_empId, day});
     if (rs.Eof())
         return false;
     *shiftId = rs.Text(0);
@@ -100,7 +89,7 @@ bool AssayRowData::ReadSchedule(const QDate &day, QString *shiftId)
 
 bool AssayRowData::ReadMoreShift(qint64 shiftId, AssayShift *shift)
 {
-    Recordset rs = Read(QStringLiteral("select * from MoreShift where MoreShiftID=?"), {shiftId});
+    Recordset rs = ReadOrFail(QStringLiteral("select * from MoreShift where MoreShiftID=?"), {shiftId});
     if (rs.Eof())
         return false;
     CopyMoreShift(rs, shift);
@@ -109,7 +98,7 @@ bool AssayRowData::ReadMoreShift(qint64 shiftId, AssayShift *shift)
 
 bool AssayRowData::ReadFixedShift(AssayShift *shift)
 {
-    Recordset rs = Read(QStringLiteral("select LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
+    Recordset rs = ReadOrFail(QStringLiteral("select LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
                                        "ahead1,beginTime1,endTime1,delay1,ahead2,beginTime2,endTime2,delay2 from shifts"),
                         {});
     if (rs.Eof())
@@ -120,7 +109,7 @@ bool AssayRowData::ReadFixedShift(AssayShift *shift)
 
 bool AssayRowData::ReadHoliday(const QDate &day, QString *from, QString *to)
 {
-    Recordset rs = Read(QStringLiteral("select cFrom,cTo from Holiday where dBeginDate<=? and dEndDate>=? order by vName,dBeginDate"),
+    Recordset rs = ReadOrFail(QStringLiteral("select cFrom,cTo from Holiday where dBeginDate<=? and dEndDate>=? order by vName,dBeginDate"),
                         {day, day});
     if (rs.Eof())
         return false;
@@ -131,7 +120,7 @@ bool AssayRowData::ReadHoliday(const QDate &day, QString *from, QString *to)
 
 QVector<AssayLeave> AssayRowData::ReadLeave(const QDateTime &begin, const QDateTime &end)
 {
-    Recordset rs = Read(QStringLiteral("select begin_time,end_time,type_id from Regleave where emp_id=? and "
+    Recordset rs = ReadOrFail(QStringLiteral("select begin_time,end_time,type_id from Regleave where emp_id=? and "
                                        "((? between begin_time and end_time) or (begin_time between ? and ?)) "
                                        "order by begin_time,end_time,type_id"),
                         {m_empId, begin, begin, end});
@@ -143,43 +132,30 @@ QVector<AssayLeave> AssayRowData::ReadLeave(const QDateTime &begin, const QDateT
 
 int AssayRowData::LeaveSlot(int typeId)
 {
-    Recordset rs = Read(QStringLiteral("select ID from RegleaveType order by ID"), {});
+    Recordset rs = ReadOrFail(QStringLiteral("select ID from RegleaveType order by ID"), {});
     for (int slot = 1; !rs.Eof() && slot <= kStoredLeaveSlots; rs.MoveNext(), ++slot)
         if (rs.Value(0).toInt() == typeId)
             return slot;
     return 0;
 }
 
-void AssayRowData::SaveDay(const AssayDayRow &row)
+void AssayRowData::Upsert(const QString &table, const QString &columnList, const QVariantList &values)
 {
-    Recordset rs = Read(QStringLiteral("select vEmp_id from WorkReportDay where vEmp_id=? and dDate=?"), {row.empId, row.day});
-    const QVariantList values = DayRowValues(row);
-    const QStringList columns = WorkReportDayColumns().split(QLatin1Char(','));
+    // The first two columns are the row's key: an existing row is changed in place.
+    const QStringList columns = columnList.split(QLatin1Char(','));
+    const QVariantList key = values.mid(0, 2);
+    Recordset rs = ReadOrFail(QStringLiteral("select %1 from %2 where %1=? and %3=?").arg(columns[0], table, columns[1]), key);
     if (rs.Eof()) {
-        Write(QStringLiteral("insert into WorkReportDay(%1) values(%2)").arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+        Write(QStringLiteral("insert into %1(%2) values(%3)").arg(table, columnList, QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
               values);
         return;
     }
     QStringList sets;
     for (int i = 2; i < columns.size(); ++i)
         sets << columns[i] + QStringLiteral("=?");
-    Write(QStringLiteral("update WorkReportDay set %1 where vEmp_id=? and dDate=?").arg(sets.join(QLatin1Char(','))),
-          values.mid(2) + QVariantList{row.empId, row.day});
+    Write(QStringLiteral("update %1 set %2 where %3=? and %4=?").arg(table, sets.join(QLatin1Char(',')), columns[0], columns[1]), values.mid(2) + key);
 }
 
-void AssayRowData::SaveMonth(const AssayMonthRow &row)
-{
-    Recordset rs = Read(QStringLiteral("select vEmp_id from WorkReportMonth where vEmp_id=? and YM=?"), {row.empId, row.yearMonth});
-    const QVariantList values = MonthRowValues(row);
-    const QStringList columns = WorkReportMonthColumns().split(QLatin1Char(','));
-    if (rs.Eof()) {
-        Write(QStringLiteral("insert into WorkReportMonth(%1) values(%2)").arg(columns.join(QLatin1Char(',')), QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-              values);
-        return;
-    }
-    QStringList sets;
-    for (int i = 2; i < columns.size(); ++i)
-        sets << columns[i] + QStringLiteral("=?");
-    Write(QStringLiteral("update WorkReportMonth set %1 where vEmp_id=? and YM=?").arg(sets.join(QLatin1Char(','))),
-          values.mid(2) + QVariantList{row.empId, row.yearMonth});
-}
+void AssayRowData::SaveDay(const AssayDayRow &row) { Upsert(QStringLiteral("WorkReportDay"), WorkReportDayColumns(), DayRowValues(row)); }
+
+void AssayRowData::SaveMonth(const AssayMonthRow &row) { Upsert(QStringLiteral("WorkReportMonth"), WorkReportMonthColumns(), MonthRowValues(row)); }

@@ -33,6 +33,7 @@ public:
 private:
     QDateTime Take(const QDateTime &after, const QDateTime &before, bool latest);
     void Write(const QString &sql, const QVariantList &values);
+    void Upsert(const QString &table, const QString &columns, const QVariantList &values);
 
     QString m_empId;
     std::unique_ptr<BulkWriter> m_writer;

@@ -11,13 +11,6 @@
 #include <functional>
 
 namespace {
-Recordset Read(const QString &sql, const QVariantList &values)
-{
-    Recordset rs = ExecuteSql(sql, values, true);
-    if (!rs.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("The statement failed: %1").arg(sql));
-    return rs;
-}
 
 // Every row of a large read, each handed over as it comes, on a statement of its own.
 void ReadEach(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row)
@@ -47,20 +40,20 @@ QVariantList Values(const QStringList &texts)
 
 AssayRunData::AssayRunData(const QDate &begin, const QDate &end) : m_begin(begin), m_end(end)
 {
-    Recordset rs = Read(QStringLiteral("select iSatDay,iSunDay from HolidayWeek"), {});
+    Recordset rs = ReadOrFail(QStringLiteral("select iSatDay,iSunDay from HolidayWeek"), {});
     if (!rs.Eof()) {
         m_hasWeek = true;
         m_sat = qint16(rs.Value(0).toInt());
         m_sun = qint16(rs.Value(1).toInt());
     }
-    rs = Read(QStringLiteral("select LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
+    rs = ReadOrFail(QStringLiteral("select LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
                              "ahead1,beginTime1,endTime1,delay1,ahead2,beginTime2,endTime2,delay2 from shifts"),
               {});
     if (!rs.Eof()) {
         m_hasFixed = true;
         CopyFixedShift(rs, &m_fixed);
     }
-    rs = Read(QStringLiteral("select * from MoreShift"), {});
+    rs = ReadOrFail(QStringLiteral("select * from MoreShift"), {});
     for (; !rs.Eof(); rs.MoveNext()) {
         AssayShift shift;
         CopyMoreShift(rs, &shift);

@@ -216,10 +216,8 @@ void AttendanceCalculation::SaveAbsentDay()
 
 void AttendanceCalculation::SaveRestDay()
 {
-    if (m_day.fAbsent < 0)
-        m_day.fAbsent = 0;
-    else
-        m_month.fAbsent += m_day.fAbsent;
+    // After the day's reset this adds nothing; it keeps a negative absence out of the row.
+    CloseDayTotals();
     SaveDayBySql();
 }
 

@@ -155,25 +155,23 @@ inline void ClearResults()
         Exec(QStringLiteral("delete from ") + QString::fromLatin1(table));
 }
 
-// One day row's columns by name.
-inline QMap<QString, QString> DayRow(const QString &emp, const QDate &day)
+// One stored row's columns by lower-case name; empty when there is none.
+inline QMap<QString, QString> RowOf(const QString &sql, const QVariantList &key)
 {
     QMap<QString, QString> row;
-    Recordset rs = ExecuteSql(QStringLiteral("select * from WorkReportDay where vEmp_id=? and dDate=?"), {emp, day});
+    Recordset rs = ExecuteSql(sql, key);
     if (rs.IsOpen() && !rs.Eof())
         for (int i = 0; i < rs.FieldCount(); ++i)
             row.insert(rs.FieldName(i).toLower(), rs.Text(i));
     return row;
 }
-
+inline QMap<QString, QString> DayRow(const QString &emp, const QDate &day)
+{
+    return RowOf(QStringLiteral("select * from WorkReportDay where vEmp_id=? and dDate=?"), {emp, day});
+}
 inline QMap<QString, QString> MonthRow(const QString &emp, const QString &ym)
 {
-    QMap<QString, QString> row;
-    Recordset rs = ExecuteSql(QStringLiteral("select * from WorkReportMonth where vEmp_id=? and YM=?"), {emp, ym});
-    if (rs.IsOpen() && !rs.Eof())
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            row.insert(rs.FieldName(i).toLower(), rs.Text(i));
-    return row;
+    return RowOf(QStringLiteral("select * from WorkReportMonth where vEmp_id=? and YM=?"), {emp, ym});
 }
 
 } // namespace AttendanceFixture
