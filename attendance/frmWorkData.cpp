@@ -14,6 +14,7 @@
 #include "core/WorkstationClock.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 #include "shell/VisibleLists.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ void frmWorkData::Build()
     }
     cmbDepart = NamedControl<QComboBox>("cmbDepart", Frame1);
     txtEmployee = NamedControl<QLineEdit>("txtEmployee", Frame1);
+    LimitToColumn(txtEmployee, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
     const char *names[] = {"", "Label1", "Label2", "Label3", "Label4", "Label5", "Label6"};
     for (int i = 1; i <= 6; ++i)
         Label[i] = NamedControl<QLabel>(names[i], i == 6 ? static_cast<QWidget *>(this) : Frame1);
