@@ -3,6 +3,7 @@
 #include "attendance/AttendanceWindows.h"
 #include "controllers/ControllerWindows.h"
 #include "doors/DoorWindows.h"
+#include "meeting/MeetingWindows.h"
 #include "monitor/MonitorWindows.h"
 #include "personnel/PersonnelWindows.h"
 #include "records/RecordWindows.h"
@@ -21,4 +22,5 @@ void RegisterProgramWindows()
     RegisterRightWindows();
     RegisterMonitorWindows();
     RegisterAttendanceWindows();
+    RegisterMeetingWindows();
 }

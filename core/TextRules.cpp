@@ -131,6 +131,16 @@ bool IsValidHourMinute(const QString &text)
     return text.left(2).toInt() <= 23 && text.mid(3, 2).toInt() <= 59;
 }
 
+bool IsValidTimeOfDay(const QString &text)
+{
+    if (text.size() != 8 || text[5] != QLatin1Char(':') || !IsValidHourMinute(text.left(5)))
+        return false;
+    for (int i : {6, 7})
+        if (!text[i].isDigit() || text[i].unicode() > '9')
+            return false;
+    return text.mid(6, 2).toInt() <= 59;
+}
+
 QString LikePrefix(const QString &text)
 {
     QString out;

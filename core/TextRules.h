@@ -43,6 +43,8 @@ QDateTime TextToDateTime(const QString &text);
 // True for a time of day typed as exactly "hh:mm": two-digit hour 00-23, colon, two-digit
 // minute 00-59 (what the "hh:mm" time boxes accept; an unfilled position fails).
 bool IsValidHourMinute(const QString &text);
+// The same for "hh:mm:ss", seconds 00-59.
+bool IsValidTimeOfDay(const QString &text);
 
 // A typed search text as the pattern of "like ? escape '!'" matching every text that begins with
 // it: a typed "%", "_" or "!" matches itself.

@@ -91,16 +91,18 @@ bool ListWindow::RunCommand(const QString &key)
 
 void ListWindow::LoadData() { LoadDataWith(QVariantList()); }
 
-void ListWindow::LoadDataWith(const QVariantList &params)
+void ListWindow::LoadDataWith(const QVariantList &params) { LoadQuery(gListSql, params); }
+
+void ListWindow::LoadQuery(const QString &sql, const QVariantList &params)
 {
-    m_loadedSql = gListSql;
+    m_loadedSql = sql;
     m_loadedParams = params;
     m_data = Recordset();
     m_dataRead = false;
     m_grid->ClearRows();
     auto query = std::make_unique<ListQuery>();
     RuntimeError error(0, QString());
-    if (!query->Open(gListSql, params, &error)) {
+    if (!query->Open(sql, params, &error)) {
         gLastSqlOk = false;
         m_dataRead = true;
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
@@ -112,7 +114,7 @@ void ListWindow::LoadDataWith(const QVariantList &params)
     const int load = ++m_loadSerial;
     if (m_grid->LoadRows(std::move(query), fields, firstRows) && m_countLater) {
         FormatGrid();
-        QTimer::singleShot(0, this, [this, load, sql = gListSql, params] {
+        QTimer::singleShot(0, this, [this, load, sql, params] {
             if (load != m_loadSerial)
                 return;
             const qint64 count = ListQuery::Count(sql, params);
@@ -122,7 +124,7 @@ void ListWindow::LoadDataWith(const QVariantList &params)
         return;
     }
     if (m_grid->Loading())
-        ExpectRows(ListQuery::Count(gListSql, params));
+        ExpectRows(ListQuery::Count(sql, params));
     FormatGrid();
     WriteCount();
 }

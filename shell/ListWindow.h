@@ -50,6 +50,9 @@ public:
     // LoadData for a gListSql with "?" marks: `params` are bound to them, for the count and for
     // Data() as well.
     void LoadDataWith(const QVariantList &params);
+    // The same load from a query the window keeps to itself: gListSql, which a list under a modal
+    // window may reload, is neither read nor written.
+    void LoadQuery(const QString &sql, const QVariantList &params);
     // The recordset of the last LoadData (closed when it failed), read when first asked for: the
     // grid does not hold the rows a second time for windows that never ask.
     const Recordset &Data() const;

@@ -11,6 +11,16 @@ bool ListHolds(const QTreeWidget *list, const QString &text)
     return false;
 }
 
+bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        if (item->text(0).trimmed() == text.trimmed() && item->text(1).trimmed() == second.trimmed())
+            return true;
+    }
+    return false;
+}
+
 QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from)
 {
     QStringList cells;

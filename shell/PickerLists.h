@@ -1,5 +1,6 @@
 // The rows of the two-list pickers (a candidate list and a chosen list): two rows are the same
-// when their first-column texts are equal, and a row moves as a copy of all its cells.
+// when their first-column texts are equal (or their first two, for a two-cell key), and a row
+// moves as a copy of all its cells.
 #pragma once
 
 #include <QString>
@@ -9,5 +10,8 @@ class QTreeWidgetItem;
 
 // Whether a row of `list` shows exactly `text` in its first column.
 bool ListHolds(const QTreeWidget *list, const QString &text);
+// Whether a row of `list` shows `text` in its first column and `second` in its second, trimmed:
+// for rows whose key is two cells (a reader is its controller code and its number).
+bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second);
 // Appends a copy of every cell of `from` to `list`; gives the new row.
 QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from);

@@ -10,6 +10,13 @@ TimeTextBox::TimeTextBox(QWidget *parent) : QLineEdit(parent)
     setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888:888")) + 12);
 }
 
+void TimeTextBox::SetSecondsForm()
+{
+    m_seconds = true;
+    setInputMask(QStringLiteral("99:99:99;_"));
+    setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("888:888:888")) + 12);
+}
+
 QString TimeTextBox::Text() const { return displayText(); }
 
 void TimeTextBox::SetText(const QString &text)
@@ -20,4 +27,4 @@ void TimeTextBox::SetText(const QString &text)
         setText(text.trimmed());
 }
 
-bool TimeTextBox::IsValid() const { return IsValidHourMinute(Text()); }
+bool TimeTextBox::IsValid() const { return m_seconds ? IsValidTimeOfDay(Text()) : IsValidHourMinute(Text()); }

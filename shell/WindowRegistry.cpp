@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
@@ -42,6 +44,27 @@ QWidget *FindOpenWindow(const QString &name)
             return w;
     }
     return nullptr;
+}
+
+void RunWindowModally(QWidget *window, QWidget *owner)
+{
+    auto *dialog = qobject_cast<QDialog *>(window);
+    QDialog *host = dialog;
+    if (!dialog) {
+        host = new QDialog(owner);
+        host->setObjectName(window->objectName() + QStringLiteral("Host"));
+        auto *layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(window);
+        host->setWindowTitle(window->windowTitle());
+    } else if (!dialog->parent()) {
+        dialog->setParent(owner, dialog->windowFlags() | Qt::Dialog);
+    }
+    // A dialog that deletes itself on close is gone once its modal run returns.
+    const QPointer<QDialog> alive(host);
+    Ui::RunModal(host);
+    if (alive)
+        alive->deleteLater();
 }
 
 void RunExportWindow(QWidget *caller, const QString &callerName)

@@ -24,6 +24,9 @@ QWidget *CreateRegisteredWindow(const QString &name);
 
 // The open window whose objectName is `name` (a top-level window or a child of one); nullptr when none.
 QWidget *FindOpenWindow(const QString &name);
+// Shows `window` modally over `owner`: a dialog as it is, any other window hosted in a dialog of
+// its own (named after it + "Host"). Returns once the modal run ended; the window is then gone.
+void RunWindowModally(QWidget *window, QWidget *owner);
 // Opens the export window modally over `caller` for the caller table entry `callerName`; nothing
 // when the export window is not registered.
 void RunExportWindow(QWidget *caller, const QString &callerName);

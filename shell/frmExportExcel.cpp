@@ -56,6 +56,14 @@ const ExportCaller kCallers[] = {
     {"frmMoreShift", "frmMoreShift", "CoolGrid"},
     {"frmMoreShiftRule", "frmMoreShiftRule", "CoolGrid"},
     {"frmMoreShiftSchcme", "frmMoreShiftSchcme", "CoolGrid"},
+    {"frmMeetingAddrAdd", "frmMeetingAddrAdd", "CoolGrid"},
+    {"frmMeetingMain", "frmMeetingMain", "CoolGrid"},
+    {"frmMeetingStatisticsCoolGrid11", "frmMeetingStatistics", "CoolGrid1_1"},
+    {"frmMeetingStatisticsCoolGrid12", "frmMeetingStatistics", "CoolGrid1_2"},
+    {"frmMeetingStatisticsCoolGrid13", "frmMeetingStatistics", "CoolGrid1_3"},
+    {"frmMeetingStatisticsCoolGrid14", "frmMeetingStatistics", "CoolGrid1_4"},
+    {"frmMeetingStatisticsCoolGrid15", "frmMeetingStatistics", "CoolGrid1_5"},
+    {"frmMeetingStatisticsCoolGrid2", "frmMeetingStatistics", "CoolGrid2"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

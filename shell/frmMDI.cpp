@@ -712,24 +712,7 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
 bool frmMDI::ShowWindow(QWidget *window, int mode)
 {
     if (ShowMode(mode) == ShowMode::Modal) {
-        auto *dialog = qobject_cast<QDialog *>(window);
-        QDialog *host = dialog;
-        if (!dialog) {
-            // A window that is not a dialog is hosted in one for its modal showing.
-            host = new QDialog(this);
-            host->setObjectName(window->objectName() + QStringLiteral("Host"));
-            auto *layout = new QVBoxLayout(host);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(window);
-            host->setWindowTitle(window->windowTitle());
-        } else if (!dialog->parent()) {
-            dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-        }
-        // A dialog that deletes itself on close is gone once its modal run returns.
-        const QPointer<QDialog> alive(host);
-        Ui::RunModal(host);
-        if (alive)
-            alive->deleteLater();
+        RunWindowModally(window, this);
         return true;
     }
     // The size the window gave itself is its opening size; the frame adds its own edges to it.

@@ -906,3 +906,57 @@ CREATE TABLE WorkReportMonth (
   fRegType20 double precision DEFAULT 0,
   PRIMARY KEY (vEmp_id, YM)
 );
+-- Meeting places: one row per reader of a place; the name is the place's key.
+CREATE TABLE MessageAddr (
+  vMeetingAddrName varchar(50) NOT NULL,
+  cMacId varchar(10) NOT NULL,
+  cReaderId integer NOT NULL,
+  UNIQUE (vMeetingAddrName, cMacId, cReaderId)
+);
+
+-- Meetings, numbered yyyyMMdd_HHmmss when they are begun; the three times share the meeting's day.
+CREATE TABLE Meeting (
+  MeetingNO varchar(20) NOT NULL UNIQUE,
+  MeetingName varchar(50),
+  MeetingAddress varchar(50),
+  MeetingDateTime {{DATETIME}},
+  SignBeginTime {{DATETIME}},
+  SignEndTime {{DATETIME}},
+  MeetingContent varchar(500),
+  MeetingMemo varchar(500)
+);
+
+-- The attendees of a meeting with role and seat, and the hand mark: 0 none, 1 signed, 2 on leave.
+CREATE TABLE MeetingSign (
+  vMeetingNO varchar(20) NOT NULL,
+  vEmpId varchar(20) NOT NULL,
+  vMeetingIdenty integer,
+  vSeatNO integer DEFAULT 0,
+  vSignWay integer DEFAULT 0,
+  vSignTime {{DATETIME}},
+  UNIQUE (vMeetingNO, vEmpId)
+);
+
+-- The sign counters of a meeting per role, rebuilt by every recount.
+CREATE TABLE MeetingAnalysis (
+  vMeetingNO varchar(20) NOT NULL,
+  vMeetingIdentfy integer NOT NULL,
+  vNeedSign integer NOT NULL DEFAULT 0,
+  vActualySign integer NOT NULL DEFAULT 0,
+  vRegLeave integer NOT NULL DEFAULT 0,
+  vAbsent integer NOT NULL DEFAULT 0,
+  vLate integer NOT NULL DEFAULT 0,
+  UNIQUE (vMeetingNO, vMeetingIdentfy)
+);
+
+-- The attendee roles, ids 0 to 5, named in the chosen language.
+CREATE TABLE MeetingIdentfy (
+  vMeetingIdentId integer PRIMARY KEY,
+  vMeetingIdentName varchar(50) NOT NULL UNIQUE
+);
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (0,:lang(MeetingIdentfy,Ident0));
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (1,:lang(MeetingIdentfy,Ident1));
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (2,:lang(MeetingIdentfy,Ident2));
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (3,:lang(MeetingIdentfy,Ident3));
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (4,:lang(MeetingIdentfy,Ident4));
+INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (5,:lang(MeetingIdentfy,Ident5));

@@ -22,6 +22,12 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "meeting/frmEmpSelext.h"
+#include "meeting/frmMeetingAdd.h"
+#include "meeting/frmMeetingAddr.h"
+#include "meeting/frmMeetingAddrAdd.h"
+#include "meeting/frmMeetingReal.h"
+#include "meeting/frmMeetingStatistics.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "controllers/frmMacSelect.h"
@@ -222,6 +228,13 @@ const std::vector<WindowCase> &Windows()
              o.window = doors;
              return o;
          }},
+        {"frmMeetingAddrAdd", false, [] { return Own(new frmMeetingAddrAdd); }},
+        {"frmMeetingAddr", true, [] { return Own(new frmMeetingAddr); }},
+        {"frmMeetingMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Meeting")); }); }},
+        {"frmMeetingAdd", true, [] { return Own(new frmMeetingAdd); }},
+        {"frmMeetingReal", false, [] { return Own(new frmMeetingReal); }},
+        {"frmMeetingStatistics", false, [] { return Own(new frmMeetingStatistics); }},
+        {"frmEmpSelext", false, [] { return Own(new frmEmpSelext); }},
     };
     return windows;
 }

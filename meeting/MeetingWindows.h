@@ -1,0 +1,4 @@
+// The meeting sign-in windows, by name.
+#pragma once
+
+void RegisterMeetingWindows();

@@ -1,0 +1,54 @@
+// The two-list reader chooser: the readers on the operator's doors (`ListView1`) and the chosen
+// readers (`ListView2`), moved one or all at a time or by double click, never doubled; a reader is
+// its controller code and its reader number. A header click sorts a list by the clicked column
+// and turns that list's one direction round. The meeting places and the canteen readers use it.
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+struct ChosenReader {
+    QString macId;
+    int readerId = 0;
+};
+
+class ReaderChooser : public QWidget {
+    Q_OBJECT
+public:
+    // `section`: the language section of the headers (MacNo, ReaderId, ReaderImpact, DoorName),
+    // the list titles (PlaceUnSele, PlaceSele) and the buttons (SeleAll, SeleOne, DelelOne, DeleAll).
+    explicit ReaderChooser(const QString &section, QWidget *parent = nullptr);
+
+    // Empties both lists and sets their four headers.
+    void Clear();
+    // Appends every reader on the operator's doors to ListView1.
+    void LoadUnchosen();
+    // Appends to ListView2 the rows of `sql` (controller code, reader number, direction, door name).
+    void AppendChosen(const QString &sql, const QVariantList &params);
+    // The chosen readers in list order.
+    QVector<ChosenReader> Chosen() const;
+
+    void cmdOneFrom1_Click();
+    void cmdAllFrom1_Click();
+    void cmdOneTo1_Click();
+    void cmdAllTo1_Click();
+
+    QTreeWidget *ListView1, *ListView2;
+    QLabel *Label2, *Label3;
+    QPushButton *cmdOneFrom1, *cmdAllFrom1, *cmdOneTo1, *cmdAllTo1;
+
+private:
+    static void Append(QTreeWidget *list, const QString &sql, const QVariantList &params);
+    static void MoveOne(QTreeWidget *from, QTreeWidget *to);
+    static void MoveAll(QTreeWidget *from, QTreeWidget *to);
+    void SortBy(QTreeWidget *list, int column);
+
+    QString m_section;
+    Qt::SortOrder m_order1 = Qt::DescendingOrder, m_order2 = Qt::DescendingOrder;
+};

@@ -1,0 +1,254 @@
+// The live sign-in window against the simulator: the doors of the place, the "18" and "20" frames
+// byte for byte, where each door's read index starts and when it moves, the records stored and
+// written to the day file, and the exchanges that fail.
+#include "MeetingFixture.h"
+
+#include "devicelib/SerialPortMap.h"
+#include "meeting/frmMeetingReal.h"
+#include "records/DayRecordFile.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+
+class TestMeetingReal : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void doorList();
+    void framesByteForByte_data();
+    void framesByteForByte();
+    void startIndexFromCount_data();
+    void startIndexFromCount();
+    void swipesReachTheTables_data();
+    void swipesReachTheTables();
+    void failedExchangesKeepTheIndex();
+
+private:
+    std::unique_ptr<Simulator> m_sim;
+    quint16 m_port = 0;
+    SimController *Controller(const QString &conn);
+};
+
+namespace {
+quint16 g_next = 49900;
+const QString kMeeting = QStringLiteral("20240131_083005");
+
+void Place(const QList<int> &readers)
+{
+    for (int r : readers)
+        Exec(QStringLiteral("insert into MessageAddr(vMeetingAddrName,cMacId,cReaderId) values('Hall','M0001',?)"), {r});
+    AddMeeting(kMeeting, QStringLiteral("Hall"), "2024-01-31 08:00:00", "2024-01-31 09:00:00", "2024-01-31 17:30:00", {});
+}
+
+QStringList Sent(const Simulator &sim, const QString &base)
+{
+    QStringList out;
+    for (const FrameLogEntry &e : sim.log())
+        if (e.baseCode == base)
+            out << e.rawHex;
+    return out;
+}
+
+int Count(const QString &sql) { return CountRows(sql); }
+} // namespace
+
+void TestMeetingReal::init()
+{
+    m_sim = std::make_unique<Simulator>();
+    m_port = g_next++;
+    gSendKey = QStringLiteral("0");
+}
+
+void TestMeetingReal::cleanup()
+{
+    m_sim.reset();
+    SetVisibleDoors(QString());
+}
+
+SimController *TestMeetingReal::Controller(const QString &conn)
+{
+    if (conn == QLatin1String("RS232/485")) {
+        const int line = m_sim->addSerialLine();
+        if (line < 0)
+            return nullptr;
+        SerialPortMap::setDevicePath(12, m_sim->linePath(line));
+        AddDoorController(QStringLiteral("M0001"), QStringLiteral("0400012"), conn, QString(), QStringLiteral("COM12"));
+        return m_sim->addSerialController(line, 4, 12);
+    }
+    AddDoorController(QStringLiteral("M0001"), QStringLiteral("0400012"), conn,
+                      conn == QLatin1String("NET") ? QStringLiteral("localhost") : QStringLiteral("127.0.0.2"), QString::number(m_port));
+    return m_sim->addUdpController(4, 12, QHostAddress(conn == QLatin1String("NET") ? "127.0.0.1" : "127.0.0.2"), m_port);
+}
+
+void TestMeetingReal::doorList()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    AddDoorController(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    // Readers 1 and 2 are door 1's, 3 is door 2's; a reader missing from the register adds nothing.
+    Place({1, 2, 3, 9});
+    {
+        frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+        QCOMPARE(w.ListView->count(), 2);
+        QCOMPARE(w.ListView->item(0)->data(Qt::UserRole).toString(), QStringLiteral("M0001-1"));
+        // Start with the list, Stop gives the list back.
+        Press(&w, "cmdReal");
+        QVERIFY(!w.ListView->isEnabled() && w.Polling());
+        Press(&w, "cmdStop");
+        QVERIFY(w.ListView->isEnabled() && !w.Polling());
+    }
+    SetVisibleDoors(QStringLiteral("M0001-2"));
+    frmMeetingReal limited(kMeeting, QStringLiteral("Hall"));
+    QCOMPARE(limited.ListView->count(), 1);
+    frmMeetingReal nowhere(kMeeting, QStringLiteral("No such place"));
+    QCOMPARE(nowhere.ListView->count(), 0);
+    Press(&nowhere, "cmdReal");
+    QVERIFY(!nowhere.Polling());
+}
+
+void TestMeetingReal::framesByteForByte_data()
+{
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<int>("key");
+    QTest::newRow("udp") << "TCP/IP" << 0;
+    QTest::newRow("udp, key 10") << "TCP/IP" << 10;
+    QTest::newRow("serial") << "RS232/485" << 0;
+    QTest::newRow("net") << "NET" << 0;
+}
+
+void TestMeetingReal::framesByteForByte()
+{
+    QFETCH(QString, conn);
+    QFETCH(int, key);
+    TestApp app;
+    QVERIFY(app.ok());
+    SimController *c = Controller(conn);
+    if (!c)
+        QSKIP("no pseudo-terminal");
+    c->sendKey = quint8(key);
+    gSendKey = QString::number(key, 16).toUpper();
+    for (int i = 0; i < 4; ++i)
+        c->swipe(0x00100001 + i, 1, false);
+    Place({1});
+    frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+    MakeQuick(w.Exchange());
+    Press(&w, "cmdReal");
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() >= 2, 5000);
+    Press(&w, "cmdStop");
+    const QStringList counts = Sent(*m_sim, "18");
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(counts.first(), QStringLiteral("9E04000C%1").arg(key == 0 ? "18" : "28") + QStringLiteral("25") + QString(56, '0')
+                                 + (key == 0 ? QStringLiteral("00EB9D") : QStringLiteral("00FB9D")));
+    // Index 5 (after four records): never keyed.
+    QCOMPARE(Sent(*m_sim, "20").first(), QStringLiteral("9E04000C2025000005") + QString(50, '0') + QStringLiteral("00F89D"));
+    for (const FrameLogEntry &e : m_sim->log())
+        if (e.baseCode == QLatin1String("20"))
+            QVERIFY(!e.keyed);
+}
+
+void TestMeetingReal::startIndexFromCount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("0") << 0 << 1 << "000001";
+    QTest::newRow("1") << 1 << 1 << "000001";
+    QTest::newRow("7") << 7 << 8 << "000008";
+    QTest::newRow("299") << 299 << 300 << "00012C";
+}
+
+void TestMeetingReal::startIndexFromCount()
+{
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(QString, data);
+    TestApp app;
+    QVERIFY(app.ok());
+    SimController *c = Controller(QStringLiteral("TCP/IP"));
+    for (int i = 0; i < count; ++i)
+        c->swipe(0x00100001 + i, 1, false);
+    Place({1});
+    frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+    MakeQuick(w.Exchange());
+    Press(&w, "cmdReal");
+    QTRY_VERIFY_WITH_TIMEOUT(!Sent(*m_sim, "20").isEmpty(), 5000);
+    QCOMPARE(Sent(*m_sim, "20").first().mid(12, 6), data);
+    // Stop and Start read the count again.
+    Press(&w, "cmdStop");
+    QTRY_VERIFY(w.ReadIndex(0) >= index);
+    Press(&w, "cmdReal");
+    QCOMPARE(w.ReadIndex(0), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "18").size() == 2, 5000);
+    Press(&w, "cmdStop");
+}
+
+void TestMeetingReal::swipesReachTheTables_data()
+{
+    QTest::addColumn<QString>("conn");
+    QTest::newRow("udp") << "TCP/IP";
+    QTest::newRow("serial") << "RS232/485";
+}
+
+void TestMeetingReal::swipesReachTheTables()
+{
+    QFETCH(QString, conn);
+    TestApp app;
+    QVERIFY(app.ok());
+    SimController *c = Controller(conn);
+    if (!c)
+        QSKIP("no pseudo-terminal");
+    AddEmployee(QStringLiteral("E1"), QStringLiteral("Sales"));
+    // Two doors of one controller: each reads every record, the second reading stores nothing more.
+    Place({1, 3});
+    frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+    MakeQuick(w.Exchange());
+    Press(&w, "cmdReal");
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1 && w.ReadIndex(1) == 1, 5000);
+    // Mid-run: a refused swipe, a button, an alarm and two passed cards in one second.
+    c->freezeClock(QDateTime(QDate::currentDate(), QTime(9, 10, 0)));
+    c->swipe(0x00100001, 1, false);
+    c->button(1);
+    c->alarm(2, 0x90);
+    c->swipe(0x00100002, 1, true);
+    c->swipe(0x00100003, 3, true);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 6 && w.ReadIndex(1) == 6, 8000);
+    Press(&w, "cmdStop");
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 3);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord where vStatusType=1")), 2);
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QVERIFY(day.readAll().count('\n') >= 5);
+}
+
+void TestMeetingReal::failedExchangesKeepTheIndex()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    SimController *c = Controller(QStringLiteral("TCP/IP"));
+    Place({1});
+    frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+    MakeQuick(w.Exchange());
+    // The count goes unanswered once: the door is asked again at its next turn.
+    c->faults.append({SimFault::NoReply, 0x18, 1});
+    Press(&w, "cmdReal");
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 5000);
+    QCOMPARE(Sent(*m_sim, "18").size(), 2);
+    // A record read without an answer, then with a bad sum: the index stays until it is stored.
+    c->faults.append({SimFault::NoReply, 0x20, 1});
+    SimFault badSum{SimFault::BadChecksum, 0x20, 1};
+    badSum.skip = 1;
+    c->faults.append(badSum);
+    c->swipe(0x00100002, 1, true);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 2, 8000);
+    Press(&w, "cmdStop");
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
+    int asked = 0;
+    for (const QString &frame : Sent(*m_sim, "20"))
+        asked += frame.mid(12, 6) == QLatin1String("000001");
+    QVERIFY(asked >= 3);
+}
+
+QTEST_MAIN(TestMeetingReal)
+#include "tst_meetingreal.moc"
