@@ -103,14 +103,16 @@ QString SignPercent(qint64 signedIn, qint64 attendees, bool cut)
 
 void PrepareTotalGrid(CoolGrid *grid, const TotalGridLayout &layout, const QString &sumText)
 {
-    grid->SetRows(1);
+    QStringList names;
     Recordset rs = ExecuteSql(QStringLiteral("select vMeetingIdentName from MeetingIdentfy order by vMeetingIdentId"));
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
-        grid->SetRows(grid->Rows() + 1);
-        grid->SetTextMatrix(grid->Rows() - 1, layout.firstCol, rs.Text(0).trimmed());
-    }
-    grid->SetRows(grid->Rows() + 1);
-    grid->SetTextMatrix(grid->Rows() - 1, layout.firstCol, sumText);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        names << rs.Text(0).trimmed();
+    names << sumText;
+    grid->SetColBoolean(1, false); // a summary has no tick column
+    grid->SetRows(1);
+    grid->SetRows(1 + names.size());
+    for (int i = 0; i < names.size(); ++i)
+        grid->SetTextMatrix(i + 1, layout.firstCol, names[i]);
 }
 
 void FillTotalGrid(CoolGrid *grid, const QString &meetingNo, const TotalGridLayout &layout)

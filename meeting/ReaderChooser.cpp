@@ -75,8 +75,14 @@ ReaderChooser::ReaderChooser(const QString &section, QWidget *parent) : QWidget(
     connect(cmdAllFrom1, &QPushButton::clicked, this, &ReaderChooser::cmdAllFrom1_Click);
     connect(cmdOneTo1, &QPushButton::clicked, this, &ReaderChooser::cmdOneTo1_Click);
     connect(cmdAllTo1, &QPushButton::clicked, this, &ReaderChooser::cmdAllTo1_Click);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &ReaderChooser::cmdOneFrom1_Click);
-    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &ReaderChooser::cmdOneTo1_Click);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ListView1->setCurrentItem(item);
+        cmdOneFrom1_Click();
+    });
+    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ListView2->setCurrentItem(item);
+        cmdOneTo1_Click();
+    });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView1, c); });
     connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView2, c); });
     Clear();

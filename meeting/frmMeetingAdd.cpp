@@ -192,8 +192,14 @@ frmMeetingAdd::frmMeetingAdd(QWidget *parent) : QDialog(parent)
     connect(cmdAllFrom1, &QPushButton::clicked, this, &frmMeetingAdd::cmdAllFrom1_Click);
     connect(cmdOneTo1, &QPushButton::clicked, this, &frmMeetingAdd::cmdOneTo1_Click);
     connect(cmdAllTo1, &QPushButton::clicked, this, &frmMeetingAdd::cmdAllTo1_Click);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, &frmMeetingAdd::cmdOneFrom1_Click);
-    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, &frmMeetingAdd::cmdOneTo1_Click);
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ListView1->setCurrentItem(item);
+        cmdOneFrom1_Click();
+    });
+    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        ListView2->setCurrentItem(item);
+        cmdOneTo1_Click();
+    });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView1, c); });
     connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView2, c); });
     connect(cmdSave, &QPushButton::clicked, this, &frmMeetingAdd::cmdSave_Click);

@@ -165,6 +165,7 @@ void frmMeetingReal::FormatGrids()
     CoolGrid_->SetCols(5);
     CoolGrid_->SetFormatString(T("FormatString1"));
     CoolGrid_->SetRowHeightMin(300);
+    CoolGrid_->SetColBoolean(1, false);
     const int widths[] = {0, 1500, 1500, 1000, 2500};
     for (int c = 1; c < 5; ++c)
         CoolGrid_->SetColWidth(c, widths[c]);

@@ -88,6 +88,7 @@ void frmMeetingStatistics::FormatGrids()
         g->SetCols(6);
         g->SetFormatString(T("FormatString1"));
         g->SetRowHeightMin(300);
+        g->SetColBoolean(1, false); // the name, not a tick
         g->SetEditableCols({});
         for (int c = 1; c < 6; ++c)
             g->SetColWidth(c, widths[c]);

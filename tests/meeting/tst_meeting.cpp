@@ -531,15 +531,22 @@ void TestMeeting::recountAndSummary()
     QCOMPARE(Rows(QStringLiteral("select sum(vNeedSign+vActualySign+vRegLeave+vAbsent+vLate) from MeetingAnalysis where vMeetingNO='20240131_083006'")),
              QStringList{"0"});
 
+    const auto cells = [](const CoolGrid &g, int row, int from, int to) {
+        QStringList out;
+        for (int c = from; c <= to; ++c)
+            out << g.TextMatrix(row, c);
+        return out;
+    };
     CoolGrid grid;
     grid.SetCols(8);
+    grid.SetFormatString(Lang("frmMeetingStatistics", "FormatString2"));
     PrepareTotalGrid(&grid, {1, false}, QStringLiteral("Sum"));
     FillTotalGrid(&grid, QStringLiteral("20240131_083005"), {1, false});
-    QCOMPARE(grid.RowTexts(1).mid(1), (QStringList{Lang("MeetingIdentfy", "Ident0"), "8", "1", "0", "7", "0", "12%"}));
+    QCOMPARE(cells(grid, 1, 1, 7), (QStringList{Lang("MeetingIdentfy", "Ident0"), "8", "1", "0", "7", "0", "12%"}));
     QCOMPARE(grid.TextMatrix(2, 7), QStringLiteral("38%"));
     QCOMPARE(grid.TextMatrix(3, 7), QStringLiteral("75%"));
     QCOMPARE(grid.TextMatrix(4, 7), QStringLiteral("0%"));
-    QCOMPARE(grid.RowTexts(7).mid(1), (QStringList{"Sum", "24", "10", "1", "12", "1", "42%"}));
+    QCOMPARE(cells(grid, 7, 1, 7), (QStringList{"Sum", "24", "10", "1", "12", "1", "42%"}));
     // The live window's layout: one column to the left, the Sum percentage cut.
     Exec(QStringLiteral("update MeetingSign set vSignWay=1,vSignTime='2024-01-31 08:30:00' where vEmpId in ('C6','C7')"));
     Exec(QStringLiteral("delete from MeetingSign where vEmpId like 'A%' or vEmpId like 'B%'"));
@@ -549,6 +556,7 @@ void TestMeeting::recountAndSummary()
     QVERIFY(RecountMeetings());
     CoolGrid live;
     live.SetCols(7);
+    live.SetFormatString(Lang("frmMeetingReal", "FormatString2"));
     PrepareTotalGrid(&live, {0, true}, QStringLiteral("Sum"));
     FillTotalGrid(&live, QStringLiteral("20240131_083005"), {0, true});
     QCOMPARE(live.TextMatrix(3, 6), QStringLiteral("88%"));
@@ -572,6 +580,8 @@ void TestMeeting::statisticsListsAndMarks()
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     frmMeetingStatistics s(QStringLiteral("20240131_083005"));
     QCOMPARE(s.CoolGrid1[1]->Rows() - 1, 2); // W1 is counted, not listed
+    QCOMPARE(s.CoolGrid1[1]->TextMatrix(1, 1), QStringLiteral("Name E1"));
+    QCOMPARE(s.CoolGrid2->TextMatrix(1, 1), Lang("MeetingIdentfy", "Ident0"));
     QCOMPARE(s.CoolGrid1[4]->Rows() - 1, 2);
     QCOMPARE(s.CoolGrid2->TextMatrix(7, 2), QStringLiteral("3"));
     // Marking: the Sales attendees only, this meeting only; nothing ticked, a bad time.

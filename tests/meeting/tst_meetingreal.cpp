@@ -52,6 +52,11 @@ QStringList Sent(const Simulator &sim, const QString &base)
 }
 
 int Count(const QString &sql) { return CountRows(sql); }
+
+void Card(const QString &empId, const QString &card, const QString &hex)
+{
+    Exec(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo,vCardNoH) values(?,?,'Sales',?,?)"), {empId, empId, card, hex});
+}
 } // namespace
 
 void TestMeetingReal::init()
@@ -78,15 +83,16 @@ SimController *TestMeetingReal::Controller(const QString &conn)
         return m_sim->addSerialController(line, 4, 12);
     }
     AddDoorController(QStringLiteral("M0001"), QStringLiteral("0400012"), conn,
-                      conn == QLatin1String("NET") ? QStringLiteral("localhost") : QStringLiteral("127.0.0.2"), QString::number(m_port));
-    return m_sim->addUdpController(4, 12, QHostAddress(conn == QLatin1String("NET") ? "127.0.0.1" : "127.0.0.2"), m_port);
+                      conn == QLatin1String("NET") ? QStringLiteral(" 127.0.0.2 ") : QStringLiteral("127.0.0.2"), QString::number(m_port));
+    return m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), m_port);
 }
 
 void TestMeetingReal::doorList()
 {
     TestApp app;
     QVERIFY(app.ok());
-    AddDoorController(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    AddDoor(QStringLiteral("M0001"), QStringLiteral("M0001-1"), {1, 2});
+    AddDoor(QStringLiteral("M0001"), QStringLiteral("M0001-2"), {3});
     // Readers 1 and 2 are door 1's, 3 is door 2's; a reader missing from the register adds nothing.
     Place({1, 2, 3, 9});
     {
@@ -127,8 +133,9 @@ void TestMeetingReal::framesByteForByte()
     SimController *c = Controller(conn);
     if (!c)
         QSKIP("no pseudo-terminal");
-    c->sendKey = quint8(key);
-    gSendKey = QString::number(key, 16).toUpper();
+    // The key is written and read as hex: "10" turns "18" into "28".
+    c->sendKey = quint8(key == 0 ? 0 : 0x10);
+    gSendKey = key == 0 ? QStringLiteral("0") : QStringLiteral("10");
     for (int i = 0; i < 4; ++i)
         c->swipe(0x00100001 + i, 1, false);
     Place({1});
@@ -199,7 +206,8 @@ void TestMeetingReal::swipesReachTheTables()
     SimController *c = Controller(conn);
     if (!c)
         QSKIP("no pseudo-terminal");
-    AddEmployee(QStringLiteral("E1"), QStringLiteral("Sales"));
+    Card(QStringLiteral("E1"), QStringLiteral("01600002"), QStringLiteral("00100002"));
+    Card(QStringLiteral("E2"), QStringLiteral("01600003"), QStringLiteral("00100003"));
     // Two doors of one controller: each reads every record, the second reading stores nothing more.
     Place({1, 3});
     frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
@@ -215,8 +223,12 @@ void TestMeetingReal::swipesReachTheTables()
     c->swipe(0x00100003, 3, true);
     QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 6 && w.ReadIndex(1) == 6, 8000);
     Press(&w, "cmdStop");
-    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 3);
-    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord where vStatusType=1")), 2);
+    // Two cards in one second are two records; the unregistered refused card, the alarm and the
+    // button are events.
+    QCOMPARE(Count(QStringLiteral("select count(distinct cCardNo) from MJ_MacRecord where vStatusType=1")), 2);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 2);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacJBRecord")), 2);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacANRecord")), 1);
     QFile day(DayRecordFilePath());
     QVERIFY(day.open(QIODevice::ReadOnly));
     QVERIFY(day.readAll().count('\n') >= 5);
@@ -227,6 +239,7 @@ void TestMeetingReal::failedExchangesKeepTheIndex()
     TestApp app;
     QVERIFY(app.ok());
     SimController *c = Controller(QStringLiteral("TCP/IP"));
+    Card(QStringLiteral("E1"), QStringLiteral("01600002"), QStringLiteral("00100002"));
     Place({1});
     frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
     MakeQuick(w.Exchange());
