@@ -75,16 +75,8 @@ ReaderChooser::ReaderChooser(const QString &section, QWidget *parent) : QWidget(
     connect(cmdAllFrom1, &QPushButton::clicked, this, &ReaderChooser::cmdAllFrom1_Click);
     connect(cmdOneTo1, &QPushButton::clicked, this, &ReaderChooser::cmdOneTo1_Click);
     connect(cmdAllTo1, &QPushButton::clicked, this, &ReaderChooser::cmdAllTo1_Click);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        ListView1->setCurrentItem(item);
-        cmdOneFrom1_Click();
-    });
-    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        ListView2->setCurrentItem(item);
-        cmdOneTo1_Click();
-    });
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView1, c); });
-    connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView2, c); });
+    ConnectPickerList(ListView1, this, [this] { cmdOneFrom1_Click(); }, &m_order1);
+    ConnectPickerList(ListView2, this, [this] { cmdOneTo1_Click(); }, &m_order2);
     Clear();
 }
 
@@ -159,10 +151,14 @@ void ReaderChooser::cmdAllFrom1_Click() { MoveAll(ListView1, ListView2); }
 void ReaderChooser::cmdOneTo1_Click() { MoveOne(ListView2, ListView1); }
 void ReaderChooser::cmdAllTo1_Click() { MoveAll(ListView2, ListView1); }
 
-void ReaderChooser::SortBy(QTreeWidget *list, int column)
+void ConnectPickerList(QTreeWidget *list, QObject *context, std::function<void()> moveOne, Qt::SortOrder *direction)
 {
-    Qt::SortOrder &order = list == ListView1 ? m_order1 : m_order2;
-    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    list->sortItems(column, order);
-    list->setSortingEnabled(false);
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, context, [list, moveOne](QTreeWidgetItem *item) {
+        list->setCurrentItem(item);
+        moveOne();
+    });
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, context, [list, direction](int column) {
+        *direction = *direction == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        list->sortItems(column, *direction);
+    });
 }

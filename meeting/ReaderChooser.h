@@ -8,10 +8,15 @@
 #include <QVariantList>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+// The gestures of one list of a two-list picker: a double click moves the clicked row (made
+// current first), a header click sorts by that column and turns the list's direction round.
+void ConnectPickerList(QTreeWidget *list, QObject *context, std::function<void()> moveOne, Qt::SortOrder *direction);
 
 struct ChosenReader {
     QString macId;
@@ -47,7 +52,6 @@ private:
     static void Append(QTreeWidget *list, const QString &sql, const QVariantList &params);
     static void MoveOne(QTreeWidget *from, QTreeWidget *to);
     static void MoveAll(QTreeWidget *from, QTreeWidget *to);
-    void SortBy(QTreeWidget *list, int column);
 
     QString m_section;
     Qt::SortOrder m_order1 = Qt::DescendingOrder, m_order2 = Qt::DescendingOrder;

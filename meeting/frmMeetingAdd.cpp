@@ -8,6 +8,7 @@
 #include "core/TextRules.h"
 #include "doors/CardChooser.h"
 #include "meeting/MeetingText.h"
+#include "meeting/ReaderChooser.h"
 #include "shell/ColumnLimit.h"
 #include "shell/TimeTextBox.h"
 #include "shell/WindowRegistry.h"
@@ -192,16 +193,8 @@ frmMeetingAdd::frmMeetingAdd(QWidget *parent) : QDialog(parent)
     connect(cmdAllFrom1, &QPushButton::clicked, this, &frmMeetingAdd::cmdAllFrom1_Click);
     connect(cmdOneTo1, &QPushButton::clicked, this, &frmMeetingAdd::cmdOneTo1_Click);
     connect(cmdAllTo1, &QPushButton::clicked, this, &frmMeetingAdd::cmdAllTo1_Click);
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        ListView1->setCurrentItem(item);
-        cmdOneFrom1_Click();
-    });
-    connect(ListView2, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        ListView2->setCurrentItem(item);
-        cmdOneTo1_Click();
-    });
-    connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView1, c); });
-    connect(ListView2->header(), &QHeaderView::sectionClicked, this, [this](int c) { SortBy(ListView2, c); });
+    ConnectPickerList(ListView1, this, [this] { cmdOneFrom1_Click(); }, &m_order1);
+    ConnectPickerList(ListView2, this, [this] { cmdOneTo1_Click(); }, &m_order2);
     connect(cmdSave, &QPushButton::clicked, this, &frmMeetingAdd::cmdSave_Click);
     connect(cmdAddGoOn, &QPushButton::clicked, this, &frmMeetingAdd::cmdAddGoOn_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -373,13 +366,6 @@ void frmMeetingAdd::cmdAllTo1_Click()
 {
     while (ListView2->topLevelItemCount() > 0)
         MoveAttendeeBack(ListView2->topLevelItem(0));
-}
-
-void frmMeetingAdd::SortBy(QTreeWidget *list, int column)
-{
-    Qt::SortOrder &order = list == ListView1 ? m_order1 : m_order2;
-    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    list->sortItems(column, order);
 }
 
 void frmMeetingAdd::cndAddMeetingAddr_Click()

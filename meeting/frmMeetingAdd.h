@@ -56,7 +56,6 @@ private:
     bool HoldsAttendee(const QString &empId) const;
     void MoveCandidate(QTreeWidgetItem *item);
     void MoveAttendeeBack(QTreeWidgetItem *item);
-    void SortBy(QTreeWidget *list, int column);
     void Warn(const char *key);
 
     QHash<QString, int> m_roleIds;

@@ -9,6 +9,7 @@
 #include "meeting/frmMeetingAddr.h"
 #include "meeting/frmMeetingAddrAdd.h"
 #include "meeting/frmMeetingMain.h"
+#include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
@@ -45,6 +46,7 @@ private slots:
     void recountAndSummary();
     void statisticsListsAndMarks_data() { TestApp::AddEngineRows(); }
     void statisticsListsAndMarks();
+    void screenshots();
 };
 
 namespace {
@@ -639,6 +641,61 @@ void TestMeeting::statisticsListsAndMarks()
         s.ExportStatistics();
     }
     QCOMPARE(callers, (QStringList{"frmMeetingStatisticsCoolGrid2", "frmMeetingStatisticsCoolGrid11"}));
+}
+
+// With VELMORA_SCREENSHOTS=<folder>: the meeting windows over a little data, in two languages.
+void TestMeeting::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set VELMORA_SCREENSHOTS to a folder to save screenshots");
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple")}) {
+        TestApp app(TestApp::Engine::SQLite, language);
+        QVERIFY(app.ok());
+        app.loginAs(QStringLiteral("admin"), QStringLiteral("37=111111/38=111111"));
+        ThreeDoors();
+        SavePlace(QStringLiteral("Hall A"), {{"M0001", "1"}, {"M0001", "3"}});
+        for (const char *id : {"0001", "0002", "0003", "0004"})
+            AddEmployee(QLatin1String(id), QStringLiteral("Sales"));
+        AddMeeting(QStringLiteral("20240131_083005"), QStringLiteral("Hall A"), "2024-01-31 08:00:00", "2024-01-31 09:00:00",
+                   "2024-01-31 17:30:00", {{"0001", 0, 1, "2024-01-31 08:20:00"}, {"0002", 3, 2, "2024-01-31 08:00:00"}, {"0003", 3, 0, ""}});
+        RecountMeetings();
+        auto save = [&](QWidget *w, const char *name) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::qWait(200);
+            QVERIFY(w->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(name), language)));
+        };
+        { frmMeetingAddrAdd w; save(&w, "meeting-places"); }
+        {
+            frmMeetingAddr w;
+            w.OldName = QStringLiteral("Hall A");
+            w.txtMeetingAddrName->setText(w.OldName);
+            w.frmMeetngLoadData1();
+            w.frmMeetngLoadData2();
+            save(&w, "meeting-place-editor");
+        }
+        { frmMeetingMain w; w.resize(1000, 400); save(&w, "meetings"); }
+        {
+            frmMeetingAdd w;
+            w.txtMeetingNO->setText(QStringLiteral("20240131_083005"));
+            w.EditMode = QStringLiteral("update");
+            w.LoadLV1();
+            w.LoadLV2();
+            save(&w, "meeting-editor");
+            w.SSTab1->setCurrentIndex(1);
+            save(&w, "meeting-attendees");
+        }
+        { frmMeetingReal w(QStringLiteral("20240131_083005"), QStringLiteral("Hall A")); save(&w, "meeting-live"); }
+        {
+            frmMeetingStatistics w(QStringLiteral("20240131_083005"));
+            save(&w, "meeting-statistics");
+            w.tb->setCurrentIndex(5);
+            save(&w, "meeting-summary");
+            frmEmpSelext m(&w, QStringLiteral("Sign"));
+            save(&m, "meeting-marking");
+        }
+    }
 }
 
 QTEST_MAIN(TestMeeting)

@@ -1,0 +1,118 @@
+// Meeting sign-in at scale, on SQLite and (when the test cluster runs) PostgreSQL:
+//   - the recount of 2,000 meetings x 100 attendees, beside the per-attendee statements that count
+//     one attendee at a time (run on the first 100 meetings and scaled up);
+//   - the editor's candidate list over 100,000 employees with a card, beside a candidate query
+//     followed by one attendee query per employee (run on the first 5,000 and scaled up).
+//
+//   bench_meeting      (QT_QPA_PLATFORM=offscreen)
+#include "TestApp.h"
+
+#include "core/Database.h"
+#include "core/TextRules.h"
+#include "meeting/MeetingCounters.h"
+#include "meeting/frmMeetingAdd.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <cstdio>
+
+namespace {
+constexpr int kMeetings = 2000, kAttendees = 100, kEmployees = 100000;
+constexpr int kBaselineMeetings = 100, kBaselineEmployees = 5000;
+
+QString No(int m) { return QStringLiteral("20240101_%1").arg(m, 6, 10, QLatin1Char('0')); }
+
+void Row(const char *what, double ours, double baseline, const char *note)
+{
+    std::printf("  %-40s %10.3f s   %10.3f s   %s\n", what, ours, baseline, note);
+}
+
+// The counting of one attendee at a time: reset per meeting, then per attendee the need count, the
+// class counter and the absent recount, each its own statement.
+double PerAttendeeStatements(int meetings)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int m = 0; m < meetings; ++m) {
+        const QString no = No(m);
+        ExecuteSql(QStringLiteral("update MeetingAnalysis set vNeedSign=0,vActualySign=0,vRegLeave=0,vAbsent=0,vLate=0 where vMeetingNO=?"), {no});
+        Recordset rs = ExecuteSql(QStringLiteral("select vEmpId,vMeetingIdenty,vSignWay,vSignTime from MeetingSign where vMeetingNO=?"), {no});
+        for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+            const int role = rs.Value(1).toInt();
+            ExecuteSql(QStringLiteral("update MeetingAnalysis set vNeedSign=vNeedSign+1 where vMeetingNO=? and vMeetingIdentfy=?"), {no, role});
+            const SignClass c = ClassifyAttendee(rs.Value(2).toInt(), ValueToText(rs.Value(3)), QStringLiteral("2024-01-01 09:00:00"),
+                                                 QStringLiteral("2024-01-01 08:00:00"), QStringLiteral("2024-01-01 17:00:00"));
+            if (c.signedIn)
+                ExecuteSql(QStringLiteral("update MeetingAnalysis set vActualySign=vActualySign+1 where vMeetingNO=? and vMeetingIdentfy=?"), {no, role});
+            if (c.absent)
+                ExecuteSql(QStringLiteral("update MeetingAnalysis set vAbsent=vAbsent+1 where vMeetingNO=? and vMeetingIdentfy=?"), {no, role});
+            ExecuteSql(QStringLiteral("update MeetingAnalysis set vAbsent=vNeedSign-vActualySign-vRegLeave-vLate where vMeetingNO=? and vMeetingIdentfy=?"),
+                       {no, role});
+        }
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+void RunEngine(TestApp::Engine engine)
+{
+    TestApp app(engine);
+    if (!app.ok()) {
+        std::fprintf(stderr, "bench_meeting: %s\n", qPrintable(app.error()));
+        return;
+    }
+    std::printf("%s\n", engine == TestApp::Engine::SQLite ? "SQLite" : "PostgreSQL");
+    QList<SqlStatement> fill;
+    for (int m = 0; m < kMeetings; ++m) {
+        fill.append({QStringLiteral("insert into Meeting(MeetingNO,MeetingName,MeetingAddress,MeetingDateTime,SignBeginTime,SignEndTime) "
+                                    "values(?,'Bench','Hall','2024-01-01 09:00:00','2024-01-01 08:00:00','2024-01-01 17:00:00')"),
+                     {No(m)}});
+        fill.append({QStringLiteral("insert into MeetingAnalysis(vMeetingNO,vMeetingIdentfy) select cast(? as varchar(20)),vMeetingIdentId from MeetingIdentfy"), {No(m)}});
+        for (int a = 0; a < kAttendees; ++a)
+            fill.append({QStringLiteral("insert into MeetingSign(vMeetingNO,vEmpId,vMeetingIdenty,vSeatNO,vSignWay,vSignTime) values(?,?,?,0,?,?)"),
+                         {No(m), QStringLiteral("E%1").arg(a, 6, 10, QLatin1Char('0')), a % 6, a % 3,
+                          a % 4 == 0 ? QVariant() : QVariant(QStringLiteral("2024-01-01 08:%1:00").arg(a % 60, 2, 10, QLatin1Char('0')))}});
+    }
+    for (int e = 0; e < kEmployees; ++e)
+        fill.append({QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values(?,?,'Sales',?)"),
+                     {QStringLiteral("E%1").arg(e, 6, 10, QLatin1Char('0')), QStringLiteral("Employee %1").arg(e), QString::number(1000000 + e)}});
+    if (!ExecuteBatch(fill))
+        return;
+
+    QElapsedTimer t;
+    t.start();
+    const bool ok = RecountMeetings();
+    const double recount = t.nsecsElapsed() / 1e9;
+    const double baseline = PerAttendeeStatements(kBaselineMeetings) * kMeetings / kBaselineMeetings;
+    Row("recount, 2,000 x 100 attendees", recount, baseline, ok ? "(baseline: 100 meetings, scaled x20)" : "(recount FAILED)");
+
+    frmMeetingAdd editor;
+    editor.txtMeetingNO->setText(No(0));
+    t.restart();
+    editor.LoadLV1();
+    const double candidates = t.nsecsElapsed() / 1e9;
+    const int listed = editor.ListView1->topLevelItemCount();
+    t.restart();
+    Recordset all = ExecuteSql(QStringLiteral("select vEmp_id,vEmp_name,vCardNo,vDepart from Employee where vCardNo<>''"));
+    int kept = 0;
+    for (int i = 0; all.IsOpen() && !all.Eof() && i < kBaselineEmployees; all.MoveNext(), ++i) {
+        Recordset one = ExecuteSql(QStringLiteral("select * from MeetingSign where vMeetingNO=? and vEmpId=?"), {No(0), all.Text(0)});
+        kept += one.IsOpen() && one.Eof();
+    }
+    const double perEmployee = t.nsecsElapsed() / 1e9 * kEmployees / kBaselineEmployees;
+    Row("candidate list, 100,000 employees", candidates, perEmployee,
+        qPrintable(QStringLiteral("(%1 listed; baseline: 5,000 employees, scaled x20)").arg(listed)));
+    Q_UNUSED(kept);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    std::printf("  %-40s %12s   %12s\n", "", "ours", "baseline");
+    RunEngine(TestApp::Engine::SQLite);
+    if (TestApp::ServerAvailable())
+        RunEngine(TestApp::Engine::PostgreSQL);
+    return 0;
+}
