@@ -3,8 +3,6 @@
 // commands and messages read, and the deferral of a close asked for while a device wait or a yielding loop runs.
 #pragma once
 
-#include "core/Clock.h" // the workstation clock the commands read
-
 #include "controllers/ControllerExchange.h"
 #include "core/WorkstationClock.h"
 

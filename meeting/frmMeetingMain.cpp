@@ -1,6 +1,6 @@
 #include "meeting/frmMeetingMain.h"
 
-#include "core/Clock.h"
+#include "core/WorkstationClock.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Rights.h"

@@ -4,7 +4,7 @@
 
 #include "../doors/DoorFixture.h"
 
-#include "core/Clock.h"
+#include "core/WorkstationClock.h"
 #include "core/TextRules.h"
 #include "meeting/MeetingWindows.h"
 
