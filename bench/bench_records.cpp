@@ -47,6 +47,8 @@ long RssKb()
 }
 
 const QDateTime kBase(QDate(2026, 1, 1), QTime(0, 0));
+// Runs of each timed figure; the best counts.
+constexpr int kRuns = 3;
 
 void Register(int controllers)
 {
@@ -98,29 +100,42 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             std::printf("  no simulated controller at 127.0.0.2\n");
             return;
         }
-        for (int i = 0; i < perController; ++i)
-            c->records.append({quint32(0x0A0000 + (i * 7 + 1) % 5000), quint8(0x81 + i % 4), kBase.addSecs(i * 4 + 1)});
         const int batches = RecordCollection::LastBatchIndex(perController) + 1;
-        QElapsedTimer t;
-        t.start();
-        {
-            ControllerExchange bare;
-            const ControllerAddress first = ControllerAddressOfMac(QStringLiteral("M0001"));
-            for (int j = 0; j < batches; ++j)
-                bare.ExchangeWithController(first, QStringLiteral("2F") + bare.Device().NumToStrHex(j, 2), SendKeyMode::Without, true);
+        // The best of a few runs, the bare loop and the window taking turns, so that a busy
+        // machine weighs on both alike; each run of the window starts from a full controller and
+        // empty record tables.
+        double bareS = 0, windowS = 0;
+        int stored = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            c->records.clear();
+            for (int i = 0; i < perController; ++i)
+                c->records.append({quint32(0x0A0000 + (i * 7 + 1) % 5000), quint8(0x81 + i % 4), kBase.addSecs(i * 4 + 1)});
+            ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+            ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+            QElapsedTimer t;
+            t.start();
+            {
+                ControllerExchange bare;
+                const ControllerAddress first = ControllerAddressOfMac(QStringLiteral("M0001"));
+                for (int j = 0; j < batches; ++j)
+                    bare.ExchangeWithController(first, QStringLiteral("2F") + bare.Device().NumToStrHex(j, 2), SendKeyMode::Without, true);
+            }
+            const double bareRun = double(t.nsecsElapsed()) / 1e9;
+            frmMacData window;
+            window.SelectAll();
+            t.restart();
+            window.RunCommand(QStringLiteral("cmdStart"));
+            const double windowRun = double(t.nsecsElapsed()) / 1e9;
+            bareS = run == 0 ? bareRun : qMin(bareS, bareRun);
+            windowS = run == 0 ? windowRun : qMin(windowS, windowRun);
+            stored = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toInt()
+                     + ExecuteSql(QStringLiteral("select count(*) from MJ_MacJBRecord")).Value(0).toInt();
         }
-        const double bareS = double(t.nsecsElapsed()) / 1e9;
-        frmMacData window;
-        window.SelectAll();
-        t.restart();
-        window.RunCommand(QStringLiteral("cmdStart"));
-        const double windowS = double(t.nsecsElapsed()) / 1e9;
-        const int stored = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toInt()
-                           + ExecuteSql(QStringLiteral("select count(*) from MJ_MacJBRecord")).Value(0).toInt();
         Line("collection window, records per second", perController / windowS, "rec/s", perController / bareS,
              "bare 2F loop over the same batches");
-        std::printf("  %d records, %d batches, %d rows stored: %.2f s; bare loop %.2f s (%.1f ms a batch); %.0f%% of bare\n",
-                    perController, batches, stored, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
+        std::printf("  %d records, %d batches, %d rows stored, best of %d: %.2f s; bare loop %.2f s (%.1f ms a batch); "
+                    "%.0f%% of bare (target at least 90%%)\n",
+                    perController, batches, stored, kRuns, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
     }
 
     // 2. Decoder: 20,400 fresh records, a tenth of them already stored.
@@ -140,18 +155,6 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             batch << QString();
             texts << batch;
         }
-        RecordDecoder decoder;
-        decoder.SetController(QStringLiteral("M0001"));
-        for (int b = 0; b < batches; b += 10)
-            decoder.Decode(texts.at(b), QStringLiteral("0400001"));
-        QElapsedTimer t;
-        t.start();
-        int stored = 0;
-        for (const QStringList &batch : texts)
-            stored += decoder.Decode(batch, QStringLiteral("0400001")).counts.read;
-        const double decodeS = double(t.nsecsElapsed()) / 1e9;
-        // The baseline: the same rows as plain bound inserts into a table of the record table's
-        // shape and keys.
         ExecuteSql(QStringLiteral("create table BenchPlain as select * from MJ_MacRecord where 1=0"));
         ExecuteSql(QStringLiteral("create unique index BenchPlain_key on BenchPlain(cCardNo, dTime, cDoorId, cReadId, vStatusType)"));
         ExecuteSql(QStringLiteral("create index BenchPlain_time on BenchPlain(dTime)"));
@@ -162,16 +165,40 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
                                       kBase.addDays(400).addSecs(n), QStringLiteral("M0001-%1").arg(1 + n % 4), 1 + n % 4,
                                       QStringLiteral("Passed"), 1, QStringLiteral("E%1").arg(c)};
         }
-        t.restart();
-        for (int b = 0; b < batches; ++b) {
-            BulkWriter w;
-            for (int i = 0; i < 51; ++i)
-                w.Run(QStringLiteral("insert into BenchPlain values(?,?,?,?,?,?,?)"), plainRows.at(b * 51 + i));
-            w.Commit();
+        // The best of a few runs, the decoder and the baseline taking turns; each run starts from
+        // empty tables (a tenth of the decoder's records already stored).
+        double decodeS = 0, plainS = 0;
+        int stored = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+            ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+            ExecuteSql(QStringLiteral("delete from BenchPlain"));
+            RecordDecoder decoder;
+            decoder.SetController(QStringLiteral("M0001"));
+            for (int b = 0; b < batches; b += 10)
+                decoder.Decode(texts.at(b), QStringLiteral("0400001"));
+            QElapsedTimer t;
+            t.start();
+            stored = 0;
+            for (const QStringList &batch : texts)
+                stored += decoder.Decode(batch, QStringLiteral("0400001")).counts.read;
+            const double decodeRun = double(t.nsecsElapsed()) / 1e9;
+            // The baseline: the same rows as plain bound inserts into a table of the record
+            // table's shape and keys.
+            t.restart();
+            for (int b = 0; b < batches; ++b) {
+                BulkWriter w;
+                for (int i = 0; i < 51; ++i)
+                    w.Run(QStringLiteral("insert into BenchPlain values(?,?,?,?,?,?,?)"), plainRows.at(b * 51 + i));
+                w.Commit();
+            }
+            const double plainRun = double(t.nsecsElapsed()) / 1e9;
+            decodeS = run == 0 ? decodeRun : qMin(decodeS, decodeRun);
+            plainS = run == 0 ? plainRun : qMin(plainS, plainRun);
         }
-        const double plainS = double(t.nsecsElapsed()) / 1e9;
         Line("records stored per second by the decoder", stored / decodeS, "rec/s", stored / plainS,
              "the same rows as plain bound inserts, 51 a transaction");
+        std::printf("  best of %d: the decoder takes %.2fx the baseline's time (target within 1.5x)\n", kRuns, decodeS / plainS);
     }
 
     // 3. The alarm report over reportRows rows.

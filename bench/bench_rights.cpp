@@ -23,6 +23,7 @@
 
 namespace {
 constexpr int kControllers = 4;
+constexpr int kRuns = 3;
 
 void Fill(int persons, int controllers)
 {
@@ -59,47 +60,58 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int persons, int
     Fill(qMax(persons, uploads / 4 / 4 + 1), controllers);
 
     // Uploads through the assignment window's save and upload: the first persons to the sixteen
-    // doors of the four simulated controllers, the UDP pause at 0.
+    // doors of the four simulated controllers, the UDP pause at 0. Each figure is the best of a
+    // few runs, the window and the bare loop taking turns, so that a busy machine weighs on both
+    // alike; every run of the window starts without saved rights.
     Simulator sim;
     QList<SimController *> simulated;
     for (int c = 1; c <= kControllers; ++c)
         simulated << sim.addUdpController(4, c, QHostAddress(QStringLiteral("127.0.0.%1").arg(c + 1)), quint16(51300 + c));
     const int doorCount = kControllers * 4;
     const int uploadPersons = qMax(1, uploads / doorCount);
-    QElapsedTimer t;
-    {
-        frmMacPowerInfo up;
-        up.Exchange().Device().setUdpPause(0);
-        up.findChild<QPushButton *>("cmdFind")->click();
-        QTreeWidget *found = up.findChild<QTreeWidget *>("ListView1");
-        while (found->topLevelItemCount() > uploadPersons)
-            delete found->takeTopLevelItem(found->topLevelItemCount() - 1);
-        up.findChild<QPushButton *>("cmdAllFrom1")->click();
-        QTreeWidget *doorList = up.findChild<QTreeWidget *>("ListView3");
-        while (doorList->topLevelItemCount() > doorCount)
-            delete doorList->takeTopLevelItem(doorList->topLevelItemCount() - 1);
-        up.findChild<QPushButton *>("cmdAllFrom2")->click();
-        t.start();
-        up.cmdUpYes_Click();
-    }
-    const qint64 upMs = qMax<qint64>(1, t.elapsed());
-    // The same frames again, by a bare device-library loop.
+    qint64 upNs = 0, bareNs = 0;
+    int uploaded = 0;
     QList<QPair<int, QString>> frames;  // controller 1..4, frame
-    for (const FrameLogEntry &e : sim.log())
-        for (int c = 0; c < simulated.size(); ++c)
-            if (e.baseCode == QLatin1String("1D") && simulated.at(c) && e.controller == simulated.at(c)->serial())
-                frames.append({c + 1, e.rawHex});
-    const int uploaded = ExecuteSql(QStringLiteral("select count(*) from MJ_MacPower")).Value(0).toInt();
-    pubOpterDerviceMJ bare;
-    bare.setUdpPause(0);
-    t.restart();
-    for (const auto &[c, frame] : frames)
-        bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), 51300 + c, frame);
-    const qint64 bareMs = qMax<qint64>(1, t.elapsed());
-    const double rate = 1000.0 * uploadPersons * doorCount / upMs, bareRate = 1000.0 * frames.size() / bareMs;
-    std::printf("[%s] rights uploaded by the assignment window to %d controllers: %d saved, %d frames, %.0f rights/s   "
-                "baseline bare exchanges %.0f frames/s (%.0f%%)\n",
-                name, kControllers, uploaded, int(frames.size()), rate, bareRate, 100.0 * rate / bareRate);
+    for (int run = 0; run < kRuns; ++run) {
+        ExecuteSql(QStringLiteral("delete from MJ_MacPower"));
+        sim.clearLog();
+        QElapsedTimer t;
+        {
+            frmMacPowerInfo up;
+            up.Exchange().Device().setUdpPause(0);
+            up.findChild<QPushButton *>("cmdFind")->click();
+            QTreeWidget *found = up.findChild<QTreeWidget *>("ListView1");
+            while (found->topLevelItemCount() > uploadPersons)
+                delete found->takeTopLevelItem(found->topLevelItemCount() - 1);
+            up.findChild<QPushButton *>("cmdAllFrom1")->click();
+            QTreeWidget *doorList = up.findChild<QTreeWidget *>("ListView3");
+            while (doorList->topLevelItemCount() > doorCount)
+                delete doorList->takeTopLevelItem(doorList->topLevelItemCount() - 1);
+            up.findChild<QPushButton *>("cmdAllFrom2")->click();
+            t.start();
+            up.cmdUpYes_Click();
+        }
+        const qint64 ns = qMax<qint64>(1, t.nsecsElapsed());
+        upNs = run == 0 ? ns : qMin(upNs, ns);
+        // The same frames again, by a bare device-library loop.
+        frames.clear();
+        for (const FrameLogEntry &e : sim.log())
+            for (int c = 0; c < simulated.size(); ++c)
+                if (e.baseCode == QLatin1String("1D") && simulated.at(c) && e.controller == simulated.at(c)->serial())
+                    frames.append({c + 1, e.rawHex});
+        uploaded = ExecuteSql(QStringLiteral("select count(*) from MJ_MacPower")).Value(0).toInt();
+        pubOpterDerviceMJ bare;
+        bare.setUdpPause(0);
+        t.restart();
+        for (const auto &[c, frame] : frames)
+            bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), 51300 + c, frame);
+        const qint64 bareRun = qMax<qint64>(1, t.nsecsElapsed());
+        bareNs = run == 0 ? bareRun : qMin(bareNs, bareRun);
+    }
+    const double rate = 1e9 * uploadPersons * doorCount / double(upNs), bareRate = 1e9 * frames.size() / double(bareNs);
+    std::printf("[%s] rights uploaded by the assignment window to %d controllers, best of %d: %d saved, %d frames, %.0f rights/s   "
+                "baseline bare exchanges %.0f frames/s (%.0f%%; target at least 70%%)\n",
+                name, kControllers, kRuns, uploaded, int(frames.size()), rate, bareRate, 100.0 * rate / bareRate);
 
     // Save of persons x doors in the assignment window.
     ExecuteSql(QStringLiteral("delete from MJ_MacPower"));
@@ -112,7 +124,8 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int persons, int
     w.findChild<QPushButton *>("cmdAllFrom2")->click();
     const int chosenPersons = w.findChild<QTreeWidget *>("ListView2")->topLevelItemCount();
     const int chosenDoors = w.findChild<QTreeWidget *>("ListView4")->topLevelItemCount();
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     w.cmdYes_Click();
     const qint64 saveMs = t.elapsed();
     Recordset rs = ExecuteSql(QStringLiteral("select count(*) from MJ_MacPower"));

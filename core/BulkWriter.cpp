@@ -1,7 +1,12 @@
 #include "core/BulkWriter.h"
 
+#include "core/KeptStatements.h"
+
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <algorithm>
 #include <utility>
 
@@ -37,55 +42,117 @@ bool ChangesRows(const QString &sql)
     return first == QLatin1String("INSERT") || first == QLatin1String("UPDATE") || first == QLatin1String("DELETE");
 }
 
-// Statements that change rows on the shared connection, kept prepared from one writer to the
-// next: a collection stores batch after batch, a window saves pair after pair, with the same few
-// texts. The least recently used go first; ForgetPreparedStatements lets them all go.
-class KeptStatements {
-public:
-    static KeptStatements &Instance()
-    {
-        // Never destroyed: it must not outlive the connection registry at exit.
-        static KeptStatements *kept = new KeptStatements;
-        return *kept;
-    }
-    QSqlQuery *Take(const QSqlDatabase &db, const QString &sql, QSqlError *error)
-    {
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].sql == sql) {
-                std::rotate(m_entries.begin(), m_entries.begin() + long(i), m_entries.begin() + long(i) + 1);
-                return m_entries.front().query.get();
-            }
-        }
-        auto query = std::make_unique<QSqlQuery>(db);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql)) {
-            *error = query->lastError();
-            return nullptr;
-        }
-        if (m_entries.size() >= kMax)
-            m_entries.pop_back();
-        m_entries.insert(m_entries.begin(), Entry{sql, std::move(query)});
-        return m_entries.front().query.get();
-    }
-    // A statement that failed is prepared anew next time.
-    void Drop(const QSqlQuery *query)
-    {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->query.get() == query) {
-                m_entries.erase(it);
-                return;
-            }
-    }
-    void Clear() { m_entries.clear(); }
+// The server's COPY takes gathered rows of a plain insert in one stream, far faster than a
+// statement of bound rows: from this many rows on it is worth its two exchanges with the server.
+constexpr int kCopyFromRows = 32;
+// Rows gathered for one COPY.
+constexpr int kRowsPerCopy = 2000;
 
-private:
-    static constexpr size_t kMax = 64;
-    struct Entry {
-        QString sql;
-        std::unique_ptr<QSqlQuery> query;
-    };
-    std::vector<Entry> m_entries;
-};
+// The libpq connection under a server connection that is idle inside its transaction (no rows of
+// another statement still being read), or null.
+PGconn *IdleServerConnection(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection && PQtransactionStatus(connection) == PQTRANS_INTRANS ? connection : nullptr;
+}
+
+// Null as the driver binds it: no value, or a null text, byte array, date or time.
+bool IsNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    default: return false;
+    }
+}
+
+// One value in COPY's text form: \N for null, else its text with the separators escaped.
+void AppendCopyValue(QByteArray &out, const QVariant &v)
+{
+    if (IsNullValue(v)) {
+        out += "\\N";
+        return;
+    }
+    QByteArray text;
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: text = "\\x" + v.toByteArray().toHex(); break;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        text = qIsNaN(d) ? QByteArray("NaN") : qIsInf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                                        : QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        break;
+    }
+    default: text = v.toString().toUtf8();
+    }
+    for (const char c : std::as_const(text)) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+QSqlError CopyError(PGconn *connection, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    return QSqlError(QStringLiteral("QPSQL: Unable to copy rows"), text, QSqlError::StatementError,
+                     state ? QString::fromLatin1(state) : QString());
+}
+
+// Streams `rows` rows of `columns` values into `target` ("T" or "T(a,b)") by COPY. The rows added,
+// or -1 with `error`; a failed COPY fails the transaction, as a failed statement does.
+qint64 CopyRows(PGconn *connection, const QString &target, const QVariantList &values, int columns, QSqlError *error)
+{
+    PGresult *result = PQexec(connection, (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8().constData());
+    const bool started = PQresultStatus(result) == PGRES_COPY_IN;
+    if (!started)
+        *error = CopyError(connection, result);
+    PQclear(result);
+    if (!started) {
+        while ((result = PQgetResult(connection)))
+            PQclear(result);
+        return -1;
+    }
+    QByteArray data;
+    data.reserve(1 << 17);
+    bool sent = true;
+    for (int i = 0; i < values.size() && sent; ++i) {
+        AppendCopyValue(data, values.at(i));
+        data += (i + 1) % columns == 0 ? '\n' : '\t';
+        if (data.size() >= (1 << 16)) {
+            sent = PQputCopyData(connection, data.constData(), int(data.size())) == 1;
+            data.clear();
+        }
+    }
+    if (sent && !data.isEmpty())
+        sent = PQputCopyData(connection, data.constData(), int(data.size())) == 1;
+    PQputCopyEnd(connection, sent ? nullptr : "the rows could not be sent");
+    qint64 added = -1;
+    result = PQgetResult(connection);
+    if (PQresultStatus(result) == PGRES_COMMAND_OK)
+        added = QByteArray(PQcmdTuples(result)).toLongLong();
+    else
+        *error = CopyError(connection, result);
+    PQclear(result);
+    while ((result = PQgetResult(connection)))
+        PQclear(result);
+    return added;
+}
 } // namespace
 
 struct BulkWriter::Prepared {
@@ -120,7 +187,7 @@ bool BulkWriter::failKept(QSqlQuery *query, const QString &sql)
     // outside the failed transaction, and prepared anew next time.
     const QSqlError error = query->lastError();
     fail(error, sql);
-    KeptStatements::Instance().Drop(query);
+    DropKeptStatement(query);
     return false;
 }
 
@@ -153,7 +220,7 @@ void BulkWriter::forgetStatements()
 QSqlQuery *BulkWriter::statement(const QString &sql, bool keep, QSqlError *error)
 {
     if (keep)
-        return KeptStatements::Instance().Take(m_db, sql, error);
+        return TakeKeptStatement(m_db, sql, error);
     for (auto &p : m_statements)
         if (p->sql == sql)
             return &p->query;
@@ -209,6 +276,18 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
         if (!SplitInsert(sql, &m_gathered.head, &m_gathered.row, &m_gathered.tail, &m_gathered.columns))
             m_gathered.columns = 0;
         m_gathered.most = m_gathered.columns > 0 ? qBound(1, kMaxValues / m_gathered.columns, RowsPerStatement) : 1;
+        m_gathered.gatherUpTo = m_gathered.most;
+        // A plain insert on the server goes by COPY: rows are gathered longer for it.
+        static const QRegularExpression plainTarget(QStringLiteral("^\\s*insert\\s+into\\s+(.*\\S)\\s*values\\s*$"),
+                                                    QRegularExpression::CaseInsensitiveOption
+                                                        | QRegularExpression::DotMatchesEverythingOption);
+        if (m_gathered.columns > 0 && m_gathered.tail.trimmed().isEmpty() && m_db.driverName() == QLatin1String("QPSQL")) {
+            const QRegularExpressionMatch m = plainTarget.match(m_gathered.head);
+            if (m.hasMatch()) {
+                m_gathered.copyTarget = m.captured(1);
+                m_gathered.gatherUpTo = kRowsPerCopy;
+            }
+        }
     }
     if (m_gathered.columns == 0 || values.size() != m_gathered.columns)
         return Run(sql, values);
@@ -216,7 +295,7 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
         m_gathered.values << BindableValue(v);
     ++m_gathered.rows;
     ++m_rows;
-    return m_gathered.rows < m_gathered.most || sendGathered();
+    return m_gathered.rows < m_gathered.gatherUpTo || sendGathered();
 }
 
 bool BulkWriter::Flush()
@@ -248,12 +327,21 @@ bool BulkWriter::sendGathered()
     const QVariantList values = std::exchange(m_gathered.values, QVariantList());
     const int rows = std::exchange(m_gathered.rows, 0);
     m_affected = 0;
+    if (rows >= kCopyFromRows && !m_gathered.copyTarget.isEmpty()) {
+        if (PGconn *connection = IdleServerConnection(m_db)) {
+            QSqlError error;
+            const qint64 added = CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
+            if (added < 0)
+                return fail(error, sql);
+            m_affected = int(added);
+            m_inserted += added;
+            return true;
+        }
+    }
     for (int done = 0; done < rows;) {
-        // Whole statements, then the rest in pieces of 128, 64, ... rows: a handful of texts
-        // serves every count, each prepared once.
-        int piece = rows - done;
-        if (piece < m_gathered.most)
-            piece = 1 << (31 - qCountLeadingZeroBits(quint32(piece)));
+        // Whole statements, then one of the rows left: the few counts a writer sends (a
+        // collection's batches are mostly of one size) stay prepared.
+        const int piece = qMin(rows - done, m_gathered.most);
         QSqlError error;
         QSqlQuery *q = gatheredStatement(piece, &error);
         if (!q)
@@ -269,8 +357,6 @@ bool BulkWriter::sendGathered()
     }
     return true;
 }
-
-void BulkWriter::ForgetKeptStatements() { KeptStatements::Instance().Clear(); }
 
 bool BulkWriter::Commit()
 {

@@ -15,7 +15,8 @@
 //
 // Many rows of one table go faster through Insert: rows of a one-row insert text are gathered
 // and sent as one statement of up to RowsPerStatement rows (one exchange with the server
-// instead of one per row):
+// instead of one per row); on the server, many rows of a plain insert (no ON CONFLICT) go by
+// COPY, a few thousand at a time:
 //
 //     for (const Row &r : rows)
 //         writer.Insert(QStringLiteral("insert into T(a,b) values(?,?) on conflict do nothing"), {r.a, r.b});
@@ -56,10 +57,9 @@ public:
     // Drops everything run so far.
     void Rollback();
 
-    static constexpr int RowsPerStatement = 250;
     // The statements of gathered rows are kept prepared on the shared connection from one writer
-    // to the next; ForgetPreparedStatements (core/Database.h) lets them go with the others.
-    static void ForgetKeptStatements();
+    // to the next, with ExecuteSql's; ForgetPreparedStatements (core/Database.h) lets them go.
+    static constexpr int RowsPerStatement = 250;
 
     bool Ok() const { return m_ok; }
     qint64 RowCount() const { return m_rows; } // statements run and rows gathered so far
@@ -97,7 +97,9 @@ private:
     struct Gathered {
         QString sql, head, row, tail;
         int columns = 0;
-        int most = 1;  // rows in one statement
+        int most = 1;        // rows in one statement
+        int gatherUpTo = 1;  // rows gathered before they are sent
+        QString copyTarget;  // "T" or "T(a,b)" of a plain insert, for the server's COPY
         int rows = 0;
         QVariantList values;
     } m_gathered;

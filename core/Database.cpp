@@ -3,9 +3,11 @@
 #include "core/BulkWriter.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
+#include "core/KeptStatements.h"
 #include "core/TextRules.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,42 +38,38 @@ int ErrorNumber(const QSqlError &e)
     return ok ? n : int(e.type());
 }
 
-// Statements with values on the shared connection, prepared once and kept for the next call with
-// the same text. A few dozen texts cover a window's statements; the least recently used go first.
+// Statements with values on the shared connection, prepared once and kept for the next use of
+// the same text, by ExecuteSql and BulkWriter alike. A few dozen texts cover a window's statements
+// and a writer's gathered inserts; the least recently used go first.
 class StatementCache {
 public:
-    // The kept statement for `sql`; else a new one, prepared, for Keep() after it ran.
-    QSqlQuery *Take(QSqlDatabase &db, const QString &sql, QSqlError *error)
+    QSqlQuery *Take(QSqlDatabase &db, const QString &sql, bool keep, QSqlError *error)
     {
         for (size_t i = 0; i < m_entries.size(); ++i) {
             if (m_entries[i].sql == sql) {
-                m_loose.reset(); // Keep() then has nothing to keep under this text
                 std::rotate(m_entries.begin(), m_entries.begin() + long(i), m_entries.begin() + long(i) + 1);
-                m_loose.reset(); // else Keep() would file an older statement under this text
                 return m_entries.front().query.get();
             }
         }
-        m_loose = std::make_unique<QSqlQuery>(db);
-        m_loose->setForwardOnly(true);
-        if (!m_loose->prepare(sql)) {
-            *error = m_loose->lastError();
+        auto query = std::make_unique<QSqlQuery>(db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql)) {
+            *error = query->lastError();
             return nullptr;
         }
-        return m_loose.get();
-    }
-    // Keeps the statement Take() just made.
-    void Keep(const QString &sql)
-    {
-        if (!m_loose)
-            return;
+        if (!keep) {
+            m_loose = std::move(query);
+            return m_loose.get();
+        }
         if (m_entries.size() >= kMax)
             m_entries.pop_back();
-        m_entries.insert(m_entries.begin(), Entry{sql, std::move(m_loose)});
+        m_entries.insert(m_entries.begin(), Entry{sql, std::move(query)});
+        return m_entries.front().query.get();
     }
-    void Drop(const QString &sql)
+    void Drop(const QSqlQuery *query)
     {
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-            if (it->sql == sql) {
+            if (it->query.get() == query) {
                 m_entries.erase(it);
                 return;
             }
@@ -83,13 +81,13 @@ public:
     }
 
 private:
-    static constexpr size_t kMax = 24;
+    static constexpr size_t kMax = 64;
     struct Entry {
         QString sql;
         std::unique_ptr<QSqlQuery> query;
     };
     std::vector<Entry> m_entries;
-    std::unique_ptr<QSqlQuery> m_loose; // made by the last Take, not kept (yet)
+    std::unique_ptr<QSqlQuery> m_loose; // the last one not to keep, alive until the next
 };
 
 // Never destroyed: it must not outlive the connection registry at exit; CloseConnection empties it.
@@ -97,6 +95,24 @@ StatementCache &Statements()
 {
     static StatementCache *cache = new StatementCache;
     return *cache;
+}
+
+// The embedded driver sizes a statement's columns once: a "select *" kept across a change of
+// columns made by another road would read past them. There, statements that change rows and
+// selects that name their columns are kept; the server reports such a change (IsStalePlan).
+bool Keepable(const QSqlDatabase &db, const QString &sql)
+{
+    if (db.driverName() != QLatin1String("QSQLITE"))
+        return true;
+    const QString text = sql.trimmed();
+    const QString first = text.section(QLatin1Char(' '), 0, 0).toUpper();
+    if (first == QLatin1String("INSERT") || first == QLatin1String("UPDATE") || first == QLatin1String("DELETE"))
+        return true;
+    if (first != QLatin1String("SELECT"))
+        return false;
+    static const QRegularExpression from(QStringLiteral("\\sfrom\\s"), QRegularExpression::CaseInsensitiveOption);
+    const int at = int(text.indexOf(from));
+    return at > 0 && !text.left(at).contains(QLatin1Char('*'));
 }
 
 // A change of tables or columns can leave a kept statement describing the old ones.
@@ -119,22 +135,17 @@ bool IsStalePlan(const QSqlError &e)
 QSqlQuery *RunKept(QSqlDatabase &db, const QString &sql, const QVariantList &params, QSqlError *error)
 {
     StatementCache &cache = Statements();
+    const bool keep = Keepable(db, sql);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QSqlQuery *q = cache.Take(db, sql, error);
+        QSqlQuery *q = cache.Take(db, sql, keep, error);
         if (!q)
             return nullptr;
         for (int i = 0; i < params.size(); ++i)
             q->bindValue(i, BindableValue(params[i]));
-        if (q->exec()) {
-            // The embedded driver sizes a statement's columns once: a query kept across a change of
-            // columns made by another road would read past them. Only statements without rows
-            // are kept there; the server reports such a change (IsStalePlan).
-            if (db.driverName() != QLatin1String("QSQLITE") || !q->isSelect())
-                cache.Keep(sql);
+        if (q->exec())
             return q;
-        }
         *error = q->lastError();
-        cache.Drop(sql);
+        cache.Drop(q);
         if (!IsStalePlan(*error))
             break;
     }
@@ -283,11 +294,14 @@ bool OpenConnection()
     return true;
 }
 
-void ForgetPreparedStatements()
+void ForgetPreparedStatements() { Statements().Clear(); }
+
+QSqlQuery *TakeKeptStatement(QSqlDatabase &db, const QString &sql, QSqlError *error)
 {
-    Statements().Clear();
-    BulkWriter::ForgetKeptStatements();
+    return Statements().Take(db, sql, true, error);
 }
+
+void DropKeptStatement(const QSqlQuery *query) { Statements().Drop(query); }
 
 void CloseConnection()
 {

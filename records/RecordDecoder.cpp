@@ -9,7 +9,8 @@
 #include "records/DayRecordFile.h"
 
 #include <QDateTime>
-#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 // Positions of the record text (0-based here): card, status, then "20YYMMDDhhmmss".
@@ -154,26 +155,28 @@ bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, boo
 
 bool RecordDecoder::loadEmployees(const QStringList &cards)
 {
-    // One query for the cards of a batch; the last holder of a card wins.
+    // The cards of a batch in lists of one length, the rest of the last list null: one statement,
+    // kept prepared, serves every batch. The last holder of a card wins.
+    constexpr int kCardsPerLookup = 64;
+    static const QString lookup = [] {
+        QStringList marks;
+        for (int i = 0; i < kCardsPerLookup; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in(") + marks.join(QLatin1Char(','))
+               + QLatin1Char(')');
+    }();
     m_employees.clear();
-    if (cards.isEmpty())
-        return true;
-    QStringList marks;
-    QVariantList params;
-    for (const QString &card : cards) {
-        marks << QStringLiteral("?");
-        params << card;
+    for (int from = 0; from < cards.size(); from += kCardsPerLookup) {
+        QVariantList params;
+        params.reserve(kCardsPerLookup);
+        for (int i = from; i < from + kCardsPerLookup; ++i)
+            params << (i < cards.size() ? QVariant(cards.at(i)) : QVariant());
+        Recordset rs = ExecuteSql(lookup, params, true);
+        if (!rs.IsOpen())
+            return false;
+        for (; !rs.Eof(); rs.MoveNext())
+            m_employees.insert(rs.Text(0), rs.Value(1).isNull() ? QStringLiteral("") : rs.Text(1));
     }
-    QSqlQuery q(SharedDb());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in(") + marks.join(QLatin1Char(','))
-                        + QLatin1Char(')'));
-    for (int i = 0; ok && i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!ok || !q.exec())
-        return false;
-    while (q.next())
-        m_employees.insert(q.value(0).toString(), q.value(1).isNull() ? QStringLiteral("") : q.value(1).toString());
     return true;
 }
 
@@ -297,7 +300,9 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
     }
 
     // The batch's rows in one transaction: all stored, or none and the batch failed. Rows of the
-    // record tables go as one statement per table; a row already stored is passed over there.
+    // record tables go as one statement per table (each table's rows together, in their order); a
+    // row already stored is passed over there.
+    std::stable_sort(rows.begin(), rows.end(), [](const PlannedRow &a, const PlannedRow &b) { return a.kind < b.kind; });
     BulkWriter writer;
     int gathered = 0, fresh = 0, already = 0;
     bool queryFailed = false;

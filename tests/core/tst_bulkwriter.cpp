@@ -19,6 +19,8 @@ private slots:
     void uncommittedWriterStoresNothing();
     void gatheredRowsGoInFewStatements_data() { TestApp::AddEngineRows(); }
     void gatheredRowsGoInFewStatements();
+    void gatheredValuesKeepTheirForm_data() { TestApp::AddEngineRows(); }
+    void gatheredValuesKeepTheirForm();
     void keptStatementsFollowColumnChanges_data() { TestApp::AddEngineRows(); }
     void keptStatementsFollowColumnChanges();
     void embeddedDatabaseUsesWriteAheadLog();
@@ -118,6 +120,37 @@ void TestBulkWriter::gatheredRowsGoInFewStatements()
     QVERIFY(plain.Insert(QStringLiteral("insert into Gathered(id,a) select ?,? where 1=1"), {2000, QStringLiteral("y")}));
     QVERIFY(plain.Commit());
     QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 602);
+}
+
+void TestBulkWriter::gatheredValuesKeepTheirForm()
+{
+    // Many rows of a plain insert (on the server, streamed by COPY): separators, escapes, empty
+    // and null texts, numbers, dates and other scripts come back as they went in.
+    TESTAPP_FOR_ENGINE(app);
+    ExecuteSql(QStringLiteral("create table Forms (id integer primary key, a varchar(40), n integer, f double precision, t varchar(20))"));
+    const QStringList texts{QStringLiteral("tab\there"), QStringLiteral("line\nbreak\r"), QStringLiteral("back\\slash \\N"),
+                            QStringLiteral("it's \"quoted\""), QStringLiteral(""), QString(), QStringLiteral("\u4e2d\u6587 caf\u00e9")};
+    {
+        BulkWriter writer;
+        for (int i = 0; i < 70; ++i)
+            QVERIFY(writer.Insert(QStringLiteral("insert into Forms(id,a,n,f,t) values(?,?,?,?,?)"),
+                                  {i, texts.at(i % texts.size()), i % 3 == 0 ? QVariant() : QVariant(-i), 0.5 + i,
+                                   QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))}));
+        QVERIFY(writer.Commit());
+        QCOMPARE(writer.Inserted(), qint64(70));
+    }
+    for (int i = 0; i < 70; ++i) {
+        Recordset rs = ExecuteSql(QStringLiteral("select a,n,f,t from Forms where id=?"), {i});
+        QVERIFY(!rs.Eof());
+        const QString text = texts.at(i % texts.size());
+        QCOMPARE(rs.Value(0).isNull(), text.isNull());
+        QCOMPARE(rs.Value(0).toString(), text);
+        QCOMPARE(rs.Value(1).isNull(), i % 3 == 0);
+        if (i % 3)
+            QCOMPARE(rs.Value(1).toInt(), -i);
+        QCOMPARE(rs.Value(2).toDouble(), 0.5 + i);
+        QCOMPARE(rs.Text(3), QStringLiteral("2024-05-06 07:08:09"));
+    }
 }
 
 void TestBulkWriter::keptStatementsFollowColumnChanges()

@@ -1,0 +1,16 @@
+// Statements with values kept prepared on the shared connection for the next use of the same
+// text, by ExecuteSql and BulkWriter alike (one cache, in core/Database.cpp).
+// ForgetPreparedStatements (core/Database.h) lets them all go.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlError;
+class QSqlQuery;
+
+// The kept statement for `sql` on the shared connection `db`, prepared on its first use (null,
+// with `error`, when it does not prepare). Owned by the cache: used at once, never held.
+QSqlQuery *TakeKeptStatement(QSqlDatabase &db, const QString &sql, QSqlError *error);
+// Lets a kept statement go: one that failed is prepared anew on its next use.
+void DropKeptStatement(const QSqlQuery *query);
