@@ -4,6 +4,7 @@
 #include "controllers/ControllerWindows.h"
 #include "doors/DoorWindows.h"
 #include "meeting/MeetingWindows.h"
+#include "maintenance/MaintenanceWindows.h"
 #include "monitor/MonitorWindows.h"
 #include "personnel/PersonnelWindows.h"
 #include "records/RecordWindows.h"
@@ -23,4 +24,5 @@ void RegisterProgramWindows()
     RegisterMonitorWindows();
     RegisterAttendanceWindows();
     RegisterMeetingWindows();
+    RegisterMaintenanceWindows();
 }

@@ -210,22 +210,22 @@ QString FindPgTool(const QString &name)
 }
 
 // The connection arguments of the pg tools; the password goes through the environment only.
-QStringList PgConnectionArgs()
+QStringList PgConnectionArgs(const ServerLogin &login)
 {
     QString host;
     int port = -1;
-    SplitServerName(gServerName, &host, &port);
+    SplitServerName(login.server, &host, &port);
     QStringList args{QStringLiteral("--no-password")};
     if (!host.isEmpty())
         args << QStringLiteral("--host=") + host;
     if (port > 0)
         args << QStringLiteral("--port=") + QString::number(port);
-    if (UsesServerLogin() && !gLoginId.isEmpty())
-        args << QStringLiteral("--username=") + gLoginId;
+    if (login.useLogin && !login.login.isEmpty())
+        args << QStringLiteral("--username=") + login.login;
     return args;
 }
 
-bool RunPgTool(const QString &tool, const QStringList &args, QString *error)
+bool RunPgTool(const QString &tool, const QStringList &args, QString *error, const ServerLogin &login = ServerLogin{})
 {
     const QString program = FindPgTool(tool);
     if (program.isEmpty()) {
@@ -234,8 +234,8 @@ bool RunPgTool(const QString &tool, const QStringList &args, QString *error)
     }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (UsesServerLogin() && !gLoginPassword.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), gLoginPassword);
+    if (login.useLogin && !login.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), login.password);
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted() || !p.waitForFinished(-1)) {
@@ -251,11 +251,11 @@ bool RunPgTool(const QString &tool, const QStringList &args, QString *error)
     return true;
 }
 
-// A connection to the server's maintenance database, with the shared connection's login.
-bool OpenMaintenance(PrivateConnection &c, QString *error)
+// A connection to the server's maintenance database.
+bool OpenMaintenance(PrivateConnection &c, const ServerLogin &login, QString *error)
 {
     QSqlDatabase &db = c.db();
-    if (!OpenServerConnection(db, gServerName, QStringLiteral("postgres"), UsesServerLogin(), gLoginId, gLoginPassword)) {
+    if (!OpenServerConnection(db, login.server, QStringLiteral("postgres"), login.useLogin, login.login, login.password)) {
         *error = db.lastError().text();
         return false;
     }
@@ -428,49 +428,60 @@ QString BackupSqlDatabase(const QString &target, bool)
     QString error;
     if (!CreatePrivateFile(side, &error)) // pg_dump writes into it and keeps it private
         return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
-    QStringList args = PgConnectionArgs();
+    const ServerLogin login = CurrentServerLogin();
+    QStringList args = PgConnectionArgs(login);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side << QStringLiteral("--dbname=") + gServerDbName;
-    if (!RunPgTool(QStringLiteral("pg_dump"), args, &error) || !ReplaceFile(side, target, &error)) {
+    if (!RunPgTool(QStringLiteral("pg_dump"), args, &error, login) || !ReplaceFile(side, target, &error)) {
         QFile::remove(side);
         return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
     }
     return kOk;
 }
 
-QString RestoreSqlDatabase(const QString &source, const QString &, int, bool create)
+ServerLogin CurrentServerLogin() { return ServerLogin{gServerName, UsesServerLogin(), gLoginId, gLoginPassword}; }
+
+bool IsPlainDatabaseName(const QString &name)
 {
-    const QString place = QStringLiteral("fRestoreDatabaseSQL");
-    QString error;
-    if (!QFileInfo(source).isFile() || !RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), source}, &error))
-        return ReportSqlFailure(place, error.isEmpty() ? QStringLiteral("No such file: ") + source : error);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,53}$"));
+    return plain.match(name).hasMatch();
+}
 
+bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *exists, QString *error)
+{
     PrivateConnection admin(QStringLiteral("QPSQL"));
-    if (!OpenMaintenance(admin, &error))
-        return ReportSqlFailure(place, error);
-    QSqlDatabase &db = admin.db();
-    const QString live = gServerDbName;
-    const bool exists = DatabaseExists(db, live);
-    if (!create && !exists)
-        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DBNotExist"));
+    if (!OpenMaintenance(admin, login, error))
+        return false;
+    *exists = DatabaseExists(admin.db(), name);
+    return true;
+}
 
+QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, bool sharedUsesIt, const StagingFill &fill)
+{
+    QString error;
+    // Database names go into statements as identifiers: only plain ones, quoted besides.
+    if (!IsPlainDatabaseName(live))
+        return QStringLiteral("Not a database name: ") + live;
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    if (!OpenMaintenance(admin, login, &error))
+        return error;
+    QSqlDatabase &db = admin.db();
+    const bool exists = DatabaseExists(db, live);
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");
     const QString previous = live + QStringLiteral("_previous");
 
-    // The dump is restored into a database of its own first; the live one is untouched until
-    // the restore has fully worked.
+    // The new database is built in one of its own first; the live one is untouched until it is
+    // complete.
     if (!RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
         !RunOn(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
-        return ReportSqlFailure(place, error);
-    QStringList args = PgConnectionArgs();
-    args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
-         << QStringLiteral("--dbname=") + staging << source;
-    if (!RunPgTool(QStringLiteral("pg_restore"), args, &error)) {
+        return error;
+    if (!fill(staging, &error)) {
         QString ignored;
         RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
-        return ReportSqlFailure(place, error);
+        return error;
     }
 
+    const bool sharedWasOpen = SharedConnectionOpen();
     CloseConnection();
     gConnected = false;
     QString ignored;
@@ -482,8 +493,9 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
     }
     swapped = swapped && RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(staging), ident(live)), {}, &error);
     if (swapped) {
-        gConnected = OpenConnection();
-        if (gConnected) {
+        if (sharedWasOpen)
+            gConnected = OpenConnection();
+        if (gConnected || !sharedUsesIt) {
             RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
             return kOk;
         }
@@ -494,8 +506,42 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
     if (exists && DatabaseExists(db, previous))
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
     RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
-    gConnected = OpenConnection();
-    return ReportSqlFailure(place, error);
+    if (sharedWasOpen)
+        gConnected = OpenConnection();
+    return error;
+}
+
+QString BuildServerDatabase(const ServerLogin &login, const QString &name)
+{
+    return ReplaceServerDatabase(login, name, false, [&login](const QString &staging, QString *error) {
+        PrivateConnection c(QStringLiteral("QPSQL"));
+        if (!OpenServerConnection(c.db(), login.server, staging, login.useLogin, login.login, login.password)) {
+            *error = c.db().lastError().text();
+            return false;
+        }
+        return RunSchemaScript(c.db(), DbEngine::PostgreSQL, gAppPath, gLanguage, error);
+    });
+}
+
+QString RestoreSqlDatabase(const QString &source, const QString &, int, bool create)
+{
+    const QString place = QStringLiteral("fRestoreDatabaseSQL");
+    const ServerLogin login = CurrentServerLogin();
+    QString error;
+    if (!QFileInfo(source).isFile() || !RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), source}, &error, login))
+        return ReportSqlFailure(place, error.isEmpty() ? QStringLiteral("No such file: ") + source : error);
+    bool exists = false;
+    if (!ServerDatabaseExists(login, gServerDbName, &exists, &error))
+        return ReportSqlFailure(place, error);
+    if (!create && !exists)
+        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DBNotExist"));
+    const QString result = ReplaceServerDatabase(login, gServerDbName, true, [&](const QString &staging, QString *why) {
+        QStringList args = PgConnectionArgs(login);
+        args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
+             << QStringLiteral("--dbname=") + staging << source;
+        return RunPgTool(QStringLiteral("pg_restore"), args, why, login);
+    });
+    return result == kOk ? kOk : ReportSqlFailure(place, result);
 }
 
 bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords)

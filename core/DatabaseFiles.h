@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <functional>
 
 // The embedded database file of the current program folder and language.
 QString CurrentAccessDatabaseFile();
@@ -36,6 +37,33 @@ bool SaveDatabaseCopy(const QString &file, bool flag = true);
 // Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db, or to
 // <yyyyMMddhhnnss>_<n>.db when that name is taken. Gives the written file, or "" on failure.
 QString AutoBakDatabase();
+
+// How a server is reached: the server text ("host[:port]"), and the login when `useLogin`, else
+// the operating-system login.
+struct ServerLogin {
+    QString server;
+    bool useLogin = true;
+    QString login;
+    QString password;
+};
+// The shared connection's server settings.
+ServerLogin CurrentServerLogin();
+
+// Whether `name` may name a server database: letters, digits and "_", not starting with a digit,
+// short enough to take the suffixes of the staging road.
+bool IsPlainDatabaseName(const QString &name);
+// Whether the database `name` exists on the server; false with `error` when the server refused.
+bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *exists, QString *error);
+// Builds database `name` anew: a staging database is filled by `fill` (given its name), and
+// only a complete one is renamed in; a database of that name stays untouched until then, and
+// the shared connection is closed around the swap and reopened. With `sharedUsesIt`, a shared
+// connection that does not reopen on the new database puts the old one back. "0" or the reason.
+using StagingFill = std::function<bool(const QString &staging, QString *error)>;
+QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
+
+// Builds the server database `name` from our schema script, seeded with the texts of gLanguage,
+// through the staging road above. "0" or the reason.
+QString BuildServerDatabase(const ServerLogin &login, const QString &name);
 
 // Server database: pg_dump of the whole database to `target` (custom format). `append` is kept
 // for callers; a dump file always holds one set, so it is replaced. "0" or the reason it failed.

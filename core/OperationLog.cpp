@@ -5,11 +5,20 @@
 
 #include <QDateTime>
 
+namespace {
+QString LogLine(const QString &text) { return QStringLiteral("[") + gUserId + QStringLiteral("]--[") + text + QStringLiteral("]"); }
+} // namespace
+
+SqlStatement LogStatement(const QString &text)
+{
+    return {QStringLiteral("insert into Log(LogText,dTime) values(?,?)"), {LogLine(text), QDateTime::currentDateTime()}};
+}
+
 bool WriteLog(QString &text)
 {
-    text = QStringLiteral("[") + gUserId + QStringLiteral("]--[") + text + QStringLiteral("]");
-    ExecuteSql(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"),
-               {text, QDateTime::currentDateTime()});
+    const SqlStatement s = LogStatement(text);
+    text = s.params.first().toString();
+    ExecuteSql(s.sql, s.params);
     return gLastSqlOk;
 }
 

@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -252,7 +254,8 @@ QString IndexDefinition(QSqlDatabase &db, const QString &name)
 
 void CreateRecordIndexes()
 {
-    // The record tables' indexes as the schema source makes them on a fresh database.
+    // The record tables' indexes (and the log's time index) as the schema source makes them on a
+    // fresh database.
     QString script, error;
     if (!ReadSchemaScript(gAppPath, CurrentEngine(), &script, &error))
         return;
@@ -260,7 +263,7 @@ void CreateRecordIndexes()
                                                 QRegularExpression::CaseInsensitiveOption);
     const QStringList recordTables{QStringLiteral("MJ_MacRecord"), QStringLiteral("MJ_MacANRecord"),
                                    QStringLiteral("MJ_MacJBRecord"), QStringLiteral("MJ_LiftRecords"),
-                                   QStringLiteral("MJ_LiftBJRecords")};
+                                   QStringLiteral("MJ_LiftBJRecords"), QStringLiteral("Log")};
     ForgetPreparedStatements();
     QSqlDatabase db = SharedDb();
     for (const QString &statement : SplitSqlScript(script)) {
@@ -302,4 +305,43 @@ void RunColumnMigrations()
     if (!AddControllerSendKeyColumn(&error))
         Report(QStringLiteral("AddControllerSendKeyColumn"), error);
     CreateRecordIndexes();
+}
+
+bool RemoveDuplicateRecords(QString *table, QString *error)
+{
+    struct KeyedTable {
+        const char *table, *key;
+    };
+    static const KeyedTable tables[] = {{"MJ_MacRecord", "MJ_MacRecord_INDEX"},
+                                        {"MJ_MacJBRecord", "MJ_MacJBRecord_INDEX"},
+                                        {"MJ_MacANRecord", "MacANRecord_INDEX"}};
+    QSqlDatabase db = SharedDb();
+    // The row's own address: one row of each set of equal rows keeps the smallest.
+    const QString address = CurrentEngine() == DbEngine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    bool cleaned = false;
+    for (const KeyedTable &t : tables) {
+        const QString name = QLatin1String(t.table);
+        if (!TableExists(name) || !IndexDefinition(db, QLatin1String(t.key)).isEmpty())
+            continue;
+        QStringList columns;
+        for (int i = 0; i < db.record(name).count(); ++i)
+            columns << db.record(name).fieldName(i);
+        if (columns.isEmpty() || !std::all_of(columns.begin(), columns.end(), IsPlainSqlName))
+            continue;
+        const bool ok = InTransaction([&](BulkWriter &writer, QString *err) {
+            if (writer.Run(QStringLiteral("delete from %1 where %2 not in (select min(%2) from %1 group by %3)")
+                               .arg(name, address, columns.join(QLatin1Char(',')))))
+                return true;
+            *err = writer.Error();
+            return false;
+        }, error);
+        if (!ok) {
+            *table = name;
+            return false;
+        }
+        cleaned = true;
+    }
+    if (cleaned)
+        CreateRecordIndexes();
+    return true;
 }

@@ -29,3 +29,10 @@ bool AddControllerSendKeyColumn(QString *error = nullptr);
 // index of the same name made to another key is replaced. Quiet: an index that cannot be built
 // (a table not there yet, duplicates already stored) is passed over, an older one kept.
 void CreateRecordIndexes();
+
+// The door-record tables (MJ_MacRecord, MJ_MacJBRecord, MJ_MacANRecord) without their unique key,
+// as an upgraded database may hold them: rows equal in every column are deleted in place, one
+// transaction per table, then the keys are built where the rows allow. A table with its key is
+// left alone. False at the first table that failed (named in `table`, the engine's text in
+// `error`); that table is as it was, the ones before stay cleaned.
+bool RemoveDuplicateRecords(QString *table, QString *error);

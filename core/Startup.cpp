@@ -29,19 +29,6 @@ std::unique_ptr<QLockFile> &InstanceLock()
 
 QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
 
-// Without a chooser window, the operator may fall back on the embedded database.
-void OfferEmbeddedDatabase()
-{
-    if (!IsServerKind(gDbKind))
-        return;
-    if (Ui::MsgBox(LangText(QStringLiteral("frmDBSele"), QStringLiteral("UseAccess")),
-                   LangText(QStringLiteral("frmDBSele"), QStringLiteral("Caption")), Ui::Icon::Question,
-                   Ui::Buttons::YesNo) != Ui::Answer::Yes)
-        return;
-    WriteSetting(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("Access"));
-    RunStartup(gAppPath);
-}
-
 void ReadConnectionSettings()
 {
     const IniFile ini(IniPath());
@@ -61,7 +48,7 @@ void ReadConnectionSettings()
 
 StartupHooks &Hooks()
 {
-    static StartupHooks hooks{OfferEmbeddedDatabase, nullptr};
+    static StartupHooks hooks{nullptr, nullptr};
     return hooks;
 }
 
@@ -139,8 +126,8 @@ StartupResult RunStartup(const QString &appPathIn)
         const QString why = LastConnectionError();
         Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("ConnErr")) + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),
                    ErrorTitle(), Ui::Icon::Exclamation);
-        if (Hooks().showDatabaseChooser)
-            Hooks().showDatabaseChooser();
+        if (Hooks().showDatabaseChooser && Hooks().showDatabaseChooser())
+            return StartupResult::RunAgain;
         return StartupResult::ConnectionFailed;
     }
 
@@ -191,5 +178,6 @@ void Main()
         Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("RunningNow")), ErrorTitle(), Ui::Icon::Exclamation);
         return;
     }
-    RunStartup(appPath);
+    while (RunStartup(appPath) == StartupResult::RunAgain) {
+    }
 }

@@ -8,12 +8,14 @@
 
 // What later parts of the program plug into the road.
 struct StartupHooks {
-    std::function<void()> showDatabaseChooser; // the connection failed
+    // The connection failed: offers the choice of database; true when a new choice was stored
+    // and the road runs again.
+    std::function<bool()> showDatabaseChooser;
     std::function<void()> showLogin;           // everything is ready
 };
 StartupHooks &Hooks();
 
-enum class StartupResult { LoginShown, ConnectionFailed, VersionRefused, UpgradeDeclined, UpgradeFailed };
+enum class StartupResult { LoginShown, ConnectionFailed, RunAgain, VersionRefused, UpgradeDeclined, UpgradeFailed };
 enum class VersionState { Current, NeedsUpgrade, Unknown };
 
 // The language named by the ini when it is exactly one of the three, else the system's.
@@ -32,6 +34,7 @@ VersionState CheckDatabaseVersion(QString *versionNo = nullptr);
 StartupResult RunStartup(const QString &appPath);
 
 // The program's entry to the road (also used to restart it): the program folder, one instance only.
+// A new database choice runs the road again from the top, after the chooser has closed.
 void Main();
 
 // The release this program's schema is: rows of Version carry it.

@@ -1,12 +1,14 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
+#include <QUrl>
 
 namespace Ui {
 
@@ -82,6 +84,11 @@ public:
                                                    QLineEdit::Normal, defaultText, &ok);
         return ok ? text : QString();
     }
+    QString chooseFolder(const QString &start, QWidget *parent) override
+    {
+        return QFileDialog::getExistingDirectory(parent ? parent : QApplication::activeWindow(), QString(), start);
+    }
+    bool openFolder(const QString &folder) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 };
 
 WidgetBackend &widgetBackend()
@@ -115,6 +122,8 @@ QString ChooseFile(const FileDialogRequest &request, QWidget *parent)
 }
 
 int RunModal(QDialog *dialog) { return CurrentBackend().runModal(dialog); }
+QString ChooseFolder(const QString &start, QWidget *parent) { return CurrentBackend().chooseFolder(start, parent); }
+bool OpenFolder(const QString &folder) { return CurrentBackend().openFolder(folder); }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText, QWidget *parent)
 {
@@ -162,8 +171,25 @@ QString ScriptedBackend::inputBox(const QString &prompt, const QString &title, c
     return text;
 }
 
+QString ScriptedBackend::chooseFolder(const QString &, QWidget *)
+{
+    if (folders.empty())
+        return QString();
+    const QString folder = folders.front();
+    folders.erase(folders.begin());
+    return folder;
+}
+
+bool ScriptedBackend::openFolder(const QString &folder)
+{
+    openedFolders.push_back(folder);
+    return true;
+}
+
 void ScriptedBackend::clear()
 {
+    folders.clear();
+    openedFolders.clear();
     shown.clear();
     answers.clear();
     files.clear();

@@ -45,6 +45,10 @@ public:
     // Asks for one line of text; returns it, or an empty text when the operator cancelled.
     virtual QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                              QWidget *parent) = 0;
+    // Asks for a folder, starting in `start`; returns it, or an empty text when cancelled.
+    virtual QString chooseFolder(const QString &start, QWidget *parent) = 0;
+    // Shows a folder in the desktop's file manager; false when none could show it.
+    virtual bool openFolder(const QString &folder) = 0;
 };
 
 // Installs a backend (nullptr restores the widget backend). The seam does not own it.
@@ -61,6 +65,8 @@ int RunModal(QDialog *dialog);
 // One line of text typed by the operator under a prompt; empty on Cancel.
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText = QString(),
                  QWidget *parent = nullptr);
+QString ChooseFolder(const QString &start = QString(), QWidget *parent = nullptr);
+bool OpenFolder(const QString &folder);
 
 // A scripted backend for tests: answers are taken from queues in order; what was shown is kept.
 class ScriptedBackend : public Backend {
@@ -75,12 +81,16 @@ public:
     std::vector<QString> modalNames;       // objectName of each modal dialog run
     std::vector<QString> inputs;           // next input-box answers; default: cancel (empty)
     std::vector<Message> inputRequests;    // each input box asked: prompt as text, and title
+    std::vector<QString> folders;          // next folder-dialog results; default: cancel
+    std::vector<QString> openedFolders;    // each folder shown in the file manager
 
     Answer showMessage(const Message &m, QWidget *parent) override;
     QString chooseFile(const FileDialogRequest &r, QWidget *parent) override;
     int runModal(QDialog *dialog) override;
     QString inputBox(const QString &prompt, const QString &title, const QString &defaultText,
                      QWidget *parent) override;
+    QString chooseFolder(const QString &start, QWidget *parent) override;
+    bool openFolder(const QString &folder) override;
 
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
     void clear();

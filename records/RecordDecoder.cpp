@@ -196,7 +196,7 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
 
     // Every record's line stands in the day's file before anything is tested or stored.
     QString fileError;
-    if (!AppendDayRecordLines(texts, macSn, &fileError)) {
+    if (m_variant != Variant::Import && !AppendDayRecordLines(texts, macSn, &fileError)) {
         result.lined = false;
         result.error = fileError;
     }
@@ -331,7 +331,7 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
                 writer.Run(registered ? kInsertLift : kInsertLiftBJ, row.values);
                 ++fresh;
             } else {
-                if (m_variant == Variant::TimedService) {
+                if (m_variant != Variant::Collection) {
                     const QVariantList &v = row.values;
                     writer.Run(registered ? kUpdateLift : kUpdateLiftBJ,
                                registered ? QVariantList{v[2], v[3], v[4], v[0], v[1]}

@@ -37,8 +37,10 @@ struct DecodeResult {
 class RecordDecoder {
 public:
     // The timed service rewrites a lift row that is already stored with this read's values;
-    // the collection window leaves it as it is. Both give every other row the same form.
-    enum class Variant { Collection, TimedService };
+    // the collection window leaves it as it is. Both give every other row the same form. The
+    // record-file import rewrites lift rows as the timed service does and writes no day-file
+    // line: its records come from such a file.
+    enum class Variant { Collection, TimedService, Import };
 
     explicit RecordDecoder(Variant variant = Variant::Collection) : m_variant(variant) {}
 

@@ -64,6 +64,7 @@ const ExportCaller kCallers[] = {
     {"frmMeetingStatisticsCoolGrid14", "frmMeetingStatistics", "CoolGrid1_4"},
     {"frmMeetingStatisticsCoolGrid15", "frmMeetingStatistics", "CoolGrid1_5"},
     {"frmMeetingStatisticsCoolGrid2", "frmMeetingStatistics", "CoolGrid2"},
+    {"frmViewLog", "frmViewLog", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

@@ -62,6 +62,7 @@ CREATE TABLE Log (
   LogText varchar(255),
   dTime {{DATETIME}}
 );
+CREATE INDEX ix_Log_dTime ON Log(dTime);
 
 -- Operators. cPassword holds a salted hash; NULL until the operator sets a password.
 CREATE TABLE Users (

@@ -21,7 +21,7 @@ private slots:
     void versionGate();
     void upgradeNeedsTwoConfirmations_data();
     void upgradeNeedsTwoConfirmations();
-    void unreachableServerOffersEmbeddedDatabase();
+    void unreachableServerShowsTheChooser();
     void refusedServerLoginGivesTheServersReason();
     void missingEmbeddedDatabaseIsNotCreated();
     void leftoverCopiesAreRemovedAtStart();
@@ -39,7 +39,11 @@ void TestStartup::init()
     Hooks().showLogin = [this] { ++m_logins; };
 }
 
-void TestStartup::cleanup() { Hooks().showLogin = nullptr; }
+void TestStartup::cleanup()
+{
+    Hooks().showLogin = nullptr;
+    Hooks().showDatabaseChooser = nullptr;
+}
 
 void TestStartup::currentDatabaseReachesLogin()
 {
@@ -124,25 +128,36 @@ void TestStartup::upgradeNeedsTwoConfirmations()
     QCOMPARE(int(CheckDatabaseVersion()), int(VersionState::NeedsUpgrade));
 }
 
-void TestStartup::unreachableServerOffersEmbeddedDatabase()
+void TestStartup::unreachableServerShowsTheChooser()
 {
     TestApp app;
     QVERIFY(app.ok());
     app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("SQL"));
     app.setIni(QStringLiteral("Database"), QStringLiteral("ServerName"), QStringLiteral("127.0.0.1:1"));
     app.setIni(QStringLiteral("Database"), QStringLiteral("LogId"), QStringLiteral("nobody"));
-    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Yes};
-    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
-    QCOMPARE(app.ui().shown.size(), size_t(2));
+    // The chooser stores the embedded kind; the road then runs again from the top, not inside it.
+    int chooser = 0;
+    Hooks().showDatabaseChooser = [&] {
+        ++chooser;
+        app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("Access"));
+        return true;
+    };
+    QCOMPARE(RunStartup(app.path()), StartupResult::RunAgain);
+    QCOMPARE(chooser, 1);
+    QCOMPARE(m_logins, 0);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
     // The message carries the server's own reason after the program's text.
     QVERIFY(app.ui().shown[0].text.startsWith(QStringLiteral("The database cannot be opened. Choose the database to use.\n\n")));
     QVERIFY2(app.ui().shown[0].text.contains(QStringLiteral("127.0.0.1")), qPrintable(app.ui().shown[0].text));
     QCOMPARE(app.ui().shown[0].title, QStringLiteral("Error"));
-    QCOMPARE(app.ui().shown[1].text, QStringLiteral("Use the embedded database?"));
-    // Yes stores the choice and runs the road again, which now reaches the login.
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
     QCOMPARE(m_logins, 1);
     QCOMPARE(gDbKind, QStringLiteral("Access"));
     QVERIFY(gConnected);
+    // A chooser closed without a choice ends the road.
+    app.setIni(QStringLiteral("Database"), QStringLiteral("ConnectDatabase"), QStringLiteral("SQL"));
+    Hooks().showDatabaseChooser = [] { return false; };
+    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
 }
 
 void TestStartup::refusedServerLoginGivesTheServersReason()

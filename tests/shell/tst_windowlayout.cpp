@@ -28,6 +28,7 @@
 #include "meeting/frmMeetingAddrAdd.h"
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
+#include "maintenance/frmDBSele.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "controllers/frmMacSelect.h"
@@ -235,6 +236,12 @@ const std::vector<WindowCase> &Windows()
         {"frmMeetingReal", false, [] { return Own(new frmMeetingReal); }},
         {"frmMeetingStatistics", false, [] { return Own(new frmMeetingStatistics); }},
         {"frmEmpSelext", false, [] { return Own(new frmEmpSelext); }},
+        {"frmDBSele", true, [] { return Own(new frmDBSele); }},
+        {"frmConnect", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmConnect"))); }},
+        {"frmAutoBackUpPath", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmAutoBackUpPath"))); }},
+        {"frmDeleteData", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmDeleteData"))); }},
+        {"frmDataInRecord", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmDataInRecord"))); }},
+        {"frmViewLog", false, [] { return InMainWindow([](frmMDI &m) { m.mnuViewLog_Click(); }); }},
     };
     return windows;
 }
@@ -1093,7 +1100,8 @@ void TestWindowLayout::screenshots()
             {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""},
             {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
             {"MoreShiftSchcme", "schedules", "cmdFind"},
-            {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""}};
+            {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
+            {"mnuViewLog", "operation-log", "cmdFind"}};
         for (const Hosted &h : hosted) {
             Opened o = InMainWindow(
                 [key = QString::fromLatin1(h.key)](frmMDI &m) {
@@ -1120,6 +1128,10 @@ void TestWindowLayout::screenshots()
             frmMacUpTimeOpenDoor upload;
             save(&upload, "timed-opening-upload");
         }
+        {
+            frmDBSele chooser;
+            save(&chooser, "database-choice");
+        }
         // Dialogs opened bare, as their callers open them.
         const std::pair<const char *, const char *> dialogs[] = {
             {"frmMacDoorInfo", "doors-and-readers"}, {"frmMacPassword", "door-passwords"},
@@ -1128,7 +1140,9 @@ void TestWindowLayout::screenshots()
             {"frmSetCardProtocol", "card-protocol"}, {"frmWorkShift", "fixed-shift"}, {"frmHoliday", "holidays"},
             {"frmHolidayAdd", "holiday-editor"}, {"frmRegleaveType", "leave-types"},
             {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"},
-            {"frmWorkData", "attendance-calculation"}};
+            {"frmWorkData", "attendance-calculation"},
+            {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
+            {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},

@@ -1,0 +1,181 @@
+#include "maintenance/frmDeleteData.h"
+
+#include "core/DatabaseFiles.h"
+#include "core/LangText.h"
+#include "core/Rights.h"
+#include "core/Globals.h"
+#include "platform/NamedControl.h"
+#include "platform/Ui.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+const QString kSection = QStringLiteral("frmDeleteData");
+constexpr int kFunction = 59;
+
+QString Text(const QString &key) { return LangText(kSection, key); }
+QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+
+QListWidget *TickList(const char *name, QWidget *parent)
+{
+    auto *list = NamedControl<QListWidget>(name, parent);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    return list;
+}
+
+void AddTickItem(QListWidget *list, const QString &text)
+{
+    auto *item = new QListWidgetItem(text, list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+}
+
+} // namespace
+
+QStringList frmDeleteData::OfferedMonths(const QDate &today)
+{
+    QStringList months;
+    const QDate first(today.year(), today.month(), 1);
+    for (int back = 11; back >= 1; --back) {
+        const QDate m = first.addMonths(-back);
+        months << QStringLiteral("%1-%2").arg(m.year()).arg(m.month());
+    }
+    return months;
+}
+
+frmDeleteData::frmDeleteData(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kSection);
+    Label23 = NamedControl<QLabel>("Label23", this);
+    lblProgress = NamedControl<QLabel>("lblProgress", this);
+    lblProgress->setWordWrap(true);
+    ListView = TickList("ListView", this);
+    ListView1 = TickList("ListView1", this);
+    chlClearForever = NamedControl<QCheckBox>("chlClearForever", this);
+    cmdDelete = NamedControl<QPushButton>("cmdDelete", this);
+    cmdExit = NamedControl<QPushButton>("cmdExit", this);
+    cmdDelete->setDefault(true);
+
+    auto *lists = new QHBoxLayout;
+    lists->addWidget(ListView);
+    lists->addWidget(ListView1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblProgress, 1);
+    buttons->addWidget(cmdDelete);
+    buttons->addWidget(cmdExit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label23);
+    layout->addLayout(lists, 1);
+    layout->addWidget(chlClearForever);
+    layout->addLayout(buttons);
+    ListView->setMinimumWidth(120);
+    ListView1->setMinimumWidth(240);
+    ListView1->setMinimumHeight(ListView1->sizeHintForRow(0) * 13);
+
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    for (const QString &month : OfferedMonths(QDate::currentDate()))
+        AddTickItem(ListView, month);
+    for (int i = 1; i <= 12; ++i)
+        AddTickItem(ListView1, Text(QStringLiteral("Item%1").arg(i)));
+    ListView1->setMinimumHeight(ListView1->sizeHintForRow(0) * 13);
+    LoadCaption();
+}
+
+void frmDeleteData::LoadCaption()
+{
+    setWindowTitle(Text(QStringLiteral("Caption")));
+    Label23->setText(Text(QStringLiteral("Caption")));
+    chlClearForever->setText(Text(QStringLiteral("Tip1")));
+    cmdDelete->setText(Text(QStringLiteral("OK")));
+    cmdExit->setText(Text(QStringLiteral("Close")));
+}
+
+void frmDeleteData::SetRunning(bool running)
+{
+    m_running = running;
+    m_stop = false;
+    cmdDelete->setEnabled(!running);
+    ListView->setEnabled(!running);
+    ListView1->setEnabled(!running);
+    chlClearForever->setEnabled(!running);
+    // While it runs, the close button stops between months.
+    cmdExit->setText(Text(running ? QStringLiteral("Stop") : QStringLiteral("Close")));
+}
+
+void frmDeleteData::cmdDelete_Click()
+{
+    if (m_running)
+        return;
+    // Deleting is a destructive command: it needs the delete right besides the open right.
+    if (!HasRight(gUserRights, kFunction, 4)) {
+        ShowNoRight(4, QString::number(kFunction));
+        return;
+    }
+    const bool clearRecords = chlClearForever->isChecked();
+    if (clearRecords && Ui::MsgBox(Text(QStringLiteral("Tip2")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+                                   Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
+        return;
+    std::array<bool, 12> kinds{};
+    for (int i = 0; i < 12; ++i)
+        kinds[size_t(i)] = ListView1->item(i)->checkState() == Qt::Checked;
+    SetRunning(true);
+    for (int i = 0; i < ListView->count(); ++i) {
+        if (ListView->item(i)->checkState() != Qt::Checked)
+            continue;
+        const QString month = ListView->item(i)->text().left(7).trimmed();
+        const QDate first = QDate::fromString(month + QStringLiteral("-1"), QStringLiteral("yyyy-M-d"));
+        if (!first.isValid())
+            continue;
+        QCoreApplication::processEvents();
+        if (m_stop) {
+            SetRunning(false);
+            lblProgress->setText(Text(QStringLiteral("Stopped")).arg(month));
+            return;
+        }
+        lblProgress->setText(Text(QStringLiteral("Deleting")).arg(month));
+        QCoreApplication::processEvents();
+        // One month is one transaction: a failed month is unchanged, the months before stay deleted.
+        if (!DeleteMonthData(first, kinds, clearRecords)) {
+            SetRunning(false);
+            lblProgress->clear();
+            Ui::MsgBox(Text(QStringLiteral("DeleteErr")).arg(month), PublicText(QStringLiteral("Error")),
+                       Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+            return;
+        }
+    }
+    SetRunning(false);
+    lblProgress->clear();
+    Ui::MsgBox(Text(QStringLiteral("ClearOk")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
+               Ui::Buttons::Ok, this);
+}
+
+void frmDeleteData::cmdExit_Click()
+{
+    if (m_running) {
+        m_stop = true;
+        return;
+    }
+    reject();
+}
+
+void frmDeleteData::closeEvent(QCloseEvent *event)
+{
+    // Closing while a month is deleted stops after it; the window goes when the run has ended.
+    if (m_running) {
+        m_stop = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
