@@ -1,0 +1,208 @@
+// Database maintenance at scale, on the embedded engine and (when the test cluster runs) the server
+// engine, each figure beside a baseline measured in the same run:
+//  - the record-file import of `importLines` lines into a card-record table of `tableRows` rows,
+//    against the per-line statements (a lookup of door and employee, one insert) on 10,000 lines;
+//  - the deletion of one month of `monthRows` out of `tableRows` + `monthRows` card records,
+//    against the same deletion written with year() and month() of the time;
+//  - Find over `logRows` operation-log entries (first screen), against the range written as a
+//    comparison of the time converted to text;
+//  - (embedded only) the exit sequence on a file of `exitMb` megabytes, against a plain copy of it.
+// Usage: bench_maintenance [tableRows] [importLines] [monthRows] [logRows] [exitMb]
+#include "TestApp.h"
+
+#include "core/BulkWriter.h"
+#include "core/Database.h"
+#include "core/DatabaseFiles.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "maintenance/RecordFileImport.h"
+#include "maintenance/frmViewLog.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+
+const QDateTime kBase(QDate(2020, 1, 1), QTime(0, 0));
+
+void Line(const char *what, double value, const char *unit, double base, const char *baseWhat)
+{
+    std::printf("  %-52s %12.1f %-7s baseline %12.1f %-7s (%s)\n", what, value, unit, base, unit, baseWhat);
+}
+
+double Seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+// Card records one a second from `from`, over 5,000 cards.
+void FillCardRecords(int rows, const QDateTime &from)
+{
+    BulkWriter w;
+    for (int i = 0; i < rows; ++i)
+        w.Insert(QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?)"),
+                 {QStringLiteral("%1").arg(0x0A0000 + i % 5000, 8, 16, QLatin1Char('0')).toUpper(), from.addSecs(i),
+                  QStringLiteral("M0001-1"), 1, QStringLiteral("Passed"), 1, QStringLiteral("E%1").arg(i % 5000)});
+    w.Flush();
+    w.Commit();
+}
+
+QString ImportFile(TestApp &app, int lines, int offset)
+{
+    const QString path = app.file(QStringLiteral("Data/import-%1.txt").arg(lines));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    for (int i = 0; i < lines; ++i) {
+        const int c = (offset + i) % 5000;
+        f.write((QStringLiteral("010%1").arg(c, 5, 10, QLatin1Char('0')) + QStringLiteral("81")
+                 + kBase.addYears(3).addSecs(offset + i).toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("0200001\r\n"))
+                    .toLatin1());
+    }
+    return path;
+}
+
+void RunEngine(TestApp::Engine engine, int tableRows, int importLines, int monthRows, int logRows, int exitMb)
+{
+    TestApp app(engine);
+    if (!app.ok()) {
+        std::printf("  %s\n", qPrintable(app.error()));
+        return;
+    }
+    app.loginAs(QStringLiteral("bench"), DefaultPowerDetail(1));
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    {
+        BulkWriter w;
+        w.Run(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn) values('M0001','0200001')"));
+        w.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cReadId,cDoorId) values('M0001',1,'M0001-1')"));
+        for (int c = 0; c < 5000; ++c)
+            w.Insert(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values(?,?,?)"),
+                     {QStringLiteral("E%1").arg(c), QStringLiteral("N%1").arg(c), QStringLiteral("010%1").arg(c, 5, 10, QLatin1Char('0'))});
+        w.Flush();
+        w.Commit();
+    }
+    FillCardRecords(tableRows, kBase);
+
+    // 1. Import against the per-line statements.
+    {
+        const QString path = ImportFile(app, importLines, 0);
+        QElapsedTimer t;
+        t.start();
+        RecordFileImport import(path);
+        import.Run();
+        const double importS = Seconds(t);
+        const int baseLines = qMin(10000, importLines);
+        const QString basePath = ImportFile(app, baseLines, importLines + 1000);
+        QFile f(basePath);
+        f.open(QIODevice::ReadOnly);
+        t.restart();
+        while (!f.atEnd()) {
+            const QString line = QString::fromLatin1(f.readLine()).trimmed();
+            Recordset door = ExecuteSql(QStringLiteral("select cDoorID from MJ_ReadInfo where cReadID=? and cMacID=?"), {1, QStringLiteral("M0001")});
+            Recordset emp = ExecuteSql(QStringLiteral("select * from Employee where vCardNo=?"), {line.left(8)});
+            ExecuteSql(QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?) on conflict do nothing"),
+                       {line.left(8), kBase.addYears(4).addSecs(f.pos()), door.Text(0), 1, QStringLiteral("Passed"), 1, emp.Text(QStringLiteral("vEmp_id"))}, true);
+        }
+        const double baseS = Seconds(t);
+        Line(qPrintable(QStringLiteral("import of %1 lines into %2 records").arg(importLines).arg(tableRows)), importLines / importS,
+             "lines/s", baseLines / baseS, "per-line lookups and insert");
+    }
+
+    // 2. One month deleted.
+    {
+        const QDate month(2030, 5, 1);
+        FillCardRecords(monthRows, QDateTime(month, QTime(0, 0)));
+        FillCardRecords(monthRows, QDateTime(month.addYears(1), QTime(0, 0)));
+        std::array<bool, 12> kinds{};
+        QElapsedTimer t;
+        t.start();
+        DeleteMonthData(month, kinds, true);
+        const double rangeS = Seconds(t);
+        const QDate other = month.addYears(1);
+        t.restart();
+        ExecuteSql(QStringLiteral("delete from MJ_MacRecord where ") + Dialect::Year(QStringLiteral("dTime")) + QStringLiteral("=? and ")
+                       + Dialect::Month(QStringLiteral("dTime")) + QStringLiteral("=?"),
+                   {other.year(), other.month()});
+        const double partsS = Seconds(t);
+        Line(qPrintable(QStringLiteral("one month of %1 deleted (target < 2 s)").arg(monthRows)), rangeS * 1000, "ms", partsS * 1000,
+             "year() and month() of the time");
+    }
+
+    // 3. Find over the log.
+    {
+        {
+            BulkWriter w;
+            for (int i = 0; i < logRows; ++i)
+                w.Insert(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"),
+                         {QStringLiteral("[bench]--[entry %1]").arg(i), kBase.addSecs(i * 30)});
+            w.Flush();
+            w.Commit();
+        }
+        const QDate first = kBase.date().addDays(100), last = kBase.date().addDays(130);
+        frmViewLog view;
+        view.findChild<QDateEdit *>(QStringLiteral("dtpBegin"))->setDate(first);
+        view.findChild<QDateEdit *>(QStringLiteral("dtpEnd"))->setDate(last);
+        QElapsedTimer t;
+        t.start();
+        view.RunCommand(QStringLiteral("cmdFind"));
+        const double findMs = Seconds(t) * 1000;
+        t.restart();
+        QSqlQuery q(SharedDb());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("select '',iLogId,LogText,dTime from Log where ") + Dialect::DateText(QStringLiteral("dTime"))
+                  + QStringLiteral(">=? and ") + Dialect::DateText(QStringLiteral("dTime")) + QStringLiteral("<=? order by dTime desc limit 100"));
+        q.addBindValue(first.toString(Qt::ISODate));
+        q.addBindValue(last.toString(Qt::ISODate));
+        q.exec();
+        while (q.next()) {
+        }
+        const double textMs = Seconds(t) * 1000;
+        Line(qPrintable(QStringLiteral("Find over %1 log entries, first screen (< 500 ms)").arg(logRows)), findMs, "ms", textMs,
+             "time as text, first 100 rows");
+    }
+
+    // 4. The exit sequence on a large embedded file.
+    if (engine == TestApp::Engine::SQLite && exitMb > 0) {
+        {
+            BulkWriter w;
+            const QString filler(900, QLatin1Char('x'));
+            for (qint64 i = 0; i < qint64(exitMb) * 1024; ++i)
+                w.Insert(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"), {filler, kBase});
+            w.Flush();
+            w.Commit();
+        }
+        CloseConnection();
+        const QString file = CurrentAccessDatabaseFile();
+        const qint64 size = QFileInfo(file).size();
+        QElapsedTimer t;
+        t.start();
+        QFile::copy(file, app.file("plain-copy.db"));
+        const double copyS = Seconds(t);
+        OpenConnection();
+        t.restart();
+        RunExitSequence();
+        const double exitS = Seconds(t);
+        Line(qPrintable(QStringLiteral("exit sequence on %1 MB (within 4x)").arg(size / (1024 * 1024))), exitS * 1000, "ms", copyS * 1000,
+             "plain copy of the file");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    const auto arg = [&](int i, int fallback) { return argc > i ? QString::fromLocal8Bit(argv[i]).toInt() : fallback; };
+    const int tableRows = arg(1, 1000000), importLines = arg(2, 200000), monthRows = arg(3, 100000), logRows = arg(4, 1000000),
+              exitMb = arg(5, 500);
+    std::printf("embedded database (SQLite)\n");
+    RunEngine(TestApp::Engine::SQLite, tableRows, importLines, monthRows, logRows, exitMb);
+    if (TestApp::ServerAvailable()) {
+        std::printf("server database (PostgreSQL)\n");
+        RunEngine(TestApp::Engine::PostgreSQL, tableRows, importLines, monthRows, logRows, 0);
+    }
+    return 0;
+}
