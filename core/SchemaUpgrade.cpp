@@ -324,8 +324,10 @@ bool RemoveDuplicateRecords(QString *table, QString *error)
         if (!TableExists(name) || !IndexDefinition(db, QLatin1String(t.key)).isEmpty())
             continue;
         QStringList columns;
-        for (int i = 0; i < db.record(name).count(); ++i)
-            columns << db.record(name).fieldName(i);
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("select * from %1 where 1=0").arg(name)))
+            for (int i = 0; i < probe.record().count(); ++i)
+                columns << probe.record().fieldName(i);
         if (columns.isEmpty() || !std::all_of(columns.begin(), columns.end(), IsPlainSqlName))
             continue;
         const bool ok = InTransaction([&](BulkWriter &writer, QString *err) {

@@ -1,5 +1,6 @@
 #include "maintenance/frmConnect.h"
 
+#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Settings.h"

@@ -139,13 +139,17 @@ void TestConnection::chooserEmbeddedStoresOnlyTheKind()
     app.setIni("Database", "ConnectDatabase", "SQL");
     app.setIni("Database", "ServerName", "db.example:5432");
     app.setIni("Database", "LogId", "clerk");
-    app.ui().modalHandlers = {[](QDialog *d) {
-        QCOMPARE(Control<QComboBox>(d, "cmbDBSele")->currentIndex(), 0);
-        QCOMPARE(Control<QComboBox>(d, "cmbDBSele")->itemText(1), LangText("mdlMain", "SQL"));
+    int offered = -1;
+    QString serverItem;
+    app.ui().modalHandlers = {[&](QDialog *d) -> int {
+        offered = Control<QComboBox>(d, "cmbDBSele")->currentIndex();
+        serverItem = Control<QComboBox>(d, "cmbDBSele")->itemText(1);
         Press(d, "cmdConfirm");
         return d->result();
     }};
     QVERIFY(ShowDatabaseChooser());
+    QCOMPARE(offered, 0);
+    QCOMPARE(serverItem, LangText("mdlMain", "SQL"));
     QCOMPARE(app.ui().modalNames, std::vector<QString>{"frmDBSele"});
     const IniFile ini(app.file("dbconnect.ini"));
     QCOMPARE(ini.read("Database", "ConnectDatabase"), QStringLiteral("Access"));
@@ -158,12 +162,12 @@ void TestConnection::chooserServerHandsOverToConnection()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     const QByteArray before = FileBytes(app.file("dbconnect.ini"));
-    app.ui().modalHandlers = {[](QDialog *d) {
+    app.ui().modalHandlers = {[](QDialog *d) -> int {
                                   Control<QComboBox>(d, "cmbDBSele")->setCurrentIndex(1);
                                   Press(d, "cmdConfirm");
                                   return d->result();
                               },
-                              [](QDialog *d) {
+                              [](QDialog *d) -> int {
                                   Press(d, "cmdCancel");
                                   return d->result();
                               }};
@@ -181,7 +185,7 @@ void TestConnection::startupRoadRunsAgainAfterTheChooser()
     app.setIni("Database", "ServerName", "127.0.0.1:1");
     int logins = 0;
     Hooks().showLogin = [&] { ++logins; };
-    app.ui().modalHandlers = {[](QDialog *d) {
+    app.ui().modalHandlers = {[](QDialog *d) -> int {
         Press(d, "cmdConfirm");
         return d->result();
     }};
@@ -264,6 +268,7 @@ void TestConnection::failedOkStoresNothing()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     const QByteArray before = FileBytes(app.file("dbconnect.ini"));
+    const QString serverBefore = gServerName;
     int startups = 0;
     ShellHooks().startup = [&] { ++startups; };
     frmConnect w;
@@ -274,7 +279,7 @@ void TestConnection::failedOkStoresNothing()
     QCOMPARE(app.ui().lastText(), LangText("frmConnect", "ConnErr"));
     QCOMPARE(FileBytes(app.file("dbconnect.ini")), before);
     QCOMPARE(gDbKind, QStringLiteral("Access"));
-    QVERIFY(gServerName.isEmpty());
+    QCOMPARE(gServerName, serverBefore);
     QCOMPARE(startups, 0);
     QVERIFY(!w.Stored());
     // The password is in no message.
@@ -305,8 +310,10 @@ void TestConnection::okStoresPrivatelyAndRestarts()
     QCOMPARE(ini.read("Database", "ConnectMode"), QStringLiteral("0"));
     // The server is kept as typed, blanks and all (the reader trims values, so look at the line).
     QVERIFY(FileBytes(app.file("dbconnect.ini")).contains(("ServerName=" + server).toUtf8()));
-    QCOMPARE(QFile::permissions(app.file("dbconnect.ini")) & 0x0fff,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    // Only its owner may read the file that holds the password.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(app.file("dbconnect.ini")) & others, QFile::Permissions());
     QCOMPARE(gDbKind, QStringLiteral("SQL"));
     QCOMPARE(gServerName, server);
 }

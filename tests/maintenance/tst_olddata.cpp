@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "core/SchemaInfo.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/frmDeleteData.h"
 #include "maintenance/frmViewLog.h"
