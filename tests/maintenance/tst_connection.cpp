@@ -1,6 +1,7 @@
 // The choice of database, the server connection with its test, creation and initialisation, the
 // backup folder, and the main window's backup, restore, compaction and exit on both engines:
 // driven by control name on real files and databases.
+#include "Controls.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -33,22 +34,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T *Control(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-void Press(QWidget *w, const char *name)
-{
-    auto *b = Control<QAbstractButton>(w, name);
-    QVERIFY2(b->isEnabled(), name);
-    b->click();
-}
 
 QString TestServer()
 {

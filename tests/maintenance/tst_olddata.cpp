@@ -1,5 +1,6 @@
 // The deletion of old data by month and kind, and the operation-log viewer, driven by control name
 // on both engines.
+#include "Controls.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -21,22 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T *Control(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-void Press(QWidget *w, const char *name)
-{
-    auto *b = Control<QAbstractButton>(w, name);
-    QVERIFY2(b->isEnabled(), name);
-    b->click();
-}
 
 void Tick(QListWidget *list, const QString &text)
 {

@@ -1,6 +1,7 @@
 // The record-file import: what each kind of line becomes, the counts, and that nothing is lost or
 // stored twice when the database is full, the process is killed, or the file is damaged; and the
 // duplicate clean-up of door-record tables without their unique key. Both engines, real files.
+#include "Controls.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -28,15 +29,6 @@ namespace {
 
 const QString kSerial = QStringLiteral("0200001");
 const QString kLiftSerial = QStringLiteral("0600001");
-
-template <class T>
-T *Control(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 // A controller M0001 of serial 0200001 with readers 1 and 2 on doors M0001-1 and M0001-2, and
 // employee E1 holding card 00112345 (26-bit display form) and 0000077881 (34-bit).
