@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "records/TickList.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,13 +31,6 @@ QListWidget *TickList(const char *name, QWidget *parent)
     auto *list = NamedControl<QListWidget>(name, parent);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     return list;
-}
-
-void AddTickItem(QListWidget *list, const QString &text)
-{
-    auto *item = new QListWidgetItem(text, list);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
 }
 
 } // namespace
