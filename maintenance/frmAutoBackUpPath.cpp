@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ColumnLimit.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -36,6 +37,7 @@ frmAutoBackUpPath::frmAutoBackUpPath(QWidget *parent) : QDialog(parent)
     txtOldPath->setReadOnly(true);
     txtNewPath = NamedControl<QLineEdit>("txtNewPath", this);
     txtOldPath->setMinimumWidth(320);
+    LimitToColumn(txtNewPath, QStringLiteral("SysInfo"), QStringLiteral("vValue")); // the setting's row holds the folder
     CmdBrowse = button("CmdBrowse");
     cmdReBrowse = button("cmdReBrowse");
     cmdConfirm = button("cmdConfirm");

@@ -57,6 +57,10 @@ void frmConnect::Build()
     txtUser = edit("txtUser");
     txtPassword = edit("txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
+    // dbconnect.ini takes any length; these are the longest a host name with its port and a
+    // server login can be.
+    txtServer->setMaxLength(260);
+    txtUser->setMaxLength(63);
     rdSQL = NamedControl<QRadioButton>("rdSQL", this);
     rdWindow = NamedControl<QRadioButton>("rdWindow", this);
     chkDataBase = NamedControl<QCheckBox>("chkDataBase", this);

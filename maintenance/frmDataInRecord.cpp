@@ -35,6 +35,7 @@ frmDataInRecord::frmDataInRecord(QWidget *parent) : QDialog(parent)
     Label23 = label("Label23");
     txtRecordPath = NamedControl<QLineEdit>("txtRecordPath", this);
     txtRecordPath->setMinimumWidth(360);
+    txtRecordPath->setMaxLength(4096); // a path, stored nowhere
     Command1 = NamedControl<QPushButton>("Command1", this);
     Command1->setText(QStringLiteral("..."));
     cmdDataIn = NamedControl<QPushButton>("cmdDataIn", this);

@@ -73,7 +73,6 @@ frmDeleteData::frmDeleteData(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     ListView->setMinimumWidth(120);
     ListView1->setMinimumWidth(240);
-    ListView1->setMinimumHeight(ListView1->sizeHintForRow(0) * 13);
 
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
