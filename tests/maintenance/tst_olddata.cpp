@@ -56,6 +56,9 @@ void FillKinds(bool server)
     const QString stamp = server ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime");
     const QDateTime march(QDate(2024, 3, 31), QTime(23, 59, 59)), april(QDate(2024, 4, 1), QTime(0, 0));
     auto fill = [&](const QString &table, const QString &column, int form) {
+        // Tables of other parts of the system make way for small ones of the month column alone.
+        if (!table.startsWith(QLatin1String("MJ_")))
+            ExecuteSql(QStringLiteral("drop table if exists ") + table);
         if (!TableExists(table))
             QVERIFY(ExecuteSql(QStringLiteral("create table %1 (%2 %3)")
                                    .arg(table, column, form == Kind::Stamp ? stamp : QStringLiteral("varchar(10)")))
@@ -68,6 +71,8 @@ void FillKinds(bool server)
     };
     for (const Kind &k : kKinds)
         fill(QLatin1String(k.table), QLatin1String(k.column), k.form);
+    // The attendance work table of the schema makes way for a small one of the month column alone.
+    ExecuteSql(QStringLiteral("drop table if exists TimeRecords"));
     fill(QStringLiteral("TimeRecords"), QStringLiteral("sign_time"), Kind::Stamp);
     fill(QStringLiteral("MJ_MacRecord"), QStringLiteral("dTime"), Kind::Stamp);
 }
