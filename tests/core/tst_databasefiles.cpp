@@ -425,6 +425,8 @@ void TestDatabaseFiles::deleteMonthDataIsAllOrNothing()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
+    // The schema's own SignCard makes way for a small one of the month column.
+    ExecuteSql(QStringLiteral("drop table if exists SignCard"));
     ExecuteSql(QStringLiteral("create table SignCard (cId varchar(20), sign_time datetime)"));
     ExecuteSql(QStringLiteral("create table MealTotal (YM varchar(7))"));
     ExecuteSql(QStringLiteral("insert into SignCard values('a','2024-03-05 08:00:00')"));

@@ -454,6 +454,8 @@ void TestEmployees::deletePrintExport()
     for (int i = 1; i <= 4; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("Name %1").arg(i), QStringLiteral("Sales"));
     // A leave register of a later part, so that the delete takes an employee's rows with him.
+    // The schema's own Regleave makes way for a small one of the two columns read here.
+    ExecuteSql(QStringLiteral("drop table if exists Regleave"));
     ExecuteSql(QStringLiteral("create table Regleave (cId varchar(20), emp_id varchar(20))"));
     ExecuteSql(QStringLiteral("insert into Regleave values('QJ1','E2'),('QJ2','E3')"));
     auto w = OpenList();

@@ -83,6 +83,8 @@ void TestPickers::quickFindModes()
     // Exact keys only; modes over tables this installation does not have yet list nothing.
     for (const char *mode : {"frmregleaveinfo", "", "frmAllRegleaveInfo", "frmAllSignCardInfo", "frmCardTempManage"})
         QVERIFY2(open(QLatin1String(mode)).isEmpty(), mode);
+    // The schema's own Regleave makes way for a small one of the two columns read here.
+    ExecuteSql(QStringLiteral("drop table if exists Regleave"));
     ExecuteSql(QStringLiteral("create table Regleave (cId varchar(20), emp_id varchar(20))"));
     ExecuteSql(QStringLiteral("insert into Regleave values('QJ1','E2'),('QJ2','E3')"));
     QCOMPARE(open("frmAllRegleaveInfo"), QStringList({"QJ1|Bob", "QJ2|Ann"}));
