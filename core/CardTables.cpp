@@ -1,5 +1,8 @@
 #include "core/CardTables.h"
 
+#include "core/Database.h"
+#include "core/RuntimeError.h"
+
 const QList<CardColumn> &CardBearingTables()
 {
     static const QList<CardColumn> tables{
@@ -12,3 +15,19 @@ const QList<CardColumn> &CardBearingTables()
     };
     return tables;
 }
+
+bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVariant &exceptEid)
+{
+    QString sql = QStringLiteral("select vEmp_id from Employee where (vCardNo=? or vCardNoH=?)");
+    QVariantList params{display, hex};
+    if (exceptEid.isValid()) {
+        sql += QStringLiteral(" and EId<>?");
+        params << exceptEid;
+    }
+    Recordset rs = ExecuteSql(sql, params);
+    if (!rs.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+    return !rs.Eof();
+}
+
+bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }

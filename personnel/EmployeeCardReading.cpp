@@ -3,16 +3,15 @@
 #include "personnel/frmEmployee.h"
 
 #include "cardlib/CPIC.h"
-#include "controllers/ControllerExchange.h"
+#include "cards/CardReading.h"
 #include "core/CardNumber.h"
+#include "core/CardTables.h"
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/SchemaInfo.h"
-#include "devicelib/pubOpterDerviceMJ.h"
-#include "devicelib/pubOpterPublic.h"
 #include "personnel/PersonnelUi.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
@@ -27,12 +26,7 @@
 using namespace Personnel;
 
 namespace {
-
-constexpr int kSwitchTries = 3;
-const QString kSerial = QStringLiteral("RS232/485");
-const QString kTcp = QStringLiteral("TCP/IP");
-
-// A card of zeros only is no card: a reader or controller reports it when nothing was swiped.
+// A card of zeros only is no card: the desk reader reports it when nothing lies on it.
 bool IsNoCard(const QString &card)
 {
     if (card.isEmpty())
@@ -42,29 +36,32 @@ bool IsNoCard(const QString &card)
             return false;
     return true;
 }
-
-int ControllerType(const QString &serial) { return serial.left(2).toInt(); }
-int ControllerNumber(const QString &serial) { return serial.mid(2, 5).toInt(); }
-
 } // namespace
 
-pubOpterPublic &frmEmployee::Public()
+void frmEmployee::SetUpControllerReading()
 {
-    if (!m_public)
-        m_public = std::make_unique<pubOpterPublic>();
-    return *m_public;
-}
-
-pubOpterDerviceMJ &frmEmployee::Device()
-{
-    if (!m_device)
-        m_device = std::make_unique<pubOpterDerviceMJ>();
-    return *m_device;
+    m_reading = std::make_unique<CardReading>(
+        this, CardReadingKeys{QStringLiteral("frmEmployee"), QStringLiteral("Info1"), QStringLiteral("Info2"), QStringLiteral("Tip1"),
+                              QStringLiteral("SwitchOnErr"), QStringLiteral("SwitchOffErr")});
+    m_reading->onReading = [this](bool reading, const QString &message) {
+        if (!reading) {
+            LeaveReadingState();
+            return;
+        }
+        ++m_loopDepth;
+        m_readingFlag = 1;
+        EnterReadingState(message);
+    };
+    m_reading->onCard = [this](const CardForms &card, const QString &) { ControllerRoadCard(card); };
+    m_reading->onClosing = [this] {
+        --m_loopDepth;
+        AfterReading();
+    };
 }
 
 QString frmEmployee::ShownForm(const QString &display, const QString &decimal) const
 {
-    return gCardProtocol == QLatin1String("1") || gCardShowType == 2 ? decimal : display;
+    return CardReading::ShownForm(CardForms{display, decimal, QString()});
 }
 
 void frmEmployee::ShowPanel(const QString &text) { cmdMessage->setText(text); }
@@ -80,45 +77,19 @@ void frmEmployee::EnterReadingState(const QString &text)
 
 void frmEmployee::StopCardReading()
 {
+    if (m_reading->LiveReading() == 1)
+        m_reading->Stop(); // the controller road ends at its next turn and restores the buttons
+    else
+        LeaveReadingState();
+}
+
+void frmEmployee::LeaveReadingState()
+{
     Command(QStringLiteral("cmdRead"))->setEnabled(true);
     Command(QStringLiteral("cmdStop"))->setEnabled(false);
     m_readingFlag = 0;
     cmdMessage->setText(QString());
     cmdMessage->hide();
-    Public().CloseReadCard();
-}
-
-QString frmEmployee::TcpExchange(const QString &data)
-{
-    const QString frame = Device().CreateBstrCommand(ControllerNumber(MacSn), qint16(ControllerType(MacSn)), data);
-    return Device().GetAndSendTcpData(MacIp, MacPort, frame);
-}
-
-bool frmEmployee::SwitchReading(bool on)
-{
-    for (int attempt = 0; attempt < kSwitchTries; ++attempt) {
-        if (ConnType == kSerial) {
-            if (Public().IsReadCard(qint16(MacPort), MacSn, qint16(ControllerType(MacSn)), on ? 1 : 0) == 8)
-                return true;
-        } else if (ConnType == kTcp) {
-            // Card-reading mode is switched without the send key.
-            const QString reply = TcpExchange(on ? QStringLiteral("3501") : QStringLiteral("3500"));
-            if (Device().ErrCode() == 0 && !reply.isEmpty())
-                return true;
-        } else {
-            return false; // no other connection type reads cards
-        }
-    }
-    return false;
-}
-
-bool frmEmployee::CardTaken(const QString &display, const QString &hex)
-{
-    // The hex form decides as well: two display forms can name one card.
-    Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id from Employee where vCardNo=? or vCardNoH=?"), {display, hex});
-    if (!rs.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
-    return !rs.Eof();
 }
 
 bool frmEmployee::CardRefused(const QString &display, const QString &decimal, const QString &hex)
@@ -129,7 +100,7 @@ bool frmEmployee::CardRefused(const QString &display, const QString &decimal, co
     const CardFault fault = CardFormsFault(CardForms{display, decimal, hex});
     if (fault != CardFault::None)
         why = CardFaultText(fault);
-    else if (CardTaken(display, hex))
+    else if (EmployeeHoldsCard(display, hex))
         why = Text(QStringLiteral("ErrTip3"));
     else
         why = UnheldCardText(hex);
@@ -203,35 +174,12 @@ void frmEmployee::cmdRead_Click()
         ReadCardsDesk();
         return;
     }
-    bool registered = false;
-    if (TableExists(QStringLiteral("MJ_MacInfo"))) {
-        Recordset rs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo"));
-        registered = rs.IsOpen() && !rs.Eof();
-    }
-    if (!registered) {
+    if (!CardReading::ControllerRegistered()) {
         ErrorBox(Text(QStringLiteral("ErrTip2")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    std::unique_ptr<QWidget> picker(CreateRegisteredWindow(QStringLiteral("frmMacSelect")));
-    if (!picker)
-        return; // the controller picker is not part of this program yet
-    picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    picker->setProperty("CallerName", QStringLiteral("frmEmployee"));
-    ShowModal(picker.get(), this);
-    picker.reset();
-    if (MacId.isEmpty())
-        return;
-    if (!SwitchReading(true))
-        return;
-    const bool serial = ConnType == kSerial;
-    EnterReadingState(Text(serial ? QStringLiteral("Info1") : QStringLiteral("Info2")) + QLatin1Char('[') + MacId + QLatin1Char('-')
-                      + (serial ? QString::number(MacPort) : MacIp) + QLatin1Char('-') + MacSn + QStringLiteral("]\n")
-                      + Text(QStringLiteral("Tip1")));
-    m_readingFlag = 1;
-    if (serial)
-        ReadCardsSerial();
-    else
-        ReadCardsTcp();
+    m_reading->PollPauseMs = PollPauseMs;
+    m_reading->Run();
 }
 
 namespace {
@@ -289,70 +237,22 @@ void frmEmployee::ReadCardsDesk()
     FinishReading();
 }
 
-void frmEmployee::ControllerRoadCard(const QString &display)
+void frmEmployee::ControllerRoadCard(const CardForms &card)
 {
-    const bool wide = gCardProtocol == QLatin1String("1");
-    const QString decimal = wide ? display : DisplayToCardNo(display);
-    const QString hex = CardNoToHex(decimal);
-    if (hex.isEmpty())
-        return;
-    if (CardRefused(display, decimal, hex))
+    if (CardRefused(card.display, card.decimal, card.hex))
         return;
     ShowPanel(ReadingText);
-    AssignCard(display, decimal, hex, true);
-}
-
-void frmEmployee::ReadCardsSerial()
-{
-    const qint16 type = qint16(ControllerType(MacSn));
-    RunControllerLoop([this, type] {
-        // The controller pushes a frame for every card swiped at its reader.
-        QString card;
-        if (Public().GetReadCard34OR26(qint16(MacPort), MacSn, type, card, gCardProtocol) != 8 || IsNoCard(card))
-            return QString();
-        return Device().ConvHexCardToDecCard(card, gCardProtocol);
-    });
-}
-
-void frmEmployee::ReadCardsTcp()
-{
-    RunControllerLoop([this] {
-        // "37" asks for the card swiped since the last poll; zeros when there is none.
-        const QString reply = TcpExchange(ApplySendKey(QStringLiteral("37"), MacSn));
-        if (Device().ErrCode() != 0 || reply.isEmpty())
-            return QString();
-        return Device().GetStrCardNoFromRunInfo34OR26(reply, gCardProtocol);
-    });
-}
-
-void frmEmployee::RunControllerLoop(const std::function<QString()> &nextCard)
-{
-    ++m_loopDepth;
-    try {
-        while (m_readingFlag == 1) {
-            Yield(PollPauseMs);
-            if (m_readingFlag != 1)
-                break;
-            const QString display = nextCard();
-            if (!IsNoCard(display))
-                ControllerRoadCard(display);
-        }
-    } catch (const RuntimeError &e) {
-        // A failure is reported; the controller is still switched off and the port released.
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdRead_Click"), e);
-        StopCardReading();
-    }
-    const bool off = SwitchReading(false);
-    Public().CloseReadCard();
-    --m_loopDepth;
-    if (!off)
-        ErrorBox(Text(QStringLiteral("SwitchOffErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-    FinishReading();
+    AssignCard(card.display, card.decimal, card.hex, true);
 }
 
 void frmEmployee::FinishReading()
 {
     ReopenConnection();
+    AfterReading();
+}
+
+void frmEmployee::AfterReading()
+{
     if (m_closeWhenDone) {
         CloseWindow();
         return;

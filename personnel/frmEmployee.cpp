@@ -1,5 +1,6 @@
 #include "personnel/frmEmployee.h"
 
+#include "cards/CardReading.h"
 #include "controllers/ControllerExchange.h"
 #include "core/Codes.h"
 #include "core/Database.h"
@@ -107,6 +108,7 @@ frmEmployee::frmEmployee(QWidget *parent) : ListWindow(QStringLiteral("frmEmploy
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
     Command(QStringLiteral("cmdRead"))->setEnabled(true);
     Command(QStringLiteral("cmdStop"))->setEnabled(false);
+    SetUpControllerReading();
     LoadCaption();
 }
 
@@ -393,6 +395,8 @@ void frmEmployee::closeEvent(QCloseEvent *event)
     if (m_loopDepth > 0) {
         // A reading loop is running inside this window: let it end, then close.
         m_readingFlag = 0;
+        if (m_reading->LiveReading() == 1)
+            m_reading->Stop();
         m_closeWhenDone = true;
         event->ignore();
         return;

@@ -12,14 +12,14 @@
 #include <memory>
 
 class ACRptEngine;
+class CardReading;
+struct CardForms;
 class CPIC;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class pubOpterDerviceMJ;
-class pubOpterPublic;
 
 class frmEmployee : public ListWindow {
     Q_OBJECT
@@ -58,6 +58,7 @@ public:
     // reading road calls); false when the change was refused (and reported).
     bool ReplaceEmployeeCard(const QString &display, const QString &decimal, const QString &hex);
     int ReadingFlag() const { return m_readingFlag; }
+    CardReading &Reading() { return *m_reading; }
     // How often the loops yield between polls (ms); tests shorten it.
     int PollPauseMs = 0;
 
@@ -81,24 +82,18 @@ private:
 
     // Card reading roads and their steps.
     void ReadCardsDesk();
-    void ReadCardsSerial();
-    void ReadCardsTcp();
-    // The loop of both controller roads: `nextCard` gives the display form of a card read, or "".
-    void RunControllerLoop(const std::function<QString()> &nextCard);
-    bool SwitchReading(bool on);
-    QString TcpExchange(const QString &data);
+    void SetUpControllerReading();
     void EnterReadingState(const QString &text);
+    void LeaveReadingState();
     void ShowPanel(const QString &text);
     void FinishReading();
+    void AfterReading();
     enum class Step { Next, Done };
     Step AssignCard(const QString &display, const QString &decimal, const QString &hex, bool controllerRoad);
-    bool CardTaken(const QString &display, const QString &hex);
     // Shows why a card read cannot be given to the current row (panel text); false when it can.
     bool CardRefused(const QString &display, const QString &decimal, const QString &hex);
     QString ShownForm(const QString &display, const QString &decimal) const;
-    void ControllerRoadCard(const QString &display);
-    pubOpterPublic &Public();
-    pubOpterDerviceMJ &Device();
+    void ControllerRoadCard(const CardForms &card);
 
     QGroupBox *Frame1;
     QLabel *Label3;
@@ -111,6 +106,5 @@ private:
     int m_loopDepth = 0;       // > 0 while a reading loop runs
     bool m_closeWhenDone = false;
     QString ReadingText;
-    std::unique_ptr<pubOpterPublic> m_public;
-    std::unique_ptr<pubOpterDerviceMJ> m_device;
+    std::unique_ptr<CardReading> m_reading;
 };

@@ -38,7 +38,8 @@ QString DoorsLine(const QString &card, const QStringList &doors)
 
 } // namespace
 
-CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent)
+CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent,
+                                    const GoOnAfterFailedDoor &goOn)
 {
     CardChangeResult result;
     Recordset rs = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId});
@@ -58,7 +59,7 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
     const bool hadCard = !from.display.isEmpty() && !from.hex.isEmpty();
     CardRightsOutcome deleted;
     if (hadCard)
-        deleted = DeletePowerByCardNo(sender, from.hex);
+        deleted = DeletePowerByCardNo(sender, from.hex, goOn);
     result.notDeleted = deleted.failedDoors;
 
     QList<SqlStatement> statements{{QStringLiteral("update Employee set vCardNo=?,vCardNoD=?,vCardNoH=? where vEmp_id=?"),

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CardNumber.h"
+#include "rights/RightCommands.h"
 
 #include <QList>
 #include <QPair>
@@ -34,8 +35,10 @@ QString UnheldCardText(const QString &cardHex);
 bool RefuseUnheldCard(const QString &cardHex, QWidget *parent);
 
 // Changes the card of employee `empId` to `to` (refused as RefuseUnheldCard says). Messages go to `parent`; nothing is shown when every
-// step succeeded.
-CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent);
+// step succeeded. The old card is read from the employee's row. `goOn`, when given, is asked after
+// each door whose "1E" failed; false ends the deletions (the rest counts as not deleted).
+CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent,
+                                    const GoOnAfterFailedDoor &goOn = {});
 
 // Before an employee's rows are deleted: "1E" for every right of the card (up to four sends each).
 // Gives the statements that remove the confirmed rights from MJ_MacPower, to run with the

@@ -202,7 +202,7 @@ RightSend RightSender::DelPower(const QString &doorId, const QString &cardNo)
     return SendToDoor(doorId, data, SendKeyMode::Without);
 }
 
-CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHex)
+CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHex, const GoOnAfterFailedDoor &goOn)
 {
     CardRightsOutcome out;
     Recordset rs = ExecuteSql(QStringLiteral("select cDoorId from MJ_MacPower where cCardNo=? order by cDoorId"), {cardHex});
@@ -211,8 +211,17 @@ CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHe
     QStringList doors;
     for (; !rs.Eof(); rs.MoveNext())
         doors << rs.Text(0).trimmed();
-    for (const QString &door : doors)
-        (sender.DelPower(door, cardHex) == RightSend::Sent ? out.confirmedDoors : out.failedDoors) << door;
+    for (int i = 0; i < doors.size(); ++i) {
+        if (sender.DelPower(doors[i], cardHex) == RightSend::Sent) {
+            out.confirmedDoors << doors[i];
+            continue;
+        }
+        out.failedDoors << doors[i];
+        if (goOn && !goOn(doors[i])) {
+            out.failedDoors += doors.mid(i + 1);
+            break;
+        }
+    }
     return out;
 }
 

@@ -125,8 +125,11 @@ struct CardRightsOutcome {
     QStringList failedDoors;
 };
 
+// Asked after a door whose "1E" no controller confirmed: true goes on with the next door, false
+// ends the deletions (the doors not tried count as failed).
+using GoOnAfterFailedDoor = std::function<bool(const QString &doorId)>;
 // "1E" for every right of the card in MJ_MacPower, up to four sends each. Nothing in the database
 // changes.
-CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHex);
+CardRightsOutcome DeletePowerByCardNo(RightSender &sender, const QString &cardHex, const GoOnAfterFailedDoor &goOn = {});
 // "1D" for every right of the card in MJ_MacPower whose holder is an employee.
 CardRightsOutcome UpPowerByCardNo(RightSender &sender, const QString &cardHex);

@@ -1,0 +1,9 @@
+#include "cards/CardWindows.h"
+
+#include "cards/frmRegLost.h"
+#include "shell/WindowRegistry.h"
+
+void RegisterCardWindows()
+{
+    RegisterWindowClass<frmRegLost>(QStringLiteral("frmRegLost"));
+}
