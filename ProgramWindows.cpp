@@ -1,6 +1,7 @@
 #include "ProgramWindows.h"
 
 #include "attendance/AttendanceWindows.h"
+#include "cards/CardWindows.h"
 #include "controllers/ControllerWindows.h"
 #include "doors/DoorWindows.h"
 #include "meeting/MeetingWindows.h"
@@ -25,4 +26,5 @@ void RegisterProgramWindows()
     RegisterAttendanceWindows();
     RegisterMeetingWindows();
     RegisterMaintenanceWindows();
+    RegisterCardWindows();
 }

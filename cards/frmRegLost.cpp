@@ -231,6 +231,8 @@ void frmRegLost::cmdFind_Click()
 
 void frmRegLost::LoadData()
 {
+    // The labels keep the chosen employee until the operator chooses another row.
+    m_loading = true;
     CoolGrid_->ClearRows();
     if (!m_listSql.isEmpty()) {
         Recordset rs = ExecuteSql(m_listSql, m_listParams);
@@ -238,10 +240,13 @@ void frmRegLost::LoadData()
             CoolGrid_->LoadRecordset(rs);
     }
     FormatGrid();
+    m_loading = false;
 }
 
 void frmRegLost::RowChosen()
 {
+    if (m_loading)
+        return;
     const int row = CoolGrid_->Row();
     const bool chosen = row >= 1 && !CoolGrid_->TextMatrix(row, 1).trimmed().isEmpty();
     lbEmpId->setText(chosen ? CoolGrid_->TextMatrix(row, 1).trimmed() : QString());

@@ -50,9 +50,11 @@ public:
     QPushButton *cmdRead, *cmdStop, *cmdConfirm, *cmdCancel, *cmdMessage, *cmdFind, *CmdBrowse;
     QGroupBox *Frame1, *Frame2;
 
+    // Close: refused while a card is read or a replacement runs.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     void Form_Load();
@@ -69,5 +71,6 @@ private:
     QString m_listSql;
     QVariantList m_listParams;
     bool m_replacing = false;
+    bool m_loading = false;
     std::unique_ptr<CardReading> m_reading;
 };

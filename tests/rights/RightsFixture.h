@@ -42,10 +42,10 @@ inline QStringList Column(const QString &sql, const QVariantList &params = {})
 // reach the simulator's own socket) with its register row and `doors` doors "<id>-1" .. named
 // "<id> door n".
 inline SimController *AddUdpController(Simulator &sim, const QString &macId, int number, quint16 port, int doors = 4,
-                                       const QString &conn = QStringLiteral("TCP/IP"))
+                                       const QString &conn = QStringLiteral("TCP/IP"), int type = 4)
 {
     const QString ip = QStringLiteral("127.0.0.%1").arg(number + 1);
-    SimController *ctl = sim.addUdpController(4, number, QHostAddress(ip), port);
+    SimController *ctl = sim.addUdpController(type, number, QHostAddress(ip), port);
     if (!ctl)
         return nullptr;
     ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),

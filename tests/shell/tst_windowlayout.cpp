@@ -31,6 +31,7 @@
 #include "maintenance/frmDBSele.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
+#include "cards/frmRegLost.h"
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
 #include "personnel/frmChooseEmployee.h"
@@ -213,6 +214,12 @@ const std::vector<WindowCase> &Windows()
              big->lBigPhotoFontSize = 16;
              big->Form_Load();
              return Own(big);
+         }},
+        {"frmRegLost", false, [] {
+             auto *lost = new frmRegLost;
+             lost->cmdFind_Click();
+             lost->Grid()->SetRow(1);
+             return Own(lost);
          }},
         {"frmMacOpendoor", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacOpendoor")); }); }},
         {"frmLayerMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Layer")); }); }},
@@ -1081,6 +1088,13 @@ void TestWindowLayout::screenshots()
             frmMacSelect picker;
             picker.CallerName = QStringLiteral("frmEmployee");
             save(&picker, "card-reading-controller");
+        }
+        {
+            frmRegLost lost;
+            lost.cmdFind_Click();
+            lost.Grid()->SetRow(2);
+            lost.txtEmpCardNo->setText(QStringLiteral("20145699"));
+            save(&lost, "lost-card");
         }
         AddDeviceSampleRows();
         AddShiftSampleRows();
