@@ -87,20 +87,27 @@ bool CardReading::Switch(bool on)
     return false;
 }
 
+bool CardReading::PickController(QWidget *window)
+{
+    std::unique_ptr<QWidget> picker(CreateRegisteredWindow(QStringLiteral("frmMacSelect")));
+    if (!picker)
+        return false;
+    picker->setAttribute(Qt::WA_DeleteOnClose, false);
+    picker->setProperty("CallerName", window->objectName());
+    Personnel::ShowModal(picker.get(), window);
+    picker.reset();
+    return !window->property("MacId").toString().isEmpty();
+}
+
 void CardReading::Run()
 {
     if (m_running || !m_window)
         return;
-    std::unique_ptr<QWidget> picker(CreateRegisteredWindow(QStringLiteral("frmMacSelect")));
-    if (!picker) {
+    if (!PickController(m_window)) {
         if (onNotStarted)
             onNotStarted();
         return;
     }
-    picker->setAttribute(Qt::WA_DeleteOnClose, false);
-    picker->setProperty("CallerName", m_window->objectName());
-    Personnel::ShowModal(picker.get(), m_window);
-    picker.reset();
     // The picker writes the window's properties; a picker closed without a choice leaves the
     // controller chosen before.
     ControllerAddress a;
@@ -110,11 +117,6 @@ void CardReading::Run()
     a.address = m_window->property("MacIp").toString();
     a.port = QString::number(m_window->property("MacPort").toInt());
     a.handedOver = true;
-    if (a.macId.isEmpty()) {
-        if (onNotStarted)
-            onNotStarted();
-        return;
-    }
     m_address = a;
     if (onPicked)
         onPicked();

@@ -42,6 +42,9 @@ public:
 
     // Whether a controller is registered at all (the guard every window runs first).
     static bool ControllerRegistered();
+    // The controller picker for `window` (CallerName = its objectName); true when the window holds
+    // a controller afterwards (a picker closed without a choice keeps the one chosen before).
+    static bool PickController(QWidget *window);
 
     // The picker (CallerName = the window's objectName), the switch-on, the loop and the switch-off;
     // returns when the reading has ended or did not start.

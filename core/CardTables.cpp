@@ -31,3 +31,27 @@ bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVarian
 }
 
 bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }
+
+void HeldCards::Load()
+{
+    m_byDisplay.clear();
+    m_byHex.clear();
+    m_ids.clear();
+    Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id,vCardNo,vCardNoH from Employee"));
+    if (!rs.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        const QString id = rs.Text(0).trimmed(), display = rs.Text(1).trimmed(), hex = rs.Text(2).trimmed();
+        m_ids.insert(id, id);
+        if (!display.isEmpty())
+            m_byDisplay.insert(display, id);
+        if (!hex.isEmpty())
+            m_byHex.insert(hex, id);
+    }
+}
+
+QString HeldCards::Holder(const QString &display, const QString &hex) const
+{
+    const QString byDisplay = m_byDisplay.value(display);
+    return byDisplay.isEmpty() ? m_byHex.value(hex) : byDisplay;
+}

@@ -21,3 +21,19 @@ class QVariant;
 // given, leaves that employee row (EId) out. RuntimeError when the lookup fails.
 bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVariant &exceptEid);
 bool EmployeeHoldsCard(const QString &display, const QString &hex);
+
+#include <QHash>
+#include <QString>
+// The same rule for many cards at once: the employees' cards read in one query.
+class HeldCards {
+public:
+    // RuntimeError when the employees cannot be read.
+    void Load();
+    // The employee number holding the card by either form ("" when none).
+    QString Holder(const QString &display, const QString &hex) const;
+    bool Holds(const QString &display, const QString &hex) const { return !Holder(display, hex).isEmpty(); }
+    bool HasEmployee(const QString &empId) const { return m_ids.contains(empId); }
+
+private:
+    QHash<QString, QString> m_byDisplay, m_byHex, m_ids;
+};

@@ -31,6 +31,7 @@
 #include "maintenance/frmDBSele.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
+#include "cards/frmBakAddEmp.h"
 #include "cards/frmRegLost.h"
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
@@ -220,6 +221,13 @@ const std::vector<WindowCase> &Windows()
              lost->cmdFind_Click();
              lost->Grid()->SetRow(1);
              return Own(lost);
+         }},
+        {"frmBakAddEmp", false, [] {
+             auto *batch = new frmBakAddEmp;
+             batch->txtCardNoBegin->setText(QStringLiteral("1001"));
+             batch->txtCardNoEnd->setText(QStringLiteral("1004"));
+             batch->cmdAdd_Click();
+             return Own(batch);
          }},
         {"frmMacOpendoor", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacOpendoor")); }); }},
         {"frmLayerMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Layer")); }); }},
@@ -1095,6 +1103,15 @@ void TestWindowLayout::screenshots()
             lost.Grid()->SetRow(2);
             lost.txtEmpCardNo->setText(QStringLiteral("20145699"));
             save(&lost, "lost-card");
+        }
+        {
+            frmBakAddEmp batch;
+            batch.txtCardNoBegin->setText(QStringLiteral("20145690"));
+            batch.txtCardNoEnd->setText(QStringLiteral("20145696"));
+            batch.cmdAdd_Click();
+            batch.cmdSeleAll_Click();
+            batch.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+            save(&batch, "batch-enrolment");
         }
         AddDeviceSampleRows();
         AddShiftSampleRows();
