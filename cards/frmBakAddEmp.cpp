@@ -10,9 +10,11 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "personnel/PersonnelUi.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
 #include "shell/DepartTree.h"
 #include "shell/WindowRegistry.h"
@@ -38,16 +40,6 @@ const QString kSection = QStringLiteral("frmBakAddEmp");
 enum Column { ColShown, ColName, ColDisplay, ColDecimal, ColHex, ColCount };
 // Long loops let the window breathe this often.
 constexpr int kYieldMs = 50;
-
-bool AllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
 
 // The last `width` characters of n padded with zeros to `width`.
 QString Padded(qint64 n, int width) { return QString::number(n).rightJustified(width, QLatin1Char('0')).right(width); }
@@ -159,6 +151,8 @@ frmBakAddEmp::frmBakAddEmp(QWidget *parent) : QDialog(parent)
     // Every card swiped is listed under its display form as name; the reading goes on.
     m_reading->onCard = [this](const CardForms &card, const QString &) { AddCardToList(card.display, card.decimal, card.hex, card.display); };
 
+    for (QLineEdit *box : {txtCardNoBegin, txtCardNoEnd})
+        LimitToColumn(box, QStringLiteral("Employee"), QStringLiteral("vCardNoD"));
     Form_Load();
     ShowIdle();
     resize(CoolGrid::TwipsToPixels(11000), CoolGrid::TwipsToPixels(8000));
@@ -249,7 +243,7 @@ void frmBakAddEmp::cmdAdd_Click()
     // Digits only, at most 32 bits, and a range that does not run backwards.
     bool okBegin = false, okEnd = false;
     const qint64 from = begin.toLongLong(&okBegin), to = end.toLongLong(&okEnd);
-    if (!AllDigits(begin) || !AllDigits(end) || !okBegin || !okEnd || from > 0xFFFFFFFFLL || to > 0xFFFFFFFFLL || to < from) {
+    if (!IsDecimalDigits(begin) || !IsDecimalDigits(end) || !okBegin || !okEnd || from > 0xFFFFFFFFLL || to > 0xFFFFFFFFLL || to < from) {
         ErrorBox(Text(QStringLiteral("Tip4")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }

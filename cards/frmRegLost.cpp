@@ -14,6 +14,7 @@
 #include "platform/NamedControl.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
+#include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
 #include "shell/WindowRegistry.h"
 
@@ -139,6 +140,8 @@ frmRegLost::frmRegLost(QWidget *parent) : QDialog(parent)
         Frame2->show();
     };
 
+    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
+    LimitToColumn(txtEmpCardNo, QStringLiteral("Employee"), QStringLiteral("vCardNoD"));
     Form_Load();
     resize(CoolGrid::TwipsToPixels(11000), CoolGrid::TwipsToPixels(8000));
 }
