@@ -6,6 +6,7 @@
 #include "doors/DoorWindows.h"
 #include "meeting/MeetingWindows.h"
 #include "maintenance/MaintenanceWindows.h"
+#include "lift/LiftWindows.h"
 #include "monitor/MonitorWindows.h"
 #include "personnel/PersonnelWindows.h"
 #include "records/RecordWindows.h"
@@ -22,6 +23,7 @@ void RegisterProgramWindows()
     RegisterDoorWindows();
     RegisterRecordWindows();
     RegisterRightWindows();
+    RegisterLiftWindows();
     RegisterMonitorWindows();
     RegisterAttendanceWindows();
     RegisterMeetingWindows();

@@ -452,7 +452,8 @@ void frmMacInfo::UploadControllerParameters()
         if (GetLiftInfoValue(id, QStringLiteral("bLiftPassword")) == QLatin1String("1"))
             password = QStringLiteral("01");
         const qint64 value = StoredNumber(delay, "lift delay");
-        if (value < 0 || value > 32767)
+        // "22" carries the delay in two bytes.
+        if (value < 0 || value > 65535)
             throw RuntimeError(ErrNo::Overflow, QStringLiteral("Overflow: lift delay %1").arg(delay));
         const QString command = QStringLiteral("220000") + device.NumToStrHex(qint32(value), 2) + QStringLiteral("0000")
                                 + password + QStringLiteral("0000");

@@ -4,6 +4,17 @@
 #include "core/SchemaInfo.h"
 
 namespace {
+// The first line of the settings whose text before its "=" is the key; -1 when none.
+int LiftInfoLine(const QStringList &lines, const QString &key)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        const int eq = lines.at(i).indexOf(QLatin1Char('='));
+        if (eq >= 0 && lines.at(i).left(eq).trimmed() == key)
+            return i;
+    }
+    return -1;
+}
+
 bool ReaderFlagSet(const QString &doorId, int reader, const QString &column)
 {
     Recordset rs = ExecuteSql(QStringLiteral("select %1 from MJ_ReadInfo where cDoorId=? and cReadId=?").arg(column),
@@ -51,10 +62,48 @@ QString GetLiftInfoValue(const QString &liftId, const QString &key)
     if (!rs.IsOpen() || rs.Eof())
         return QString();
     const QStringList lines = rs.Text(0).split(QStringLiteral("\r\n"));
-    for (const QString &line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq >= 0 && line.left(eq).trimmed() == key)
-            return line.mid(eq + 1).trimmed();
+    const int at = LiftInfoLine(lines, key);
+    if (at < 0)
+        return QString();
+    // The value ends at a further "=" of the line.
+    return lines.at(at).section(QLatin1Char('='), 1, 1).trimmed();
+}
+
+bool SetLiftInfoValues(const QString &liftId, const QList<QPair<QString, QString>> &values, QString *error)
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select vLiftInfo from MJ_LiftInfo where cLiftId=?"), {liftId}, true);
+    if (!rs.IsOpen()) {
+        if (error)
+            *error = QStringLiteral("MJ_LiftInfo");
+        return false;
     }
-    return QString();
+    const bool exists = !rs.Eof();
+    QString text = exists ? rs.Text(0) : QString();
+    rs.Close();
+    const QString crlf = QStringLiteral("\r\n");
+    for (const auto &[key, value] : values) {
+        QStringList lines = text.split(crlf);
+        const int at = LiftInfoLine(lines, key);
+        if (at >= 0) {
+            lines[at] = key + QLatin1Char('=') + value;
+            text = lines.join(crlf);
+        } else {
+            if (!text.isEmpty() && !text.endsWith(crlf))
+                text += crlf;
+            text += key + QLatin1Char('=') + value + crlf;
+        }
+    }
+    const SqlStatement write = exists
+        ? SqlStatement{QStringLiteral("update MJ_LiftInfo set vLiftInfo=? where cLiftId=?"), {text, liftId}}
+        : SqlStatement{QStringLiteral("insert into MJ_LiftInfo(cLiftId,vLiftInfo,vLiftDescription) values(?,?,'')"), {liftId, text}};
+    QString failure;
+    const bool ok = ExecuteBatch(QList<SqlStatement>{write}, &failure);
+    if (!ok && error)
+        *error = failure;
+    return ok;
+}
+
+bool SetLiftInfoValue(const QString &liftId, const QString &key, const QString &value)
+{
+    return SetLiftInfoValues(liftId, {{key, value}});
 }

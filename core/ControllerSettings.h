@@ -2,6 +2,8 @@
 // lines of a lift controller's settings.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // 0 to 3 from the `column` flags (1 = set) of a door's readers in MJ_ReadInfo: type 1 readers 1
@@ -15,3 +17,9 @@ int GetReaderPasswordFlags(int controllerType, const QString &doorId);
 // The trimmed text after "=" of the line holding `key` in vLiftInfo of MJ_LiftInfo for the lift
 // controller `liftId`; "" when the table, the row or the line is missing.
 QString GetLiftInfoValue(const QString &liftId, const QString &key);
+// Stores `values` (key, value) in the lift's settings in one statement: the line of each key (as
+// GetLiftInfoValue finds it) becomes key=value in place, a key without a line is appended as a
+// line of its own, a lift without a row gets one (empty description). False, with the database's
+// reason in `error`, when the row could not be written.
+bool SetLiftInfoValues(const QString &liftId, const QList<QPair<QString, QString>> &values, QString *error = nullptr);
+bool SetLiftInfoValue(const QString &liftId, const QString &key, const QString &value);

@@ -102,9 +102,13 @@ bool BuildUpPowerData(pubOpterDerviceMJ &device, const PowerRow &row, QString *d
     const QString card = row.cardNo.trimmed().toUpper();
     if (!IsHexText(card, 8))
         return refuse("cCardNo");
-    const QString door = DoorNumberField(row.doorId);
+    const bool lift = row.form == RightForm::Lift;
+    const QString door = lift ? QStringLiteral("00") : DoorNumberField(row.doorId);
     if (door.isEmpty())
         return refuse("cDoorId");
+    const QString mask = row.floorMask.isNull() ? QString() : row.floorMask.toString().trimmed().toUpper();
+    if (lift && !IsHexText(mask, 16))
+        return refuse("vPowerInfo");
     const QString begin = RightDateField(row.beginDate);
     if (begin.isEmpty())
         return refuse("dBeginDate");
@@ -120,18 +124,23 @@ bool BuildUpPowerData(pubOpterDerviceMJ &device, const PowerRow &row, QString *d
         return refuse("vDoorPassword");
     // A null employee number is sent as blanks, as an empty one is.
     const QString empId = device.GetStrEmpID(row.empId.isNull() ? QString() : row.empId.toString());
-    QString name = row.empName.isNull() ? QString() : row.empName.toString().trimmed();
-    if (gLanguage == QLatin1String("ChineseTraditional"))
-        name = ConvertChineseText(name, 950);
-    const QString nameField = device.GetStrEmpName(name);
+    QString nameField = mask;  // no name goes to a lift
+    if (!lift) {
+        QString name = row.empName.isNull() ? QString() : row.empName.toString().trimmed();
+        if (gLanguage == QLatin1String("ChineseTraditional"))
+            name = ConvertChineseText(name, 950);
+        nameField = device.GetStrEmpName(name);
+    }
     *data = QStringLiteral("1D") + empId.left(2) + card + door + begin + end
             + device.NumToStrHex(static_cast<qint32>(timeId & 0x7FFFFFFF), 1) + password + nameField + empId.mid(2, 8);
     return true;
 }
 
-QString BuildDelPowerData(const QString &cardNo, const QString &doorId)
+QString BuildDelPowerData(const QString &cardNo, const QString &doorId, RightForm form)
 {
     const QString card = cardNo.trimmed().toUpper();
+    if (form == RightForm::Lift)
+        return IsHexText(card, 8) ? QStringLiteral("1E") + card + QStringLiteral("00") : QString();
     const QString door = DoorNumberField(doorId);
     if (!IsHexText(card, 8) || door.isEmpty())
         return {};
@@ -150,6 +159,10 @@ RightSend RightSender::SendToController(const ControllerAddress &address, const 
             // The reply is not examined: ErrCode 0 with an empty reply is success.
             if (m_link.ExchangeWithController(address, command, key, false) == ExchangeOutcome::Ok)
                 return RightSend::Sent;
+            // A "NET" name that does not resolve reaches nobody: nothing was sent.
+            if (m_link.ResolvedAddress().isEmpty() && m_link.LastFrame().size() > 0 && !address.handedOver
+                && address.connType == QLatin1String("NET"))
+                return RightSend::NoController;
         } catch (const RuntimeError &e) {
             // A serial or port that is not a number: nothing was sent.
             m_reason = e.description;

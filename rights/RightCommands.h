@@ -43,9 +43,15 @@ enum class RightSend {
 // Sends a right's command at most this many times while ErrCode is not 0.
 constexpr int kRightSends = 4;
 
+// A door's right, or a lift's floor right: the lift form of "1D" carries door byte 00 and the
+// 16-digit floor mask in place of the name; its "1E" always the whole card and 00 for the door.
+enum class RightForm { Door, Lift };
+
 // The fields of one right as the join of MJ_MacPower and Employee gives them (values as stored;
 // null values stay null).
 struct PowerRow {
+    RightForm form = RightForm::Door;
+    QVariant floorMask;    // MJ_LiftPowerInfo.vPowerInfo, for the lift form
     QString cardNo;        // MJ_MacPower.cCardNo, 8 hex digits
     QString doorId;        // MJ_MacPower.cDoorId
     QVariant beginDate;    // Employee.dBeginDate
@@ -75,8 +81,9 @@ QString RightDateField(const QVariant &stored);
 // in `data`, when a field cannot be formed; `why` then names the field.
 bool BuildUpPowerData(pubOpterDerviceMJ &device, const PowerRow &row, QString *data, QString *why = nullptr);
 // "1E" + card (8 hex digits under the 34-bit protocol, else the last 6) + door number. Empty when the
-// card is not 8 hex digits or the door number cannot be formed.
-QString BuildDelPowerData(const QString &cardNo, const QString &doorId);
+// card is not 8 hex digits or the door number cannot be formed. The lift form: "1E" + the whole card
+// + "00" under both protocols (`doorId` unused).
+QString BuildDelPowerData(const QString &cardNo, const QString &doorId, RightForm form = RightForm::Door);
 
 class RightSender {
 public:

@@ -156,13 +156,7 @@ void frmMacPowerInfo::SetupList(QTreeWidget *list, const QStringList &headerKeys
     list->setHeaderLabels(headers);
     for (int c = hiddenFrom; c < headerKeys.size(); ++c)
         list->setColumnHidden(c, true);
-    list->header()->setSectionsClickable(true);
-    // Each header click sorts by that column and turns the list's order round.
-    connect(list->header(), &QHeaderView::sectionClicked, list, [list](int column) {
-        const Qt::SortOrder order = list->property("descending").toBool() ? Qt::AscendingOrder : Qt::DescendingOrder;
-        list->setProperty("descending", order == Qt::DescendingOrder);
-        list->sortItems(column, order);
-    });
+    SortOnHeaderClick(list);
 }
 
 void frmMacPowerInfo::Form_Load()

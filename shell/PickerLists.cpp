@@ -1,6 +1,7 @@
 #include "shell/PickerLists.h"
 
 #include <QStringList>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 bool ListHolds(const QTreeWidget *list, const QString &text)
@@ -29,4 +30,14 @@ QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from)
     auto *item = new QTreeWidgetItem(cells);
     list->addTopLevelItem(item);
     return item;
+}
+
+void SortOnHeaderClick(QTreeWidget *list)
+{
+    list->header()->setSectionsClickable(true);
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, list, [list](int column) {
+        const Qt::SortOrder order = list->property("descending").toBool() ? Qt::AscendingOrder : Qt::DescendingOrder;
+        list->setProperty("descending", order == Qt::DescendingOrder);
+        list->sortItems(column, order);
+    });
 }

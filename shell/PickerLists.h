@@ -15,3 +15,6 @@ bool ListHolds(const QTreeWidget *list, const QString &text);
 bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second);
 // Appends a copy of every cell of `from` to `list`; gives the new row.
 QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from);
+// Each click on a header sorts the list by that column, the order turning round from click to click
+// (descending first).
+void SortOnHeaderClick(QTreeWidget *list);

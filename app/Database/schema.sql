@@ -606,6 +606,24 @@ CREATE UNIQUE INDEX MJ_MacJBRecord_INDEX ON MJ_MacJBRecord(cMacId, cDoorId, dTim
    ELSE substr(vMemo, length(vMemo)-10) END ELSE '' END));
 CREATE INDEX ix_MJ_MacJBRecord_dTime ON MJ_MacJBRecord(dTime);
 
+-- Lift floor rights: one row per card (hex form) and lift controller; the floors as a 16-digit
+-- hex mask (byte k floors 8k+1 .. 8k+8, lowest bit the lowest floor) and the time id 0 to 99.
+CREATE TABLE MJ_LiftPowerInfo (
+  vCardNo varchar(10) NOT NULL,
+  cMacId varchar(10) NOT NULL,
+  vPowerInfo varchar(16),
+  cTimeId integer
+);
+CREATE UNIQUE INDEX ix_MJ_LiftPowerInfo_key ON MJ_LiftPowerInfo(vCardNo, cMacId);
+CREATE INDEX ix_MJ_LiftPowerInfo_mac ON MJ_LiftPowerInfo(cMacId);
+
+-- Lift settings: key=value lines (CR LF after each) of one lift controller.
+CREATE TABLE MJ_LiftInfo (
+  cLiftId varchar(10) PRIMARY KEY,
+  vLiftInfo varchar(255),
+  vLiftDescription varchar(255)
+);
+
 -- Lift records of registered cards (hex form) and of unregistered cards (all three forms).
 CREATE TABLE MJ_LiftRecords (
   vCardNo varchar(10),

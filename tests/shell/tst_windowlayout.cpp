@@ -29,6 +29,7 @@
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
 #include "maintenance/frmDBSele.h"
+#include "lift/frmLiftPowerSet.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "cards/frmBakAddEmp.h"
@@ -200,6 +201,7 @@ const std::vector<WindowCase> &Windows()
          }},
         {"frmMoreShiftRule", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftRule")); }); }},
         {"frmMoreShiftEmp", true, [] { return Own(new frmMoreShiftEmp); }},
+        {"frmLiftPowerSet", true, [] { return Own(new frmLiftPowerSet); }},
         {"frmMoreShiftSchcme", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftSchcme")); }); }},
         {"frmWorkData", true, [] { return Own(new frmWorkData); }},
         {"frmExportExcel", true, [] {
@@ -1174,6 +1176,7 @@ void TestWindowLayout::screenshots()
             {"frmWorkData", "attendance-calculation"},
             {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
             {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"}};
+            {"frmWorkData", "attendance-calculation"}, {"frmLiftPowerSet", "lift-rights-assignment"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},

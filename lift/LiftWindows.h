@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the lift windows under their names.
+void RegisterLiftWindows();
