@@ -1,6 +1,8 @@
 #include "lift/LiftPower.h"
 
+#include "core/CardNumber.h"
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/Rights.h"
 
 namespace {
@@ -101,6 +103,16 @@ QVector<bool> FloorsOfDigits(const QString &digits)
             floors[8 * i + j] = at < digits.size() && digits.at(at) == QLatin1Char('1');
         }
     return floors;
+}
+
+QString LiftCardShown(const QString &hex)
+{
+    bool ok = false;
+    const quint32 value = hex.trimmed().toUInt(&ok, 16);
+    if (!ok)
+        return hex;
+    const QString decimal = QStringLiteral("%1").arg(value, 10, 10, QLatin1Char('0'));
+    return gCardShowType == 2 ? decimal : CardNoToDisplay(decimal);
 }
 
 bool ReadLiftTimeId(const QString &text, int *timeId)

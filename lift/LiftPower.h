@@ -33,6 +33,10 @@ QString FloorMaskOf(const QVector<bool> &floors);
 // is "1"; missing digits read as not granted.
 QVector<bool> FloorsOfDigits(const QString &digits);
 
+// The card as the lists show it, from its hex form: the decimal number of 10 digits under card
+// display 2, else the display form.
+QString LiftCardShown(const QString &hex);
+
 // The time id of a typed text: its leading number, which must lie in 0 to 99; false otherwise.
 bool ReadLiftTimeId(const QString &text, int *timeId);
 

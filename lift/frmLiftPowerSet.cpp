@@ -1,7 +1,6 @@
 #include "lift/frmLiftPowerSet.h"
 
 #include "core/BulkWriter.h"
-#include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -52,16 +51,6 @@ QVBoxLayout *ButtonColumn(std::initializer_list<QWidget *> buttons)
     return column;
 }
 
-// The card as the lists show it, from its hex form.
-QString ShownCard(const QString &hex)
-{
-    bool ok = false;
-    const quint32 value = hex.trimmed().toUInt(&ok, 16);
-    if (!ok)
-        return hex;
-    const QString decimal = QStringLiteral("%1").arg(value, 10, 10, QLatin1Char('0'));
-    return gCardShowType == 2 ? decimal : CardNoToDisplay(decimal);
-}
 } // namespace
 
 frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
@@ -867,7 +856,7 @@ bool frmLiftPowerSet::cmdUpPower(const QString &card, const QString &macId)
         ShowNoRight(RightKind::Add, QString::number(kFunction));
         return false;
     }
-    setWindowTitle(Text(QStringLiteral("Uploading")) + QLatin1Char('[') + ShownCard(card) + QStringLiteral("]-[") + macId
+    setWindowTitle(Text(QStringLiteral("Uploading")) + QLatin1Char('[') + LiftCardShown(card) + QStringLiteral("]-[") + macId
                    + QStringLiteral("]\u2026\u2026"));
     const bool sent = UpLiftPower(m_sender, card, macId) == RightSend::Sent;
     setWindowTitle(Text(QStringLiteral("Caption")));
@@ -880,7 +869,7 @@ bool frmLiftPowerSet::cmdDelePower(const QString &macId, const QString &card)
         ShowNoRight(RightKind::Delete, QString::number(kFunction));
         return false;
     }
-    setWindowTitle(Text(QStringLiteral("Deleting")) + QLatin1Char('[') + ShownCard(card) + QStringLiteral("]-[") + macId
+    setWindowTitle(Text(QStringLiteral("Deleting")) + QLatin1Char('[') + LiftCardShown(card) + QStringLiteral("]-[") + macId
                    + QStringLiteral("]\u2026\u2026"));
     const bool sent = DelLiftPower(m_sender, macId, card, true) == RightSend::Sent;
     setWindowTitle(Text(QStringLiteral("Caption")));

@@ -21,7 +21,7 @@ int g_readStep = 2000;
 void SetPrintReadStep(int rows) { g_readStep = qMax(1, rows); }
 
 bool PrintRecordList(QWidget *window, ACRptEngine *engine, const QString &dataSet, const QString &sql,
-                     const QVariantList &params)
+                     const QVariantList &params, const QString &templateName)
 {
     QSqlQuery count(SharedDb());
     qint64 total = -1;
@@ -73,8 +73,8 @@ bool PrintRecordList(QWidget *window, ACRptEngine *engine, const QString &dataSe
     try {
         engine->Init();
         engine->AddDataSet(dataSet, data);
-        engine->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/') + dataSet
-                              + QStringLiteral(".apt"));
+        engine->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/')
+                              + (templateName.isEmpty() ? dataSet : templateName) + QStringLiteral(".apt"));
         engine->Preview(window);
     } catch (const RuntimeError &e) {
         ShowErrorMessage(window->windowTitle(), QStringLiteral("cmdPrint_Click"), e);

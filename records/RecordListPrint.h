@@ -9,10 +9,11 @@
 class ACRptEngine;
 class QWidget;
 
-// Reads `sql` with `params` bound into data set `dataSet` and previews Reports/<language>/<dataSet>.apt.
+// Reads `sql` with `params` bound into data set `dataSet` and previews Reports/<language>/<template>.apt
+// (the template named after the data set when `templateName` is empty).
 // False when the operator stopped the reading or the query failed (reported under `window`'s title).
 bool PrintRecordList(QWidget *window, ACRptEngine *engine, const QString &dataSet, const QString &sql,
-                     const QVariantList &params);
+                     const QVariantList &params, const QString &templateName = QString());
 
 // Rows read between two looks at the progress and the Stop (tests shorten it).
 void SetPrintReadStep(int rows);

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/LangText.h"
 #include "core/SchemaInfo.h"
+#include "lift/LiftPower.h"
 #include "personnel/PersonnelUi.h"
 #include "rights/RightCommands.h"
 
@@ -57,10 +58,13 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
 
     // The old card's rights leave the controllers while MJ_MacPower still names it.
     const bool hadCard = !from.display.isEmpty() && !from.hex.isEmpty();
-    CardRightsOutcome deleted;
-    if (hadCard)
+    CardRightsOutcome deleted, liftsDeleted;
+    if (hadCard) {
         deleted = DeletePowerByCardNo(sender, from.hex, goOn);
-    result.notDeleted = deleted.failedDoors;
+        // The old card's floors leave the lifts too, before MJ_LiftPowerInfo moves to the new card.
+        liftsDeleted = DeleteLiftPowerByCardNo(sender, from.hex);
+    }
+    result.notDeleted = deleted.failedDoors + liftsDeleted.failedDoors;
 
     QList<SqlStatement> statements{{QStringLiteral("update Employee set vCardNo=?,vCardNoD=?,vCardNoH=? where vEmp_id=?"),
                                     {to.display, to.decimal, to.hex, empId}}};
@@ -74,13 +78,15 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
     if (!result.stored) {
         // Every table still names the old card: the doors it opened before are given back to it.
         messages << RightsText("CardChangeErr") + QLatin1Char('\n') + failure;
-        if (!deleted.confirmedDoors.isEmpty()) {
-            const CardRightsOutcome back = UpPowerByCardNo(sender, from.hex);
-            if (!back.failedDoors.isEmpty())
-                messages << RightsText("CardPowerUpErr") + QLatin1Char('\n') + DoorsLine(from.hex, back.failedDoors);
-        }
+        QStringList notBack;
+        if (!deleted.confirmedDoors.isEmpty())
+            notBack += UpPowerByCardNo(sender, from.hex).failedDoors;
+        if (!liftsDeleted.confirmedDoors.isEmpty())
+            notBack += UpLiftPowerByCardNo(sender, from.hex).failedDoors;
+        if (!notBack.isEmpty())
+            messages << RightsText("CardPowerUpErr") + QLatin1Char('\n') + DoorsLine(from.hex, notBack);
     } else if (!to.hex.isEmpty()) {
-        result.notUploaded = UpPowerByCardNo(sender, to.hex).failedDoors;
+        result.notUploaded = UpPowerByCardNo(sender, to.hex).failedDoors + UpLiftPowerByCardNo(sender, to.hex).failedDoors;
     }
     if (!result.notDeleted.isEmpty())
         messages << RightsText("CardPowerDelErr") + QLatin1Char('\n') + DoorsLine(from.hex, result.notDeleted);
@@ -129,8 +135,11 @@ QList<SqlStatement> RemoveCardRights(RightSender &sender, const QString &cardHex
     const CardRightsOutcome sent = DeletePowerByCardNo(sender, cardHex.trimmed());
     for (const QString &door : sent.confirmedDoors)
         out.append({QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?"), {cardHex.trimmed(), door}});
+    const CardRightsOutcome lifts = DeleteLiftPowerByCardNo(sender, cardHex.trimmed());
+    for (const QString &lift : lifts.confirmedDoors)
+        out.append({QStringLiteral("delete from MJ_LiftPowerInfo where vCardNo=? and cMacId=?"), {cardHex.trimmed(), lift}});
     if (failedDoors)
-        *failedDoors = sent.failedDoors;
+        *failedDoors = sent.failedDoors + lifts.failedDoors;
     return out;
 }
 

@@ -40,8 +40,9 @@ bool RefuseUnheldCard(const QString &cardHex, QWidget *parent);
 CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent,
                                     const GoOnAfterFailedDoor &goOn = {});
 
-// Before an employee's rows are deleted: "1E" for every right of the card (up to four sends each).
-// Gives the statements that remove the confirmed rights from MJ_MacPower, to run with the
+// Before an employee's rows are deleted: "1E" for every right of the card on the doors and the
+// lifts (up to four sends each). Gives the statements that remove the confirmed rights from
+// MJ_MacPower and MJ_LiftPowerInfo, to run with the
 // employee's own deletion; rights no controller confirmed stay, so a later deletion can retry.
 QList<SqlStatement> RemoveCardRights(RightSender &sender, const QString &cardHex, QStringList *failedDoors);
 // The one report of rights whose deletion no controller confirmed, by card; nothing when empty.

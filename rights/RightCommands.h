@@ -50,8 +50,6 @@ enum class RightForm { Door, Lift };
 // The fields of one right as the join of MJ_MacPower and Employee gives them (values as stored;
 // null values stay null).
 struct PowerRow {
-    RightForm form = RightForm::Door;
-    QVariant floorMask;    // MJ_LiftPowerInfo.vPowerInfo, for the lift form
     QString cardNo;        // MJ_MacPower.cCardNo, 8 hex digits
     QString doorId;        // MJ_MacPower.cDoorId
     QVariant beginDate;    // Employee.dBeginDate
@@ -60,6 +58,8 @@ struct PowerRow {
     QVariant doorPassword; // Employee.vDoorPassword
     QVariant empName;      // Employee.vEmp_name
     QVariant empId;        // Employee.vEmp_id
+    RightForm form = RightForm::Door;
+    QVariant floorMask;    // MJ_LiftPowerInfo.vPowerInfo, for the lift form
 };
 
 // "select P.cCardNo,P.cDoorId,E.dBeginDate,E.dEndDate,P.cTimeId,E.vDoorPassword,E.vEmp_name,E.vEmp_id

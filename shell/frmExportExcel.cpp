@@ -65,6 +65,9 @@ const ExportCaller kCallers[] = {
     {"frmMeetingStatisticsCoolGrid15", "frmMeetingStatistics", "CoolGrid1_5"},
     {"frmMeetingStatisticsCoolGrid2", "frmMeetingStatistics", "CoolGrid2"},
     {"frmViewLog", "frmViewLog", "CoolGrid"},
+    {"frmLiftPowerInfo", "frmLiftPowerInfo", "CoolGrid"},
+    {"frmLiftReportDetail", "frmLiftReportDetail", "CoolGrid1"},
+    {"frmLiftBJReportDetail", "frmLiftBJReportDetail", "CoolGrid1"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

@@ -1,0 +1,68 @@
+// The lift floor-rights list: the rights of MJ_LiftPowerInfo with their holders, narrowed by
+// department or a search text, the floors of the current right beside them; the assignment
+// window, upload of every listed right ("1D") and deletion of the ticked ones ("1E", then the
+// row), print and export. Each row keeps its own hex card in a hidden column; one run at a time,
+// and every way out of it is idle again.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+#include "records/BoundListWindow.h"
+#include "rights/RightCommands.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class SplitPanel;
+
+class frmLiftPowerInfo : public BoundListWindow {
+    Q_OBJECT
+public:
+    explicit frmLiftPowerInfo(QWidget *parent = nullptr);
+
+    void LoadData() override;
+    bool IsRunning() const { return m_action != Action::None; }
+    ControllerExchange &Exchange() { return m_exchange; }
+
+public slots:
+    void cmdFind_Click();
+    void cmdUpPower_Click();
+    void cmdDelePower_Click();
+    void cmdPrint_Click();
+    void CmdBrowse_Click();
+    void ShowRowFloors();
+
+protected:
+    void FormatGrid() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Action { None, Upload, Delete };
+
+    void AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run);
+    void BeginAction(Action action);
+    void EndAction();
+    bool Yield();
+    QString Where(QVariantList *params) const;
+    QString CardColumn() const;
+
+    ControllerExchange m_exchange;
+    RightSender m_sender{m_exchange};
+    Action m_action = Action::None;
+    bool m_stop = true;
+    QString m_listSql;    // the list's query; empty until the first Find
+    QString m_listWhere;  // its condition and order, for the print
+    QStringList m_startKeys;
+
+    QGroupBox *Frame1, *Frame2;
+    QLabel *Label1, *Label3, *Label4, *Label6, *lblIndex, *lblCount;
+    QComboBox *cmbDepart;
+    QLineEdit *txtEmpId;
+    QPushButton *CmdBrowse;
+    QProgressBar *ProcBar;
+    QListWidget *ListView1;
+    SplitPanel *SplitPanel1;
+};
