@@ -151,7 +151,7 @@ void LiftRecordReport::LoadData()
 {
     if (m_sql.isEmpty())
         return;
-    frmMessage::ShowWait(Text(QStringLiteral(m_kind.holders ? "Reading" : "Tip1")));
+    frmMessage::ShowWait(Text(QLatin1String(m_kind.holders ? "Reading" : "Tip1")));
     gListSql = m_sql;
     LoadDataWith(m_params);
     frmMessage::CloseWait();

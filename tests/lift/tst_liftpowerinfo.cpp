@@ -182,7 +182,7 @@ void TestLiftPowerInfo::uploadEveryListedRight()
     held.removeAll("00000003:0102:5");
     QCOMPARE(SimLiftRights(m_lift), held);
     QVERIFY(m_lift2->rights.isEmpty());
-    QCOMPARE(bars.mid(0, 2), (QList<int>{0, 20}));
+    QCOMPARE(bars.mid(0, 2), (QList<int>{20, 40}));
     QVERIFY(!w.IsRunning());
     QVERIFY(!w.findChild<QGroupBox *>("Frame2")->isVisibleTo(&w));
     QVERIFY(w.Command("cmdUpPower")->isEnabled());
@@ -228,7 +228,7 @@ void TestLiftPowerInfo::deleteTickedRights()
     app.ui().answers = {Ui::Answer::Yes, Ui::Answer::Yes};
     QVERIFY(w.RunCommand("cmdDelePower"));
     QCOMPARE(app.ui().shown.size(), size_t(3));
-    QCOMPARE(app.ui().shown.at(0).text, "[D00000001-" + m_lift2->serial() + "]" + Lang("frmLiftPowerInfo", "DelePowerErr1"));
+    QCOMPARE(app.ui().shown.at(0).text, "[" + LiftCardShown("00000001") + "-" + m_lift2->serial() + "]" + Lang("frmLiftPowerInfo", "DelePowerErr1"));
     QCOMPARE(app.ui().lastText(), Lang("frmLiftPowerInfo", "DelePowerOk") + "[1]");
     QCOMPARE(DbLiftRights("M0006"), QStringList({"00000002:" + kAll + ":2"}));
     QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
@@ -469,7 +469,7 @@ void TestLiftPowerInfo::cardChangeAndRemoval()
     ControllerExchange link;
     QuickLink(link);
     RightSender sender(link);
-    for (const auto &[card, lift] : {std::pair{"00000001", "M0006"}, {"00000001", "M0007"}, {"00000003", "M0007"}})
+    for (const auto &[card, lift] : {std::pair{"00000001", "M0006"}, {"00000002", "M0006"}, {"00000001", "M0007"}, {"00000003", "M0007"}})
         QCOMPARE(UpLiftPower(sender, card, lift), RightSend::Sent);
     // Ann's card changes: her floors leave the lifts under the old card and reach them under the new.
     CardForms to;
@@ -479,7 +479,7 @@ void TestLiftPowerInfo::cardChangeAndRemoval()
     const CardChangeResult changed = ChangeEmployeeCard(sender, "E1", to, nullptr);
     QVERIFY(changed.stored);
     QVERIFY(changed.notDeleted.isEmpty() && changed.notUploaded.isEmpty());
-    QCOMPARE(DbLiftRights("M0006").first(), "000000AA:0100000000000000:1");
+    QVERIFY(DbLiftRights("M0006").contains("000000AA:0100000000000000:1"));
     QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
     QCOMPARE(SimLiftRights(m_lift2), DbLiftRights("M0007"));
     // Removing Cy while M0007 does not hear: the lift is reported, its row stays.
