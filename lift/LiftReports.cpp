@@ -7,6 +7,7 @@
 #include "personnel/frmQFind.h"
 #include "platform/ACRptEngine.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "platform/Ui.h"
 #include "records/RecordListPrint.h"
 #include "shell/TimeTextBox.h"
@@ -77,6 +78,7 @@ LiftRecordReport::LiftRecordReport(const Kind &kind, QWidget *parent)
         Label4->setText(Text(QStringLiteral("Employee")));
         txtEmpId = NamedControl<QLineEdit>("txtEmpId", Frame1);
         txtEmpId->setMinimumWidth(txtEmpId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+        LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
         CmdBrowse = NamedControl<QPushButton>("CmdBrowse", Frame1);
         CmdBrowse->setText(QStringLiteral("..."));
         for (QWidget *w : std::initializer_list<QWidget *>{Label3, cmbDepart, Label4, txtEmpId, CmdBrowse})

@@ -3,6 +3,7 @@
 #include "core/ControllerSettings.h"
 #include "core/LangText.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "platform/Ui.h"
 
 #include <QCheckBox>
@@ -57,6 +58,8 @@ frmLiftInfo::frmLiftInfo(QWidget *parent) : QDialog(parent)
     txtLiftId->setReadOnly(true);
     Label2 = NamedControl<QLabel>("Label2", this);
     txtLiftDelay = NamedControl<QLineEdit>("txtLiftDelay", this);
+    // A delay of up to 65535 with a few decimals.
+    txtLiftDelay->setMaxLength(12);
     chkIsPassword = NamedControl<QCheckBox>("chkIsPassword", this);
     cmdOK = NamedControl<QPushButton>("cmdOK", this);
     cmdOK->setDefault(true);

@@ -13,6 +13,7 @@
 #include "records/RecordListPrint.h"
 #include "personnel/frmQFind.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
 #include "shell/VisibleLists.h"
@@ -87,6 +88,8 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLit
     Label4 = NamedControl<QLabel>("Label4", Frame1);
     txtEmpId = NamedControl<QLineEdit>("txtEmpId", Frame1);
     txtEmpId->setMinimumWidth(txtEmpId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    // The search text begins a number, a name or a card: as long as the longest of them.
+    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_name"));
     CmdBrowse = NamedControl<QPushButton>("CmdBrowse", Frame1);
     CmdBrowse->setText(QStringLiteral("..."));
     auto *filters = new QHBoxLayout(Frame1);

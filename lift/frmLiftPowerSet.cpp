@@ -9,6 +9,7 @@
 #include "lift/LiftPower.h"
 #include "personnel/frmQFind.h"
 #include "platform/NamedControl.h"
+#include "shell/ColumnLimit.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/PickerLists.h"
@@ -64,6 +65,7 @@ frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
     CmdBrowse = NamedControl<QPushButton>("CmdBrowse", Frame1);
     CmdBrowse->setText(QStringLiteral("..."));
     CmdBrowse->setFixedWidth(CmdBrowse->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
+    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
     Label4 = NamedControl<QLabel>("Label4", Frame1);
     cmbDepart = NamedControl<QComboBox>("cmbDepart", Frame1);
     cmdFind = NamedControl<QPushButton>("cmdFind", Frame1);
@@ -100,6 +102,8 @@ frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
     Label1 = NamedControl<QLabel>("Label1", Frame3);
     cmbTimeId = NamedControl<QComboBox>("cmbTimeId", Frame3);
     cmbTimeId->setEditable(true);
+    // A time id is 0 to 99.
+    cmbTimeId->lineEdit()->setMaxLength(3);
     ProcBar = NamedControl<QProgressBar>("ProcBar", this);
     ProcBar->setRange(0, 100);
     ProcBar->setValue(0);
