@@ -1175,8 +1175,8 @@ void TestWindowLayout::screenshots()
             {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"},
             {"frmWorkData", "attendance-calculation"},
             {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
-            {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"}};
-            {"frmWorkData", "attendance-calculation"}, {"frmLiftPowerSet", "lift-rights-assignment"}};
+            {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"},
+            {"frmLiftPowerSet", "lift-rights-assignment"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},
