@@ -7,6 +7,7 @@
 #include "meeting/MeetingWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "lift/LiftWindows.h"
+#include "maps/MapsWindows.h"
 #include "monitor/MonitorWindows.h"
 #include "personnel/PersonnelWindows.h"
 #include "records/RecordWindows.h"
@@ -25,6 +26,7 @@ void RegisterProgramWindows()
     RegisterRightWindows();
     RegisterLiftWindows();
     RegisterMonitorWindows();
+    RegisterMapsWindows();
     RegisterAttendanceWindows();
     RegisterMeetingWindows();
     RegisterMaintenanceWindows();

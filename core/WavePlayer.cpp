@@ -115,3 +115,21 @@ void PlayWave(int)
 void StopWave() { CurrentWavePlayer().Stop(); }
 
 QString WaveFilePath(const QString &name) { return gAppPath + QStringLiteral("wav/") + name; }
+
+QString LiveSoundFile(int slot)
+{
+    static const char *const files[8] = {"SOUND7.WAV", "SOUND27.WAV", "SOUND38.WAV", "SOUND36.WAV",
+                                         "DingDong.wav", "SOUND12.WAV", "SOUND24.WAV", "SOUND108.WAV"};
+    if (slot < 1 || slot > 8)
+        return QString();
+    return WaveFilePath(QLatin1String(files[slot - 1]));
+}
+
+void PlayWaveFile(const QString &path)
+{
+    StopWave();
+    LoadWaveFile(path);
+    gWavePlayPos = 0;
+    gWavePlayLen = gWaveDataSize;
+    PlayWave(-1);
+}

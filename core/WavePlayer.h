@@ -33,3 +33,8 @@ void PlayWave(int device = -1);
 void StopWave();
 // The file of one of the program's sounds, e.g. WaveFilePath("SOUND7.WAV").
 QString WaveFilePath(const QString &name);
+// The live displays' eight sounds (slot 1 to 8: card alarm, alarms, entry, exit, refused, ...),
+// the file each plays by default.
+QString LiveSoundFile(int slot);
+// Cuts off what plays and plays the whole of `path` (nothing when it is no wave file).
+void PlayWaveFile(const QString &path);

@@ -54,16 +54,14 @@ const ToolDef kTools[] = {
 };
 enum Tool { ToolStart, ToolReal, ToolStop, ToolSort, ToolSeleAll, ToolDeleAll, ToolClose };
 
-// The eight sound slots: default file (in wav/) and label key.
+// The eight sound slots: label key and label name.
 struct SlotDef {
-    const char *file;
     const char *label;
     const char *labelName;
 };
 const SlotDef kSlots[8] = {
-    {"SOUND7.WAV", "Item3", "Label5"},   {"SOUND27.WAV", "Item4", "Label6"},  {"SOUND38.WAV", "Item5", "Label7"},
-    {"SOUND36.WAV", "Item6", "Label8"},  {"DingDong.wav", "DoorIn", "Label9"}, {"SOUND12.WAV", "DoorOut", "Label10"},
-    {"SOUND24.WAV", "Item1", "Label11"}, {"SOUND108.WAV", "Item2", "Label13"},
+    {"Item3", "Label5"},   {"Item4", "Label6"},  {"Item5", "Label7"},   {"Item6", "Label8"},
+    {"DoorIn", "Label9"}, {"DoorOut", "Label10"}, {"Item1", "Label11"}, {"Item2", "Label13"},
 };
 
 // The sound slot of an event code; 0 for none.
@@ -146,7 +144,7 @@ void frmMacReal::BuildControls()
     for (int i = 0; i < 8; ++i) {
         TextSlot[i] = new QLineEdit(this);
         TextSlot[i]->setObjectName(QStringLiteral("Text%1").arg(i + 1));
-        TextSlot[i]->setText(gAppPath + QStringLiteral("wav/") + QLatin1String(kSlots[i].file));
+        TextSlot[i]->setText(LiveSoundFile(i + 1));
         cmdPlay[i] = new QPushButton(this);
         cmdPlay[i]->setObjectName(QStringLiteral("cmdPlay%1").arg(i + 1));
         SlotLabel[i] = Named<QLabel>(kSlots[i].labelName, this);
@@ -462,11 +460,7 @@ void frmMacReal::cmdPlay_Click(int slot)
 {
     if (slot < 1 || slot > 8)
         return;
-    StopWave();
-    LoadWaveFile(TextSlot[slot - 1]->text());
-    gWavePlayPos = 0;
-    gWavePlayLen = gWaveDataSize;
-    PlayWave(-1);
+    PlayWaveFile(TextSlot[slot - 1]->text());
 }
 
 bool frmMacReal::PhotoSizesValid()

@@ -1,0 +1,235 @@
+#include "maps/MapBoard.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "maps/MapStore.h"
+#include "platform/Ui.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+// The door button's size and the scroll bars' thickness, in twips.
+constexpr double kDoorWidth = 1095, kDoorHeight = 735;
+constexpr int kBarThickness = 255;
+
+int Pixels(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+
+// Keeps the scroll bars on the viewport's right and bottom edges.
+class EdgeKeeper : public QObject {
+public:
+    EdgeKeeper(QWidget *viewport, QScrollBar *vertical, QScrollBar *horizontal, std::function<void()> resized)
+        : QObject(viewport), m_vertical(vertical), m_horizontal(horizontal), m_resized(std::move(resized))
+    {
+        viewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *w = static_cast<QWidget *>(watched);
+            const int t = Pixels(kBarThickness);
+            m_vertical->setGeometry(w->width() - t, 0, t, w->height() - t);
+            m_horizontal->setGeometry(0, w->height() - t, w->width() - t, t);
+            m_resized();
+        }
+        return false;
+    }
+
+private:
+    QScrollBar *m_vertical, *m_horizontal;
+    std::function<void()> m_resized;
+};
+} // namespace
+
+MapBoard::MapBoard(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MapBoard"));
+    SSTab1 = new QTabBar(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setExpanding(false);
+    SSTab1->setElideMode(Qt::ElideNone);
+    SSTab1->setUsesScrollButtons(true);
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    Picture1->setBackgroundRole(QPalette::Dark);
+    Picture1->setMinimumSize(Pixels(3000), Pixels(2000));
+    picMap = new QLabel(Picture1);
+    picMap->setObjectName(QStringLiteral("picMap"));
+    picMap->setScaledContents(true);
+    picMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picMap->resize(0, 0);
+    XPVScroll201 = new QScrollBar(Qt::Vertical, Picture1);
+    XPVScroll201->setObjectName(QStringLiteral("XPVScroll201"));
+    XPHScroll201 = new QScrollBar(Qt::Horizontal, Picture1);
+    XPHScroll201->setObjectName(QStringLiteral("XPHScroll201"));
+    XPVScroll201->setFixedWidth(Pixels(kBarThickness));
+    XPHScroll201->setFixedHeight(Pixels(kBarThickness));
+    new EdgeKeeper(Picture1, XPVScroll201, XPHScroll201, [this] { SetScrollRanges(); });
+    // The hidden template every door button copies.
+    cmdDoor_0 = new QToolButton(picMap);
+    cmdDoor_0->setObjectName(QStringLiteral("cmdDoor_0"));
+    cmdDoor_0->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const QPixmap door(gAppPath + QStringLiteral("close.ico"));
+    cmdDoor_0->setIcon(door.isNull() ? style()->standardIcon(QStyle::SP_DirIcon) : QIcon(door));
+    cmdDoor_0->setIconSize(QSize(32, 32));
+    cmdDoor_0->resize(Pixels(kDoorWidth), Pixels(kDoorHeight));
+    cmdDoor_0->hide();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(SSTab1);
+    layout->addWidget(Picture1, 1);
+    connect(SSTab1, &QTabBar::currentChanged, this, [this] {
+        if (!m_loading)
+            ShowMap();
+    });
+    connect(XPHScroll201, &QScrollBar::valueChanged, this, [this](int v) { picMap->move(-v, picMap->y()); });
+    connect(XPVScroll201, &QScrollBar::valueChanged, this, [this](int v) { picMap->move(picMap->x(), -v); });
+}
+
+QWidget *MapBoard::Picture() const { return picMap; }
+
+void MapBoard::InsertPanel(QWidget *panel) { static_cast<QVBoxLayout *>(layout())->insertWidget(1, panel); }
+
+QString MapBoard::CurrentMapName() const { return SSTab1->count() > 0 ? SSTab1->tabText(SSTab1->currentIndex()) : QString(); }
+
+void MapBoard::SelectTab(int index)
+{
+    if (index == SSTab1->currentIndex())
+        ShowMap();
+    else
+        SSTab1->setCurrentIndex(index);
+}
+
+void MapBoard::LoadMaps()
+{
+    const QList<MapRow> maps = MapStore::AllMaps();
+    m_loading = true;
+    ClearDoors();
+    m_picture = QPixmap();
+    picMap->clear();
+    picMap->resize(0, 0);
+    while (SSTab1->count() > qMax(1, int(maps.size())))
+        SSTab1->removeTab(SSTab1->count() - 1);
+    while (SSTab1->count() < qMax(1, int(maps.size())))
+        SSTab1->addTab(QString());
+    SSTab1->setTabText(0, QString());
+    for (int i = 0; i < maps.size(); ++i) {
+        SSTab1->setTabText(i, maps.at(i).name);
+        // Each missing picture is told once while the maps load.
+        if (!m_missingSection.isEmpty() && !QFileInfo(maps.at(i).file).isFile())
+            Ui::MsgBox(LangText(m_missingSection, QStringLiteral("MapFileNotExist")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                       Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+    }
+    SSTab1->setCurrentIndex(0);
+    m_loading = false;
+    const QString keep = m_missingSection;
+    m_missingSection.clear();
+    ShowMap();
+    m_missingSection = keep;
+    SetScrollRanges();
+}
+
+void MapBoard::ClearDoors()
+{
+    qDeleteAll(m_doors);
+    m_doors.clear();
+}
+
+void MapBoard::LoadPicture(const QString &file, bool tell)
+{
+    m_picture = QPixmap();
+    picMap->clear();
+    // A file missing or no picture leaves the map empty; its door buttons still stand.
+    if (!QFileInfo(file).isFile()) {
+        if (tell)
+            Ui::MsgBox(LangText(m_missingSection, QStringLiteral("MapFileNotExist")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                       Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+    } else {
+        m_picture.load(file);
+    }
+    picMap->setPixmap(m_picture);
+    picMap->resize(m_picture.size());
+}
+
+void MapBoard::ShowMap()
+{
+    const QString name = CurrentMapName();
+    if (name.isEmpty())
+        return;
+    ClearDoors();
+    const std::optional<MapRow> map = MapStore::FindMap(name);
+    if (!map)
+        return;
+    m_zoom = 1.0;
+    LoadPicture(map->file, !m_missingSection.isEmpty());
+    SetScrollRanges();
+    for (const MapDoor &door : MapStore::DoorsOfMap(map->id)) {
+        auto *button = new QToolButton(picMap);
+        button->setObjectName(QStringLiteral("cmdDoor_%1").arg(m_doors.size() + 1));
+        button->setToolButtonStyle(cmdDoor_0->toolButtonStyle());
+        button->setIcon(cmdDoor_0->icon());
+        button->setIconSize(cmdDoor_0->iconSize());
+        button->setFont(cmdDoor_0->font());
+        button->setText(door.name);
+        button->setProperty("doorId", door.doorId);
+        button->setProperty("twipX", double(door.x));
+        button->setProperty("twipY", double(door.y));
+        m_doors << button;
+        PlaceDoor(button);
+        button->show();
+    }
+    emit doorsShown();
+}
+
+QString MapBoard::DoorIdOf(const QToolButton *button) { return button->property("doorId").toString(); }
+
+QPoint MapBoard::TwipsOf(const QToolButton *button)
+{
+    return QPoint(int(std::lround(button->property("twipX").toDouble())), int(std::lround(button->property("twipY").toDouble())));
+}
+
+void MapBoard::MoveDoor(QToolButton *button, double leftTwips, double topTwips)
+{
+    button->setProperty("twipX", leftTwips);
+    button->setProperty("twipY", topTwips);
+    PlaceDoor(button);
+}
+
+void MapBoard::PlaceDoor(QToolButton *button)
+{
+    button->setGeometry(Pixels(button->property("twipX").toDouble() * m_zoom), Pixels(button->property("twipY").toDouble() * m_zoom),
+                        Pixels(kDoorWidth * m_zoom), Pixels(kDoorHeight * m_zoom));
+    QFont font = cmdDoor_0->font();
+    font.setPointSizeF(font.pointSizeF() * m_zoom);
+    button->setFont(font);
+    button->setIconSize(QSize(Pixels(480 * m_zoom), Pixels(480 * m_zoom)));
+}
+
+QSize MapBoard::PictureSizeTwips() const { return picMap->size() * kTwipsPerPixel; }
+
+void MapBoard::Zoom(double factor)
+{
+    m_zoom *= factor;
+    if (!m_picture.isNull())
+        picMap->resize(int(std::lround(m_picture.width() * m_zoom)), int(std::lround(m_picture.height() * m_zoom)));
+    SetScrollRanges();
+    for (QToolButton *button : m_doors)
+        PlaceDoor(button);
+}
+
+void MapBoard::SetScrollRanges()
+{
+    // Any picture size: the ranges are whole pixels, not 16-bit twips.
+    XPVScroll201->setRange(0, picMap->height() + XPVScroll201->height());
+    XPHScroll201->setRange(0, picMap->width() + XPHScroll201->height());
+}

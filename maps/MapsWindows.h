@@ -1,0 +1,4 @@
+// The map window, its layout editor and the two map dialogs, registered by name.
+#pragma once
+
+void RegisterMapsWindows();

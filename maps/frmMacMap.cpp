@@ -1,0 +1,372 @@
+#include "maps/frmMacMap.h"
+
+#include "core/CardNumber.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/WavePlayer.h"
+#include "devicelib/Yield.h"
+#include "maps/MapBoard.h"
+#include "maps/MapStore.h"
+#include "maps/frmMacMapInfo.h"
+#include "platform/Ui.h"
+#include "shell/NamedAction.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kSection = QStringLiteral("frmMacMap");
+constexpr double kZoomFactor = 1.1;
+
+struct ToolDef {
+    const char *key;
+    const char *caption;
+    QStyle::StandardPixmap picture;
+};
+// The enlarging button is captioned "ZoomOut" and the shrinking one "ZoomIn".
+const ToolDef kTools[] = {
+    {"cmdEditMap", "EditMap", QStyle::SP_FileDialogDetailedView},
+    {"cmdZoomIn", "ZoomOut", QStyle::SP_ArrowUp},
+    {"cmdZoomOut", "ZoomIn", QStyle::SP_ArrowDown},
+    {"cmdReal", "MapReal", QStyle::SP_MediaPlay},
+    {"cmdStop", "StopMapReal", QStyle::SP_MediaStop},
+    {"cmdCancel", "Close", QStyle::SP_DialogCancelButton},
+};
+enum Tool { ToolEditMap, ToolZoomIn, ToolZoomOut, ToolReal, ToolStop, ToolCancel };
+
+int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
+
+QString TimeText(const QString &t)
+{
+    return t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
+           + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
+}
+
+template <class W>
+W *Named(const char *name, QWidget *parent)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+} // namespace
+
+frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kSection);
+    if (parent)
+        setWindowIcon(parent->window()->windowIcon());
+    ToolBarFrm = Named<QToolBar>("ToolBarFrm", this);
+    ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolDef &def : kTools)
+        m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
+                                  style()->standardIcon(def.picture));
+    m_board = new MapBoard(this);
+    Frame2 = Named<QWidget>("Frame2", this);
+    Label1 = Named<QLabel>("Label1", Frame2);
+    Label2 = Named<QLabel>("Label2", Frame2);
+    Label4 = Named<QLabel>("Label4", Frame2);
+    Label3 = Named<QLabel>("Label3", Frame2);
+    Label5 = Named<QLabel>("Label5", Frame2);
+    txtId = Named<QLineEdit>("txtId", Frame2);
+    txtName = Named<QLineEdit>("txtName", Frame2);
+    txtDepart = Named<QLineEdit>("txtDepart", Frame2);
+    txtMapName = Named<QLineEdit>("txtMapName", Frame2);
+    txtDoorId = Named<QLineEdit>("txtDoorId", Frame2);
+    picPhoto = Named<QLabel>("picPhoto", Frame2);
+    picPhoto->setFixedSize(1710 / 15, 1860 / 15);
+    picPhoto->setScaledContents(true);
+    picPhoto->setFrameShape(QFrame::Box);
+    txtMessage = Named<QTreeWidget>("txtMessage", Frame2);
+    txtMessage->setColumnCount(3);
+    txtMessage->setHeaderHidden(true);
+    txtMessage->setRootIsDecorated(false);
+    txtMessage->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    auto *panel = new QGridLayout(Frame2);
+    QLabel *labels[] = {Label1, Label2, Label4, Label3, Label5};
+    QLineEdit *fields[] = {txtId, txtName, txtDepart, txtMapName, txtDoorId};
+    for (int i = 0; i < 5; ++i) {
+        fields[i]->setReadOnly(true);
+        panel->addWidget(labels[i], 0, i);
+        panel->addWidget(fields[i], 1, i);
+    }
+    panel->addWidget(txtMessage, 2, 0, 1, 5);
+    panel->addWidget(picPhoto, 0, 5, 3, 1, Qt::AlignTop);
+    panel->setRowStretch(2, 1);
+    Frame2->setFixedHeight(1935 / 15 + 40);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBarFrm);
+    // The tabs stand over the info panel, the map under it.
+    m_board->InsertPanel(Frame2);
+    layout->addWidget(m_board, 1);
+    Timer1 = Named<QTimer>("Timer1", this);
+    Timer1->setInterval(1);
+    Timer1->stop();
+
+    connect(m_tools[ToolEditMap], &QAction::triggered, this, &frmMacMap::OpenMapEditor);
+    connect(m_tools[ToolZoomIn], &QAction::triggered, this, &frmMacMap::ZoomMapIn);
+    connect(m_tools[ToolZoomOut], &QAction::triggered, this, &frmMacMap::ZoomMapOut);
+    connect(m_tools[ToolReal], &QAction::triggered, this, &frmMacMap::StartMapPoll);
+    connect(m_tools[ToolStop], &QAction::triggered, this, &frmMacMap::StopMapPoll);
+    connect(m_tools[ToolCancel], &QAction::triggered, this, &QWidget::close);
+    connect(Timer1, &QTimer::timeout, this, &frmMacMap::MapPollCycle);
+
+    m_board->LoadMaps();
+    m_tools[ToolReal]->setEnabled(true);
+    m_tools[ToolStop]->setEnabled(false);
+    LoadCaption();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+}
+
+frmMacMap::~frmMacMap() { Timer1->stop(); }
+
+QString frmMacMap::Text(const QString &key) const { return LangText(kSection, key); }
+
+void frmMacMap::LoadCaption()
+{
+    setWindowTitle(Text(QStringLiteral("Caption")));
+    Label1->setText(Text(QStringLiteral("EmployeeId")));
+    Label2->setText(Text(QStringLiteral("Name")));
+    Label4->setText(Text(QStringLiteral("Depart")));
+    Label3->setText(Text(QStringLiteral("Map")));
+    Label5->setText(Text(QStringLiteral("DoorName")));
+}
+
+void frmMacMap::OpenMapEditor()
+{
+    {
+        frmMacMapInfo editor(this);
+        Ui::RunModal(&editor);
+    }
+    m_board->LoadMaps();
+}
+
+void frmMacMap::ZoomMapIn() { m_board->Zoom(kZoomFactor); }
+void frmMacMap::ZoomMapOut() { m_board->Zoom(1.0 / kZoomFactor); }
+
+bool frmMacMap::Polling() const { return Timer1->isActive(); }
+
+void frmMacMap::StartMapPoll()
+{
+    if (m_board->CurrentMapName().isEmpty() || Polling())
+        return;
+    m_tools[ToolReal]->setEnabled(false);
+    m_tools[ToolStop]->setEnabled(true);
+    m_tools[ToolEditMap]->setEnabled(false);
+    m_tools[ToolCancel]->setEnabled(false);
+    // Every door is positioned anew: only records that come after the start are shown.
+    m_recIndex.clear();
+    Timer1->start();
+    m_board->Tabs()->setEnabled(false);
+}
+
+void frmMacMap::StopMapPoll()
+{
+    m_tools[ToolReal]->setEnabled(true);
+    m_tools[ToolStop]->setEnabled(false);
+    m_tools[ToolEditMap]->setEnabled(true);
+    m_tools[ToolCancel]->setEnabled(true);
+    Timer1->stop();
+    m_board->Tabs()->setEnabled(true);
+}
+
+void frmMacMap::done(int result)
+{
+    // A close while polling stops it and the window stays; a close while a cycle still waits for
+    // a controller closes once that cycle has returned.
+    if (Polling()) {
+        StopMapPoll();
+        return;
+    }
+    if (m_cycleRunning) {
+        m_closeAsked = true;
+        return;
+    }
+    QDialog::done(result);
+}
+
+void frmMacMap::PlaySound(int slot)
+{
+    if (slot >= 2 && slot <= 8)
+        PlayWaveFile(LiveSoundFile(slot));
+}
+
+// ---- the live cycle -------------------------------------------------------------------------
+
+void frmMacMap::MapPollCycle()
+{
+    // One cycle at a time: a tick while one waits for a controller starts nothing.
+    if (m_cycleRunning)
+        return;
+    m_cycleRunning = true;
+    QPointer<frmMacMap> alive(this);
+    const QString mapName = m_board->CurrentMapName();
+    QString lastDoor;
+    for (const QString &doorId : MapStore::PolledDoorIds(mapName)) {
+        Yield::pause(0);
+        if (!alive)
+            return;
+        if (!Polling())
+            break;
+        if (doorId == lastDoor)
+            continue;
+        lastDoor = doorId;
+        const ControllerAddress address = ControllerAddressOfDoor(doorId);
+        if (!address.HasKnownConnection())
+            continue;
+        int index = m_recIndex.value(doorId, 0);
+        DoorPollStep::Reply reply;
+        try {
+            reply = m_step.Poll(address, index, DoorPollStep::Positioning::CountPlusOne);
+        } catch (const RuntimeError &) {
+            continue;  // a serial or port that is no number: this door cannot be reached
+        }
+        if (!alive)
+            return;
+        if (index != 0)
+            m_recIndex.insert(doorId, index);
+        // A controller silent at positioning or reading skips its door only.
+        if (!reply.answered)
+            continue;
+        if (!reply.record.isEmpty()) {
+            if (!ShowRecord(mapName, doorId, address, reply.record))
+                return;
+            m_recIndex.insert(doorId, index + 1);
+        }
+        ShowDoorState(doorId, reply.states);
+    }
+    m_cycleRunning = false;
+    if (m_closeAsked) {
+        m_closeAsked = false;
+        QTimer::singleShot(0, this, [this] { QDialog::done(QDialog::Rejected); });
+    }
+}
+
+bool frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &record)
+{
+    const int length = CardLength();
+    const QString card = record.left(length);
+    const QString status = record.mid(length, 2);
+    const QString time = TimeText(record.mid(length + 2, 14));
+    const QChar reader = status.size() > 1 ? status.at(1) : QChar();
+    bool number = false;
+    const qlonglong leading = card.left(length - 1).toLongLong(&number);
+    if (gShowAlarm && number && leading == 0) {
+        ClearPerson();
+        // An event belongs to the map of the controller's first reader's door.
+        Recordset readers = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? order by cReadId"),
+                                       {address.macId}, true);
+        if (readers.IsOpen() && !readers.Eof() && !MapStore::DoorOnMap(mapName, readers.Text(0)))
+            return true;
+        switch (status.toInt(nullptr, 16)) {
+        case 140: PlaySound(5); break;
+        case 141: PlaySound(2); break;
+        case 142: PlaySound(3); break;
+        case 143: PlaySound(4); break;
+        case 148: PlaySound(8); break;
+        default: break;
+        }
+        return true;
+    }
+    if (status.left(1) == QLatin1String("8"))
+        return ShowPassed(mapName, doorId, address, card, reader);
+    ShowRefused(mapName, doorId, address, card, reader, time);
+    return true;
+}
+
+void frmMacMap::ClearPerson()
+{
+    for (QLineEdit *box : {txtId, txtName, txtDepart, txtMapName, txtDoorId})
+        box->clear();
+    picPhoto->clear();
+}
+
+void frmMacMap::ShowRefused(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
+                            QChar reader, const QString &time)
+{
+    ClearPerson();
+    // A reader the controller's list does not know shows the card all the same.
+    if (reader.isDigit()) {
+        Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"),
+                                  {address.macId, QString(reader).toInt()}, true);
+        if (rs.IsOpen() && !rs.Eof()) {
+            const QString readerDoor = rs.Text(1).trimmed();
+            if (readerDoor != doorId || !MapStore::DoorOnMap(mapName, readerDoor))
+                return;
+        }
+    }
+    PlaySound(7);
+    const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
+    auto *item = new QTreeWidgetItem(txtMessage, {mapName, doorId,
+                                                  Text(QStringLiteral("Tip1")) + QLatin1Char('[') + shown + QLatin1Char(',') + time
+                                                      + QLatin1Char(']')});
+    txtMessage->setCurrentItem(item);
+    txtMessage->scrollToItem(item);
+}
+
+bool frmMacMap::ShowPassed(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
+                           QChar reader)
+{
+    QPointer<frmMacMap> alive(this);
+    Yield::pause(0);
+    if (!alive)
+        return false;
+    if (!reader.isDigit())
+        return true;
+    Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId,lImpact from MJ_ReadInfo where cMacId=? and cReadId=?"),
+                              {address.macId, QString(reader).toInt()}, true);
+    if (!rs.IsOpen() || rs.Eof() || !MapStore::DoorOnMap(mapName, rs.Text(1)))
+        return true;
+    PlaySound(rs.Text(2).trimmed() == QLatin1String("1") ? 5 : 6);
+    Recordset person = ExecuteSql(QStringLiteral("select vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo=?"), {card}, true);
+    ClearPerson();
+    if (!person.IsOpen() || person.Eof())
+        return true;
+    txtId->setText(person.Text(0));
+    txtName->setText(person.Text(1));
+    txtDepart->setText(person.Text(2));
+    txtMapName->setText(mapName);
+    txtDoorId->setText(doorId);
+    // Straight from the stored bytes; a photo no reader can load shows none.
+    QPixmap photo;
+    const QByteArray bytes = person.Value(3).toByteArray();
+    if (!bytes.isEmpty() && photo.loadFromData(bytes))
+        picPhoto->setPixmap(photo);
+    return true;
+}
+
+void frmMacMap::ShowDoorState(const QString &doorId, const QString &states)
+{
+    if (states.size() != 4 || doorId.isEmpty())
+        return;
+    const int door = doorId.right(1).toInt();
+    if (door < 1 || door > 4)
+        return;
+    const bool open = states.at(4 - door) == QLatin1Char('1');
+    // A missing picture file leaves the button as it was.
+    const QPixmap picture(gAppPath + (open ? QStringLiteral("open.ico") : QStringLiteral("close.ico")));
+    if (picture.isNull())
+        return;
+    for (QToolButton *button : m_board->DoorButtons()) {
+        if (MapBoard::DoorIdOf(button) == doorId) {
+            button->setIcon(QIcon(picture));
+            button->setProperty("doorOpen", open);
+        }
+    }
+}
