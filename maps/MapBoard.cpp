@@ -5,6 +5,7 @@
 #include "maps/MapStore.h"
 #include "platform/Ui.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,33 +20,24 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 // The door button's size and the scroll bars' thickness, in twips.
 constexpr double kDoorWidth = 1095, kDoorHeight = 735;
-constexpr int kBarThickness = 255;
 
 int Pixels(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
-// Keeps the scroll bars on the viewport's right and bottom edges.
-class EdgeKeeper : public QObject {
+// The viewport: its own scroll bars stand on its right and bottom edges; they move the picture
+// themselves (see MapBoard), so the area scrolls nothing of its own.
+class MapViewport final : public QAbstractScrollArea {
 public:
-    EdgeKeeper(QWidget *viewport, QScrollBar *vertical, QScrollBar *horizontal, std::function<void()> resized)
-        : QObject(viewport), m_vertical(vertical), m_horizontal(horizontal), m_resized(std::move(resized))
-    {
-        viewport->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            auto *w = static_cast<QWidget *>(watched);
-            const int t = Pixels(kBarThickness);
-            m_vertical->setGeometry(w->width() - t, 0, t, w->height() - t);
-            m_horizontal->setGeometry(0, w->height() - t, w->width() - t, t);
-            m_resized();
-        }
-        return false;
-    }
+    using QAbstractScrollArea::QAbstractScrollArea;
+    std::function<void()> resized;
 
-private:
-    QScrollBar *m_vertical, *m_horizontal;
-    std::function<void()> m_resized;
+protected:
+    void scrollContentsBy(int, int) override {}
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        if (resized)
+            resized();
+    }
 };
 } // namespace
 
@@ -57,23 +49,25 @@ MapBoard::MapBoard(QWidget *parent) : QWidget(parent)
     SSTab1->setExpanding(false);
     SSTab1->setElideMode(Qt::ElideNone);
     SSTab1->setUsesScrollButtons(true);
-    Picture1 = new QWidget(this);
+    auto *viewport = new MapViewport(this);
+    Picture1 = viewport;
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    Picture1->setBackgroundRole(QPalette::Dark);
+    viewport->viewport()->setBackgroundRole(QPalette::Dark);
     Picture1->setMinimumSize(Pixels(3000), Pixels(2000));
-    picMap = new QLabel(Picture1);
+    picMap = new QLabel(viewport->viewport());
     picMap->setObjectName(QStringLiteral("picMap"));
     picMap->setScaledContents(true);
     picMap->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picMap->resize(0, 0);
-    XPVScroll201 = new QScrollBar(Qt::Vertical, Picture1);
+    XPVScroll201 = new QScrollBar(Qt::Vertical);
     XPVScroll201->setObjectName(QStringLiteral("XPVScroll201"));
-    XPHScroll201 = new QScrollBar(Qt::Horizontal, Picture1);
+    XPHScroll201 = new QScrollBar(Qt::Horizontal);
     XPHScroll201->setObjectName(QStringLiteral("XPHScroll201"));
-    XPVScroll201->setFixedWidth(Pixels(kBarThickness));
-    XPHScroll201->setFixedHeight(Pixels(kBarThickness));
-    new EdgeKeeper(Picture1, XPVScroll201, XPHScroll201, [this] { SetScrollRanges(); });
+    viewport->setVerticalScrollBar(XPVScroll201);
+    viewport->setHorizontalScrollBar(XPHScroll201);
+    viewport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport->resized = [this] { SetScrollRanges(); };
     // The hidden template every door button copies.
     cmdDoor_0 = new QToolButton(picMap);
     cmdDoor_0->setObjectName(QStringLiteral("cmdDoor_0"));
@@ -207,12 +201,14 @@ void MapBoard::MoveDoor(QToolButton *button, double leftTwips, double topTwips)
 
 void MapBoard::PlaceDoor(QToolButton *button)
 {
-    button->setGeometry(Pixels(button->property("twipX").toDouble() * m_zoom), Pixels(button->property("twipY").toDouble() * m_zoom),
-                        Pixels(kDoorWidth * m_zoom), Pixels(kDoorHeight * m_zoom));
     QFont font = cmdDoor_0->font();
     font.setPointSizeF(font.pointSizeF() * m_zoom);
     button->setFont(font);
     button->setIconSize(QSize(Pixels(480 * m_zoom), Pixels(480 * m_zoom)));
+    // The door's whole name shows: a long one widens its button past the usual size.
+    const QSize fit = button->sizeHint();
+    button->setGeometry(Pixels(button->property("twipX").toDouble() * m_zoom), Pixels(button->property("twipY").toDouble() * m_zoom),
+                        qMax(Pixels(kDoorWidth * m_zoom), fit.width()), qMax(Pixels(kDoorHeight * m_zoom), fit.height()));
 }
 
 QSize MapBoard::PictureSizeTwips() const { return picMap->size() * kTwipsPerPixel; }

@@ -30,6 +30,10 @@
 #include "meeting/frmMeetingStatistics.h"
 #include "maintenance/frmDBSele.h"
 #include "lift/frmLiftPowerSet.h"
+#include "maps/frmMacMap.h"
+#include "maps/frmMacMapAdd.h"
+#include "maps/frmMacMapDoor.h"
+#include "maps/frmMacMapInfo.h"
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "cards/frmBakAddEmp.h"
@@ -69,6 +73,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QImage>
+#include <QPainter>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +144,8 @@ Opened Own(Window *w)
     o.window = w;
     return o;
 }
+
+int AddMapSampleRows();
 
 struct WindowCase {
     const char *name;
@@ -259,6 +267,26 @@ const std::vector<WindowCase> &Windows()
         {"frmDeleteData", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmDeleteData"))); }},
         {"frmDataInRecord", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmDataInRecord"))); }},
         {"frmViewLog", false, [] { return InMainWindow([](frmMDI &m) { m.mnuViewLog_Click(); }); }},
+        {"frmMacMap", false, [] {
+             AddMapSampleRows();
+             return Own(new frmMacMap);
+         }},
+        {"frmMacMapInfo", false, [] {
+             AddMapSampleRows();
+             return Own(new frmMacMapInfo);
+         }},
+        {"frmMacMapAdd", true, [] {
+             auto *dialog = new frmMacMapAdd;
+             dialog->SetTexts(QStringLiteral("Ground floor"), QStringLiteral("/home/guard/maps/ground-floor.png"));
+             return Own(dialog);
+         }},
+        {"frmMacMapDoor", true, [] {
+             const int map = AddMapSampleRows();
+             auto *dialog = new frmMacMapDoor;
+             dialog->iMapId = map;
+             dialog->Form_Load();
+             return Own(dialog);
+         }},
     };
     return windows;
 }
@@ -646,6 +674,34 @@ void AddShiftSampleRows()
                {QStringLiteral("New Year"), QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Morning")),
                 QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Afternoon")), QString()});
     ExecuteSql(QStringLiteral("insert into RegleaveType(cRegleaveType) values('Sick'),('Annual'),('Personal')"));
+}
+
+void AddDeviceSampleRows();
+
+// Two maps of a drawn floor plan with the sample doors on the first; the first map's id.
+int AddMapSampleRows()
+{
+    if (ExecuteSql(QStringLiteral("select count(*) from MJ_DoorInfo")).Value(0).toInt() == 0)
+        AddDeviceSampleRows();
+    QImage plan(900, 330, QImage::Format_RGB32);
+    plan.fill(QColor(246, 243, 232));
+    QPainter paint(&plan);
+    paint.setPen(QPen(QColor(90, 90, 90), 6));
+    paint.drawRect(10, 10, 880, 310);
+    paint.drawLine(330, 10, 330, 320);
+    paint.drawLine(620, 10, 620, 200);
+    paint.drawLine(330, 200, 890, 200);
+    paint.end();
+    const QString file = gAppPath + QStringLiteral("ground-floor.png");
+    plan.save(file);
+    for (const char *name : {"Ground floor", "Warehouse"})
+        ExecuteSql(QStringLiteral("insert into MJ_MacMap(cMapName,vMapFile) values(?,?)"), {QLatin1String(name), file});
+    const int map = ExecuteSql(QStringLiteral("select min(iMapId) from MJ_MacMap")).Value(0).toInt();
+    const std::pair<const char *, QPoint> places[] = {{"M0002-1", {600, 2250}}, {"M0002-2", {5400, 1050}},
+                                                      {"M0003-1", {9900, 1050}}, {"M0003-2", {11100, 3600}}};
+    for (const auto &[door, at] : places)
+        ExecuteSql(QStringLiteral("insert into MJ_MacMapDoor values(?,?,?,?)"), {QLatin1String(door), map, at.x(), at.y()});
+    return map;
 }
 
 void AddDeviceSampleRows()
@@ -1150,6 +1206,22 @@ void TestWindowLayout::screenshots()
                 list->RunCommand(QString::fromLatin1(h.command));
             o.owner->resize(1100, 700);
             save(o.owner.get(), h.name);
+        }
+        {
+            const int map = AddMapSampleRows();
+            frmMacMap window;
+            window.resize(1100, 700);
+            save(&window, "electronic-map");
+            frmMacMapInfo editor;
+            editor.resize(1100, 600);
+            save(&editor, "map-layout");
+            frmMacMapAdd add;
+            add.SetTexts(QStringLiteral("Ground floor"), QStringLiteral("/home/guard/maps/ground-floor.png"));
+            save(&add, "map-editor");
+            frmMacMapDoor doors;
+            doors.iMapId = map;
+            doors.Form_Load();
+            save(&doors, "map-doors");
         }
         {
             frmMacUpTime upload;
