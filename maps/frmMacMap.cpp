@@ -9,6 +9,7 @@
 #include "maps/MapBoard.h"
 #include "maps/MapStore.h"
 #include "maps/frmMacMapInfo.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/NamedAction.h"
 
@@ -47,21 +48,6 @@ const ToolDef kTools[] = {
 };
 enum Tool { ToolEditMap, ToolZoomIn, ToolZoomOut, ToolReal, ToolStop, ToolCancel };
 
-int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
-
-QString TimeText(const QString &t)
-{
-    return t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
-           + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
-}
-
-template <class W>
-W *Named(const char *name, QWidget *parent)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 } // namespace
 
 frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
@@ -69,28 +55,28 @@ frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
     setObjectName(kSection);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
-    ToolBarFrm = Named<QToolBar>("ToolBarFrm", this);
+    ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const ToolDef &def : kTools)
         m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
                                   style()->standardIcon(def.picture));
     m_board = new MapBoard(this);
-    Frame2 = Named<QWidget>("Frame2", this);
-    Label1 = Named<QLabel>("Label1", Frame2);
-    Label2 = Named<QLabel>("Label2", Frame2);
-    Label4 = Named<QLabel>("Label4", Frame2);
-    Label3 = Named<QLabel>("Label3", Frame2);
-    Label5 = Named<QLabel>("Label5", Frame2);
-    txtId = Named<QLineEdit>("txtId", Frame2);
-    txtName = Named<QLineEdit>("txtName", Frame2);
-    txtDepart = Named<QLineEdit>("txtDepart", Frame2);
-    txtMapName = Named<QLineEdit>("txtMapName", Frame2);
-    txtDoorId = Named<QLineEdit>("txtDoorId", Frame2);
-    picPhoto = Named<QLabel>("picPhoto", Frame2);
+    Frame2 = NamedControl<QWidget>("Frame2", this);
+    Label1 = NamedControl<QLabel>("Label1", Frame2);
+    Label2 = NamedControl<QLabel>("Label2", Frame2);
+    Label4 = NamedControl<QLabel>("Label4", Frame2);
+    Label3 = NamedControl<QLabel>("Label3", Frame2);
+    Label5 = NamedControl<QLabel>("Label5", Frame2);
+    txtId = NamedControl<QLineEdit>("txtId", Frame2);
+    txtName = NamedControl<QLineEdit>("txtName", Frame2);
+    txtDepart = NamedControl<QLineEdit>("txtDepart", Frame2);
+    txtMapName = NamedControl<QLineEdit>("txtMapName", Frame2);
+    txtDoorId = NamedControl<QLineEdit>("txtDoorId", Frame2);
+    picPhoto = NamedControl<QLabel>("picPhoto", Frame2);
     picPhoto->setFixedSize(1710 / 15, 1860 / 15);
     picPhoto->setScaledContents(true);
     picPhoto->setFrameShape(QFrame::Box);
-    txtMessage = Named<QTreeWidget>("txtMessage", Frame2);
+    txtMessage = NamedControl<QTreeWidget>("txtMessage", Frame2);
     txtMessage->setColumnCount(3);
     txtMessage->setHeaderHidden(true);
     txtMessage->setRootIsDecorated(false);
@@ -114,7 +100,7 @@ frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
     // The tabs stand over the info panel, the map under it.
     m_board->InsertPanel(Frame2);
     layout->addWidget(m_board, 1);
-    Timer1 = Named<QTimer>("Timer1", this);
+    Timer1 = NamedControl<QTimer>("Timer1", this);
     Timer1->setInterval(1);
     Timer1->stop();
 
@@ -260,21 +246,15 @@ void frmMacMap::MapPollCycle()
 
 bool frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &record)
 {
-    const int length = CardLength();
-    const QString card = record.left(length);
-    const QString status = record.mid(length, 2);
-    const QString time = TimeText(record.mid(length + 2, 14));
-    const QChar reader = status.size() > 1 ? status.at(1) : QChar();
-    bool number = false;
-    const qlonglong leading = card.left(length - 1).toLongLong(&number);
-    if (gShowAlarm && number && leading == 0) {
+    const LiveRecord r = LiveRecord::Parse(record);
+    if (r.event) {
         ClearPerson();
         // An event belongs to the map of the controller's first reader's door.
         Recordset readers = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? order by cReadId"),
                                        {address.macId}, true);
         if (readers.IsOpen() && !readers.Eof() && !MapStore::DoorOnMap(mapName, readers.Text(0)))
             return true;
-        switch (status.toInt(nullptr, 16)) {
+        switch (r.code) {
         case 140: PlaySound(5); break;
         case 141: PlaySound(2); break;
         case 142: PlaySound(3); break;
@@ -284,9 +264,10 @@ bool frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const 
         }
         return true;
     }
-    if (status.left(1) == QLatin1String("8"))
-        return ShowPassed(mapName, doorId, address, card, reader);
-    ShowRefused(mapName, doorId, address, card, reader, time);
+    // Passed or refused by the status alone, also while events are not shown apart.
+    if (r.Passed())
+        return ShowPassed(mapName, doorId, address, r.card, r.reader);
+    ShowRefused(mapName, doorId, address, r.card, r.reader, r.time);
     return true;
 }
 

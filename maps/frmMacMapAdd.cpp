@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 
 #include <QFileInfo>
@@ -14,28 +15,20 @@
 
 namespace {
 const QString kSection = QStringLiteral("frmMacMapAdd");
-
-template <class W>
-W *Named(const char *name, QWidget *parent)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 } // namespace
 
 frmMacMapAdd::frmMacMapAdd(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    Label1 = Named<QLabel>("Label1", this);
-    Label2 = Named<QLabel>("Label2", this);
-    txtMapName = Named<QLineEdit>("txtMapName", this);
-    txtMapFile = Named<QLineEdit>("txtMapFile", this);
+    Label1 = NamedControl<QLabel>("Label1", this);
+    Label2 = NamedControl<QLabel>("Label2", this);
+    txtMapName = NamedControl<QLineEdit>("txtMapName", this);
+    txtMapFile = NamedControl<QLineEdit>("txtMapFile", this);
     txtMapName->setMaxLength(50);
     txtMapFile->setMaxLength(255);
-    cmdFindFile = Named<QPushButton>("cmdFindFile", this);
-    cmdSave = Named<QPushButton>("cmdSave", this);
-    cmdClose = Named<QPushButton>("cmdClose", this);
+    cmdFindFile = NamedControl<QPushButton>("cmdFindFile", this);
+    cmdSave = NamedControl<QPushButton>("cmdSave", this);
+    cmdClose = NamedControl<QPushButton>("cmdClose", this);
     cmdSave->setDefault(true);
     cmdFindFile->setAutoDefault(false);
     cmdClose->setAutoDefault(false);

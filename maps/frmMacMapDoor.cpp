@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "platform/NamedControl.h"
 #include "core/Rights.h"
 
 #include <QGridLayout>
@@ -16,28 +17,20 @@
 namespace {
 const QString kSection = QStringLiteral("frmMacMapDoor");
 
-template <class W>
-W *Named(const char *name, QWidget *parent)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QString DoorIdOfItem(const QListWidgetItem *item) { return item->data(Qt::UserRole).toString(); }
 } // namespace
 
 frmMacMapDoor::frmMacMapDoor(QWidget *parent) : QDialog(parent)
 {
     setObjectName(kSection);
-    Label1 = Named<QLabel>("Label1", this);
-    Label2 = Named<QLabel>("Label2", this);
-    ListView1 = Named<QListWidget>("ListView1", this);
-    ListView2 = Named<QListWidget>("ListView2", this);
-    cmdRight = Named<QPushButton>("cmdRight", this);
-    cmdLeft = Named<QPushButton>("cmdLeft", this);
-    cmdOK = Named<QPushButton>("cmdOK", this);
-    cmdExit = Named<QPushButton>("cmdExit", this);
+    Label1 = NamedControl<QLabel>("Label1", this);
+    Label2 = NamedControl<QLabel>("Label2", this);
+    ListView1 = NamedControl<QListWidget>("ListView1", this);
+    ListView2 = NamedControl<QListWidget>("ListView2", this);
+    cmdRight = NamedControl<QPushButton>("cmdRight", this);
+    cmdLeft = NamedControl<QPushButton>("cmdLeft", this);
+    cmdOK = NamedControl<QPushButton>("cmdOK", this);
+    cmdExit = NamedControl<QPushButton>("cmdExit", this);
     cmdRight->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmdLeft->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     cmdOK->setDefault(true);

@@ -12,6 +12,7 @@
 #include "monitor/frmMacRealBigPhoto.h"
 #include "shell/DepartTree.h"
 #include "platform/SplitPanel.h"
+#include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
@@ -77,22 +78,7 @@ int SlotOfEvent(int code)
     }
 }
 
-int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
 
-// "yyyy-MM-dd HH:mm:ss" from the record's fourteen time characters.
-QString TimeText(const QString &t)
-{
-    return t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
-           + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
-}
-
-template <class W>
-W *Named(const char *name, QWidget *parent)
-{
-    auto *w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 } // namespace
 
 frmMacReal::frmMacReal(QWidget *parent) : QWidget(parent)
@@ -120,24 +106,24 @@ QString frmMacReal::Text(const QString &key) const { return LangText(kSection, k
 
 void frmMacReal::BuildControls()
 {
-    ToolBarFrm = Named<QToolBar>("ToolBarFrm", this);
+    ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const ToolDef &def : kTools)
         m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
                                   style()->standardIcon(def.picture));
-    TV = Named<QTreeWidget>("TV", this);
+    TV = NamedControl<QTreeWidget>("TV", this);
     TV->setHeaderHidden(true);
-    ListView = Named<QListWidget>("ListView", this);
+    ListView = NamedControl<QListWidget>("ListView", this);
     ListView->setSelectionMode(QAbstractItemView::MultiSelection);
     ListView->setViewMode(QListView::IconMode);
     ListView->setResizeMode(QListView::Adjust);
-    tb = Named<QTabWidget>("tb", this);
+    tb = NamedControl<QTabWidget>("tb", this);
     for (int i = 0; i < 3; ++i) {
         CoolGrid_[i] = new CoolGrid(this);
         CoolGrid_[i]->setObjectName(QStringLiteral("CoolGrid_%1").arg(i));
         CoolGrid_[i]->SetEditableCols({});
     }
-    cmbSeconds = Named<QComboBox>("cmbSeconds", this);
+    cmbSeconds = NamedControl<QComboBox>("cmbSeconds", this);
     for (int s = 0; s <= 300; ++s)
         cmbSeconds->addItem(QString::number(s));
     cmbSeconds->setCurrentIndex(0);
@@ -147,22 +133,22 @@ void frmMacReal::BuildControls()
         TextSlot[i]->setText(LiveSoundFile(i + 1));
         cmdPlay[i] = new QPushButton(this);
         cmdPlay[i]->setObjectName(QStringLiteral("cmdPlay%1").arg(i + 1));
-        SlotLabel[i] = Named<QLabel>(kSlots[i].labelName, this);
+        SlotLabel[i] = NamedControl<QLabel>(kSlots[i].labelName, this);
     }
-    txtBigPhotoWith = Named<QLineEdit>("txtBigPhotoWith", this);
-    txtBigPhotoHeight = Named<QLineEdit>("txtBigPhotoHeight", this);
-    txtBigPhotoFontSize = Named<QLineEdit>("txtBigPhotoFontSize", this);
+    txtBigPhotoWith = NamedControl<QLineEdit>("txtBigPhotoWith", this);
+    txtBigPhotoHeight = NamedControl<QLineEdit>("txtBigPhotoHeight", this);
+    txtBigPhotoFontSize = NamedControl<QLineEdit>("txtBigPhotoFontSize", this);
     txtBigPhotoWith->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoWith")));
     txtBigPhotoHeight->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoHeight")));
     txtBigPhotoFontSize->setText(ReadSetting(QStringLiteral("BigPhoto"), QStringLiteral("BigPhotoFontSize")));
-    Text9 = Named<QLineEdit>("Text9", this);
-    Text10 = Named<QLineEdit>("Text10", this);
+    Text9 = NamedControl<QLineEdit>("Text9", this);
+    Text10 = NamedControl<QLineEdit>("Text10", this);
     for (QLineEdit *t : {Text9, Text10}) {
         t->setReadOnly(true);
         t->setFrame(false);
     }
-    Timer1 = Named<QTimer>("Timer1", this);
-    Timer2 = Named<QTimer>("Timer2", this);
+    Timer1 = NamedControl<QTimer>("Timer1", this);
+    Timer2 = NamedControl<QTimer>("Timer2", this);
     Timer1->setInterval(10);
     Timer2->setInterval(10);
 }
@@ -170,17 +156,17 @@ void frmMacReal::BuildControls()
 QWidget *frmMacReal::BuildCardTab()
 {
     auto *page = new QWidget(this);
-    Frame1 = Named<QGroupBox>("Frame1", page);
-    picPhoto = Named<QLabel>("picPhoto", Frame1);
+    Frame1 = NamedControl<QGroupBox>("Frame1", page);
+    picPhoto = NamedControl<QLabel>("picPhoto", Frame1);
     picPhoto->setFixedSize(CoolGrid::TwipsToPixels(1710), CoolGrid::TwipsToPixels(1860));
     picPhoto->setScaledContents(true);
     picPhoto->setFrameShape(QFrame::Box);
-    Label1 = Named<QLabel>("Label1", Frame1);
-    Label2 = Named<QLabel>("Label2", Frame1);
-    Label4 = Named<QLabel>("Label4", Frame1);
-    txtId = Named<QLineEdit>("txtId", Frame1);
-    txtName = Named<QLineEdit>("txtName", Frame1);
-    txtDepart = Named<QLineEdit>("txtDepart", Frame1);
+    Label1 = NamedControl<QLabel>("Label1", Frame1);
+    Label2 = NamedControl<QLabel>("Label2", Frame1);
+    Label4 = NamedControl<QLabel>("Label4", Frame1);
+    txtId = NamedControl<QLineEdit>("txtId", Frame1);
+    txtName = NamedControl<QLineEdit>("txtName", Frame1);
+    txtDepart = NamedControl<QLineEdit>("txtDepart", Frame1);
     auto *person = new QGridLayout(Frame1);
     person->addWidget(Label1, 0, 0);
     person->addWidget(txtId, 0, 1);
@@ -201,14 +187,14 @@ QWidget *frmMacReal::BuildCardTab()
 QWidget *frmMacReal::BuildPhotoSizeTab()
 {
     auto *page = new QWidget(this);
-    Label3 = Named<QLabel>("Label3", page);
-    Label12 = Named<QLabel>("Label12", page);
-    Label17 = Named<QLabel>("Label17", page);
-    Label18 = Named<QLabel>("Label18", page);
-    Label19 = Named<QLabel>("Label19", page);
-    Label20 = Named<QLabel>("Label20", page);
-    cmdSaveBigPhoto = Named<QPushButton>("cmdSaveBigPhoto", page);
-    cmdFullWindow = Named<QPushButton>("cmdFullWindow", page);
+    Label3 = NamedControl<QLabel>("Label3", page);
+    Label12 = NamedControl<QLabel>("Label12", page);
+    Label17 = NamedControl<QLabel>("Label17", page);
+    Label18 = NamedControl<QLabel>("Label18", page);
+    Label19 = NamedControl<QLabel>("Label19", page);
+    Label20 = NamedControl<QLabel>("Label20", page);
+    cmdSaveBigPhoto = NamedControl<QPushButton>("cmdSaveBigPhoto", page);
+    cmdFullWindow = NamedControl<QPushButton>("cmdFullWindow", page);
     auto *grid = new QGridLayout(page);
     grid->addWidget(Label3, 0, 0, 1, 3);
     grid->addWidget(Label12, 1, 0);
@@ -232,8 +218,8 @@ QWidget *frmMacReal::BuildPhotoSizeTab()
 QWidget *frmMacReal::BuildSoundTab()
 {
     auto *page = new QWidget(this);
-    Frame2 = Named<QGroupBox>("Frame2", page);
-    Frame3 = Named<QGroupBox>("Frame3", page);
+    Frame2 = NamedControl<QGroupBox>("Frame2", page);
+    Frame3 = NamedControl<QGroupBox>("Frame3", page);
     auto *alarms = new QGridLayout(Frame2);
     auto *cards = new QGridLayout(Frame3);
     for (int i = 0; i < 8; ++i) {
@@ -263,8 +249,8 @@ void frmMacReal::LayOut()
     tb->addTab(CoolGrid_[2], QString());
     tb->addTab(BuildPhotoSizeTab(), QString());
     tb->addTab(BuildSoundTab(), QString());
-    SplitPanel1 = Named<SplitPanel>("SplitPanel1", this);
-    SplitPanel2 = Named<SplitPanel>("SplitPanel2", this);
+    SplitPanel1 = NamedControl<SplitPanel>("SplitPanel1", this);
+    SplitPanel2 = NamedControl<SplitPanel>("SplitPanel2", this);
     SplitPanel2->setHorizontalSplit(false);
     SplitPanel2->setControl1(ListView);
     SplitPanel2->setControl2(tb);
@@ -573,20 +559,12 @@ void frmMacReal::GetRealData(bool storing)
 
 bool frmMacReal::ShowRecord(const Polled &door, const QString &record, int holdSeconds)
 {
-    const int length = CardLength();
-    const QString card = record.left(length);
-    const QString status = record.mid(length, 2);
-    const QString time = TimeText(record.mid(length + 2, 14));
-    bool zero = false;
-    const qlonglong leading = card.left(length - 1).toLongLong(&zero);
-    if (gShowAlarm && zero && leading == 0) {
-        bool ok = false;
-        const int code = status.toInt(&ok, 16);
-        return ShowEvent(door, record, ok ? code : -1, holdSeconds);
-    }
-    if (status.left(1) == QLatin1String("8") || !gShowAlarm)
-        return ShowPassed(door, card, status, time);
-    return ShowRefused(door, card, status.size() > 1 ? status.at(1) : QChar(), time, holdSeconds);
+    const LiveRecord r = LiveRecord::Parse(record);
+    if (r.event)
+        return ShowEvent(door, r, holdSeconds);
+    if (r.Passed() || !gShowAlarm)
+        return ShowPassed(door, r.card, r.status, r.time);
+    return ShowRefused(door, r.card, r.reader, r.time, holdSeconds);
 }
 
 void frmMacReal::ClearPerson()
@@ -601,7 +579,7 @@ void frmMacReal::ClearPerson()
     }
 }
 
-bool frmMacReal::ShowEvent(const Polled &door, const QString &record, int code, int holdSeconds)
+bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int holdSeconds)
 {
     ClearPerson();
     // The event belongs to the door of the controller's first reader (by reader number).
@@ -609,10 +587,11 @@ bool frmMacReal::ShowEvent(const Polled &door, const QString &record, int code, 
                                    {door.address.macId}, true);
     if (readers.IsOpen() && !readers.Eof() && readers.Text(0).trimmed() != door.doorId)
         return true;
-    const int eventDoor = QString(record.at(CardLength() - 1)).toInt(nullptr, 16);
+    const int code = record.code;
+    const int eventDoor = record.card.right(1).toInt(nullptr, 16);
     if (const int slot = SlotOfEvent(code))
         cmdPlay_Click(slot);
-    AddGridRow(CoolGrid_[1], {QLatin1Char('[') + door.address.macId + QLatin1Char(']'), TimeText(record.mid(CardLength() + 2, 14)),
+    AddGridRow(CoolGrid_[1], {QLatin1Char('[') + door.address.macId + QLatin1Char(']'), record.time,
                               GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
                               RecordDecoder::EventText(code)});
     const QString eventDoorId = door.address.macId + QLatin1Char('-') + QString::number(eventDoor);

@@ -86,7 +86,7 @@ private:
     };
     // Shows one record read for `door`; false when the window went away meanwhile.
     bool ShowRecord(const Polled &door, const QString &record, int holdSeconds);
-    bool ShowEvent(const Polled &door, const QString &record, int code, int holdSeconds);
+    bool ShowEvent(const Polled &door, const LiveRecord &record, int holdSeconds);
     bool ShowRefused(const Polled &door, const QString &card, QChar reader, const QString &time, int holdSeconds);
     bool ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time);
     void ShowDoorStates(const Polled &door, const QString &states);

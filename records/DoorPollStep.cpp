@@ -3,6 +3,26 @@
 #include "core/Globals.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 
+LiveRecord LiveRecord::Parse(const QString &record)
+{
+    LiveRecord r;
+    const int length = gCardProtocol == QLatin1String("1") ? 10 : 8;
+    r.card = record.left(length);
+    r.status = record.mid(length, 2);
+    const QString t = record.mid(length + 2, 14);
+    r.time = t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
+             + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
+    r.reader = r.status.size() > 1 ? r.status.at(1) : QChar();
+    bool ok = false;
+    r.code = r.status.toInt(&ok, 16);
+    if (!ok)
+        r.code = -1;
+    bool number = false;
+    const qlonglong leading = r.card.left(length - 1).toLongLong(&number);
+    r.event = gShowAlarm && number && leading == 0;
+    return r;
+}
+
 int DoorPollStep::StartIndex(int count, Positioning rule)
 {
     if (rule == Positioning::MonitorRule && count == 1)

@@ -13,6 +13,20 @@
 
 #include <QString>
 
+// A record text a live poll read, taken apart by the character positions of the card protocol
+// in use (8 card characters under 26 bits, 10 under 34).
+struct LiveRecord {
+    QString card;
+    QString status;  // the status byte, two hex characters
+    QString time;    // "yyyy-MM-dd HH:mm:ss"
+    QChar reader;    // the status's second character
+    int code = -1;   // the status byte's value
+    // A button press or alarm: the card's leading digits are all 0, and events are shown.
+    bool event = false;
+    bool Passed() const { return status.startsWith(QLatin1Char('8')); }
+    static LiveRecord Parse(const QString &record);
+};
+
 class DoorPollStep {
 public:
     // Where a door starts from a record count C: the monitor reads the one record a controller
