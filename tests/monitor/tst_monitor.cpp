@@ -4,7 +4,10 @@
 // card display with their sounds, pictures and holds.
 #include "MonitorFixture.h"
 
+#include "ProgramWindows.h"
 #include "core/Settings.h"
+#include "devicelib/SerialPortMap.h"
+#include "shell/frmMDI.h"
 #include "core/WavePlayer.h"
 #include "monitor/frmMacReal.h"
 
@@ -13,6 +16,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -59,6 +64,9 @@ private slots:
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
     void closeWhilePolling();
+    void storedOverEveryConnection_data();
+    void storedOverEveryConnection();
+    void closedFromTheMainWindow();
 
 private:
     frmMacReal *Open();
@@ -95,6 +103,7 @@ void TestMonitor::cleanup()
     m_app.reset();
     gShowAlarm = true;
     SetVisibleDoors(QString());
+    SerialPortMap::setDevicePath(3, QString());
 }
 
 frmMacReal *TestMonitor::Open()
@@ -394,6 +403,94 @@ void TestMonitor::closeWhilePolling()
     QTest::qWait(200);
     QCOMPARE(m_sim->log().size(), sent);
     QCOMPARE(closes, 2);
+}
+
+void TestMonitor::storedOverEveryConnection_data()
+{
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<bool>("badChecksum");
+    QTest::newRow("udp") << "TCP/IP" << false;
+    QTest::newRow("serial line") << "RS232/485" << false;
+    QTest::newRow("host name") << "NET" << false;
+    QTest::newRow("bad checksum") << "TCP/IP" << true;
+}
+
+void TestMonitor::storedOverEveryConnection()
+{
+    QFETCH(QString, conn);
+    QFETCH(bool, badChecksum);
+    SimController *ctl = nullptr;
+    if (conn == "RS232/485") {
+        const int line = m_sim->addSerialLine();
+        QVERIFY(line >= 0);
+        ctl = m_sim->addSerialController(line, 4, 12);
+        SerialPortMap::setDevicePath(3, m_sim->linePath(line));
+        AddDoorController("M0012", "0400012", conn, "", "COM3");
+    } else {
+        // A host name goes through the host lookup to the simulator's address.
+        ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), MonitorTestPort(1, 10));
+        AddDoorController("M0012", "0400012", conn, conn == "NET" ? " 127.0.0.2 " : "127.0.0.2", QString::number(MonitorTestPort(1, 10)));
+    }
+    QVERIFY(ctl);
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','10000001')");
+    if (badChecksum) {
+        // The first reading of the record comes back garbled: it is read again, not lost.
+        SimFault garbled;
+        garbled.kind = SimFault::BadChecksum;
+        garbled.code = 0x20;
+        garbled.skip = 1;
+        garbled.count = 1;
+        ctl->faults.append(garbled);
+    }
+    frmMacReal *w = Open();
+    SelectDoors(List(), {"M0012-1"});
+    const int linesBefore = DayFileLines();
+    QVERIFY(PollUntil(
+        true, [&] { return Grid(0)->Rows() > 1 && DataOf(*m_sim, "20").size() >= 4; },
+        [&] { ctl->swipe(100 * 65536 + 1, 1); }));
+    QCOMPARE(Grid(0)->Rows(), 2);
+    QCOMPARE(Grid(0)->TextMatrix(1, 1), QStringLiteral("10000001"));
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 1);
+    QCOMPARE(DayFileLines() - linesBefore, 1);
+    if (badChecksum)
+        QVERIFY(DataOf(*m_sim, "20").at(1) == DataOf(*m_sim, "20").at(2));
+}
+
+void TestMonitor::closedFromTheMainWindow()
+{
+    RegisterProgramWindows();
+    m_app->loginAs("op", "16=111111/15=111111");
+    SimController *ctl = AddSiteController(5);
+    QVERIFY(ctl);
+    auto *main = new frmMDI;
+    main->show();
+    QVERIFY(main->OpenNode("MacReal"));
+    auto *area = main->findChild<QMdiArea *>();
+    QMdiSubWindow *frame = area->activeSubWindow();
+    QPointer<frmMacReal> w(qobject_cast<frmMacReal *>(frame->widget()));
+    QVERIFY(w);
+    MakeQuick(w->Exchange());
+    w->StartMacReal();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
+    // Another window opened meanwhile leaves the monitor polling.
+    QVERIFY(main->OpenNode("MacOpendoor"));
+    const int before = DataOf(*m_sim, "20").size();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() > before, 5000);
+    QVERIFY(w->Polling());
+    // Closed from its frame: polling stops and the monitor stays; closed again it goes.
+    frame->close();
+    QVERIFY(w);
+    QVERIFY(!w->Polling());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 3000);
+    frame->close();
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+    // Nothing goes on talking to the controller.
+    const int sent = m_sim->log().size();
+    QTest::qWait(200);
+    QCOMPARE(m_sim->log().size(), sent);
+    delete main;
 }
 
 QTEST_MAIN(TestMonitor)
