@@ -1,0 +1,190 @@
+// The live monitor at scale, each figure beside a baseline measured in the same run: 50
+// simulated UDP controllers (one door each) get 100 new records each while the monitor polls and
+// stores (UDP pause 0, hold 0); events shown and stored a second against a bare loop of the same
+// "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. Then the
+// same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
+// Usage: bench_monitor [controllers] [records]
+#include "TestApp.h"
+
+#include "controllers/ControllerRegister.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "devicelib/pubOpterDerviceMJ.h"
+#include "monitor/frmMacReal.h"
+#include "shell/CoolGrid.h"
+#include "shell/ShellHooks.h"
+#include "tools/ctlsim/Simulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QTimer>
+#include <QtTest>
+#include <cstdio>
+
+namespace {
+constexpr quint16 kPort = 47990;
+
+QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
+
+int StoredRows()
+{
+    int rows = 0;
+    for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
+        rows += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
+    return rows;
+}
+
+// The longest wait between two ticks of a 10 ms timer while it runs.
+class Probe {
+public:
+    Probe()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_clock.isValid())
+                m_longest = qMax(m_longest, m_clock.restart());
+            else
+                m_clock.start();
+        });
+        m_timer.start();
+    }
+    qint64 Longest() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// The bare library loop: `reads` "20" exchanges spread over the controllers, at `pause` ms.
+double BareRate(int controllers, int reads, int pause, int *answered)
+{
+    pubOpterDerviceMJ device;
+    device.setUdpPause(pause);
+    device.setTcpWait(800);
+    QElapsedTimer t;
+    t.start();
+    *answered = 0;
+    for (int n = 0; n < reads; ++n) {
+        const int c = n % controllers;
+        const QString frame = device.CreateBstrCommand(c + 1, 1, QStringLiteral("20") + device.NumToStrHex(1 + n / controllers, 3));
+        device.GetAndSendTcpData(AddressOf(c), kPort, frame);
+        *answered += device.ErrCode() == 0;
+    }
+    return reads * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+}
+
+struct Run {
+    double rate = 0;
+    int stored = 0, shown = 0, expected = 0;
+    qint64 longestGap = 0;
+    bool finished = false;
+};
+
+// Polls and stores until every new record is stored (or `limitMs` pass).
+Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<int> &silent)
+{
+    Run run;
+    ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+    ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+    ExecuteSql(QStringLiteral("delete from MJ_MacANRecord"));
+    frmMacReal monitor;
+    monitor.Exchange().Device().setUdpPause(pause);
+    monitor.Exchange().Device().setTcpWait(300);
+    auto *list = monitor.findChild<QListWidget *>(QStringLiteral("ListView"));
+    list->selectAll();
+    auto *cards = monitor.findChild<CoolGrid *>(QStringLiteral("CoolGrid_0"));
+    auto *alarms = monitor.findChild<CoolGrid *>(QStringLiteral("CoolGrid_1"));
+    // Positioned first: the records that come afterwards are the new ones.
+    const int positioned = sim.log().size();
+    monitor.StartMacDataReal();
+    QElapsedTimer wait;
+    wait.start();
+    while (sim.log().size() - positioned < 2 * (sim.controllers().size() - silent.size()) && wait.elapsed() < limitMs)
+        QTest::qWait(5);
+    const int shownBefore = cards->Rows() + alarms->Rows();
+    int c = 0;
+    for (SimController *ctl : sim.controllers()) {
+        if (!silent.contains(c))
+            for (int r = 0; r < records; ++r)
+                ctl->swipe(quint32((100 + c) * 65536 + r), 1, true);
+        ++c;
+    }
+    run.expected = (sim.controllers().size() - silent.size()) * records;
+    Probe probe;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < limitMs) {
+        QTest::qWait(20);
+        if (StoredRows() >= run.expected)
+            break;
+    }
+    const qint64 ns = t.nsecsElapsed();
+    monitor.StopMacReal();
+    while (monitor.CycleRunning())
+        QTest::qWait(5);
+    run.longestGap = probe.Longest();
+    run.stored = StoredRows();
+    run.shown = cards->Rows() + alarms->Rows() - shownBefore;
+    run.finished = run.stored >= run.expected;
+    run.rate = run.stored * 1e9 / double(qMax<qint64>(1, ns));
+    return run;
+}
+
+void Line(const char *what, const Run &run, double base)
+{
+    std::printf("%-32s %5d of %5d stored, %5d shown %8.0f events/s   baseline %8.0f reads/s (%3.0f%%)   longest probe gap %4lld ms\n",
+                what, run.stored, run.expected, run.shown, run.rate, base, base > 0 ? 100 * run.rate / base : 0.0,
+                static_cast<long long>(run.longestGap));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
+    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
+    TestApp app;
+    if (!app.ok()) {
+        std::fprintf(stderr, "bench_monitor: %s\n", qPrintable(app.error()));
+        return 1;
+    }
+    app.loginAs(QStringLiteral("bench"), QStringLiteral("16=111111"));
+    ShellHooks().startup = [] {};
+    Simulator sim;
+    QList<SqlStatement> rows;
+    rows.append({QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Site','Site','')"), {}});
+    for (int i = 0; i < count; ++i) {
+        if (!sim.addUdpController(1, i + 1, QHostAddress(AddressOf(i)), kPort)) {
+            std::fprintf(stderr, "bench_monitor: cannot bind %s\n", qPrintable(AddressOf(i)));
+            return 1;
+        }
+        const QString id = QStringLiteral("M%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString serial = QStringLiteral("01%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        rows.append({QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,?,?,?)"),
+                     {id, serial, QStringLiteral("TCP/IP"), AddressOf(i), QString::number(kPort)}});
+        rows += DoorRowStatements(id, serial, QStringLiteral("frmMacAdd"), false);
+    }
+    rows.append({QStringLiteral("delete from LayerDoorInfo"), {}});
+    rows.append({QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) select 'Site',cDoorId from MJ_DoorInfo"), {}});
+    if (!ExecuteBatch(rows))
+        return 1;
+
+    int answered = 0;
+    const Run quick = MonitorRun(sim, records, 0, 120000, {});
+    const double bare = BareRate(count, count * records, 0, &answered);
+    std::printf("bare loop: %d of %d \"20\" exchanges answered\n", answered, count * records);
+    Line("monitor, pause 0", quick, bare);
+
+    const int slowRecords = qMax(1, records / 10);
+    const Run slow = MonitorRun(sim, slowRecords, 50, 120000, {});
+    const double bareSlow = BareRate(count, count * slowRecords, 50, &answered);
+    Line("monitor, pause 50 ms", slow, bareSlow);
+
+    sim.controllers().first()->faults.append(SimFault{});
+    const Run silent = MonitorRun(sim, records, 0, 120000, {0});
+    Line("monitor, 1 of 50 silent", silent, bare);
+    const bool ok = quick.finished && quick.stored == quick.expected && slow.stored == slow.expected && silent.stored == silent.expected;
+    return ok ? 0 : 2;
+}
