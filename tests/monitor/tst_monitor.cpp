@@ -474,16 +474,19 @@ void TestMonitor::closedFromTheMainWindow()
     MakeQuick(w->Exchange());
     w->StartMacReal();
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
-    // Another window opened meanwhile leaves the monitor polling.
+    // Another window opened by the main window asks the monitor to close: polling stops at the
+    // next door and the monitor stays open.
     QVERIFY(main->OpenNode("MacOpendoor"));
-    const int before = DataOf(*m_sim, "20").size();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() > before, 5000);
-    QVERIFY(w->Polling());
-    // Closed from its frame: polling stops and the monitor stays; closed again it goes.
-    frame->close();
     QVERIFY(w);
     QVERIFY(!w->Polling());
     QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 3000);
+    // Started again and closed from its frame: the same; closed again, it goes.
+    const int readsBefore = DataOf(*m_sim, "20").size();
+    w->StartMacReal();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() > readsBefore, 3000);
+    frame->close();
+    QVERIFY(w);
+    QVERIFY(!w->Polling());
     frame->close();
     QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
     // Nothing goes on talking to the controller.
