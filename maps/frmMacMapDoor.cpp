@@ -5,6 +5,7 @@
 #include "core/LangText.h"
 #include "platform/NamedControl.h"
 #include "core/Rights.h"
+#include "shell/OpeningSize.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -82,6 +83,7 @@ void frmMacMapDoor::Form_Load()
         auto *item = new QListWidgetItem(doors.Text(1), doors.Value(2).toInt() > 0 ? ListView2 : ListView1);
         item->setData(Qt::UserRole, doors.Text(0));
     }
+    FitListsToEntries({ListView1, ListView2});
 }
 
 void frmMacMapDoor::MoveSelected(QListWidget *from, QListWidget *to)

@@ -10,6 +10,7 @@
 #include "platform/SplitPanel.h"
 #include "records/RecordListPrint.h"
 #include "records/TickList.h"
+#include "shell/OpeningSize.h"
 #include "shell/StatusPanels.h"
 #include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
@@ -70,6 +71,7 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
     AddTickItem(listAllReader, QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'));
     for (Recordset rs = VisibleDoors(QStringLiteral("cDoorId,vDoorName")); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         AddDoorTickItem(listAllReader, rs.Text(0), rs.Text(1));
+    FitListsToEntries({listAllReader});
     connect(listAllReader, &QListWidget::itemChanged, this, &RecordEventReport::ItemChanged);
     setWindowTitle(Text(QStringLiteral("Caption")));
 }

@@ -12,6 +12,7 @@
 #include "records/RecordListPrint.h"
 #include "records/PersonDistribute.h"
 #include "records/TickList.h"
+#include "shell/OpeningSize.h"
 #include "shell/StatusPanels.h"
 #include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
@@ -125,6 +126,7 @@ frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
     }
     for (Recordset rs = ExecuteSql(doors + QStringLiteral(" order by D.cDoorId"), params, true); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         AddDoorTickItem(listAllReader, rs.Text(0), rs.Text(1));
+    FitListsToEntries({listAllReader});
 
     connect(listInOut, &QListWidget::itemChanged, this, [this](QListWidgetItem *i) { Ticked(listInOut, i); });
     connect(listAllReader, &QListWidget::itemChanged, this, [this](QListWidgetItem *i) { Ticked(listAllReader, i); });

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -57,4 +59,18 @@ void InstallOpeningSizeRule()
         return;
     rule = new OpeningSizeRule(qApp);
     qApp->installEventFilter(rule);
+}
+
+void FitListsToEntries(std::initializer_list<QListWidget *> lists)
+{
+    int widest = 0;
+    for (QListWidget *list : lists)
+        for (int i = 0; i < list->count(); ++i)
+            widest = qMax(widest, list->sizeHintForIndex(list->model()->index(i, 0)).width());
+    for (QListWidget *list : lists) {
+        const QScreen *screen = list->screen() ? list->screen() : QGuiApplication::primaryScreen();
+        const int most = screen ? screen->availableGeometry().width() / 3 : 400;
+        const int edges = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(qMin(widest + edges, most));
+    }
 }

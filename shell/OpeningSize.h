@@ -4,6 +4,9 @@
 // in its own work area.
 #pragma once
 
+#include <initializer_list>
+
+class QListWidget;
 class QRect;
 class QWidget;
 
@@ -13,3 +16,6 @@ void FitIntoArea(QWidget *window, const QRect &area);
 // From now on every window of its own and every dialog is fitted into its screen's work area as it
 // is shown.
 void InstallOpeningSizeRule();
+// Each of `lists` at least as wide as the widest entry of any of them (lists that trade entries
+// keep one width), but no wider than a third of the screen: longer entries scroll sideways.
+void FitListsToEntries(std::initializer_list<QListWidget *> lists);

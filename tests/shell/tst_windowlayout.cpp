@@ -94,6 +94,8 @@
 #include <QTextDocument>
 #include <QTableView>
 #include <QTableWidget>
+#include <QListView>
+#include <QComboBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QTreeView>
@@ -518,7 +520,8 @@ QStringList GridCellFaults(QWidget *root)
                 if (text.isEmpty() || index.data(Qt::CheckStateRole).isValid())
                     continue;
                 const int cell = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
-                needed = qMax(needed, cell);
+                // Each cell also holds its share of the grid's lines.
+                needed = qMax(needed, cell + (view->showGrid() ? 1 : 0));
                 // A text wider than the whole list may fill the list and no more.
                 if (cell > header->sectionSize(c) && header->sectionSize(c) < room)
                     faults << QStringLiteral("cell \"%1\" of %2 (row %3, column \"%4\") needs %5 px, its column has %6")
@@ -536,6 +539,22 @@ QStringList GridCellFaults(QWidget *root)
                     faults << QStringLiteral("column \"%1\" of %2 ends at %3 px, past the list's %4, though every column fits")
                                   .arg(model->headerData(c, Qt::Horizontal).toString(), Describe(view)).arg(right).arg(room);
             }
+    }
+    // Plain lists (ticked filters, pickers): each entry of the first screen shows whole.
+    for (QListView *view : root->findChildren<QListView *>()) {
+        if (!view->isVisibleTo(root) || !view->model() || qobject_cast<QComboBox *>(view->parentWidget()))
+            continue;
+        const int room = view->viewport()->width();
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex index = view->model()->index(r, view->modelColumn(), view->rootIndex());
+            const QRect rect = view->visualRect(index);
+            if (rect.top() >= view->viewport()->height())
+                break;
+            const int needed = view->sizeHintForIndex(index).width();
+            if (needed > room)
+                faults << QStringLiteral("entry \"%1\" of %2 needs %3 px, the list shows %4")
+                              .arg(index.data(Qt::DisplayRole).toString(), Describe(view)).arg(needed).arg(room);
+        }
     }
     return faults;
 }
