@@ -139,9 +139,14 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
 // Writes a compacted, consistent copy of the database `source` to `target` (which may be the
 // source itself): the copy goes to a side file first, is checked, and only then replaces the
 // target. On any failure the target is left as it was. The copy takes the mode, owner and group
-// of `accessOf` when that file exists, else only its owner may read and write it.
-bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString())
+// of `accessOf` when that file exists, else only its owner may read and write it. With `alsoTo`,
+// the checked copy is also placed there, private, as a plain copy of the checked file: one
+// rewrite and one check serve both (`*alsoWritten` tells whether that second copy was made).
+bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString(),
+                      const QString &alsoTo = QString(), bool *alsoWritten = nullptr)
 {
+    if (alsoWritten)
+        *alsoWritten = false;
     if (!QFileInfo(source).isFile()) {
         *error = QStringLiteral("No such file: %1").arg(source);
         return false;
@@ -172,8 +177,23 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
             return false;
         }
     }
-    if (!CheckDatabaseFile(side, error) || (!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error))
-        || !ReplaceFile(side, target, error)) {
+    if (!CheckDatabaseFile(side, error)) {
+        QFile::remove(side);
+        return false;
+    }
+    if (!alsoTo.isEmpty()) {
+        const QString alsoSide = alsoTo + QStringLiteral(".part");
+        QFile::remove(alsoSide);
+        QString ignored;
+        const bool written = QFile::copy(side, alsoSide)
+                             && QFile::setPermissions(alsoSide, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                             && ReplaceFile(alsoSide, alsoTo, &ignored);
+        if (!written)
+            QFile::remove(alsoSide);
+        if (alsoWritten)
+            *alsoWritten = written;
+    }
+    if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error)) {
         QFile::remove(side);
         return false;
     }
@@ -414,8 +434,14 @@ void RunExitSequence()
     if (IsServerKind(gDbKind))
         return;
     const QString file = CurrentAccessDatabaseFile();
-    CompactAccessDatabase(file, true);
-    SaveDatabaseCopy(file, true);
+    // The copy beside the program is taken from the compacted file as it is checked; should that
+    // fail, it is written on its own.
+    QString error;
+    bool saved = false;
+    if (QFileInfo(file).isFile())
+        WriteCheckedCopy(file, file, &error, file, gAppPath + QStringLiteral("bak.db"), &saved);
+    if (!saved)
+        SaveDatabaseCopy(file, true);
     if (autoBak)
         AutoBakDatabase();
 }
