@@ -9,7 +9,8 @@
 #include <cmath>
 
 namespace {
-// The date-time texts in one form, so that text order is time order to the second.
+// The date-time texts in one form, so that text order is time order to the second; "" for a text
+// that is no time.
 QString Normal(const QString &text) { return DateTimeToText(TextToDateTime(text.trimmed())); }
 
 struct Counters {
@@ -18,15 +19,16 @@ struct Counters {
 constexpr int kRoles = 6;
 } // namespace
 
-SignClass ClassifyAttendee(int signWay, const QString &signTime, const QString &meetingTime,
-                           const QString &signBegin, const QString &signEnd)
+namespace {
+// The classification of times already in the one form; `t` empty when the attendee has no
+// readable sign time.
+SignClass ClassifyNormal(int signWay, const QString &t, const QString &m, const QString &b, const QString &e)
 {
     SignClass c;
-    if (signTime.trimmed().isEmpty() || !TextToDateTime(signTime).isValid()) {
+    if (t.isEmpty()) {
         c.absent = true;
         return c;
     }
-    const QString t = Normal(signTime), m = Normal(meetingTime), b = Normal(signBegin), e = Normal(signEnd);
     switch (signWay) {
     case 0:
         c.signedIn = b < t && t < m;
@@ -44,6 +46,13 @@ SignClass ClassifyAttendee(int signWay, const QString &signTime, const QString &
     }
     return c;
 }
+} // namespace
+
+SignClass ClassifyAttendee(int signWay, const QString &signTime, const QString &meetingTime,
+                           const QString &signBegin, const QString &signEnd)
+{
+    return ClassifyNormal(signWay, Normal(signTime), Normal(meetingTime), Normal(signBegin), Normal(signEnd));
+}
 
 bool RecountMeetings(const QString &shownMeeting, const std::function<void(const AttendeeSeen &)> &seen)
 {
@@ -56,7 +65,9 @@ bool RecountMeetings(const QString &shownMeeting, const std::function<void(const
         if (!rs.IsOpen())
             return false;
         for (; !rs.Eof(); rs.MoveNext())
-            meetings.insert(rs.Text(0).trimmed(), {ValueToText(rs.Value(1)), ValueToText(rs.Value(2)), ValueToText(rs.Value(3))});
+            // Each meeting's times are put in the one form once, not once per attendee.
+            meetings.insert(rs.Text(0).trimmed(), {Normal(ValueToText(rs.Value(1))), Normal(ValueToText(rs.Value(2))),
+                                                   Normal(ValueToText(rs.Value(3)))});
     }
     QHash<QString, QHash<int, Counters>> counts;
     Recordset rs = ExecuteSql(QStringLiteral("select vMeetingNO,vEmpId,vMeetingIdenty,vSignWay,vSignTime from MeetingSign"));
@@ -72,7 +83,7 @@ bool RecountMeetings(const QString &shownMeeting, const std::function<void(const
         a.empId = rs.Text(1).trimmed();
         a.role = rs.Value(2).toInt();
         a.signWay = rs.Value(3).toInt();
-        a.sign = ClassifyAttendee(a.signWay, ValueToText(rs.Value(4)), meeting->meeting, meeting->begin, meeting->end);
+        a.sign = ClassifyNormal(a.signWay, Normal(ValueToText(rs.Value(4))), meeting->meeting, meeting->begin, meeting->end);
         Counters &c = counts[no][a.role];
         ++c.need;
         c.signedIn += a.sign.signedIn;
