@@ -4,14 +4,26 @@
 #include "core/TextRules.h"
 #include "shell/CoolGrid.h"
 
+#include <QDate>
 #include <QHash>
+#include <QTime>
 #include <QVector>
 #include <cmath>
 
 namespace {
 // The date-time texts in one form, so that text order is time order to the second; "" for a text
 // that is no time.
-QString Normal(const QString &text) { return DateTimeToText(TextToDateTime(text.trimmed())); }
+QString Normal(const QString &text)
+{
+    const QString t = text.trimmed();
+    // Stored times are mostly in that form already: checked, not rebuilt.
+    if (t.size() == 19 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-') && t[10] == QLatin1Char(' ')
+        && t[13] == QLatin1Char(':') && t[16] == QLatin1Char(':')
+        && QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+        && QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss")).isValid())
+        return t;
+    return DateTimeToText(TextToDateTime(t));
+}
 
 struct Counters {
     qint64 need = 0, signedIn = 0, leave = 0, late = 0;
