@@ -1,6 +1,8 @@
 #include "cards/CardWindows.h"
 
 #include "cards/frmBakAddEmp.h"
+#include "cards/frmCardTempManage.h"
+#include "cards/frmCardTempManageAdd.h"
 #include "cards/frmRegLost.h"
 #include "shell/WindowRegistry.h"
 
@@ -8,4 +10,6 @@ void RegisterCardWindows()
 {
     RegisterWindowClass<frmRegLost>(QStringLiteral("frmRegLost"));
     RegisterWindowClass<frmBakAddEmp>(QStringLiteral("frmBakAddEmp"));
+    RegisterWindowClass<frmCardTempManage>(QStringLiteral("frmCardTempManage"));
+    RegisterWindowClass<frmCardTempManageAdd>(QStringLiteral("frmCardTempManageAdd"));
 }

@@ -16,18 +16,32 @@ const QList<CardColumn> &CardBearingTables()
     return tables;
 }
 
-bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVariant &exceptEid)
+namespace {
+// Whether a row of `table` other than the one keyed `except` holds the card by either form.
+bool TableHoldsCard(const QString &table, const QString &keyColumn, const QString &display, const QString &hex,
+                    const QVariant &except)
 {
-    QString sql = QStringLiteral("select vEmp_id from Employee where (vCardNo=? or vCardNoH=?)");
+    QString sql = QStringLiteral("select %1 from %2 where (vCardNo=? or vCardNoH=?)").arg(keyColumn, table);
     QVariantList params{display, hex};
-    if (exceptEid.isValid()) {
-        sql += QStringLiteral(" and EId<>?");
-        params << exceptEid;
+    if (except.isValid()) {
+        sql += QStringLiteral(" and %1<>?").arg(keyColumn);
+        params << except;
     }
     Recordset rs = ExecuteSql(sql, params);
     if (!rs.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select %1 from %2").arg(keyColumn, table));
     return !rs.Eof();
+}
+} // namespace
+
+bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVariant &exceptEid)
+{
+    return TableHoldsCard(QStringLiteral("Employee"), QStringLiteral("EId"), display, hex, exceptEid);
+}
+
+bool TempCardHoldsCard(const QString &display, const QString &hex, const QVariant &exceptId)
+{
+    return TableHoldsCard(QStringLiteral("CardTempManage"), QStringLiteral("Id"), display, hex, exceptId);
 }
 
 bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }

@@ -15,12 +15,15 @@ struct CardColumn {
 const QList<CardColumn> &CardBearingTables();
 
 class QString;
-class QVariant;
+#include <QVariant>
 // The one card-taken rule: whether an employee holds the card by its display form or by its hex
 // form (two display forms, 26-bit "00165536" and "00200000", name one card). `exceptEid`, when
 // given, leaves that employee row (EId) out. RuntimeError when the lookup fails.
 bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVariant &exceptEid);
 bool EmployeeHoldsCard(const QString &display, const QString &hex);
+// The same rule over the temporary cards (CardTempManage); `exceptId`, when given, leaves that
+// card (Id) out.
+bool TempCardHoldsCard(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
 
 #include <QHash>
 #include <QString>

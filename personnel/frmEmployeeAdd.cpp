@@ -6,7 +6,9 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
+#include "personnel/IdCardPoll.h"
 #include "personnel/PersonnelUi.h"
+#include "personnel/PhotoBox.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "rights/CardChange.h"
@@ -34,8 +36,6 @@ using namespace Personnel;
 
 namespace {
 
-constexpr int kPhotoWidthTwips = 1710;
-constexpr int kPhotoHeightTwips = 1980;
 constexpr int kMaxDoorPassword = 999999;
 
 QDateEdit *DatePicker(const char *name, QWidget *parent)
@@ -98,11 +98,8 @@ frmEmployeeAdd::frmEmployeeAdd(QWidget *parent) : QDialog(parent), m_tree(nullpt
     dtpWorkOut = DatePicker("dtpWorkOut", Frame3);
     txtEmpIdentyCode = line("txtEmpIdentyCode", Frame3);
     picPhoto = label("picPhoto", Frame1);
-    picPhoto->setFixedSize(CoolGrid::TwipsToPixels(kPhotoWidthTwips), CoolGrid::TwipsToPixels(kPhotoHeightTwips));
-    picPhoto->setScaledContents(true);
-    picPhoto->setFrameShape(QFrame::Box);
+    m_photo = new PhotoBox(picPhoto, QStringLiteral("frmEmployeeAdd"), this);
     picPhoto->setToolTip(QStringLiteral("单击此处可添加员工相片"));
-    picPhoto->installEventFilter(this);
     auto *Label22 = label("Label22", Frame1);
     Label22->setWordWrap(true);
     cmdClear = NamedControl<QPushButton>("cmdClear", Frame1);
@@ -115,6 +112,8 @@ frmEmployeeAdd::frmEmployeeAdd(QWidget *parent) : QDialog(parent), m_tree(nullpt
     cmdOK->setDefault(true);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_poll = new IdCardPoll(Timer1, lblTip, cmdOCRStart, cmdOCRStop, this);
+    m_poll->onCardRead = [this] { LoadReadData(); };
 
     // Summary group: two columns of label and field, the department tree on the right.
     auto *summary = new QGridLayout(Frame2);
@@ -178,7 +177,6 @@ frmEmployeeAdd::frmEmployeeAdd(QWidget *parent) : QDialog(parent), m_tree(nullpt
     connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
     connect(cmdOCRStart, &QPushButton::clicked, this, [this] { cmdOCRStart_Click(); });
     connect(cmdOCRStop, &QPushButton::clicked, this, [this] { cmdOCRStop_Click(); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 
     // Every box that feeds a column takes no more than the column holds.
     const struct {
@@ -199,12 +197,15 @@ frmEmployeeAdd::frmEmployeeAdd(QWidget *parent) : QDialog(parent), m_tree(nullpt
     txtDoorPassword->setText(DefaultDoorPassword());
     LoadLists();
     m_tree.BuildDepartTree();
-    cmdOCRStart->setEnabled(true);
-    cmdOCRStop->setEnabled(false);
     LoadCaption();
 }
 
-frmEmployeeAdd::~frmEmployeeAdd() { StopReading(); }
+frmEmployeeAdd::~frmEmployeeAdd() = default;
+
+bool frmEmployeeAdd::photoCleared() const { return m_photo->PhotoCleared; }
+void frmEmployeeAdd::setPhotoCleared(bool on) { m_photo->PhotoCleared = on; }
+bool frmEmployeeAdd::Reading() const { return m_poll->Reading(); }
+QString frmEmployeeAdd::PhotoFile() const { return m_photo->PhotoFile(); }
 
 QString frmEmployeeAdd::Text(const QString &key) const { return LangText(QStringLiteral("frmEmployeeAdd"), key); }
 
@@ -289,14 +290,7 @@ void frmEmployeeAdd::FillFromRecord(const Recordset &rs)
     txtEmpIdentyCode->setText(text("vEmpIdentifyCode"));
     // The photo is shown straight from its stored bytes; no file is written for it.
     if (!rs.IsNull(QStringLiteral("photo")))
-        ShowPhoto(rs.Value(QStringLiteral("photo")).toByteArray());
-}
-
-void frmEmployeeAdd::ShowPhoto(const QByteArray &bytes)
-{
-    QPixmap picture;
-    if (picture.loadFromData(bytes))
-        picPhoto->setPixmap(picture);
+        m_photo->ShowPhoto(rs.Value(QStringLiteral("photo")).toByteArray());
 }
 
 bool frmEmployeeAdd::Refuse(const char *key, int icon, QWidget *focus)
@@ -386,21 +380,8 @@ bool frmEmployeeAdd::SaveDB()
         }
 
         // The photo: removed when cleared, else the identity card's or the chosen file's bytes.
-        bool setPhoto = false;
         QVariant photo;
-        if (PhotoCleared) {
-            setPhoto = true;
-            photo = QVariant(QMetaType::fromType<QByteArray>());
-        } else if (!m_cardPhoto.isEmpty()) {
-            setPhoto = true;
-            photo = m_cardPhoto;
-        } else if (!m_photoFile.isEmpty()) {
-            QFile f(m_photoFile);
-            if (!f.open(QIODevice::ReadOnly))
-                throw RuntimeError(ErrNo::FileNotFound, f.errorString() + QStringLiteral(": ") + m_photoFile);
-            setPhoto = true;
-            photo = f.readAll();
-        }
+        const bool setPhoto = m_photo->PhotoToStore(&photo);
 
         QStringList columns{QStringLiteral("vEmp_id"), QStringLiteral("vEmp_name"), QStringLiteral("vCardNo"),
                             QStringLiteral("vCardNoD"), QStringLiteral("vCardNoH"), QStringLiteral("vDepart"),
@@ -471,55 +452,16 @@ void frmEmployeeAdd::cmdAddGoOn_Click()
 
 void frmEmployeeAdd::cmdExit_Click() { reject(); }
 
-void frmEmployeeAdd::cmdClear_Click()
-{
-    if (ErrorBox(Text(QStringLiteral("ClearAsk")), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) == Ui::Answer::Yes) {
-        picPhoto->clear();
-        PhotoCleared = true;
-    } else {
-        PhotoCleared = false;
-    }
-}
+void frmEmployeeAdd::cmdClear_Click() { m_photo->cmdClear_Click(); }
 
-void frmEmployeeAdd::picPhoto_Click()
-{
-    Ui::FileDialogRequest request;
-    request.filter = QStringLiteral("JPEG (*.jpg);;Bitmaps (*.bmp);;JIF (*.jif);;ICO (*.ico);;All (*)");
-    request.title = Text(QStringLiteral("EmpPic"));
-    PhotoFileChosen(Ui::ChooseFile(request, this));
-}
+void frmEmployeeAdd::picPhoto_Click() { m_photo->picPhoto_Click(); }
 
-void frmEmployeeAdd::PhotoFileChosen(const QString &fileName)
-{
-    const QString ending = fileName.right(3).toUpper();
-    if (ending == QLatin1String("BMP") || ending == QLatin1String("JPG") || ending == QLatin1String("JIF")
-        || ending == QLatin1String("ICO")) {
-        QPixmap picture(fileName);
-        if (!picture.isNull())
-            picPhoto->setPixmap(picture);
-        PhotoCleared = false;
-    } else if (fileName.isEmpty()) {
-        picPhoto->clear();
-    }
-    picPhoto->setFixedSize(CoolGrid::TwipsToPixels(kPhotoWidthTwips), CoolGrid::TwipsToPixels(kPhotoHeightTwips));
-    m_photoFile = fileName;
-    if (!fileName.isEmpty())
-        m_cardPhoto.clear();
-}
-
-bool frmEmployeeAdd::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == picPhoto && event->type() == QEvent::MouseButtonPress) {
-        picPhoto_Click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
+void frmEmployeeAdd::PhotoFileChosen(const QString &fileName) { m_photo->PhotoFileChosen(fileName); }
 
 void frmEmployeeAdd::done(int result)
 {
     // Closing while an identity card is being read stops the reading first.
-    if (m_reading)
+    if (m_poll->Reading())
         cmdOCRStop_Click();
     Mode.clear();
     QDialog::done(result);
@@ -527,71 +469,18 @@ void frmEmployeeAdd::done(int result)
 
 void frmEmployeeAdd::cmdOCRStart_Click()
 {
-    try {
-        m_reader = LoadIdCardReader();
-        if (!m_reader || OpenIdCardReaderPort(*m_reader) == 0) {
-            m_reader.reset();
-            ErrorBox(Text(QStringLiteral("OpenComErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-            return;
-        }
-        m_cardFolder = std::make_unique<IdCardFolder>();
-        m_readState = 0;
-        m_reading = true;
-        Timer1->start(1);
-        cmdOCRStart->setEnabled(false);
-        cmdOCRStop->setEnabled(true);
-    } catch (const RuntimeError &e) {
-        StopReading();
-        ShowErrorMessage(windowTitle(), cmdOCRStart->text(), e);
-    }
+    if (m_poll->cmdOCRStart_Click() == IdCardPoll::Start::NoReader)
+        ErrorBox(Text(QStringLiteral("OpenComErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
-void frmEmployeeAdd::StopReading()
-{
-    m_reading = false;
-    Timer1->stop();
-    if (m_reader)
-        m_reader->CloseComm();
-    m_reader.reset();
-}
+void frmEmployeeAdd::cmdOCRStop_Click() { m_poll->cmdOCRStop_Click(); }
 
-void frmEmployeeAdd::cmdOCRStop_Click()
-{
-    StopReading();
-    cmdOCRStart->setEnabled(true);
-    cmdOCRStop->setEnabled(false);
-}
-
-void frmEmployeeAdd::Timer1_Timer()
-{
-    if (m_inTick || !m_reading || !m_reader)
-        return; // the next tick comes only after this one has ended
-    m_inTick = true;
-    const QStringList &tips = gIdCardCaptions;
-    const auto tip = [&tips](int n) { return n >= 1 && n <= tips.size() ? tips.at(n - 1) : QString(); };
-    static const int stateTip[] = {10, 9, 8, 7, 6, 13, 14, 15}; // states -5 .. 2
-    lblTip->setText(tip(stateTip[m_readState + 5]));
-    if (m_reader->Authenticate() == 1) {
-        lblTip->setText(tip(18));
-        const int result = m_reader->Read_Content_Path(m_cardFolder->path(), 1);
-        if (result >= -5 && result <= -1) {
-            m_readState = result;
-        } else if (result == 1) {
-            m_readState = 1;
-            LoadReadData();
-            lblTip->setText(tip(14));
-            cmdOCRStop_Click();
-        } else {
-            m_readState = 2;
-        }
-    }
-    m_inTick = false;
-}
+void frmEmployeeAdd::Timer1_Timer() { m_poll->Timer1_Timer(); }
 
 void frmEmployeeAdd::LoadReadData()
 {
     try {
-        const QString folder = m_cardFolder ? m_cardFolder->path() : gAppPath;
+        const QString folder = m_poll->Folder();
         txtEmpName->setText(GetIdCardField(folder, 1));
         cmbSex->setEditText(GetIdCardField(folder, 2));
         txtNation->setEditText(GetIdCardField(folder, 3));
@@ -599,16 +488,11 @@ void frmEmployeeAdd::LoadReadData()
         dtpBirthday->setDate(birthday.isValid() ? birthday : QDate::currentDate());
         txtAddress->setText(GetIdCardField(folder, 5));
         txtEmpIdentyCode->setText(GetIdCardField(folder, 6));
-        QFile photo(GetIdCardField(folder, 9));
-        if (photo.exists() && photo.open(QIODevice::ReadOnly)) {
-            // The card's files are removed once read, so the photo's bytes are kept here for the save.
-            m_cardPhoto = photo.readAll();
-            ShowPhoto(m_cardPhoto);
-            m_photoFile.clear();
-            PhotoCleared = false;
-        }
-        if (m_cardFolder)
-            m_cardFolder->Clear();
+        // The card's files are removed once read, so the photo's bytes are kept for the save.
+        QByteArray photo;
+        if (IdCardPoll::CardPhoto(folder, &photo))
+            m_photo->SetCardPhoto(photo);
+        m_poll->ClearFolder();
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadReadData"), e);
     }

@@ -3,7 +3,6 @@
 // second-generation identity card on the reader.
 #pragma once
 
-#include "core/IdCard.h"
 #include "core/Recordset.h"
 #include "shell/DepartTree.h"
 
@@ -22,18 +21,19 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class IdCardPoll;
+class PhotoBox;
 
 class frmEmployeeAdd : public QDialog {
     Q_OBJECT
     Q_PROPERTY(QString Mode MEMBER Mode)
-    Q_PROPERTY(bool PhotoCleared MEMBER PhotoCleared)
+    Q_PROPERTY(bool PhotoCleared READ photoCleared WRITE setPhotoCleared)
     Q_PROPERTY(bool Reading READ Reading)
 public:
     explicit frmEmployeeAdd(QWidget *parent = nullptr);
     ~frmEmployeeAdd() override;
 
     QString Mode;              // "new" or "update"; emptied when the editor closes
-    bool PhotoCleared = false; // the stored photo is removed on save
     QPointer<QObject> ListWindowRef; // the list reloaded after a save (its cmdFind_Click)
 
     // The controls, by the names the save and the opener use.
@@ -46,6 +46,11 @@ public:
     QLabel *picPhoto, *lblTip;
     QPushButton *cmdOK, *cmdAddGoOn, *cmdExit, *cmdClear, *cmdOCRStart, *cmdOCRStop;
     QTimer *Timer1;
+
+    // The photo: its PhotoCleared removes the stored photo on save (a confirmed Clear).
+    PhotoBox &Photo() { return *m_photo; }
+    bool photoCleared() const;
+    void setPhotoCleared(bool on);
 
     DepartTreeBuilder &Tree() { return m_tree; }
     // Puts a stored employee into the fields (the open-for-edit of the list window).
@@ -66,30 +71,20 @@ public:
 
     bool GoOn() const { return m_goOn; }   // saved by save-and-add-another
     bool Saved() const { return m_saved; }
-    bool Reading() const { return m_reading; }
-    QString PhotoFile() const { return m_photoFile; }
+    bool Reading() const;
+    QString PhotoFile() const;
 
     void done(int result) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void LoadLists();
     void LoadCaption();
     QString Text(const QString &key) const;
     bool Refuse(const char *key, int icon, QWidget *focus);
-    void ShowPhoto(const QByteArray &bytes);
-    void StopReading();
 
     DepartTreeBuilder m_tree;
-    QString m_photoFile;     // the chosen photo file
-    QByteArray m_cardPhoto;  // the identity card's photo, read when the card was
+    PhotoBox *m_photo;
+    IdCardPoll *m_poll;
     bool m_goOn = false;
     bool m_saved = false;
-    bool m_reading = false;
-    bool m_inTick = false;
-    int m_readState = 0;
-    std::unique_ptr<IdCardReader> m_reader;
-    std::unique_ptr<IdCardFolder> m_cardFolder;
 };

@@ -52,6 +52,7 @@ const ExportCaller kCallers[] = {
     {"frmMacTimeCoolGrid2", "frmMacTime", "CoolGrid2"},
     {"frmMJHolidayManage", "frmMJHolidayManage", "CoolGrid"},
     {"frmCardTempPower", "frmCardTempPower", "CoolGrid"},
+    {"frmCardTempManage", "frmCardTempManage", "CoolGrid"},
     {"frmMacPower", "frmMacPower", "CoolGrid"},
     {"frmMoreShift", "frmMoreShift", "CoolGrid"},
     {"frmMoreShiftRule", "frmMoreShiftRule", "CoolGrid"},

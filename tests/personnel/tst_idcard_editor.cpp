@@ -80,7 +80,7 @@ void TestIdCardEditor::readCard()
     QVERIFY(QFile::copy(QStringLiteral(TERMB_STUB_PATH), app.file("libtermb.so")));
     app.ui().answers = {Ui::Answer::Yes};
     editor.cmdClear_Click();
-    QVERIFY(editor.PhotoCleared);
+    QVERIFY(editor.Photo().PhotoCleared);
     app.ui().clear();
     editor.cmdOCRStart_Click();
     QVERIFY(app.ui().shown.empty());
@@ -93,7 +93,7 @@ void TestIdCardEditor::readCard()
     QCOMPARE(editor.dtpBirthday->date(), QDate(1980, 1, 2));
     QCOMPARE(editor.txtEmpIdentyCode->text(), QStringLiteral("11010519800102123X"));
     QCOMPARE(editor.lblTip->text(), OCR("Tip14"));
-    QVERIFY(!editor.PhotoCleared);
+    QVERIFY(!editor.Photo().PhotoCleared);
     QVERIFY(editor.cmdOCRStart->isEnabled());
     // The card's photo is what the save stores, though its file is gone by then.
     QVERIFY(editor.SaveDB());
