@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "personnel/PhotoBox.h"
 #include "personnel/frmEmployeeAdd.h"
 
 #include <QComboBox>
