@@ -20,6 +20,7 @@
 #include "core/ColumnLengths.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/CardNumber.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "meeting/frmEmpSelext.h"
@@ -37,6 +38,7 @@
 #include "monitor/frmMacRealBigPhoto.h"
 #include "controllers/frmMacAdd.h"
 #include "cards/frmBakAddEmp.h"
+#include "cards/frmCardTempManageAdd.h"
 #include "cards/frmRegLost.h"
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
@@ -64,6 +66,7 @@
 #include "timezones/frmMacUpTime.h"
 #include "timezones/frmMacUpTimeOpenDoor.h"
 
+#include <QTreeWidget>
 #include <QAbstractButton>
 #include <QAction>
 #include <QAbstractSpinBox>
@@ -158,6 +161,9 @@ struct WindowCase {
 // Every window built so far, one line each. A new window adds its line here, opened as its opener
 // opens it, and is then checked in every language. A registered window without a line of its own
 // is still checked, opened bare from the window registry (see RegistryOnlyWindows).
+void AddTempCardSampleRows();
+void FillTempCardEditor(frmCardTempManageAdd *editor);
+
 const std::vector<WindowCase> &Windows()
 {
     static const std::vector<WindowCase> windows = {
@@ -240,6 +246,15 @@ const std::vector<WindowCase> &Windows()
              batch->txtCardNoEnd->setText(QStringLiteral("1004"));
              batch->cmdAdd_Click();
              return Own(batch);
+         }},
+        {"frmCardTempManage", false, [] {
+             AddTempCardSampleRows();
+             return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("CardTempManage")); });
+         }},
+        {"frmCardTempManageAdd", true, [] {
+             auto *editor = new frmCardTempManageAdd;
+             FillTempCardEditor(editor);
+             return Own(editor);
          }},
         {"frmMacOpendoor", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MacOpendoor")); }); }},
         {"frmLayerMain", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Layer")); }); }},
@@ -674,6 +689,41 @@ void AddSampleRows()
     for (const QStringList &c : controllers)
         ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),
                    {c[0], c[1], c[2], c[3], c[4], c[5]});
+}
+
+// Temporary cards of visitors to the sample departments (once).
+void AddTempCardSampleRows()
+{
+    Recordset rs = ExecuteSql(QStringLiteral("select count(*) from CardTempManage"));
+    if (rs.IsOpen() && !rs.Eof() && rs.Value(0).toInt() > 0)
+        return;
+    const QStringList visitors[] = {{"1", "V0001", "Grace Ito", "00120001", "Sales", "Alice Chen", "ACME Ltd."},
+                                    {"2", "V0002", "Henry Jones", "00120002", "Workshop", "Daniel Fox", "Bolt & Nut"},
+                                    {"3", "V0003", "Iris Kim", "", "Sales East", "Chloe Evans", "City Courier"}};
+    for (const QStringList &v : visitors) {
+        const CardForms card = v[3].isEmpty() ? CardForms() : CardFormsFromDisplay(v[3]);
+        ExecuteSql(QStringLiteral("insert into CardTempManage(Id,vEmpId,vEmpName,vCardNo,vCardNoD,vCardNoH,dBeginDate,dEndDate,VisitDepart,"
+                                  "VisitEmployee,EmpCompany,EmpSex,dBirthday,VisitCause) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {v[0].toInt(), v[1], v[2], card.display, card.decimal, card.hex, QDateTime(QDate(2025, 3, 4), QTime(8, 0)),
+                    QDateTime(QDate(2025, 3, 4), QTime(18, 0)), v[4], v[5], v[6],
+                    LangText(QStringLiteral("frmCardTempManageAdd"), QStringLiteral("Man")), QDate(1985, 6, 7),
+                    LangText(QStringLiteral("frmCardTempManageAdd"), QStringLiteral("VisitCause"))});
+    }
+}
+
+void FillTempCardEditor(frmCardTempManageAdd *editor)
+{
+    editor->Mode = QStringLiteral("new");
+    editor->cmbId->setCurrentIndex(4);
+    editor->txtEmpId->setText(QStringLiteral("V0004"));
+    editor->txtEmpName->setText(QStringLiteral("Jack Lee"));
+    editor->txtCardNo->setText(QStringLiteral("00120004"));
+    editor->txtEmpCompany->setText(QStringLiteral("ACME Ltd."));
+    editor->txtVisitEmp->setText(QStringLiteral("Alice Chen"));
+    editor->cmbEmpSex->setCurrentIndex(0);
+    editor->txtEmpAddr->setText(QStringLiteral("12 Harbour Road"));
+    if (QTreeWidgetItem *node = editor->Tree().FindNode(QStringLiteral("Sales")))
+        editor->TV->setCurrentItem(node);
 }
 
 // Doors and readers of the sample controllers, rights, and a day of records on them.
@@ -1189,6 +1239,14 @@ void TestWindowLayout::screenshots()
             batch.cmdSeleAll_Click();
             batch.ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
             save(&batch, "batch-enrolment");
+        }
+        {
+            AddTempCardSampleRows();
+            Opened list = InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("CardTempManage")); });
+            save(list.owner.get(), "temporary-cards");
+            frmCardTempManageAdd editor;
+            FillTempCardEditor(&editor);
+            save(&editor, "temporary-card-editor");
         }
         AddDeviceSampleRows();
         AddShiftSampleRows();
