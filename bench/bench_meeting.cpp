@@ -2,20 +2,27 @@
 //   - the recount of 2,000 meetings x 100 attendees, beside the per-attendee statements that count
 //     one attendee at a time (run on the first 100 meetings and scaled up);
 //   - the editor's candidate list over 100,000 employees with a card, beside a candidate query
-//     followed by one attendee query per employee (run on the first 5,000 and scaled up).
+//     followed by one attendee query per employee (run on the first 5,000 and scaled up);
+//   - the live sign-in window polling four simulated UDP controllers (pause 0): records stored a
+//     second, beside a bare loop of as many "20" exchanges with the device library.
 //
-//   bench_meeting      (QT_QPA_PLATFORM=offscreen)
+//   bench_meeting [swipes per controller, 500]      (QT_QPA_PLATFORM=offscreen)
 #include "TestApp.h"
 
 #include "core/Database.h"
 #include "core/TextRules.h"
 #include "meeting/MeetingCounters.h"
+#include "controllers/ControllerRegister.h"
+#include "devicelib/pubOpterDerviceMJ.h"
 #include "meeting/frmMeetingAdd.h"
+#include "meeting/frmMeetingReal.h"
+#include "tools/ctlsim/Simulator.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QtTest>
 #include <cstdio>
 
 namespace {
@@ -54,6 +61,9 @@ double PerAttendeeStatements(int meetings)
     }
     return t.nsecsElapsed() / 1e9;
 }
+
+int g_liveRecords = 500;
+void LiveSignIn(int records);
 
 void RunEngine(TestApp::Engine engine)
 {
@@ -104,6 +114,82 @@ void RunEngine(TestApp::Engine engine)
     Row("candidate list, 100,000 employees", candidates, perEmployee,
         qPrintable(QStringLiteral("(%1 listed; baseline: 5,000 employees, scaled x20)").arg(listed)));
     Q_UNUSED(kept);
+    LiveSignIn(g_liveRecords);
+}
+
+// The live window over four UDP controllers, one door and reader each, `records` new swipes on
+// each; against the bare "20" loop of as many reads.
+void LiveSignIn(int records)
+{
+    constexpr int kControllers = 4;
+    constexpr quint16 kPort = 47890;
+    const auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(2 + i); };
+    Simulator sim;
+    QList<SqlStatement> rows;
+    for (int i = 0; i < kControllers; ++i) {
+        if (!sim.addUdpController(1, i + 1, QHostAddress(address(i)), kPort)) {
+            std::printf("  live sign-in: cannot bind %s\n", qPrintable(address(i)));
+            return;
+        }
+        const QString id = QStringLiteral("M%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString serial = QStringLiteral("01%1").arg(i + 1, 5, 10, QLatin1Char('0'));
+        rows.append({QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,?,?,?)"),
+                     {id, serial, QStringLiteral("TCP/IP"), address(i), QString::number(kPort)}});
+        rows += DoorRowStatements(id, serial, QStringLiteral("frmMacAdd"), false);
+        rows.append({QStringLiteral("insert into MessageAddr(vMeetingAddrName,cMacId,cReaderId) values('Hall',?,1)"), {id}});
+    }
+    rows.append({QStringLiteral("insert into Meeting(MeetingNO,MeetingName,MeetingAddress,MeetingDateTime,SignBeginTime,SignEndTime) "
+                                "values('20240131_080000','Live','Hall','2024-01-31 09:00:00','2024-01-31 08:00:00','2024-01-31 17:30:00')"),
+                 {}});
+    if (!ExecuteBatch(rows))
+        return;
+    ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+    frmMeetingReal live(QStringLiteral("20240131_080000"), QStringLiteral("Hall"));
+    live.Exchange().Device().setUdpPause(0);
+    live.Exchange().Device().setTcpWait(300);
+    live.ListView->selectAll();
+    // The window starts after the records a controller already holds: it is positioned first,
+    // and the swipes that come afterwards are the new ones.
+    live.cmdReal->click();
+    const auto counted = [&sim] {
+        int n = 0;
+        for (const FrameLogEntry &e : sim.log())
+            n += e.baseCode == QLatin1String("18");
+        return n;
+    };
+    QElapsedTimer wait;
+    wait.start();
+    while (counted() < kControllers && wait.elapsed() < 10000)
+        QTest::qWait(5);
+    for (SimController *c : sim.controllers())
+        for (int r = 0; r < records; ++r)
+            c->swipe(quint32(0x00100000 + r), 1, true);
+    const int expected = kControllers * records;
+    QElapsedTimer t;
+    t.start();
+    int stored = 0;
+    while (t.elapsed() < 60000 && stored < expected) {
+        QTest::qWait(20);
+        stored = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toInt();
+    }
+    const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    live.cmdStop->click();
+
+    pubOpterDerviceMJ device;
+    device.setUdpPause(0);
+    device.setTcpWait(800);
+    t.restart();
+    int answered = 0;
+    for (int n = 0; n < expected; ++n) {
+        const int c = n % kControllers;
+        device.GetAndSendTcpData(address(c), kPort,
+                                 device.CreateBstrCommand(c + 1, 1, QStringLiteral("20") + device.NumToStrHex(1 + n / kControllers, 3)));
+        answered += device.ErrCode() == 0;
+    }
+    const double bare = expected * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    std::printf("  %-40s %10.0f /s   %10.0f /s   (%d of %d stored, %.0f%% of the bare rate; %d of %d bare reads answered)\n",
+                "live sign-in, 4 UDP controllers", rate, bare, stored, expected, bare > 0 ? 100 * rate / bare : 0.0, answered,
+                expected);
 }
 } // namespace
 
@@ -111,6 +197,7 @@ int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
     std::printf("  %-40s %12s   %12s\n", "", "ours", "baseline");
+    g_liveRecords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     RunEngine(TestApp::Engine::SQLite);
     if (TestApp::ServerAvailable())
         RunEngine(TestApp::Engine::PostgreSQL);

@@ -2,6 +2,7 @@
 // the controls of the windows found by name.
 #pragma once
 
+#include "../support/SqlChecks.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -29,11 +30,6 @@ inline int CountRows(const QString &sql, const QVariantList &params = {})
 {
     Recordset rs = ExecuteSql(sql, params);
     return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : -1;
-}
-
-inline QString Lang(const char *section, const char *key)
-{
-    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
 }
 
 // The frames of one command the simulator took, in order.

@@ -34,7 +34,7 @@ QStringList AllRows()
 {
     QStringList rows;
     for (const QString &table : kTables)
-        for (const QString &row : Rows(table))
+        for (const QString &row : TableRows(table))
             rows << table + QLatin1Char(':') + row;
     rows.sort();
     return rows;

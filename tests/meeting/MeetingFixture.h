@@ -2,6 +2,7 @@
 // the rows of a tree list.
 #pragma once
 
+#include "../support/SqlChecks.h"
 #include "../doors/DoorFixture.h"
 
 #include "core/WorkstationClock.h"
@@ -9,26 +10,6 @@
 #include "meeting/MeetingWindows.h"
 
 #include <QTreeWidget>
-
-inline void Exec(const QString &sql, const QVariantList &params = {})
-{
-    ExecuteSql(sql, params);
-    QVERIFY2(gLastSqlOk, qPrintable(sql));
-}
-
-// The rows of a query, each row's values as texts joined by "|".
-inline QStringList Rows(const QString &sql, const QVariantList &params = {})
-{
-    QStringList rows;
-    Recordset rs = ExecuteSql(sql, params);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
-        QStringList values;
-        for (int i = 0; i < rs.FieldCount(); ++i)
-            values << rs.Text(i);
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
 
 // A door with its readers, without a controller conversation.
 inline void AddDoor(const QString &macId, const QString &doorId, const QList<int> &readers)

@@ -11,6 +11,7 @@
 #include "meeting/frmMeetingMain.h"
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
+#include "platform/ACRptEngine.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"
@@ -46,6 +47,8 @@ private slots:
     void recountAndSummary();
     void statisticsListsAndMarks_data() { TestApp::AddEngineRows(); }
     void statisticsListsAndMarks();
+    void templatesRenderToPdf_data();
+    void templatesRenderToPdf();
     void screenshots();
 };
 
@@ -644,6 +647,42 @@ void TestMeeting::statisticsListsAndMarks()
 }
 
 // With VELMORA_SCREENSHOTS=<folder>: the meeting windows over a little data, in two languages.
+void TestMeeting::templatesRenderToPdf_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "ChineseSimple", "ChineseTraditional"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Each list prints through its own template in every language: the template's columns are the
+// ones the list hands over, and the report comes out as a PDF.
+void TestMeeting::templatesRenderToPdf()
+{
+    QFETCH(QString, language);
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    RegisterMeetingWindows();
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    ThreeDoors();
+    QCOMPARE(SavePlace(QStringLiteral("Hall"), {{"M0001", "1"}, {"M0001", "2"}}), QStringLiteral("saved"));
+    AddEmployee(QStringLiteral("E1"), QStringLiteral("Sales"));
+    AddMeeting(QStringLiteral("20240131_083005"), QStringLiteral("Hall"), "2024-01-31 08:00:00", "2024-01-31 09:00:00",
+               "2024-01-31 17:30:00", {{"E1", 0, 1, "2024-01-31 08:10:00"}});
+    frmMeetingAddrAdd places;
+    frmMeetingMain meetings;
+    for (ListWindow *list : {static_cast<ListWindow *>(&places), static_cast<ListWindow *>(&meetings)}) {
+        app.ui().modalNames.clear();
+        QVERIFY(list->RunCommand(QStringLiteral("cmdPrint")));
+        QCOMPARE(app.ui().modalNames.size(), size_t(1));
+        QCOMPARE(app.ui().modalNames.front(), QStringLiteral("ACRptPreview"));
+        auto *engine = list->findChild<ACRptEngine *>();
+        QVERIFY(engine);
+        const QString pdf = app.file(list->objectName() + QStringLiteral(".pdf"));
+        QVERIFY2(engine->RenderToPdf(pdf), qPrintable(list->objectName() + QStringLiteral(": ") + engine->LastError()));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+}
+
 void TestMeeting::screenshots()
 {
     const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");

@@ -2,6 +2,7 @@
 // registered cards, and reading back the record tables.
 #pragma once
 
+#include "../support/SqlChecks.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -56,7 +57,7 @@ inline int RecordRows()
 }
 
 // Every row of a table as "a|b|c", the time column as yyyy-MM-dd HH:mm:ss.
-inline QStringList Rows(const QString &table)
+inline QStringList TableRows(const QString &table)
 {
     QStringList out;
     Recordset rs = ExecuteSql(QStringLiteral("select * from ") + table);
@@ -73,7 +74,3 @@ inline QStringList Rows(const QString &table)
     return out;
 }
 
-inline QString Lang(const char *section, const char *key)
-{
-    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
-}

@@ -126,7 +126,7 @@ void TestRecordDecoder::decodesEachKind()
     if (!table.isEmpty()) {
         for (const char *key : {"ButtonOpenDoor", "BJForce", "InValidCardBJ", "Passed", "NotPassed"})
             row.replace(QLatin1Char('{') + QLatin1String(key) + QLatin1Char('}'), Lang("Public", key));
-        QCOMPARE(Rows(table), QStringList{row});
+        QCOMPARE(TableRows(table), QStringList{row});
     }
 
     // Read again: no second row, and the day's file holds the line twice.
@@ -212,7 +212,7 @@ void TestRecordDecoder::timedServiceRewritesLiftRows()
     RecordDecoder service(RecordDecoder::Variant::TimedService);
     service.SetController(QStringLiteral("M0002"));
     QCOMPARE(service.Decode(texts, QStringLiteral("0600003")).counts.already, 1);
-    QCOMPARE(Rows(QStringLiteral("MJ_LiftRecords")),
+    QCOMPARE(TableRows(QStringLiteral("MJ_LiftRecords")),
              QStringList{"007BB26E|2024-01-05 08:30:00|134|0600003|" + Lang("Public", "Passed")});
 }
 

@@ -267,7 +267,7 @@ void TestRecordReports::personDistributeRules()
     }
     QString error;
     QVERIFY2(BuildPersonDistribute(begin, end, &error), qPrintable(error));
-    QStringList rows = Rows(QStringLiteral("DoorInOutPersonDistribute"));
+    QStringList rows = TableRows(QStringLiteral("DoorInOutPersonDistribute"));
     rows.sort();
     QCOMPARE(rows, (QStringList{"00000001|2147483649|80000001|E3|Name E3|Sales|2024-05-01 23:59:59|M0001-1|1|1||",
                                 "01000001|0000655361|000A0001|E1|Name E1|Sales|2024-05-01 00:00:00|M0001-2|2|2||"}));

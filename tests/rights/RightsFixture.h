@@ -2,6 +2,7 @@
 // employees and rights, and the controller's state read back as database-like rows.
 #pragma once
 
+#include "../support/SqlChecks.h"
 #include "TestApp.h"
 
 #include "controllers/ControllerExchange.h"
@@ -17,11 +18,6 @@
 
 // Ports of this folder's programs, away from the other folders' tests and the protocol's 60000.
 inline quint16 RightsTestPort(int program, int index) { return static_cast<quint16>(50300 + program * 40 + index); }
-
-inline QString Lang(const char *section, const char *key)
-{
-    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
-}
 
 inline int CountRows(const QString &sql, const QVariantList &params = {})
 {

@@ -1,6 +1,7 @@
 // Shared set-up of the time-zone tests: the controllers the uploads talk to and small helpers.
 #pragma once
 
+#include "../support/SqlChecks.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -12,17 +13,6 @@
 
 // Ports of this folder's programs, away from the other folders' and the protocol's 60000.
 inline quint16 TimeTestPort(int program, int index) { return static_cast<quint16>(48600 + program * 40 + index); }
-
-inline QString Lang(const char *section, const char *key)
-{
-    return LangText(QString::fromLatin1(section), QString::fromLatin1(key));
-}
-
-inline void Exec(const QString &sql, const QVariantList &params = {})
-{
-    ExecuteSql(sql, params);
-    QVERIFY2(gLastSqlOk, qPrintable(sql));
-}
 
 inline QString FirstText(const QString &sql, const QVariantList &params = {})
 {
