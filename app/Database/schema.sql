@@ -979,3 +979,76 @@ INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (2,:lang(Me
 INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (3,:lang(MeetingIdentfy,Ident3));
 INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (4,:lang(MeetingIdentfy,Ident4));
 INSERT INTO MeetingIdentfy(vMeetingIdentId,vMeetingIdentName) VALUES (5,:lang(MeetingIdentfy,Ident5));
+
+-- Guard patrol. The two calculation parameters in minutes: 1 the on-time tolerance, 2 the match
+-- window around a checkpoint's expected time; only ever updated.
+CREATE TABLE PatrolSetting (
+  cId integer PRIMARY KEY,
+  cParam double precision
+);
+INSERT INTO PatrolSetting(cId,cParam) VALUES (1,5);
+INSERT INTO PatrolSetting(cId,cParam) VALUES (2,15);
+
+-- The guards, by employee number.
+CREATE TABLE PatrolMan (
+  vEmp_Id varchar(20) PRIMARY KEY
+);
+
+-- The readers that serve as checkpoints; written without a column list, so the order counts.
+CREATE TABLE PatrolReader (
+  cMacId varchar(10) NOT NULL,
+  cReaderId integer NOT NULL,
+  UNIQUE (cMacId, cReaderId)
+);
+
+-- Routes and their stops; ascending cId is the order of a route's stops.
+CREATE TABLE PatrolRoute (
+  cRouteId integer PRIMARY KEY,
+  RouteName varchar(50),
+  RouteDescription varchar(50)
+);
+CREATE TABLE PatrolRouteDetail (
+  cId {{IDENTITY}},
+  cRouteId integer,
+  cMacId varchar(10),
+  cReaderId integer,
+  cInterval double precision
+);
+CREATE INDEX ix_PatrolRouteDetail_route ON PatrolRouteDetail(cRouteId, cId);
+
+-- Dated tasks: a guard walks a route from a start time; route 0 makes the day a rest day.
+CREATE TABLE PatrolTask (
+  cId {{IDENTITY}},
+  vEmp_Id varchar(20),
+  vRouteId integer,
+  dDateTime {{DATETIME}}
+);
+CREATE INDEX ix_PatrolTask_emp ON PatrolTask(vEmp_Id, dDateTime);
+CREATE INDEX ix_PatrolTask_time ON PatrolTask(dDateTime);
+
+-- One result per expected checkpoint visit; YMD is the day as yyyy-MM-dd text.
+CREATE TABLE PatrolReportDetail (
+  vEmp_Id varchar(20),
+  YMD varchar(10),
+  cPatrolId integer,
+  dPatrolTime {{DATETIME}},
+  cMacId varchar(10),
+  cReaderId integer,
+  dPatrolSignTime {{DATETIME}},
+  vMemo varchar(50),
+  iResultType integer
+);
+CREATE INDEX ix_PatrolReportDetail_emp ON PatrolReportDetail(vEmp_Id, YMD);
+CREATE INDEX ix_PatrolReportDetail_day ON PatrolReportDetail(YMD);
+
+-- A guard's counts of one month; YM is the month as the run names it ("2024-3").
+CREATE TABLE PatrolReportMonth (
+  vEmp_Id varchar(20) NOT NULL,
+  YM varchar(10) NOT NULL,
+  iMonthDay smallint,
+  iNormalTotal integer,
+  iLeaveTotal integer,
+  iLateTotal integer,
+  iAbsentTotal integer,
+  UNIQUE (vEmp_Id, YM)
+);
