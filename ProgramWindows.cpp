@@ -9,6 +9,7 @@
 #include "lift/LiftWindows.h"
 #include "maps/MapsWindows.h"
 #include "monitor/MonitorWindows.h"
+#include "patrol/PatrolWindows.h"
 #include "personnel/PersonnelWindows.h"
 #include "records/RecordWindows.h"
 #include "rights/RightWindows.h"
@@ -29,6 +30,7 @@ void RegisterProgramWindows()
     RegisterMapsWindows();
     RegisterAttendanceWindows();
     RegisterMeetingWindows();
+    RegisterPatrolWindows();
     RegisterMaintenanceWindows();
     RegisterCardWindows();
 }

@@ -3,54 +3,32 @@
 // summary at the end.
 #pragma once
 
-#include <QDateTime>
-#include <QDialog>
+#include "shell/AssayRunWindow.h"
 
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include <memory>
 
-class frmWorkData final : public QDialog {
+class AssayRunData;
+class AttendanceCalculation;
+
+class frmWorkData final : public AssayRunWindow {
     Q_OBJECT
 public:
     explicit frmWorkData(QWidget *parent = nullptr);
+    ~frmWorkData() override;
 
-    void cmdSubmit_Click();
-    void cmdStop_Click();
-    void SetMonthDates();
     // Employees calculated per read of their rows (tests make groups small).
     void SetGroupSize(int size) { m_groupSize = qMax(1, size); }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    bool SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people) override;
+    bool CalculateOne(int n, const Person &person, const QString &yearMonth, const QDate &begin, const QDate &end,
+                      QString *error) override;
+    QString SummaryExtra() const override;
+    void RunEnded() override;
 
 private:
-    void Build();
-    void LayOut();
-    void LoadMonths();
-    void LoadDepartList();
-    void LoadCaption();
-    void TimeAassayData();
-    void ToIdle(const QString &status);
-    bool RefuseCloseWhileRunning();
-
-    QComboBox *cmbYearMonth, *cmbDepart;
-    QDateEdit *dtpBeginDate, *dtpEndDate;
-    QLineEdit *txtEmployee;
-    QPushButton *cmdSubmit, *cmdStop;
-    QProgressBar *ProcBar;
-    QLabel *lblMessage;
-    QLabel *Label[7]; // Label1 to Label6
-    QGroupBox *Frame1, *frmRounad;
-
-    int m_running = 0;
-    bool m_inRun = false;      // the run's loop is under way
-    bool m_closeAsked = false; // the window closes once the run has stopped
-    QDateTime m_start;
     int m_groupSize = 200;
+    QVector<Person> m_people;
+    std::unique_ptr<AssayRunData> m_data;
+    std::unique_ptr<AttendanceCalculation> m_calculation;
 };

@@ -29,13 +29,18 @@ CardChooser::CardChooser(const CardChooserRules &rules, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("CardChooser"));
     const auto text = [this](const QString &key) { return LangText(m_rules.section, key); };
     m_cardLabel = NamedControl<QLabel>(rules.cardLabel, this);
-    m_cardLabel->setText(text(QStringLiteral("CardNo")));
     txtCardNo = NamedControl<QLineEdit>("txtCardNo", this);
     Label4 = NamedControl<QLabel>("Label4", this);
-    Label4->setText(text(QStringLiteral("Depart")));
     cmbDepart = NamedControl<QComboBox>("cmbDepart", this);
     cmdFind = NamedControl<QPushButton>("cmdFind", this);
-    cmdFind->setText(text(QStringLiteral("Find")));
+    if (rules.searchPanel) {
+        m_cardLabel->setText(text(QStringLiteral("CardNo")));
+        Label4->setText(text(QStringLiteral("Depart")));
+        cmdFind->setText(text(QStringLiteral("Find")));
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *>{m_cardLabel, txtCardNo, Label4, cmbDepart, cmdFind})
+            w->hide();
+    }
     ListView1 = NamedControl<QTreeWidget>("ListView1", this);
     ListView2 = NamedControl<QTreeWidget>("ListView2", this);
     cmdOneFrom1 = NamedControl<QPushButton>("cmdOneFrom1", this);
@@ -81,8 +86,10 @@ void CardChooser::SetupList(QTreeWidget *list)
     list->setSortingEnabled(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const QString keys[] = {QStringLiteral("CardNo"), QStringLiteral("EmpId"), QStringLiteral("EmpName"),
-                            QStringLiteral("Depart")};
+    const QStringList keys = m_rules.headerKeys.isEmpty()
+                                 ? QStringList{QStringLiteral("CardNo"), QStringLiteral("EmpId"), QStringLiteral("EmpName"),
+                                               QStringLiteral("Depart")}
+                                 : m_rules.headerKeys;
     QStringList headers;
     for (const QString &k : keys)
         headers << LangText(m_rules.section, k);
@@ -138,6 +145,7 @@ void CardChooser::cmdFind_Click()
         sql += QStringLiteral(" and vDepart=?");
         params << cmbDepart->currentText().trimmed();
     }
+    sql += m_rules.searchCondition;
     Recordset rs = ExecuteSql(sql, params);
     if (!rs.IsOpen())
         return;
@@ -199,10 +207,21 @@ void CardChooser::RemoveRow(QTreeWidget *list, QTreeWidgetItem *item)
         list->setCurrentItem(list->topLevelItem(qMin(index, count - 1)));
 }
 
+bool CardChooser::Holds(const QTreeWidget *list, const QTreeWidgetItem *item, int upTo) const
+{
+    const QString key = item->text(0).trimmed();
+    return m_rules.readerIdentity ? ListHolds(list, key, item->text(1).trimmed(), upTo) : ListHolds(list, key, upTo);
+}
+
 bool CardChooser::MoveOneIn(QTreeWidgetItem *item)
 {
     const QString card = item->text(0).trimmed();
-    if (ListHolds(ListView2, card) || GroupCount() >= Room() || (m_rules.refuseEmptyText && card.isEmpty()))
+    if (Holds(ListView2, item)) {
+        if (m_rules.heldLeavesSource)
+            RemoveRow(ListView1, item);
+        return false;
+    }
+    if (GroupCount() >= Room() || (m_rules.refuseEmptyText && card.isEmpty()))
         return false;
     Append(ListView2, item);
     RemoveRow(ListView1, item);
@@ -211,7 +230,7 @@ bool CardChooser::MoveOneIn(QTreeWidgetItem *item)
 
 bool CardChooser::MoveOneBack(QTreeWidgetItem *item)
 {
-    const bool held = ListHolds(ListView1, item->text(0).trimmed());
+    const bool held = Holds(ListView1, item);
     if (!held)
         Append(ListView1, item);
     RemoveRow(ListView2, item);
@@ -230,9 +249,10 @@ void CardChooser::cmdAllFrom1_Click()
 {
     if (m_rules.walkAllMoves) {
         const int count = ListView1->topLevelItemCount();
+        const int earlier = m_rules.compareEarlierRows ? GroupCount() : -1;
         for (int i = 0; i < count; ++i) {
             const QTreeWidgetItem *item = ListView1->topLevelItem(i);
-            if (ListHolds(ListView2, item->text(0).trimmed()))
+            if (Holds(ListView2, item, earlier))
                 continue;
             if (GroupCount() >= Room()) {
                 // Stopped at the limit: the rows copied so far stay in both lists.
@@ -262,7 +282,7 @@ void CardChooser::cmdAllFrom1_Click()
             ListView1->setCurrentItem(ListView1->topLevelItem(next));
             continue;
         }
-        if (ListHolds(ListView2, card))
+        if (Holds(ListView2, item))
             break;
         MoveOneIn(item);
     }
@@ -280,9 +300,10 @@ void CardChooser::cmdOneTo1_Click()
 void CardChooser::cmdAllTo1_Click()
 {
     if (m_rules.walkAllMoves) {
+        const int earlier = m_rules.compareEarlierRows ? ListView1->topLevelItemCount() : -1;
         for (int i = 0; i < ListView2->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *item = ListView2->topLevelItem(i);
-            if (!ListHolds(ListView1, item->text(0).trimmed()))
+            if (!Holds(ListView1, item, earlier))
                 Append(ListView1, item);
         }
         ListView2->clear();

@@ -29,6 +29,13 @@ struct CardChooserRules {
     // search list after a full walk), "all back" returns every row at once. Otherwise the one-row
     // move is repeated on the selected row.
     bool walkAllMoves = false;
+    // The guard and checkpoint lists of the patrol windows:
+    QStringList headerKeys;          // the four shown headers (default: card, number, name, department)
+    bool searchPanel = true;         // the card and department search above the lists
+    bool readerIdentity = false;     // a row is its first two cells (controller, reader), not its card text
+    bool heldLeavesSource = false;   // "choose one" of a row the door's list holds takes it out of the search list
+    bool compareEarlierRows = false; // the walking "all" moves compare only with the rows held before the move
+    QString searchCondition;         // a fixed condition added to every search of Employee
 };
 
 class CardChooser : public QWidget {
@@ -69,6 +76,8 @@ private:
     // Removes the row and makes its neighbour the current row.
     static void RemoveRow(QTreeWidget *list, QTreeWidgetItem *item);
     bool MoveOneIn(QTreeWidgetItem *item);
+    // Whether the first `upTo` rows of `list` (all when negative) hold the row `item`.
+    bool Holds(const QTreeWidget *list, const QTreeWidgetItem *item, int upTo = -1) const;
     bool MoveOneBack(QTreeWidgetItem *item);
 
     CardChooserRules m_rules;

@@ -204,6 +204,7 @@ void CoolGrid::SetFixedRows(int rows)
 
 void CoolGrid::SetMergeRow(int row, bool merge) { m_header->SetMergeRow(row, merge); }
 void CoolGrid::SetMergeCol(int col, bool merge) { m_header->SetMergeCol(col, merge); }
+void CoolGrid::SetMergeCells(int col, bool merge) { m_model->SetMergeCells(col, merge); }
 
 void CoolGrid::SetSortable(bool sortable)
 {

@@ -46,6 +46,9 @@ public:
     // its two header cells merge when their texts are equal.
     void SetMergeRow(int row, bool merge);
     void SetMergeCol(int col, bool merge);
+    // Equal neighbouring data cells of column `col` show as one cell (the text at the top of the
+    // run); TextMatrix still gives every cell's own text.
+    void SetMergeCells(int col, bool merge);
     // A click on a column header sorts the rows by that column (numbers as numbers), again to
     // reverse; the header shows the sort mark.
     void SetSortable(bool sortable);

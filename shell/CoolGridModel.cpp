@@ -71,6 +71,17 @@ void CoolGridModel::SetAlignment(int col, int alignment)
 
 bool CoolGridModel::Boolean(int col) const { return m_bool.value(col, false); }
 
+void CoolGridModel::SetMergeCells(int col, bool merge)
+{
+    if (col < 0)
+        return;
+    if (m_merge.size() <= col)
+        m_merge.resize(col + 1);
+    m_merge[col] = merge;
+    if (m_rows > 0)
+        emit dataChanged(index(0, col), index(m_rows - 1, col), {Qt::DisplayRole});
+}
+
 void CoolGridModel::SetBoolean(int col, bool boolean)
 {
     if (col < 0 || col >= m_bool.size() || m_bool[col] == boolean)
@@ -374,6 +385,10 @@ QVariant CoolGridModel::data(const QModelIndex &index, int role) const
     }
     switch (role) {
     case Qt::DisplayRole:
+        // A merged cell shows its text once, at the top of its run.
+        if (fetched && row > 0 && MergeCells(col) && m_store.Cell(row, col) == m_store.Cell(row - 1, col))
+            return QString();
+        return fetched ? m_store.Cell(row, col) : QString();
     case Qt::EditRole:
         return fetched ? m_store.Cell(row, col) : QString();
     case Qt::TextAlignmentRole:

@@ -46,6 +46,10 @@ public:
     void SetBoolean(int col, bool boolean);
     void SetEditable(const QVector<int> &cols);
     bool Editable(int col) const;
+    // Equal neighbouring cells of a merged data column show as one: the text stands in the first
+    // cell of each run of equal texts, the cells below it show empty.
+    void SetMergeCells(int col, bool merge);
+    bool MergeCells(int col) const { return m_merge.value(col, false); }
     void SetFixedColumnColor(const QColor &color) { m_fixedColor = color; }
 
     // Data rows. Reading or writing a row that is not fetched yet fetches up to it first.
@@ -91,6 +95,7 @@ private:
     QStringList m_headers;
     QVector<int> m_align;
     QVector<bool> m_bool;
+    QVector<bool> m_merge;
     QVector<int> m_editable{1};
     QColor m_fixedColor;
     std::unique_ptr<GridRowSource> m_source;

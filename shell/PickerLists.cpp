@@ -4,17 +4,24 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
-bool ListHolds(const QTreeWidget *list, const QString &text)
+namespace {
+int RowsLookedAt(const QTreeWidget *list, int upTo)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
+    return upTo < 0 ? list->topLevelItemCount() : qMin(upTo, list->topLevelItemCount());
+}
+} // namespace
+
+bool ListHolds(const QTreeWidget *list, const QString &text, int upTo)
+{
+    for (int i = 0; i < RowsLookedAt(list, upTo); ++i)
         if (list->topLevelItem(i)->text(0) == text)
             return true;
     return false;
 }
 
-bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second)
+bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second, int upTo)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    for (int i = 0; i < RowsLookedAt(list, upTo); ++i) {
         const QTreeWidgetItem *item = list->topLevelItem(i);
         if (item->text(0).trimmed() == text.trimmed() && item->text(1).trimmed() == second.trimmed())
             return true;

@@ -8,11 +8,12 @@
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// Whether a row of `list` shows exactly `text` in its first column.
-bool ListHolds(const QTreeWidget *list, const QString &text);
+// Whether a row of `list` shows exactly `text` in its first column; only the first `upTo` rows
+// are looked at when it is not negative.
+bool ListHolds(const QTreeWidget *list, const QString &text, int upTo = -1);
 // Whether a row of `list` shows `text` in its first column and `second` in its second, trimmed:
 // for rows whose key is two cells (a reader is its controller code and its number).
-bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second);
+bool ListHolds(const QTreeWidget *list, const QString &text, const QString &second, int upTo = -1);
 // Appends a copy of every cell of `from` to `list`; gives the new row.
 QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from);
 // Each click on a header sorts the list by that column, the order turning round from click to click

@@ -69,6 +69,10 @@ const ExportCaller kCallers[] = {
     {"frmLiftPowerInfo", "frmLiftPowerInfo", "CoolGrid"},
     {"frmLiftReportDetail", "frmLiftReportDetail", "CoolGrid1"},
     {"frmLiftBJReportDetail", "frmLiftBJReportDetail", "CoolGrid1"},
+    {"frmPatrolRoute", "frmPatrolRoute", "CoolGrid"},
+    {"frmPatrolTask", "frmPatrolTask", "CoolGrid"},
+    {"frmPatrolReport", "frmPatrolReport", "CoolGrid"},
+    {"frmPatrolStatistics", "frmPatrolStatistics", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

@@ -1,0 +1,4 @@
+// The guard patrol windows, by name.
+#pragma once
+
+void RegisterPatrolWindows();
