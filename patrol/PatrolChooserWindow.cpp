@@ -23,6 +23,7 @@ PatrolChooserWindow::PatrolChooserWindow(const CardChooserRules &rules, const ch
     right->setText(text(rightKey));
     cmdSave = NamedControl<QPushButton>("cmdSave", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdSave->setDefault(true);
     cmdSave->setText(text("OK"));
     cmdCancel->setText(text("Close"));
     setWindowTitle(text("Caption"));

@@ -68,6 +68,7 @@ void frmPatrolRouteAdd::Build()
     cmdConfirm = NamedControl<QPushButton>("cmdConfirm", this);
     cmdAddGoOn = NamedControl<QPushButton>("cmdAddGoOn", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdConfirm->setDefault(true);
 
     auto *top = new QGridLayout;
     top->addWidget(Label1, 0, 0);

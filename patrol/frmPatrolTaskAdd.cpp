@@ -121,6 +121,7 @@ void frmPatrolTaskAdd::Build()
     cmdTaskAdd = NamedControl<QPushButton>("cmdTaskAdd", this);
     cmdTaskClear = NamedControl<QPushButton>("cmdTaskClear", this);
     cmdQuit = NamedControl<QPushButton>("cmdQuit", this);
+    cmdTaskAdd->setDefault(true);
     cmdTaskAdd->setText(T("AddTask"));
     cmdTaskClear->setText(T("ClearTask"));
     cmdQuit->setText(T("Close"));

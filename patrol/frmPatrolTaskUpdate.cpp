@@ -61,6 +61,7 @@ void frmPatrolTaskUpdate::Build()
     txtTime = NamedControl<TimeTextBox>("txtTime", this);
     cmdSave = NamedControl<QPushButton>("cmdSave", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
+    cmdSave->setDefault(true);
     cmdSave->setText(T("OK"));
     cmdCancel->setText(T("Close"));
 

@@ -1038,7 +1038,7 @@ CREATE TABLE PatrolReportDetail (
   vMemo varchar(50),
   iResultType integer
 );
-CREATE INDEX ix_PatrolReportDetail_emp ON PatrolReportDetail(vEmp_Id, YMD);
+CREATE INDEX ix_PatrolReportDetail_emp ON PatrolReportDetail(vEmp_Id, YMD, dPatrolTime);
 CREATE INDEX ix_PatrolReportDetail_day ON PatrolReportDetail(YMD);
 
 -- A guard's counts of one month; YM is the month as the run names it ("2024-3").

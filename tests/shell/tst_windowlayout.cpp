@@ -29,6 +29,14 @@
 #include "meeting/frmMeetingAddrAdd.h"
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
+#include "patrol/PatrolReportWindow.h"
+#include "patrol/frmPatrolData.h"
+#include "patrol/frmPatrolMan.h"
+#include "patrol/frmPatrolPlace.h"
+#include "patrol/frmPatrolRouteAdd.h"
+#include "patrol/frmPatrolSetting.h"
+#include "patrol/frmPatrolTaskAdd.h"
+#include "patrol/frmPatrolTaskUpdate.h"
 #include "maintenance/frmDBSele.h"
 #include "lift/frmLiftPowerSet.h"
 #include "maps/frmMacMap.h"
@@ -278,6 +286,17 @@ const std::vector<WindowCase> &Windows()
         {"frmMeetingReal", false, [] { return Own(new frmMeetingReal); }},
         {"frmMeetingStatistics", false, [] { return Own(new frmMeetingStatistics); }},
         {"frmEmpSelext", false, [] { return Own(new frmEmpSelext); }},
+        {"frmPatrolSetting", true, [] { return Own(new frmPatrolSetting); }},
+        {"frmPatrolData", true, [] { return Own(new frmPatrolData); }},
+        {"frmPatrolMan", true, [] { return Own(new frmPatrolMan); }},
+        {"frmPatrolPlace", true, [] { return Own(new frmPatrolPlace); }},
+        {"frmPatrolRoute", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("PatrolRoute")); }); }},
+        {"frmPatrolRouteAdd", true, [] { return Own(new frmPatrolRouteAdd); }},
+        {"frmPatrolTask", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("PatrolTask")); }); }},
+        {"frmPatrolTaskAdd", true, [] { return Own(new frmPatrolTaskAdd); }},
+        {"frmPatrolTaskUpdate", true, [] { return Own(new frmPatrolTaskUpdate); }},
+        {"frmPatrolReport", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("PatrolReport")); }); }},
+        {"frmPatrolStatistics", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("PatrolStatistics")); }); }},
         {"frmDBSele", true, [] { return Own(new frmDBSele); }},
         {"frmConnect", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmConnect"))); }},
         {"frmAutoBackUpPath", true, [] { return Own(CreateRegisteredWindow(QStringLiteral("frmAutoBackUpPath"))); }},
