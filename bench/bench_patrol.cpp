@@ -142,7 +142,7 @@ void RunEngine(TestApp::Engine kind, int guards)
         Print(engine, app.error());
         return;
     }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("48=111111,49=111111"));
+    app.loginAs(QStringLiteral("bench"), QStringLiteral("48=111111/49=111111"));
     QString error;
     QElapsedTimer t;
     t.start();

@@ -135,6 +135,7 @@ void PatrolReportWindow::FormatGrid()
 {
     CoolGrid *grid = Grid();
     grid->SetCols(10);
+    grid->SetColBoolean(1, false);
     grid->SetFormatString(Text(QStringLiteral("FormatString")));
     grid->SetRowHeightMin(300);
     grid->SetEditableCols({});

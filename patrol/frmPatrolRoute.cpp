@@ -51,6 +51,7 @@ void frmPatrolRoute::FormatGrid()
 {
     CoolGrid *grid = Grid();
     grid->SetCols(6);
+    grid->SetColBoolean(1, false);
     grid->SetFormatString(Text(QStringLiteral("FormatString")));
     grid->SetRowHeightMin(300);
     grid->SetEditableCols({});

@@ -113,6 +113,7 @@ void frmPatrolRouteAdd::LoadCaption()
 void frmPatrolRouteAdd::FormatGrid()
 {
     Grid->SetCols(3);
+    Grid->SetColBoolean(1, false); // no tick column: column 1 is the checkpoint
     Grid->SetRows(1);
     Grid->SetFormatString(T("FormatString"));
     Grid->SetRowHeightMin(300);

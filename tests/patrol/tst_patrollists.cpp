@@ -274,7 +274,8 @@ void TestPatrolLists::routeEditor()
     QCOMPARE(CountOf(QStringLiteral("select count(*) from PatrolRoute")), 0);
     {
         // 50 characters after trimming pass; the grid sorted by its checkpoint column is stored
-        // in that order; names with "-" keep their reader and controller.
+        // in that order ("1-In-M..." before "1-In-s..."); names with "-" keep their reader and
+        // controller.
         frmPatrolRouteAdd e;
         e.txtRouteId->setText(QStringLiteral("1"));
         e.Load();
@@ -286,7 +287,7 @@ void TestPatrolLists::routeEditor()
     }
     QCOMPARE(Rows(QStringLiteral("select cRouteId,RouteName,RouteDescription from PatrolRoute")),
              QStringList{QStringLiteral("1|Night|") + QString(50, QLatin1Char('n'))});
-    QCOMPARE(stops(), (QStringList{"M0001|1|0", "M0001|2|10", "M0002|1|-2.5"}));
+    QCOMPARE(stops(), (QStringList{"M0002|1|-2.5", "M0001|1|0", "M0001|2|10"}));
     {
         // A changed route keeps its stops in order, numbered anew.
         const int before = CountOf(QStringLiteral("select max(cId) from PatrolRouteDetail"));
@@ -297,7 +298,7 @@ void TestPatrolLists::routeEditor()
         QCOMPARE(e.txtRouteName->text(), QStringLiteral("Night"));
         QCOMPARE(e.Grid->Rows(), 4);
         Press(&e, "cmdConfirm");
-        QCOMPARE(stops(), (QStringList{"M0001|1|0", "M0001|2|10", "M0002|1|-2.5"}));
+        QCOMPARE(stops(), (QStringList{"M0002|1|-2.5", "M0001|1|0", "M0001|2|10"}));
         QVERIFY(CountOf(QStringLiteral("select min(cId) from PatrolRouteDetail")) > before);
     }
     {
@@ -508,7 +509,7 @@ void TestPatrolLists::reports()
         QVERIFY2(calc.AssayPatrolMonth(QStringLiteral("2024-3"), QLatin1String(g), QDate(2024, 3, 5), QDate(2024, 3, 5), &error),
                  qPrintable(error));
     }
-    app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111,50=111111"));
+    app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111/50=111111"));
     {
         frmPatrolReport w;
         QCOMPARE(w.Grid()->Rows(), 1); // nothing read at opening
@@ -532,7 +533,7 @@ void TestPatrolLists::reports()
         QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
         QCOMPARE(w.Grid()->Rows(), 1);
         ClearLoginState();
-        app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111,50=111111"));
+        app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111/50=111111"));
     }
     {
         frmPatrolStatistics w;
@@ -561,7 +562,7 @@ void TestPatrolLists::screenshots()
     for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple")}) {
         TestApp app(TestApp::Engine::SQLite, language);
         QVERIFY(app.ok());
-        app.loginAs(QStringLiteral("admin"), QStringLiteral("46=111111,47=111111,48=111111,49=111111,50=111111"));
+        app.loginAs(QStringLiteral("admin"), QStringLiteral("46=111111/47=111111/48=111111/49=111111/50=111111"));
         TwoDepartments();
         CheckpointDoors();
         AddRoute(1, {{QStringLiteral("M0001"), 1, 0}, {QStringLiteral("M0001"), 2, 30}, {QStringLiteral("M0002"), 1, 30}}, QStringLiteral("Night"));
