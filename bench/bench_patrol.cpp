@@ -10,6 +10,7 @@
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/WorkstationClock.h"
 #include "patrol/PatrolReportWindow.h"
 #include "patrol/PatrolWindows.h"

@@ -596,6 +596,12 @@ QStringList GridCellFaults(QWidget *root)
 // Boxes that take text the operator types but write no table column (a search, a number), by
 // "window/box": they need no length limit.
 const QStringList kBoxesWritingNoColumn = {
+    // Patrol: card searches, numbers, a checkpoint chosen from its list, a route number looked
+    // up, and a description its editor refuses beyond 50 characters on saving.
+    QStringLiteral("frmPatrolMan/txtCardNo"), QStringLiteral("frmPatrolTaskAdd/txtCardNo"),
+    QStringLiteral("frmPatrolSetting/txtMaxMinute"), QStringLiteral("frmPatrolSetting/txtMinuteOut"),
+    QStringLiteral("frmPatrolRouteAdd/CoolGrid:1"), QStringLiteral("frmPatrolRouteAdd/CoolGrid:2"),
+    QStringLiteral("frmPatrolTaskUpdate/cmbPatrolRoute"), QStringLiteral("frmPatrolRouteAdd/txtRouteNote"),
     // Searches and filters.
     QStringLiteral("frmEmployee/txtEmpId"), QStringLiteral("frmMacPower/txtCardNo"), QStringLiteral("frmMacPower/txtEmpId"),
     QStringLiteral("frmMacPower/cmbDoor"), QStringLiteral("frmMoreShiftEmp/txtEmpId"), QStringLiteral("frmMoreShiftSchcme/txtEmpId"),
