@@ -6,7 +6,7 @@
 //   - the live sign-in window polling four simulated UDP controllers (pause 0): records stored a
 //     second, beside a bare loop of as many "20" exchanges with the device library.
 //
-//   bench_meeting [swipes per controller, 500]      (QT_QPA_PLATFORM=offscreen)
+//   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -63,6 +63,7 @@ double PerAttendeeStatements(int meetings)
 }
 
 int g_liveRecords = 500;
+bool g_liveOnly = false;
 void LiveSignIn(int records);
 
 void RunEngine(TestApp::Engine engine)
@@ -73,6 +74,10 @@ void RunEngine(TestApp::Engine engine)
         return;
     }
     std::printf("%s\n", engine == TestApp::Engine::SQLite ? "SQLite" : "PostgreSQL");
+    if (g_liveOnly) {
+        LiveSignIn(g_liveRecords);
+        return;
+    }
     QList<SqlStatement> fill;
     for (int m = 0; m < kMeetings; ++m) {
         fill.append({QStringLiteral("insert into Meeting(MeetingNO,MeetingName,MeetingAddress,MeetingDateTime,SignBeginTime,SignEndTime) "
@@ -143,7 +148,8 @@ void LiveSignIn(int records)
                  {}});
     if (!ExecuteBatch(rows))
         return;
-    ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+    for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
+        ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
     frmMeetingReal live(QStringLiteral("20240131_080000"), QStringLiteral("Hall"));
     live.Exchange().Device().setUdpPause(0);
     live.Exchange().Device().setTcpWait(300);
@@ -170,7 +176,10 @@ void LiveSignIn(int records)
     int stored = 0;
     while (t.elapsed() < 60000 && stored < expected) {
         QTest::qWait(20);
-        stored = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toInt();
+        // Cards no employee holds are stored as events: every table counts.
+        stored = 0;
+        for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
+            stored += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
     }
     const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
     live.cmdStop->click();
@@ -198,6 +207,7 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     std::printf("  %-40s %12s   %12s\n", "", "ours", "baseline");
     g_liveRecords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    g_liveOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("live");
     RunEngine(TestApp::Engine::SQLite);
     if (TestApp::ServerAvailable())
         RunEngine(TestApp::Engine::PostgreSQL);
