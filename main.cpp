@@ -1,4 +1,5 @@
 #include "ProgramWindows.h"
+#include "core/LocalZone.h"
 #include "core/Startup.h"
 #include "shell/OpeningSize.h"
 #include "shell/ShellHooks.h"
@@ -8,6 +9,7 @@
 
 int main(int argc, char *argv[])
 {
+    KeepLocalZoneRead();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // The main window unloads before every restart; the program ends only when the shell says so.

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <map>
 #include <memory>
 
@@ -12,9 +13,12 @@ namespace {
 
 constexpr int kMaxTextLength = 575;
 
+// A file read once, and each text looked up once (a window fills thousands of cells with the
+// same few texts); both go when the file changes.
 struct CachedFile {
     QDateTime modified;
     std::unique_ptr<IniFile> ini;
+    QHash<QString, QString> texts; // by "section\nkey", both lower-cased as the file is read
 };
 
 std::map<QString, CachedFile> &Cache()
@@ -35,8 +39,13 @@ QString GetLangText(const QString &language, const QString &section, const QStri
     if (!entry.ini || entry.modified != info.lastModified()) {
         entry.ini = std::make_unique<IniFile>(path);
         entry.modified = info.lastModified();
+        entry.texts.clear();
     }
-    return entry.ini->read(section, key).left(kMaxTextLength);
+    const QString id = section.toLower() + QLatin1Char('\n') + key.toLower();
+    auto found = entry.texts.constFind(id);
+    if (found == entry.texts.constEnd())
+        found = entry.texts.insert(id, entry.ini->read(section, key).left(kMaxTextLength));
+    return *found;
 }
 
 QString LangText(const QString &section, const QString &key) { return GetLangText(gLanguage, section, key); }

@@ -1,7 +1,16 @@
 #include "core/NumberText.h"
 
-#include <QRegularExpression>
 #include <cmath>
+
+namespace {
+bool HasNonZeroDigit(const QString &digits)
+{
+    for (const QChar c : digits)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    return false;
+}
+} // namespace
 
 QString GeneralNumberText(double value)
 {
@@ -36,7 +45,7 @@ QString FixedNumberText(double value, int decimals, HalfRounding halves)
     if (!rest.isEmpty() && rest.at(0) > QLatin1Char('5'))
         up = true;
     else if (!rest.isEmpty() && rest.at(0) == QLatin1Char('5')) {
-        const bool beyondHalf = rest.mid(1).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        const bool beyondHalf = HasNonZeroDigit(rest.mid(1));
         if (beyondHalf || halves == HalfRounding::AwayFromZero)
             up = true;
         else {
@@ -67,7 +76,7 @@ QString FixedNumberText(double value, int decimals, HalfRounding halves)
     QString text = whole;
     if (decimals > 0)
         text += QLatin1Char('.') + kept.mid(intDigits);
-    const bool zero = !kept.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = !HasNonZeroDigit(kept);
     return value < 0 && !zero ? QLatin1Char('-') + text : text;
 }
 

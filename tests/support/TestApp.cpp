@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/LocalZone.h"
 #include "core/SchemaScript.h"
 #include "core/Settings.h"
 #include "core/Rights.h"
@@ -84,6 +85,8 @@ void TestApp::AddEngineRows()
 
 TestApp::TestApp(Engine engine, const QString &language) : m_engine(engine), m_language(language)
 {
+    // As the program does at its start.
+    KeepLocalZoneRead();
     m_ui = std::make_unique<Ui::ScopedScript>();
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
