@@ -6,6 +6,8 @@
 #include "attendance/frmMoreShiftInfo.h"
 #include "attendance/frmMoreShiftRule.h"
 #include "attendance/frmMoreShiftSchcme.h"
+#include "attendance/frmRegleave.h"
+#include "attendance/frmRegleaveInfo.h"
 #include "attendance/frmRegleaveType.h"
 #include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
@@ -23,4 +25,6 @@ void RegisterAttendanceWindows()
     RegisterWindowClass<frmMoreShiftEmp>(QStringLiteral("frmMoreShiftEmp"));
     RegisterWindowClass<frmMoreShiftSchcme>(QStringLiteral("frmMoreShiftSchcme"));
     RegisterWindowClass<frmWorkData>(QStringLiteral("frmWorkData"));
+    RegisterWindowClass<frmRegleave>(QStringLiteral("frmRegleave"));
+    RegisterWindowClass<frmRegleaveInfo>(QStringLiteral("frmRegleaveInfo"));
 }

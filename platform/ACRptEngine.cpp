@@ -1,5 +1,7 @@
 #include "platform/ACRptEngine.h"
 
+#include <QRegularExpression>
+
 #include "core/LangText.h"
 #include "platform/ReportPainter.h"
 #include "platform/Ui.h"
@@ -55,7 +57,39 @@ bool ACRptEngine::SetReportFile(const QString &path)
 {
     m_reportFile = path;
     m_templateOk = ReportTemplate::Load(path, &m_template, &m_error);
+    if (m_templateOk)
+        applyCaptionVariables();
     return m_templateOk;
+}
+
+void ACRptEngine::applyCaptionVariables()
+{
+    static const QRegularExpression name(QStringLiteral("\\{(\\w+)\\}"));
+    for (ReportBand &band : m_template.bands) {
+        for (int c = band.columns.size() - 1; c >= 0; --c) {
+            ReportColumn &col = band.columns[c];
+            if (!col.caption.contains(QLatin1Char('{')))
+                continue;
+            QString out;
+            int last = 0;
+            for (auto it = name.globalMatch(col.caption); it.hasNext();) {
+                const auto m = it.next();
+                out += col.caption.mid(last, m.capturedStart() - last) + m_variables.value(m.captured(1).toLower());
+                last = m.capturedEnd();
+            }
+            out += col.caption.mid(last);
+            if (!out.trimmed().isEmpty()) {
+                col.caption = out;
+                continue;
+            }
+            // A column headed by variables the caller left empty is not printed, nor its totals.
+            const QString field = col.field;
+            band.columns.removeAt(c);
+            for (int t = band.totals.size() - 1; t >= 0; --t)
+                if (band.totals[t].field.compare(field, Qt::CaseInsensitive) == 0)
+                    band.totals.removeAt(t);
+        }
+    }
 }
 
 bool ACRptEngine::buildLines(QList<ReportLine> *lines)

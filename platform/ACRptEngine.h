@@ -44,6 +44,9 @@ public:
 
 private:
     bool buildLines(QList<ReportLine> *lines);
+    // Column captions may hold {Name} of a system variable; a column whose caption comes out
+    // empty is left out.
+    void applyCaptionVariables();
     bool render(QPagedPaintDevice *device, bool setPageLayout);
     void reportFailure(QWidget *parent) const;
 

@@ -21,7 +21,7 @@ int g_readStep = 2000;
 void SetPrintReadStep(int rows) { g_readStep = qMax(1, rows); }
 
 bool PrintRecordList(QWidget *window, ACRptEngine *engine, const QString &dataSet, const QString &sql,
-                     const QVariantList &params, const QString &templateName)
+                     const QVariantList &params, const QString &templateName, const QList<ReportVariable> &variables)
 {
     QSqlQuery count(SharedDb());
     qint64 total = -1;
@@ -72,6 +72,8 @@ bool PrintRecordList(QWidget *window, ACRptEngine *engine, const QString &dataSe
     progress.close();
     try {
         engine->Init();
+        for (const ReportVariable &v : variables)
+            engine->AddSysVariable(v.first, v.second);
         engine->AddDataSet(dataSet, data);
         engine->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/')
                               + (templateName.isEmpty() ? dataSet : templateName) + QStringLiteral(".apt"));

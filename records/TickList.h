@@ -19,3 +19,6 @@ void KeepAllApart(QListWidget *list, QListWidgetItem *changed);
 // " and <column> in(?,…)" for the ticked entries, their values appended to `params`; "" when
 // "All" or nothing is ticked. An entry's value is the one it carries.
 QString TickedCondition(const QListWidget *list, const QString &column, QVariantList *params);
+// The same for entries that carry two values (a QVariantList, e.g. door and reader):
+// " and ((<column1>=? and <column2>=?) or …)"; "" when "All" or nothing is ticked.
+QString TickedCondition(const QListWidget *list, const QString &column1, const QString &column2, QVariantList *params);

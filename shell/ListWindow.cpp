@@ -168,6 +168,8 @@ void ListWindow::ClearCount()
 
 QString ListWindow::CountText(int rows) const
 {
+    if (m_countKeyInside)
+        return QLatin1Char('[') + Text(m_countKey) + QString::number(rows) + QLatin1Char(']');
     return Text(m_countKey) + m_countOpener + QString::number(rows) + QLatin1Char(']');
 }
 

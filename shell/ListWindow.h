@@ -64,6 +64,8 @@ public:
     // engine has counted it: the count follows as soon as the event loop runs.
     void SetCountAfterFirstScreen(bool later) { m_countLater = later; }
     void SetCountOpener(const QString &opener) { m_countOpener = opener; }
+    // The form "[" + key's text + n + "]" of the reports that put their text inside the brackets.
+    void SetCountKeyInside(bool inside) { m_countKeyInside = inside; }
     // Writes CountText(rows) into panel 2, as LoadData does (for windows that load their own way).
     void ShowCount(int rows);
 
@@ -97,6 +99,7 @@ private:
     int m_functionId;
     QString m_countKey = QStringLiteral("Tip1");
     QString m_countOpener = QStringLiteral("[");
+    bool m_countKeyInside = false;
     CoolGrid *m_grid;
     QToolBar *m_toolBar;
     QMenu *m_popup;

@@ -73,6 +73,11 @@ const ExportCaller kCallers[] = {
     {"frmPatrolTask", "frmPatrolTask", "CoolGrid"},
     {"frmPatrolReport", "frmPatrolReport", "CoolGrid"},
     {"frmPatrolStatistics", "frmPatrolStatistics", "CoolGrid"},
+    {"frmRegleave", "frmRegleave", "CoolGrid"},
+    {"frmSignCard", "frmSignCard", "CoolGrid"},
+    {"frmViewReport", "frmViewReport", "CoolGrid"},
+    {"frmWorkReport", "frmWorkReport", "CoolGrid"},
+    {"frmWorkReportInfo", "frmWorkReportInfo", "CoolGrid"},
 };
 
 // A number cell is written only for a plain decimal that keeps its value and meaning: no leading

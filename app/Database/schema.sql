@@ -828,6 +828,9 @@ CREATE TABLE Regleave (
   leave_cause varchar(255) DEFAULT ''
 );
 CREATE INDEX ix_Regleave_emp ON Regleave(emp_id, begin_time);
+-- One entry per leave number: a number two workstations issued at once is stored only once.
+CREATE UNIQUE INDEX ux_Regleave_cId ON Regleave(cId);
+CREATE INDEX ix_Regleave_begin ON Regleave(begin_time);
 
 -- Manual sign-ins, which the attendance calculation takes like swipes. Several rows share a number.
 CREATE TABLE SignCard (
@@ -837,6 +840,7 @@ CREATE TABLE SignCard (
   signcard_cause varchar(255) DEFAULT ''
 );
 CREATE INDEX ix_SignCard_emp ON SignCard(emp_id, sign_time);
+CREATE INDEX ix_SignCard_time ON SignCard(sign_time);
 
 -- The swipe work list of the attendance calculation: one row per employee and instant, inserted
 -- by position; flag 1 once a day's sign-in or sign-out took it.

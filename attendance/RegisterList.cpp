@@ -1,0 +1,145 @@
+#include "attendance/RegisterList.h"
+
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/TextRules.h"
+#include "personnel/frmQFind.h"
+#include "platform/Ui.h"
+#include "records/RecordListPrint.h"
+#include "shell/ColumnLimit.h"
+#include "shell/VisibleLists.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RegisterList::RegisterList(const QString &section, int functionId, QWidget *parent)
+    : BoundListWindow(section, functionId, parent)
+{
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    cmbDepart = new QComboBox(Frame1);
+    cmbDepart->setObjectName(QStringLiteral("cmbDepart"));
+    cmbDepart->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
+    txtEmpId = AddBox(QStringLiteral("txtEmpId"));
+    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_name"));
+}
+
+QLineEdit *RegisterList::AddBox(const QString &name)
+{
+    auto *box = new QLineEdit(Frame1);
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton *RegisterList::AddBrowseButton(const QString &name)
+{
+    auto *b = new QPushButton(QStringLiteral("..."), Frame1);
+    b->setObjectName(name);
+    b->setFixedWidth(32);
+    return b;
+}
+
+QDateEdit *RegisterList::AddDateBox(const QString &name, const QDate &date)
+{
+    auto *d = new QDateEdit(date, Frame1);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QLabel *RegisterList::AddCaption(const QString &name, const QString &key)
+{
+    auto *label = new QLabel(Text(key), Frame1);
+    label->setObjectName(name);
+    return label;
+}
+
+void RegisterList::PlaceFrame(const QList<QWidget *> &controls)
+{
+    auto *row = new QHBoxLayout(Frame1);
+    for (QWidget *w : controls)
+        row->addWidget(w);
+    row->addStretch(1);
+    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
+        box->insertWidget(1, Frame1);
+}
+
+void RegisterList::SetBaseQuery(const QString &select, const QString &printSelect, const QString &from)
+{
+    m_select = select;
+    m_printSelect = printSelect;
+    m_from = from;
+    m_baseParams.clear();
+    if (!gUserDeparts.isEmpty()) {
+        m_from += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
+        m_baseParams = gDepartFilter.params;
+    }
+    gSqlTemp = m_select + m_from;
+    gListSql = gSqlTemp;
+}
+
+QString RegisterList::SelectionCondition(QVariantList *params) const
+{
+    const QString typed = txtEmpId->text();
+    if (!typed.trimmed().isEmpty()) {
+        const QString pattern = LikePrefix(typed);
+        *params << pattern << pattern << pattern;
+        return QStringLiteral(" and (E.vemp_id like ? escape '!' or E.vEmp_name like ? escape '!' or E.vCardNo like ? escape '!')");
+    }
+    if (cmbDepart->currentIndex() > 0) {
+        *params << cmbDepart->currentText();
+        return QStringLiteral(" and D.vDepart=?");
+    }
+    return QString();
+}
+
+void RegisterList::Search(const QString &conditions, const QVariantList &params)
+{
+    m_searched = true;
+    m_conditions = conditions;
+    m_params = m_baseParams + params;
+    SetList(gSqlTemp + conditions, m_params);
+}
+
+void RegisterList::PrintRows(const QString &dataSet)
+{
+    // Before the first search the list holds nothing, and so does the print.
+    if (!m_searched)
+        return;
+    PrintRecordList(this, ACRptEngine1, dataSet, m_printSelect + m_from + m_conditions, m_params);
+}
+
+bool RegisterList::Empty() const { return Grid()->Rows() <= Grid()->FixedRows(); }
+
+QString RegisterList::Current(int col) const
+{
+    return Empty() ? QString() : Grid()->TextMatrix(qMax(Grid()->Row(), Grid()->FixedRows()), col).trimmed();
+}
+
+void RegisterList::DeleteTicked(const QString &noneKey, const std::function<void(int)> &remove)
+{
+    const QString title = LangText(QStringLiteral("Public"), QStringLiteral("Error"));
+    if (Ui::MsgBox(Text(QStringLiteral("DeleAsk")), title, Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+        return;
+    const QVector<int> ticked = Grid()->TickedRows();
+    for (int row : ticked)
+        remove(row);
+    LoadData();
+    if (ticked.isEmpty())
+        Ui::MsgBox(Text(noneKey), title, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+}
+
+void RegisterList::BrowseInto(QLineEdit *box, const QString &mode)
+{
+    const QString chosen = QuickFind(mode, this);
+    if (!chosen.isEmpty())
+        box->setText(chosen);
+}
