@@ -72,6 +72,7 @@ EntryEditor::EntryEditor(const QString &section, const QString &noEmployeeKey, Q
     cmdAddGoOn = Button(this, QStringLiteral("cmdAddGoOn"));
     cmdOK = Button(this, QStringLiteral("cmdOK"));
     cmdCancel = Button(this, QStringLiteral("cmdCancel"));
+    cmdOK->setDefault(true);
 
     // The further employees: only the tick can be changed.
     Grid->SetCols(5);

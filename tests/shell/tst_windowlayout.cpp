@@ -14,6 +14,7 @@
 #include "attendance/frmHoliday.h"
 #include "attendance/frmMoreShiftEmp.h"
 #include "attendance/frmMoreShiftInfo.h"
+#include "attendance/frmRegleaveInfo.h"
 #include "attendance/frmRegleaveType.h"
 #include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
@@ -228,6 +229,11 @@ const std::vector<WindowCase> &Windows()
         {"frmLiftPowerSet", true, [] { return Own(new frmLiftPowerSet); }},
         {"frmMoreShiftSchcme", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftSchcme")); }); }},
         {"frmWorkData", true, [] { return Own(new frmWorkData); }},
+        {"frmRegleave", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "Regleave", "cmdFind"); }); }},
+        {"frmRegleaveInfo", true, [] {
+             gRegleaveMode = QStringLiteral("new");
+             return Own(new frmRegleaveInfo);
+         }},
         {"frmExportExcel", true, [] {
              auto *exporter = new frmExportExcel;
              exporter->CallerName = QStringLiteral("frmUserManage");
@@ -768,6 +774,17 @@ void AddShiftSampleRows()
                {QStringLiteral("New Year"), QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Morning")),
                 QDate(2025, 1, 1), LangText(QStringLiteral("frmHolidayAdd"), QStringLiteral("Afternoon")), QString()});
     ExecuteSql(QStringLiteral("insert into RegleaveType(cRegleaveType) values('Sick'),('Annual'),('Personal')"));
+    // Leave and sign cards of today, which the registers list on their first search.
+    const QDateTime today(QDate::currentDate(), QTime(8, 30));
+    for (int e = 1; e <= 3; ++e) {
+        const QString emp = QStringLiteral("E%1").arg(e, 4, 10, QLatin1Char('0'));
+        ExecuteSql(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) "
+                                  "select ?,?,?,?,min(ID),'Doctor' from RegleaveType"),
+                   {QStringLiteral("QJ-") + today.toString(QStringLiteral("yyMMdd-000")) + QString::number(e), emp, today,
+                    today.addSecs(3600 * 4)});
+        ExecuteSql(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values(?,?,?,'Forgot the card')"),
+                   {QStringLiteral("BK-") + today.toString(QStringLiteral("yyMMdd-000")) + QString::number(e), emp, today});
+    }
 }
 
 void AddDeviceSampleRows();
@@ -1290,7 +1307,7 @@ void TestWindowLayout::screenshots()
             {"ViewJBReport", "alarm-report", "cmdFind"}, {"ViewDoorInOutPeopleReport", "in-out-people", "cmdWorkData"},
             {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""},
             {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
-            {"MoreShiftSchcme", "schedules", "cmdFind"},
+            {"MoreShiftSchcme", "schedules", "cmdFind"}, {"Regleave", "leave-register", "cmdFind"},
             {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
             {"mnuViewLog", "operation-log", "cmdFind"}};
         for (const Hosted &h : hosted) {
@@ -1347,7 +1364,7 @@ void TestWindowLayout::screenshots()
             {"frmSetCardProtocol", "card-protocol"}, {"frmWorkShift", "fixed-shift"}, {"frmHoliday", "holidays"},
             {"frmHolidayAdd", "holiday-editor"}, {"frmRegleaveType", "leave-types"},
             {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"},
-            {"frmWorkData", "attendance-calculation"},
+            {"frmWorkData", "attendance-calculation"}, {"frmRegleaveInfo", "leave-entry"},
             {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
             {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"},
             {"frmLiftPowerSet", "lift-rights-assignment"}};
