@@ -9,6 +9,11 @@
 #include "attendance/frmRegleave.h"
 #include "attendance/frmRegleaveInfo.h"
 #include "attendance/frmRegleaveType.h"
+#include "attendance/frmSignCard.h"
+#include "attendance/frmSignCardInfo.h"
+#include "attendance/frmViewReport.h"
+#include "attendance/frmWorkReport.h"
+#include "attendance/frmWorkReportInfo.h"
 #include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
 #include "shell/WindowRegistry.h"
@@ -27,4 +32,9 @@ void RegisterAttendanceWindows()
     RegisterWindowClass<frmWorkData>(QStringLiteral("frmWorkData"));
     RegisterWindowClass<frmRegleave>(QStringLiteral("frmRegleave"));
     RegisterWindowClass<frmRegleaveInfo>(QStringLiteral("frmRegleaveInfo"));
+    RegisterWindowClass<frmSignCard>(QStringLiteral("frmSignCard"));
+    RegisterWindowClass<frmSignCardInfo>(QStringLiteral("frmSignCardInfo"));
+    RegisterWindowClass<frmViewReport>(QStringLiteral("frmViewReport"));
+    RegisterWindowClass<frmWorkReport>(QStringLiteral("frmWorkReport"));
+    RegisterWindowClass<frmWorkReportInfo>(QStringLiteral("frmWorkReportInfo"));
 }

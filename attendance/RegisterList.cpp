@@ -62,12 +62,22 @@ QLabel *RegisterList::AddCaption(const QString &name, const QString &key)
     return label;
 }
 
-void RegisterList::PlaceFrame(const QList<QWidget *> &controls)
+void RegisterList::PlaceFrame(const QList<QList<QWidget *>> &rows)
 {
-    auto *row = new QHBoxLayout(Frame1);
-    for (QWidget *w : controls)
-        row->addWidget(w);
-    row->addStretch(1);
+    auto *frame = new QVBoxLayout(Frame1);
+    for (const QList<QWidget *> &controls : rows) {
+        auto *row = new QHBoxLayout;
+        for (QWidget *w : controls) {
+            // Dates show whole; a typed number or name has room for its usual length.
+            if (qobject_cast<QDateEdit *>(w))
+                w->setMinimumWidth(w->sizeHint().width());
+            else if (qobject_cast<QLineEdit *>(w))
+                w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("QJ-240305-00000")));
+            row->addWidget(w);
+        }
+        row->addStretch(1);
+        frame->addLayout(row);
+    }
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(1, Frame1);
 }

@@ -31,8 +31,8 @@ protected:
     QPushButton *AddBrowseButton(const QString &name);
     QDateEdit *AddDateBox(const QString &name, const QDate &date);
     QLabel *AddCaption(const QString &name, const QString &key);
-    // Puts `controls` in one row into Frame1, which lies under the toolbar.
-    void PlaceFrame(const QList<QWidget *> &controls);
+    // Puts the rows of controls into Frame1, which lies under the toolbar.
+    void PlaceFrame(const QList<QList<QWidget *>> &rows);
 
     // The list's query is `select` + `from` (which ends in its where clause) + the operator's
     // departments on E.vDepart; printing reads `printSelect` over the same rows.

@@ -45,11 +45,12 @@ frmRegleaveInfo::frmRegleaveInfo(QWidget *parent)
     // The leave type: one cell whose drop-down offers every type in ID order.
     txtTypeId = new CoolGrid(this);
     txtTypeId->setObjectName(QStringLiteral("txtTypeId"));
-    txtTypeId->SetCols(1);
+    txtTypeId->SetCols(2);
     txtTypeId->SetRows(2);
     txtTypeId->SetColBoolean(1, false);
-    txtTypeId->SetEditableCols({0});
-    txtTypeId->SetColWidth(0, 3000);
+    txtTypeId->SetEditableCols({1});
+    txtTypeId->SetColWidth(1, 3000);
+    txtTypeId->setColumnHidden(0, true);
     txtTypeId->horizontalHeader()->hide();
     txtTypeId->setFixedHeight(CoolGrid::TwipsToPixels(300) + 4);
     txtTypeId->setFixedWidth(CoolGrid::TwipsToPixels(3000) + 4);
@@ -59,7 +60,7 @@ frmRegleaveInfo::frmRegleaveInfo(QWidget *parent)
     for (Recordset rs = ExecuteSql(QStringLiteral("select ID,cRegleaveType from RegleaveType order by ID")); rs.IsOpen() && !rs.Eof();
          rs.MoveNext())
         types += rs.Text(0) + kSeparator + rs.Text(1) + QLatin1Char('|');
-    SetColComboList(txtTypeId, 0, types);
+    SetColComboList(txtTypeId, 1, types);
     LimitToColumn(txtCause, QStringLiteral("Regleave"), QStringLiteral("leave_cause"));
 
     auto *dates = new QWidget(this);
@@ -67,7 +68,7 @@ frmRegleaveInfo::frmRegleaveInfo(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(txtBeginDate);
     row->addWidget(txtBeginTime);
-    row->addWidget(new QLabel(QStringLiteral("--"), dates));
+    row->addWidget(AddLabel(QStringLiteral("lblTo"), QStringLiteral("To")));
     row->addWidget(txtEndDate);
     row->addWidget(txtEndTime);
     row->addStretch(1);
@@ -92,10 +93,10 @@ frmRegleaveInfo::frmRegleaveInfo(QWidget *parent)
 QString frmRegleaveInfo::TypeText() const
 {
     CommitGridEdit(txtTypeId);
-    return txtTypeId->TextMatrix(1, 0);
+    return txtTypeId->TextMatrix(1, 1);
 }
 
-void frmRegleaveInfo::SetTypeText(const QString &entry) { txtTypeId->SetTextMatrix(1, 0, entry); }
+void frmRegleaveInfo::SetTypeText(const QString &entry) { txtTypeId->SetTextMatrix(1, 1, entry); }
 
 bool frmRegleaveInfo::SaveDB()
 {

@@ -6,7 +6,10 @@
 #include "attendance/AttendanceWindows.h"
 #include "attendance/frmRegleave.h"
 #include "attendance/frmRegleaveInfo.h"
+#include "attendance/frmSignCard.h"
+#include "attendance/frmSignCardInfo.h"
 #include "core/WorkstationClock.h"
+#include "platform/ACRptEngine.h"
 #include "shell/CoolGrid.h"
 #include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"
@@ -36,6 +39,13 @@ private slots:
     void leaveSearch();
     void leaveDelete_data() { TestApp::AddEngineRows(); }
     void leaveDelete();
+    void signCardSave_data() { TestApp::AddEngineRows(); }
+    void signCardSave();
+    void signCardChecks_data() { TestApp::AddEngineRows(); }
+    void signCardChecks();
+    void signCardListAndDelete_data() { TestApp::AddEngineRows(); }
+    void signCardListAndDelete();
+    void printsRenderToPdf();
 };
 
 namespace {
@@ -444,6 +454,181 @@ void TestLeaveSignCard::leaveDelete()
     app.ui().clear();
     Trigger(&list, "cmdRegType");
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmRegleaveType"));
+}
+
+namespace {
+QStringList SignRows()
+{
+    return Rows(QStringLiteral("select cId,emp_id,") + Dialect::DateTimeText(QStringLiteral("sign_time"))
+                + QStringLiteral(",signcard_cause from SignCard order by cId,sign_time,emp_id"));
+}
+} // namespace
+
+void TestLeaveSignCard::signCardSave()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("u"), QStringLiteral("33=111111"));
+    People();
+    // The main employee signed by hand already at the second day's moment.
+    Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values('BK-old','E1',?,'')"),
+         {QDateTime(kDay.addDays(1), QTime(8, 0))});
+    frmSignCard list;
+    app.ui().modalHandlers = {[&](QDialog *d) {
+        auto *w = qobject_cast<frmSignCardInfo *>(d);
+        if (!w || w->txtId->text() != Number("BK-", kDay, 1) || w->txtTime->Text() != QLatin1String("00:01"))
+            return int(QDialog::Rejected);
+        w->txtEmpId->setText(QStringLiteral("E1"));
+        w->txtBeginDate->setDate(kDay);
+        w->txtEndDate->setDate(kDay.addDays(2));
+        w->txtTime->SetText(QStringLiteral("08:00"));
+        w->txtCause->setPlainText(QStringLiteral(" forgot "));
+        AddFurther(w->Grid, {QStringLiteral("E2"), QStringLiteral("E6"), QStringLiteral("E3")});
+        w->Grid->SetTicked(1, true);
+        w->Grid->SetTicked(3, true);
+        Press(w, "cmdOK");
+        return w->result();
+    }};
+    Trigger(&list, "cmdNew");
+    // 3 days: the main employee on 2 of them, 2 ticked further employees on each, day by day.
+    const QString d1 = QStringLiteral("2024-03-05 08:00:00"), d2 = QStringLiteral("2024-03-06 08:00:00"),
+                  d3 = QStringLiteral("2024-03-07 08:00:00");
+    const QString n1 = Number("BK-", kDay, 1);
+    QCOMPARE(SignRows(), (QStringList{n1 + "|E1|" + d1 + "|forgot", n1 + "|E1|" + d3 + "|forgot",
+                                      Number("BK-", kDay, 2) + "|E2|" + d1 + "|forgot", Number("BK-", kDay, 3) + "|E3|" + d1 + "|forgot",
+                                      Number("BK-", kDay, 4) + "|E2|" + d2 + "|forgot", Number("BK-", kDay, 5) + "|E3|" + d2 + "|forgot",
+                                      Number("BK-", kDay, 6) + "|E2|" + d3 + "|forgot", Number("BK-", kDay, 7) + "|E3|" + d3 + "|forgot", "BK-old|E1|" + d2 + "|"}));
+    // The list queried again under its filter: this month up to today (the 5th) holds the first day.
+    QCOMPARE(list.Grid()->Rows() - 1, 3);
+    QCOMPARE(StatusPanelText(2), Lang("frmSignCard", "Tip1") + "[3]");
+}
+
+void TestLeaveSignCard::signCardChecks()
+{
+    TESTAPP_FOR_ENGINE(app);
+    People();
+    gUserDeparts = QStringLiteral("Works");
+    gDepartFilter = BuildDepartFilter(gUserDeparts);
+    frmSignCardInfo w;
+    w.txtId->setText(Number("BK-", kDay, 1));
+    auto save = [&] {
+        app.ui().clear();
+        Press(&w, "cmdOK");
+        return app.ui().lastText();
+    };
+    QCOMPARE(save(), Lang("frmSignCardInfo", "SeleEmpFirst"));
+    app.ui().clear();
+    Press(&w, "cmdChoose"); // the chooser needs the main employee first
+    QCOMPARE(app.ui().lastText(), Lang("frmSignCardInfo", "SeleEmpFirst"));
+    QVERIFY(app.ui().modalNames.empty());
+    w.txtEmpId->setText(QStringLiteral("E3"));
+    QCOMPARE(save(), Lang("frmSignCardInfo", "EmpNotExist"));
+    w.txtEmpId->setText(QStringLiteral("E1"));
+    for (const char *bad : {"2_:00", "24:00"}) {
+        w.txtTime->SetText(QString::fromLatin1(bad));
+        QCOMPARE(save(), Lang("frmSignCardInfo", "ValidDateNeed"));
+    }
+    w.txtTime->SetText(QStringLiteral("00:01"));
+    w.txtBeginDate->setDate(kDay.addDays(1));
+    QCOMPARE(save(), Lang("frmSignCardInfo", "ValidDateNeed"));
+    QVERIFY(SignRows().isEmpty());
+    // One day, at the default minute after midnight.
+    w.txtBeginDate->setDate(kDay);
+    QCOMPARE(save(), QString());
+    QCOMPARE(SignRows(), QStringList{Number("BK-", kDay, 1) + "|E1|2024-03-05 00:01:00|"});
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+}
+
+void TestLeaveSignCard::signCardListAndDelete()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs(QStringLiteral("u"), QStringLiteral("33=111111"));
+    People();
+    auto add = [](const char *id, const char *emp, const QDateTime &when) {
+        Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values(?,?,?,'')"),
+             {QString::fromLatin1(id), QString::fromLatin1(emp), when});
+    };
+    add("BK-A", "E1", QDateTime(kDay.addDays(-2), QTime(0, 0)));   // midnight
+    add("BK-A", "E1", QDateTime(kDay.addDays(-1), QTime(0, 0)));   // the entry's next day
+    add("BK-A", "E2", QDateTime(kDay.addDays(-2), QTime(0, 0)));   // another employee, same number and moment
+    add("BK-B", "E3", QDateTime(kDay, QTime(0, 1)));               // 00:01 on the end date
+    add("BK-C", "120", QDateTime(kDay.addDays(1), QTime(0, 0)));   // after the end date
+    add("BK-D", "E1", QDateTime(kDay.addMonths(-1), QTime(9, 0))); // before the first day
+    frmSignCard list;
+    QCOMPARE(list.Grid()->Rows(), 1);
+    QCOMPARE(list.SBeginDate->date(), QDate(2024, 3, 1));
+    auto found = [&] {
+        Trigger(&list, "cmdFind");
+        QStringList rows;
+        for (int r = 1; r < list.Grid()->Rows(); ++r)
+            rows << list.Grid()->TextMatrix(r, 2) + "/" + list.Grid()->TextMatrix(r, 3);
+        rows.sort();
+        return rows.join(QLatin1Char(','));
+    };
+    QCOMPARE(found(), QStringLiteral("BK-A/E1,BK-A/E1,BK-A/E2,BK-B/E3"));
+    list.SignCardNO->setText(QStringLiteral("BK-D"));
+    QCOMPARE(found(), QStringLiteral("BK-D/E1"));
+    list.SignCardNO->clear();
+    list.txtEmpId->setText(QStringLiteral("E"));
+    list.cmbDepart->setCurrentIndex(list.cmbDepart->findText(QStringLiteral("Sales")));
+    QCOMPARE(found(), QStringLiteral("BK-A/E1,BK-A/E1,BK-A/E2,BK-B/E3"));
+    list.txtEmpId->clear();
+    QCOMPARE(found(), QStringLiteral("BK-B/E3"));
+    list.cmbDepart->setCurrentIndex(0);
+    list.SBeginDate->setDate(kDay.addDays(1));
+    list.SEndDate->setDate(kDay);
+    QCOMPARE(found(), QString());
+    list.SBeginDate->setDate(QDate(2024, 3, 1));
+    found();
+
+    // One day of a multi-day entry, at midnight: that row only, not the next day nor E2's.
+    int row = 0;
+    for (int r = 1; r < list.Grid()->Rows(); ++r)
+        if (list.Grid()->TextMatrix(r, 3) == QLatin1String("E1") && list.Grid()->TextMatrix(r, 5).startsWith(QLatin1String("2024-03-03")))
+            row = r;
+    QVERIFY(row > 0);
+    list.Grid()->SetTicked(row, true);
+    app.ui().clear();
+    Trigger(&list, "cmdDelete");
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(Rows(QStringLiteral("select emp_id,") + Dialect::DateTimeText(QStringLiteral("sign_time"))
+                  + QStringLiteral(" from SignCard where cId='BK-A' order by emp_id,sign_time")),
+             (QStringList{"E1|2024-03-04 00:00:00", "E2|2024-03-03 00:00:00"}));
+    QCOMPARE(list.Grid()->Rows() - 1, 3);
+    // Nothing ticked: the question, then the message.
+    app.ui().clear();
+    Trigger(&list, "cmdDelete");
+    QCOMPARE(app.ui().lastText(), Lang("frmSignCard", "SignNoSeleFirst"));
+}
+
+void TestLeaveSignCard::printsRenderToPdf()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("u"), QStringLiteral("32=111111/33=111111"));
+    People();
+    Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values('QJ-1','E1',?,?,3,'x')"),
+         {QDateTime(kDay, QTime(8, 0)), QDateTime(kDay, QTime(9, 0))});
+    Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values('BK-1','E1',?,'y')"), {QDateTime(kDay, QTime(8, 0))});
+    frmRegleave leave;
+    frmSignCard signs;
+    leave.RBeginDate->setDate(kDay);
+    for (RegisterList *list : std::initializer_list<RegisterList *>{&leave, &signs}) {
+        Trigger(list, "cmdPrint"); // before a search: nothing
+        QVERIFY(app.ui().modalNames.empty());
+        Trigger(list, "cmdFind");
+        Trigger(list, "cmdPrint");
+        QCOMPARE(app.ui().modalNames.size(), size_t(1));
+        app.ui().clear();
+        auto *engine = list->findChild<ACRptEngine *>(QStringLiteral("ACRptEngine1"));
+        const QString pdf = app.file(list->objectName() + QStringLiteral(".pdf"));
+        QVERIFY2(engine->RenderToPdf(pdf), qPrintable(engine->LastError()));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")})
+        for (const QString &name : {QStringLiteral("Regleave"), QStringLiteral("SignCard")}) {
+            ACRptEngine engine;
+            QVERIFY2(engine.SetReportFile(app.file(QStringLiteral("Reports/") + language + "/" + name + ".apt")), qPrintable(engine.LastError()));
+        }
 }
 
 QTEST_MAIN(TestLeaveSignCard)

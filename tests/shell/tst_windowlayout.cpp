@@ -16,6 +16,7 @@
 #include "attendance/frmMoreShiftInfo.h"
 #include "attendance/frmRegleaveInfo.h"
 #include "attendance/frmRegleaveType.h"
+#include "attendance/frmSignCardInfo.h"
 #include "attendance/frmWorkData.h"
 #include "attendance/frmWorkShift.h"
 #include "core/ColumnLengths.h"
@@ -234,6 +235,9 @@ const std::vector<WindowCase> &Windows()
              gRegleaveMode = QStringLiteral("new");
              return Own(new frmRegleaveInfo);
          }},
+        {"frmSignCard", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "SignCard", "cmdFind"); }); }},
+        {"frmSignCardInfo", true, [] { return Own(new frmSignCardInfo); }},
+        {"frmViewReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "ViewReport", "cmdFind"); }); }},
         {"frmExportExcel", true, [] {
              auto *exporter = new frmExportExcel;
              exporter->CallerName = QStringLiteral("frmUserManage");
@@ -1308,6 +1312,7 @@ void TestWindowLayout::screenshots()
             {"MacPower", "rights-list", "cmdFind"}, {"CardTempPowerManage", "temporary-card-rights", ""},
             {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
             {"MoreShiftSchcme", "schedules", "cmdFind"}, {"Regleave", "leave-register", "cmdFind"},
+            {"SignCard", "sign-card-register", "cmdFind"}, {"ViewReport", "swipe-report", "cmdFind"},
             {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
             {"mnuViewLog", "operation-log", "cmdFind"}};
         for (const Hosted &h : hosted) {
@@ -1365,6 +1370,7 @@ void TestWindowLayout::screenshots()
             {"frmHolidayAdd", "holiday-editor"}, {"frmRegleaveType", "leave-types"},
             {"frmMoreShiftInfo", "rotating-shift-editor"}, {"frmMoreShiftEmp", "schedule-generation"},
             {"frmWorkData", "attendance-calculation"}, {"frmRegleaveInfo", "leave-entry"},
+            {"frmSignCardInfo", "sign-card-entry"},
             {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
             {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"},
             {"frmLiftPowerSet", "lift-rights-assignment"}};
