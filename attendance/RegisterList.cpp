@@ -1,6 +1,11 @@
 #include "attendance/RegisterList.h"
 
+#include "attendance/EntryEditor.h"
+#include "core/Codes.h"
+#include "core/ErrorReport.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/WorkstationClock.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "personnel/frmQFind.h"
@@ -17,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 RegisterList::RegisterList(const QString &section, int functionId, QWidget *parent)
     : BoundListWindow(section, functionId, parent)
@@ -152,4 +158,41 @@ void RegisterList::BrowseInto(QLineEdit *box, const QString &mode)
     const QString chosen = QuickFind(mode, this);
     if (!chosen.isEmpty())
         box->setText(chosen);
+}
+
+void RegisterList::FormatRegisterGrid(const QList<int> &widths)
+{
+    CoolGrid *grid = Grid();
+    grid->SetCols(int(widths.size()));
+    grid->SetFormatString(Text(QStringLiteral("FormatString")));
+    grid->SetRowHeightMin(300);
+    grid->SetColBoolean(1, true);
+    grid->SetEditableCols({1});
+    for (int c = 1; c < widths.size(); ++c)
+        grid->SetColWidth(c, widths[c]);
+}
+
+void RegisterList::RunNewEntries(const QString &kind, const std::function<EntryEditor *()> &makeEditor,
+                                 const std::function<void()> &reload)
+{
+    for (bool next = true; next;) {
+        next = false;
+        if (!HasRight(gUserRights, FunctionId(), RightKind::Add)) {
+            ShowNoRight(RightKind::Add, QString::number(FunctionId()));
+            return;
+        }
+        QString number;
+        try {
+            number = GetNextCode(kind, WorkstationToday());
+        } catch (const RuntimeError &e) {
+            ShowErrorMessage(windowTitle(), QStringLiteral("cmdNew_Click"), e);
+            return;
+        }
+        std::unique_ptr<EntryEditor> editor(makeEditor());
+        editor->txtId->setText(number);
+        if (Ui::RunModal(editor.get()) == QDialog::Accepted) {
+            reload();
+            next = editor->GoOn;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 
+class EntryEditor;
 class QComboBox;
 class QDateEdit;
 class QFrame;
@@ -50,6 +51,11 @@ protected:
     // After the operator's yes, runs `remove` for each ticked row, then reloads; with nothing
     // ticked it says `noneKey` after the reload.
     void DeleteTicked(const QString &noneKey, const std::function<void(int row)> &remove);
+    // The register's grid: a tick column and read-only columns of `widths` (twips, column 0 first).
+    void FormatRegisterGrid(const QList<int> &widths);
+    // New entries, one after the other while the operator saves with "save and next": each
+    // entry window gets a fresh number of `kind`; after a save `reload` runs.
+    void RunNewEntries(const QString &kind, const std::function<EntryEditor *()> &makeEditor, const std::function<void()> &reload);
     // Runs the employee search `mode` and puts what was chosen into `box`.
     void BrowseInto(QLineEdit *box, const QString &mode);
 

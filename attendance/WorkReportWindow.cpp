@@ -118,12 +118,16 @@ void WorkReportWindow::PlaceFrame(const QList<QWidget *> &first)
                                                                                                        : QStringLiteral("Emplyee")));
     people->addWidget(txtEmpId);
     people->addWidget(CmdBrowse);
-    people->addWidget(chkWork);
-    people->addWidget(frameMoreCon);
     people->addStretch(1);
+    auto *more = new QHBoxLayout;
+    more->addWidget(chkWork);
+    more->addWidget(frameMoreCon);
+    more->addStretch(1);
+    frameMoreCon->setMinimumWidth(frameMoreCon->sizeHint().width());
     auto *rows = new QVBoxLayout(Frame1);
     rows->addLayout(top);
     rows->addLayout(people);
+    rows->addLayout(more);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(1, Frame1);
 }

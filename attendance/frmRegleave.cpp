@@ -64,18 +64,7 @@ frmRegleave::frmRegleave(QWidget *parent) : RegisterList(QStringLiteral("frmRegl
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
 
-void frmRegleave::FormatGrid()
-{
-    CoolGrid *grid = Grid();
-    grid->SetCols(10);
-    grid->SetFormatString(Text(QStringLiteral("FormatString")));
-    grid->SetRowHeightMin(300);
-    grid->SetColBoolean(1, true);
-    grid->SetEditableCols({1});
-    const int widths[] = {0, 500, 1500, 1500, 1500, 2000, 2000, 1500, 3000, 3000};
-    for (int c = 1; c < 10; ++c)
-        grid->SetColWidth(c, widths[c]);
-}
+void frmRegleave::FormatGrid() { FormatRegisterGrid({0, 500, 1500, 1500, 1500, 2000, 2000, 1500, 3000, 3000}); }
 
 void frmRegleave::GridDoubleClicked(int) { RunCommand(QStringLiteral("cmdUpdate")); }
 
@@ -97,27 +86,10 @@ void frmRegleave::FindRegleave()
 
 void frmRegleave::cmdNew_Click()
 {
-    for (bool next = true; next;) {
-        next = false;
-        if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-            ShowNoRight(RightKind::Add, QString::number(kFunction));
-            return;
-        }
+    RunNewEntries(kLeaveKind, [this] {
         gRegleaveMode = QStringLiteral("new");
-        QString number;
-        try {
-            number = GetNextCode(kLeaveKind, WorkstationToday());
-        } catch (const RuntimeError &e) {
-            ShowErrorMessage(windowTitle(), QStringLiteral("cmdNew_Click"), e);
-            return;
-        }
-        frmRegleaveInfo editor(this);
-        editor.txtId->setText(number);
-        if (Ui::RunModal(&editor) == QDialog::Accepted) {
-            LoadData();
-            next = editor.GoOn;
-        }
-    }
+        return new frmRegleaveInfo(this);
+    }, [this] { LoadData(); });
 }
 
 void frmRegleave::EditRegleave()

@@ -57,18 +57,7 @@ frmSignCard::frmSignCard(QWidget *parent) : RegisterList(QStringLiteral("frmSign
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
 
-void frmSignCard::FormatGrid()
-{
-    CoolGrid *grid = Grid();
-    grid->SetCols(8);
-    grid->SetFormatString(Text(QStringLiteral("FormatString")));
-    grid->SetRowHeightMin(300);
-    grid->SetColBoolean(1, true);
-    grid->SetEditableCols({1});
-    const int widths[] = {0, 500, 1500, 1500, 1500, 2000, 3000, 3000};
-    for (int c = 1; c < 8; ++c)
-        grid->SetColWidth(c, widths[c]);
-}
+void frmSignCard::FormatGrid() { FormatRegisterGrid({0, 500, 1500, 1500, 1500, 2000, 3000, 3000}); }
 
 void frmSignCard::cmdFind_Click()
 {
@@ -88,26 +77,7 @@ void frmSignCard::cmdFind_Click()
 
 void frmSignCard::cmdNew_Click()
 {
-    for (bool next = true; next;) {
-        next = false;
-        if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-            ShowNoRight(RightKind::Add, QString::number(kFunction));
-            return;
-        }
-        QString number;
-        try {
-            number = GetNextCode(kSignCardKind, WorkstationToday());
-        } catch (const RuntimeError &e) {
-            ShowErrorMessage(windowTitle(), QStringLiteral("cmdNew_Click"), e);
-            return;
-        }
-        frmSignCardInfo editor(this);
-        editor.txtId->setText(number);
-        if (Ui::RunModal(&editor) == QDialog::Accepted) {
-            RunCommand(QStringLiteral("cmdFind"));
-            next = editor.GoOn;
-        }
-    }
+    RunNewEntries(kSignCardKind, [this] { return new frmSignCardInfo(this); }, [this] { RunCommand(QStringLiteral("cmdFind")); });
 }
 
 void frmSignCard::DeleteSignCards()

@@ -238,6 +238,8 @@ const std::vector<WindowCase> &Windows()
         {"frmSignCard", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "SignCard", "cmdFind"); }); }},
         {"frmSignCardInfo", true, [] { return Own(new frmSignCardInfo); }},
         {"frmViewReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "ViewReport", "cmdFind"); }); }},
+        {"frmWorkReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "WorkReport", "cmdFind"); }); }},
+        {"frmWorkReportInfo", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "WorkReportInfo", "cmdFind"); }); }},
         {"frmExportExcel", true, [] {
              auto *exporter = new frmExportExcel;
              exporter->CallerName = QStringLiteral("frmUserManage");
@@ -788,6 +790,13 @@ void AddShiftSampleRows()
                     today.addSecs(3600 * 4)});
         ExecuteSql(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values(?,?,?,'Forgot the card')"),
                    {QStringLiteral("BK-") + today.toString(QStringLiteral("yyMMdd-000")) + QString::number(e), emp, today});
+        // The calculated month and today's day row, which the attendance reports list.
+        ExecuteSql(QStringLiteral("insert into WorkReportMonth(vEmp_id,YM,iMonthDay,iLateCe,iLeaveCe,fAbsent,fOverTime,fRegType1) "
+                                  "values(?,?,22,?,1,'0.50','3.5','1.00')"),
+                   {emp, QStringLiteral("%1-%2").arg(today.date().year()).arg(today.date().month()), e});
+        ExecuteSql(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,cRin1,cRout1,fLate,fLeave,fOverTime,fAbsent,fRegType1) "
+                                  "values(?,?,'08:05','17:02','5','0','0.5','0','0')"),
+                   {emp, today.date()});
     }
 }
 
@@ -1313,6 +1322,7 @@ void TestWindowLayout::screenshots()
             {"MoreShift", "rotating-shifts", ""}, {"MoreShiftRule", "shift-rules", ""},
             {"MoreShiftSchcme", "schedules", "cmdFind"}, {"Regleave", "leave-register", "cmdFind"},
             {"SignCard", "sign-card-register", "cmdFind"}, {"ViewReport", "swipe-report", "cmdFind"},
+            {"WorkReport", "monthly-attendance-report", "cmdFind"}, {"WorkReportInfo", "daily-attendance-report", "cmdFind"},
             {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
             {"mnuViewLog", "operation-log", "cmdFind"}};
         for (const Hosted &h : hosted) {
