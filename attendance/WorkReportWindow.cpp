@@ -194,5 +194,5 @@ void WorkReportWindow::PrintShown(const QString &dataSet)
 {
     if (!IsQueried || m_printSql.isEmpty())
         return;
-    PrintRecordList(this, ACRptEngine1, dataSet, m_printSql, m_params, LeaveNameVariables(LeaveSlotNames()));
+    PrintRecordList(this, ACRptEngine1, dataSet, m_printSql, m_params, QString(), LeaveNameVariables(LeaveSlotNames()));
 }
