@@ -61,8 +61,8 @@ bool Fill(int employees, QString *error)
                               {id, d, d.dayOfWeek() == 7 ? 0 : 1});
         }
         if (i >= 200 && i < 250)
-            writer.Run(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values('QJ-1',?,?,?,2,'')"),
-                       {id, QDateTime(QDate(2024, 3, 12), QTime(8, 0)), QDateTime(QDate(2024, 3, 13), QTime(17, 0))});
+            writer.Run(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values(?,?,?,?,2,'')"),
+                       {QStringLiteral("QJ-%1").arg(i), id, QDateTime(QDate(2024, 3, 12), QTime(8, 0)), QDateTime(QDate(2024, 3, 13), QTime(17, 0))});
     }
     if (!writer.Commit()) {
         *error = writer.Error();

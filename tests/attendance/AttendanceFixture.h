@@ -104,8 +104,10 @@ inline int LeaveTypeId(int position)
 
 inline void Leave(const QString &begin, const QString &end, int typeId, const QString &emp = QStringLiteral("E1"))
 {
-    Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values('QJ-1',?,?,?,?,'')"),
-         {emp, At(begin + QStringLiteral(":00")), At(end + QStringLiteral(":00")), typeId});
+    // A leave number is one entry's.
+    static int number = 0;
+    Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values(?,?,?,?,?,'')"),
+         {QStringLiteral("QJ-%1").arg(++number), emp, At(begin + QStringLiteral(":00")), At(end + QStringLiteral(":00")), typeId});
 }
 
 // Runs the calculation for the employees on one road; false (and a warning) when one failed.
