@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "records/RecordFilterPanel.h"
 #include "records/TickList.h"
+#include "shell/OpeningSize.h"
 #include "shell/WindowRegistry.h"
 
 #include <QListWidget>
@@ -50,6 +51,7 @@ frmViewReport::frmViewReport(QWidget *parent) : BoundListWindow(QStringLiteral("
         const QString text = rs.Text(1) + QLatin1Char('(') + rs.Text(2) + QStringLiteral(")--") + rs.Text(3) + QLatin1Char('-') + rs.Text(0);
         AddTickItem(listAllReader, text, QVariantList{rs.Text(1), rs.Value(0)});
     }
+    FitListsToEntries({listAllReader});
     connect(listAllReader, &QListWidget::itemChanged, this, &frmViewReport::ReaderTicked);
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
