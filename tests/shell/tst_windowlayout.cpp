@@ -1391,6 +1391,51 @@ void TestWindowLayout::screenshots()
             if (w)
                 save(w.get(), name);
         }
+        {
+            // A passenger lift with floor rights of the sample cards, its settings and a day of
+            // its card and alarm records.
+            ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) "
+                                      "values('M0004','0600012','TCP/IP','192.168.1.22','60000','Passenger lift')"));
+            ExecuteSql(QStringLiteral("insert into MJ_LiftInfo(cLiftId,vLiftInfo,vLiftDescription) values('M0004',?,'')"),
+                       {QStringLiteral("iLiftDelay=3\r\nbLiftPassword=1\r\n")});
+            const char *masks[] = {"FF01000000000000", "0F00000000000000", "0102040810204080", "FFFFFFFFFFFFFFFF", "3000000000000000"};
+            int i = 0;
+            for (Recordset rs = ExecuteSql(QStringLiteral("select vCardNoH from Employee where vCardNoH<>'' order by vEmp_id"));
+                 !rs.Eof(); rs.MoveNext(), ++i) {
+                const QString card = rs.Text(QStringLiteral("vCardNoH"));
+                ExecuteSql(QStringLiteral("insert into MJ_LiftPowerInfo(vCardNo,cMacId,vPowerInfo,cTimeId) values(?,'M0004',?,?)"),
+                           {card, QLatin1String(masks[i % 5]), 1 + i % 3});
+                ExecuteSql(QStringLiteral("insert into MJ_LiftRecords(vCardNo,dTime,iFlag,vMacSn,mDescription) values(?,?,?,'0600012',?)"),
+                           {card, QDateTime(QDate::currentDate(), QTime(8 + i, 12)), i == 3 ? 6 : 134,
+                            LangText(QStringLiteral("Public"), i == 3 ? QStringLiteral("NotPassed") : QStringLiteral("Passed"))});
+            }
+            for (int k = 0; k < 3; ++k)
+                ExecuteSql(QStringLiteral("insert into MJ_LiftBJRecords(vCardNo,vCardNoD,vCardNoH,dTime,iFlag,vMacSn,mDescription) "
+                                          "values(?,?,?,?,6,'0600012',?)"),
+                           {QStringLiteral("0021%1").arg(4660 + k, 4, 10, QLatin1Char('0')), QString::number(21 * 65536 + 4660 + k),
+                            QStringLiteral("%1").arg(21 * 65536 + 4660 + k, 8, 16, QLatin1Char('0')).toUpper(),
+                            QDateTime(QDate::currentDate(), QTime(18, 20 + 7 * k)),
+                            LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"))});
+            const std::pair<const char *, const char *> lists[] = {{"frmLiftPowerInfo", "lift-rights-list"},
+                                                                   {"frmLiftReportDetail", "lift-card-report"},
+                                                                   {"frmLiftBJReportDetail", "lift-alarm-report"}};
+            for (const auto &[window, name] : lists) {
+                std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window));
+                QVERIFY(w);
+                w->resize(1100, 700);
+                QVERIFY(QMetaObject::invokeMethod(w.get(), "cmdFind_Click"));
+                qobject_cast<ListWindow *>(w.get())->Grid()->SetRow(1); // the rights list shows its floors
+                save(w.get(), name);
+            }
+            std::unique_ptr<QWidget> settings = OpenRegistered(QStringLiteral("frmLiftInfo"));
+            QVERIFY(settings);
+            auto *liftId = settings->findChild<QLineEdit *>(QStringLiteral("txtLiftId"));
+            QVERIFY(liftId);
+            liftId->setText(QStringLiteral("M0004"));
+            settings->findChild<QLineEdit *>(QStringLiteral("txtLiftDelay"))->setText(QStringLiteral("3"));
+            settings->findChild<QCheckBox *>(QStringLiteral("chkIsPassword"))->setChecked(true);
+            save(settings.get(), "lift-settings");
+        }
     }
 }
 
