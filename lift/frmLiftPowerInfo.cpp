@@ -48,7 +48,7 @@ struct AtExit {
 };
 } // namespace
 
-frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLiteral("frmLiftPowerInfo"), kFunction, parent)
+frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : RightsListWindow(QStringLiteral("frmLiftPowerInfo"), kFunction, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
     AddStartCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), 0, [this] { cmdFind_Click(); });
@@ -58,18 +58,9 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLit
         cmdFind_Click();
     });
     AddStartCommand(QStringLiteral("cmdDelePower"), QStringLiteral("DelePower"), RightKind::Delete, [this] { cmdDelePower_Click(); });
-    AddCommand(QStringLiteral("cmdStopDele"), QStringLiteral("StopDelePower"), 0, [this] {
-        if (m_action == Action::Delete)
-            m_stop = true;
-    });
+    AddStopCommand(QStringLiteral("cmdStopDele"), QStringLiteral("StopDelePower"), Action::Delete);
     AddStartCommand(QStringLiteral("cmdUpPower"), QStringLiteral("UploadPower"), RightKind::Add, [this] { cmdUpPower_Click(); });
-    AddCommand(QStringLiteral("cmdStopUp"), QStringLiteral("StopUploadPower"), 0, [this] {
-        if (m_action != Action::Upload)
-            return;
-        m_stop = true;
-        ProcBar->setValue(0);
-        Command(QStringLiteral("cmdStopUp"))->setEnabled(false);
-    });
+    AddStopCommand(QStringLiteral("cmdStopUp"), QStringLiteral("StopUploadPower"), Action::Upload);
     AddStartCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export, [this] {
         if (!m_listSql.isEmpty())
             RunExportWindow(this, QStringLiteral("frmLiftPowerInfo"));
@@ -78,8 +69,6 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLit
     AddCommand(QStringLiteral("cmdSeleAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
     AddCommand(QStringLiteral("cmdDeleAll"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
-    Command(QStringLiteral("cmdStopDele"))->setEnabled(false);
-    Command(QStringLiteral("cmdStopUp"))->setEnabled(false);
 
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Label3 = NamedControl<QLabel>("Label3", Frame1);
@@ -131,8 +120,7 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLit
 
     connect(CmdBrowse, &QPushButton::clicked, this, &frmLiftPowerInfo::CmdBrowse_Click);
     connect(Grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { ShowRowFloors(); });
-    // Only the upload tests the stop between the sends of one right.
-    m_sender.SetGoOn([this] { return m_action != Action::Upload || !m_stop; });
+    SetRunFrames(Frame1, Frame2, ProcBar);
 
     FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
     FormatGrid();
@@ -141,16 +129,6 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : BoundListWindow(QStringLit
     Label3->setText(Text(QStringLiteral("Depart")));
     Label4->setText(Text(QStringLiteral("Employee")));
     cmdFind_Click();
-}
-
-void frmLiftPowerInfo::AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run)
-{
-    m_startKeys << key;
-    // Refused while a run goes on, whichever road asks.
-    AddCommand(key, captionKey, rightPosition, [this, run = std::move(run)] {
-        if (!IsRunning())
-            run();
-    });
 }
 
 void frmLiftPowerInfo::FormatGrid()
@@ -199,7 +177,7 @@ void frmLiftPowerInfo::cmdFind_Click()
     m_listSql = QStringLiteral("select '' as cSele,E.vEmp_id,E.") + CardColumn()
                 + QStringLiteral(" as vCardNo,E.vEmp_name,E.vDepart,PL.cMacId,PL.cTimeId,PL.vCardNo as vCardNoH "
                                  "from MJ_LiftPowerInfo as PL,Employee as E,MJ_MacInfo as M "
-                                 "where M.cMacId=PL.cMacId and PL.vCardNo=E.vCardNoH")
+                                 "where M.cMacId=PL.cMacId and PL.vCardNo=E.vCardNoH and E.vCardNoH<>''")
                 + m_listWhere;
     SetList(m_listSql, params);
     ShowRowFloors();
@@ -244,37 +222,9 @@ void frmLiftPowerInfo::cmdPrint_Click()
                     QStringLiteral("select '' as cSele,E.vEmp_id,E.") + CardColumn()
                         + QStringLiteral(" as vCardNo,E.vEmp_name,E.vDepart,PL.cMacId,PL.cTimeId,PL.vPowerInfo "
                                          "from MJ_LiftPowerInfo as PL,Employee as E,MJ_MacInfo as M "
-                                         "where M.cMacId=PL.cMacId and PL.vCardNo=E.vCardNoH")
+                                         "where M.cMacId=PL.cMacId and PL.vCardNo=E.vCardNoH and E.vCardNoH<>''")
                         + m_listWhere,
                     m_params);
-}
-
-bool frmLiftPowerInfo::Yield()
-{
-    QCoreApplication::processEvents();
-    return !m_stop;
-}
-
-void frmLiftPowerInfo::BeginAction(Action action)
-{
-    m_action = action;
-    m_stop = false;
-    for (const QString &key : m_startKeys)
-        Command(key)->setEnabled(false);
-    Command(action == Action::Upload ? QStringLiteral("cmdStopUp") : QStringLiteral("cmdStopDele"))->setEnabled(true);
-}
-
-void frmLiftPowerInfo::EndAction()
-{
-    m_action = Action::None;
-    m_stop = true;
-    Frame2->hide();
-    Frame1->show();
-    ProcBar->setValue(0);
-    for (const QString &key : m_startKeys)
-        Command(key)->setEnabled(true);
-    Command(QStringLiteral("cmdStopUp"))->setEnabled(false);
-    Command(QStringLiteral("cmdStopDele"))->setEnabled(false);
 }
 
 void frmLiftPowerInfo::cmdUpPower_Click()

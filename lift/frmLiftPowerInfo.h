@@ -5,9 +5,7 @@
 // and every way out of it is idle again.
 #pragma once
 
-#include "controllers/ControllerExchange.h"
-#include "records/BoundListWindow.h"
-#include "rights/RightCommands.h"
+#include "rights/RightsListWindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -18,14 +16,12 @@ class QProgressBar;
 class QPushButton;
 class SplitPanel;
 
-class frmLiftPowerInfo : public BoundListWindow {
+class frmLiftPowerInfo : public RightsListWindow {
     Q_OBJECT
 public:
     explicit frmLiftPowerInfo(QWidget *parent = nullptr);
 
     void LoadData() override;
-    bool IsRunning() const { return m_action != Action::None; }
-    ControllerExchange &Exchange() { return m_exchange; }
 
 public slots:
     void cmdFind_Click();
@@ -40,22 +36,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Action { None, Upload, Delete };
-
-    void AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run);
-    void BeginAction(Action action);
-    void EndAction();
-    bool Yield();
     QString Where(QVariantList *params) const;
     QString CardColumn() const;
 
-    ControllerExchange m_exchange;
-    RightSender m_sender{m_exchange};
-    Action m_action = Action::None;
-    bool m_stop = true;
     QString m_listSql;    // the list's query; empty until the first Find
     QString m_listWhere;  // its condition and order, for the print
-    QStringList m_startKeys;
 
     QGroupBox *Frame1, *Frame2;
     QLabel *Label1, *Label3, *Label4, *Label6, *lblIndex, *lblCount;

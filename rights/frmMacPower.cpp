@@ -43,7 +43,7 @@ struct AtExit {
 };
 } // namespace
 
-frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmMacPower"), kFunction, parent)
+frmMacPower::frmMacPower(QWidget *parent) : RightsListWindow(QStringLiteral("frmMacPower"), kFunction, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
     AddStartCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
@@ -53,18 +53,9 @@ frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmM
         LoadData();
     });
     AddStartCommand(QStringLiteral("cmdDelete"), QStringLiteral("DelePower"), RightKind::Delete, [this] { cmdDelete_Click(); });
-    AddCommand(QStringLiteral("cmdStopDel"), QStringLiteral("StopDele"), 0, [this] {
-        if (m_action == Action::Delete)
-            m_stop = true;
-    });
+    AddStopCommand(QStringLiteral("cmdStopDel"), QStringLiteral("StopDele"), Action::Delete);
     AddStartCommand(QStringLiteral("cmdUpPower"), QStringLiteral("UploadPower"), RightKind::Add, [this] { cmdUpPower_Click(); });
-    AddCommand(QStringLiteral("cmdStopPower"), QStringLiteral("StopUpload"), 0, [this] {
-        if (m_action != Action::Upload)
-            return;
-        m_stop = true;
-        ProcBar->setValue(0);
-        Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
-    });
+    AddStopCommand(QStringLiteral("cmdStopPower"), QStringLiteral("StopUpload"), Action::Upload);
     AddStartCommand(QStringLiteral("cmdTo"), QStringLiteral("Export"), RightKind::Export, [this] {
         if (!m_listSql.isEmpty() && Grid()->Rows() > 1)
             RunExportWindow(this, QStringLiteral("frmMacPower"));
@@ -73,8 +64,6 @@ frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmM
     AddStartCommand(QStringLiteral("cmdAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
     AddStartCommand(QStringLiteral("cmdAllDel"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
-    Command(QStringLiteral("cmdStopDel"))->setEnabled(false);
-    Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
 
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Label1 = NamedControl<QLabel>("Label1", Frame1);
@@ -126,10 +115,9 @@ frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmM
         box->insertWidget(1, Frame1);
         box->insertWidget(2, Frame2);
     }
+    SetRunFrames(Frame1, Frame2, ProcBar);
 
     connect(CmdBrowse, &QPushButton::clicked, this, &frmMacPower::CmdBrowse_Click);
-    // Only the upload tests the stop between the sends of one right.
-    m_sender.SetGoOn([this] { return m_action != Action::Upload || !m_stop; });
 
     FillFilters();
     FormatGrid();
@@ -139,16 +127,6 @@ frmMacPower::frmMacPower(QWidget *parent) : BoundListWindow(QStringLiteral("frmM
     Label2->setText(Text(QStringLiteral("DoorName")));
     Label3->setText(Text(QStringLiteral("Depart")));
     Label4->setText(Text(QStringLiteral("Employee")));
-}
-
-void frmMacPower::AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run)
-{
-    m_startKeys << key;
-    // Refused while an action runs, whichever road (toolbar, pop-up, a call) asks.
-    AddCommand(key, captionKey, rightPosition, [this, run = std::move(run)] {
-        if (!IsRunning())
-            run();
-    });
 }
 
 void frmMacPower::FillFilters()
@@ -260,34 +238,6 @@ void frmMacPower::cmdPrint_Click()
         return;
     gListSql = m_listSql;
     PrintList(QStringLiteral("MJPowerInfo"));
-}
-
-bool frmMacPower::Yield()
-{
-    QCoreApplication::processEvents();
-    return !m_stop;
-}
-
-void frmMacPower::BeginAction(Action action)
-{
-    m_action = action;
-    m_stop = false;
-    for (const QString &key : m_startKeys)
-        Command(key)->setEnabled(false);
-    Command(action == Action::Upload ? QStringLiteral("cmdStopPower") : QStringLiteral("cmdStopDel"))->setEnabled(true);
-}
-
-void frmMacPower::EndAction()
-{
-    m_action = Action::None;
-    m_stop = true;
-    Frame2->hide();
-    Frame1->show();
-    ProcBar->setValue(0);
-    for (const QString &key : m_startKeys)
-        Command(key)->setEnabled(true);
-    Command(QStringLiteral("cmdStopPower"))->setEnabled(false);
-    Command(QStringLiteral("cmdStopDel"))->setEnabled(false);
 }
 
 void frmMacPower::cmdUpPower_Click()

@@ -5,9 +5,7 @@
 // works on the very right the row shows. One action at a time; every way out of it is idle again.
 #pragma once
 
-#include "controllers/ControllerExchange.h"
-#include "records/BoundListWindow.h"
-#include "rights/RightCommands.h"
+#include "rights/RightsListWindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -16,7 +14,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class frmMacPower : public BoundListWindow {
+class frmMacPower : public RightsListWindow {
     Q_OBJECT
     Q_PROPERTY(bool IsQueried MEMBER IsQueried)
 public:
@@ -26,8 +24,6 @@ public:
 
     // Shows the list of the last query; nothing before the first query.
     void LoadData() override;
-    bool IsRunning() const { return m_action != Action::None; }
-    ControllerExchange &Exchange() { return m_exchange; }
 
 public slots:
     void cmdFind_Click();
@@ -41,22 +37,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Action { None, Upload, Delete };
-
     void FillFilters();
     QString ChosenDoorId() const;
-    // Adds a command that no running action lets start.
-    void AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run);
-    void BeginAction(Action action);
-    void EndAction();
-    bool Yield();
-
-    ControllerExchange m_exchange;
-    RightSender m_sender{m_exchange};
-    Action m_action = Action::None;
-    bool m_stop = true;
     QString m_listSql; // the last query; empty until the first Find
-    QStringList m_startKeys;
 
     QGroupBox *Frame1, *Frame2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label6, *Label7, *lblIndex, *lblCount;

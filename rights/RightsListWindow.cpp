@@ -1,0 +1,75 @@
+#include "rights/RightsListWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QProgressBar>
+
+RightsListWindow::RightsListWindow(const QString &section, int functionId, QWidget *parent)
+    : BoundListWindow(section, functionId, parent)
+{
+    // Stop ends an upload between two tries of one right too.
+    m_sender.SetGoOn([this] { return m_action != Action::Upload || !m_stop; });
+}
+
+void RightsListWindow::AddStartCommand(const QString &key, const QString &captionKey, int rightPosition, std::function<void()> run)
+{
+    m_startKeys << key;
+    AddCommand(key, captionKey, rightPosition, [this, run = std::move(run)] {
+        if (!IsRunning())
+            run();
+    });
+}
+
+void RightsListWindow::AddStopCommand(const QString &key, const QString &captionKey, Action action)
+{
+    (action == Action::Upload ? m_stopUpload : m_stopDelete) = key;
+    AddCommand(key, captionKey, 0, [this, key, action] {
+        if (m_action != action)
+            return;
+        m_stop = true;
+        if (action == Action::Upload) {
+            if (m_bar)
+                m_bar->setValue(0);
+            Command(key)->setEnabled(false);
+        }
+    });
+    Command(key)->setEnabled(false);
+}
+
+void RightsListWindow::SetRunFrames(QWidget *filters, QWidget *progress, QProgressBar *bar)
+{
+    m_filters = filters;
+    m_progress = progress;
+    m_bar = bar;
+}
+
+bool RightsListWindow::Yield()
+{
+    QCoreApplication::processEvents();
+    return !m_stop;
+}
+
+void RightsListWindow::BeginAction(Action action)
+{
+    m_action = action;
+    m_stop = false;
+    for (const QString &key : m_startKeys)
+        Command(key)->setEnabled(false);
+    Command(action == Action::Upload ? m_stopUpload : m_stopDelete)->setEnabled(true);
+}
+
+void RightsListWindow::EndAction()
+{
+    m_action = Action::None;
+    m_stop = true;
+    if (m_progress)
+        m_progress->hide();
+    if (m_filters)
+        m_filters->show();
+    if (m_bar)
+        m_bar->setValue(0);
+    for (const QString &key : m_startKeys)
+        Command(key)->setEnabled(true);
+    Command(m_stopUpload)->setEnabled(false);
+    Command(m_stopDelete)->setEnabled(false);
+}
