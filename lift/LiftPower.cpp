@@ -10,7 +10,7 @@ namespace {
 const QString kRightColumns = QStringLiteral(
     "select M.cMacId,M.cMacSn,M.vConnType,M.vIP,M.vCom,P.vCardNo,P.cTimeId,P.vPowerInfo,E.vEmp_id,E.vEmp_name,"
     "E.vDoorPassword,E.dBeginDate,E.dEndDate from MJ_MacInfo as M,MJ_LiftPowerInfo as P,Employee as E "
-    "where P.vCardNo=E.vCardNoH and M.cMacId=P.cMacId");
+    "where P.vCardNo=E.vCardNoH and E.vCardNoH<>'' and M.cMacId=P.cMacId");
 
 int HexValue(QChar c)
 {
@@ -220,7 +220,7 @@ CardRightsOutcome UpLiftPowerByCardNo(RightSender &sender, const QString &cardHe
 {
     CardRightsOutcome out;
     QStringList lifts;
-    Recordset rs = ExecuteSql(QStringLiteral("select P.cMacId from MJ_LiftPowerInfo P,Employee E where P.vCardNo=E.vCardNoH "
+    Recordset rs = ExecuteSql(QStringLiteral("select P.cMacId from MJ_LiftPowerInfo P,Employee E where P.vCardNo=E.vCardNoH and E.vCardNoH<>'' "
                                              "and P.vCardNo=? order by P.cMacId"),
                               {cardHex});
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())

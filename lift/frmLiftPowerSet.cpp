@@ -394,7 +394,7 @@ void frmLiftPowerSet::LoadDistributedList()
         FillList(ListView3,
                  QStringLiteral("select E.") + CardColumn()
                      + QStringLiteral(",E.vEmp_id,E.vEmp_name,E.vDepart,P.vPowerInfo,P.cTimeId,E.vCardNoH from MJ_LiftPowerInfo as P,"
-                                      "Employee as E,MJ_MacInfo as M where P.cMacId=M.cMacId and P.vCardNo=E.vCardNoH and P.cMacId=?")
+                                      "Employee as E,MJ_MacInfo as M where P.cMacId=M.cMacId and P.vCardNo=E.vCardNoH and E.vCardNoH<>'' and P.cMacId=?")
                      + limit.sql + QStringLiteral(" order by E.vEmp_id,E.vCardNoH"),
                  QVariantList{subject->text(0)} + limit.params);
     } else {
