@@ -208,23 +208,9 @@ void frmRegLost::cmdFind_Click()
     QString sql = QStringLiteral("select vEmp_ID,vEmp_Name,") + card + QStringLiteral(",vDepart,vDoorPassword,")
                   + Dialect::DateText(QStringLiteral("dBeginDate")) + QStringLiteral("||','||")
                   + Dialect::DateText(QStringLiteral("dEndDate")) + QStringLiteral(" AS dBeginEndDate from Employee");
-    QStringList where;
     QVariantList params;
-    const QString search = txtEmpId->text();
-    if (!search.trimmed().isEmpty()) {
-        where << QStringLiteral("(vEmp_id LIKE ? ESCAPE '!' or vEmp_name LIKE ? ESCAPE '!' or vCardNo LIKE ? ESCAPE '!')");
-        const QString pattern = LikePrefix(search);
-        params << pattern << pattern << pattern;
-    } else if (cmbDepart->currentIndex() > 0) {
-        where << QStringLiteral("vDepart=?");
-        params << cmbDepart->currentText();
-    }
-    // The operator's departments restrict every alternative.
-    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QString());
-    if (!limit.sql.isEmpty()) {
-        where << limit.sql;
-        params += limit.params;
-    }
+    const QStringList where =
+        EmployeeSearchConditions(txtEmpId->text(), cmbDepart->currentIndex() > 0 ? cmbDepart->currentText() : QString(), &params);
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
     m_listSql = sql + QStringLiteral(" order by vEmp_ID");

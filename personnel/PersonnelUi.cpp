@@ -2,6 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/Rights.h"
+#include "core/TextRules.h"
 #include "platform/IniFile.h"
 
 #include <QDialog>
@@ -47,6 +49,25 @@ QString DefaultDoorPassword()
     const QString value = IniFile::ReadValue(gAppPath + QStringLiteral("dbconnect.ini"), QStringLiteral("DoorPassword"),
                                              QStringLiteral("Default")).trimmed();
     return value.isEmpty() ? QStringLiteral("481937") : value;
+}
+
+QStringList EmployeeSearchConditions(const QString &search, const QString &depart, QVariantList *params)
+{
+    QStringList where;
+    if (!search.trimmed().isEmpty()) {
+        where << QStringLiteral("(vEmp_id LIKE ? ESCAPE '!' or vEmp_name LIKE ? ESCAPE '!' or vCardNo LIKE ? ESCAPE '!')");
+        const QString pattern = LikePrefix(search);
+        *params << pattern << pattern << pattern;
+    } else if (!depart.isEmpty()) {
+        where << QStringLiteral("vDepart=?");
+        *params << depart;
+    }
+    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QString());
+    if (!limit.sql.isEmpty()) {
+        where << limit.sql;
+        *params += limit.params;
+    }
+    return where;
 }
 
 } // namespace Personnel

@@ -5,6 +5,8 @@
 #include "platform/Ui.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 class QWidget;
 
@@ -20,4 +22,8 @@ int ShowModal(QWidget *window, QWidget *parent = nullptr);
 // The door password a new employee starts with and the controllers treat as "no password":
 // dbconnect.ini [DoorPassword] Default, "481937" when unset.
 QString DefaultDoorPassword();
+// The conditions of the employee lists' search: a typed text begins the number, the name or the
+// card as stored ("%", "_" and "!" match themselves), else the chosen department (empty for all);
+// the operator's departments restrict either. Their values are appended to `params`.
+QStringList EmployeeSearchConditions(const QString &search, const QString &depart, QVariantList *params);
 } // namespace Personnel

@@ -47,18 +47,6 @@ const int kColumnTwips[] = {400, 1500, 1500, 1500, 3000, 1500, 2500, 500, 1200, 
 
 QString Dated(const QString &column) { return QStringLiteral("coalesce(%1,'')").arg(Dialect::DateText(column)); }
 
-// A LIKE pattern that matches `text` as a prefix, with the pattern characters taken literally.
-QString PrefixPattern(const QString &text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('%');
-}
-
 } // namespace
 
 frmEmployee::frmEmployee(QWidget *parent) : ListWindow(QStringLiteral("frmEmployee"), kFunctionId, parent)
@@ -161,22 +149,9 @@ void frmEmployee::cmdFind_Click()
 {
     if (!TestRight(RightKind::Open))
         return;
-    QStringList where;
     QVariantList params;
-    const QString search = txtEmpId->text();
-    if (!search.trimmed().isEmpty()) {
-        where << QStringLiteral("(vEmp_id LIKE ? ESCAPE '\\' or vEmp_name LIKE ? ESCAPE '\\' or vCardNo LIKE ? ESCAPE '\\')");
-        const QString pattern = PrefixPattern(search);
-        params << pattern << pattern << pattern;
-    } else if (cmbDepart->currentIndex() > 0) {
-        where << QStringLiteral("vDepart=?");
-        params << cmbDepart->currentText();
-    }
-    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QString());
-    if (!limit.sql.isEmpty()) {
-        where << limit.sql;
-        params += limit.params;
-    }
+    QStringList where =
+        EmployeeSearchConditions(txtEmpId->text(), cmbDepart->currentIndex() > 0 ? cmbDepart->currentText() : QString(), &params);
     if (ViewWorkOut) {
         where << QStringLiteral("dEmpWorkOut<=?");
         params << QDate::currentDate();

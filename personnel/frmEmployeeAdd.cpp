@@ -1,6 +1,7 @@
 #include "personnel/frmEmployeeAdd.h"
 
 #include "core/CardNumber.h"
+#include "core/CardTables.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
@@ -366,14 +367,7 @@ bool frmEmployeeAdd::SaveDB()
             return Refuse("ErrTip7", warning, nullptr);
         if (!card.display.isEmpty()) {
             // Two display forms can give one hex card (a 26-bit number has no range limit): the hex form decides too.
-            QVariantList cardParams{card.display, card.hex};
-            if (!isNew)
-                cardParams << (numericId ? eid : -1);
-            Recordset holder = ExecuteSql(QStringLiteral("select EId from Employee where (vCardNo=? or vCardNoH=?)") + notOwnRow,
-                                          cardParams);
-            if (!holder.IsOpen())
-                return false;
-            if (!holder.Eof())
+            if (EmployeeHoldsCard(card.display, card.hex, isNew ? QVariant() : QVariant(numericId ? eid : -1)))
                 return Refuse("ErrTip8", warning, nullptr);
             if (RefuseUnheldCard(card.hex, this))
                 return false;
