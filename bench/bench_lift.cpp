@@ -204,6 +204,7 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int grants, int 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     const int uploads = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
     const int grants = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
     const int listed = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
