@@ -3,6 +3,7 @@
 #include "cards/frmBakAddEmp.h"
 #include "cards/frmCardTempManage.h"
 #include "cards/frmCardTempManageAdd.h"
+#include "cards/frmEmployeeImport.h"
 #include "cards/frmRegLost.h"
 #include "shell/WindowRegistry.h"
 
@@ -12,4 +13,5 @@ void RegisterCardWindows()
     RegisterWindowClass<frmBakAddEmp>(QStringLiteral("frmBakAddEmp"));
     RegisterWindowClass<frmCardTempManage>(QStringLiteral("frmCardTempManage"));
     RegisterWindowClass<frmCardTempManageAdd>(QStringLiteral("frmCardTempManageAdd"));
+    RegisterWindowClass<frmEmployeeImport>(QStringLiteral("frmEmployeeImport"));
 }

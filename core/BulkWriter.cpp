@@ -195,9 +195,57 @@ bool BulkWriter::fail(const QSqlError &error, const QString &sql)
 {
     m_error = error;
     m_failedSql = sql;
+    if (m_inRow && m_open) {
+        // Only the row in hand goes; the transaction goes on for the rows before it.
+        UndoRow();
+        if (m_open && m_ok) {
+            m_rowUndone = true;
+            return false;
+        }
+    }
     m_ok = false;
     Rollback();
     return false;
+}
+
+bool BulkWriter::BeginRow()
+{
+    if (!m_ok || !m_open || !Flush())
+        return false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SAVEPOINT bulk_row")))
+        return fail(q.lastError(), QStringLiteral("SAVEPOINT bulk_row"));
+    m_inRow = true;
+    m_rowUndone = false;
+    return true;
+}
+
+bool BulkWriter::EndRow()
+{
+    if (!m_inRow)
+        return false;
+    if (!Flush())
+        return false;
+    m_inRow = false;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("RELEASE SAVEPOINT bulk_row")))
+        return fail(q.lastError(), QStringLiteral("RELEASE SAVEPOINT bulk_row"));
+    return true;
+}
+
+void BulkWriter::UndoRow()
+{
+    if (!m_inRow || !m_open)
+        return;
+    m_inRow = false;
+    m_gathered.rows = 0;
+    m_gathered.values.clear();
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT bulk_row")) || !q.exec(QStringLiteral("RELEASE SAVEPOINT bulk_row"))) {
+        m_error = q.lastError();
+        m_ok = false;
+        Rollback();
+    }
 }
 
 void BulkWriter::Rollback()

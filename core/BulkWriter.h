@@ -25,6 +25,18 @@
 //
 // Gathered rows are sent before anything else the writer runs, so statements keep their order;
 // a failure of a gathered statement fails the writer as a failing Run does.
+//
+// Rows that stand alone (an import's rows): BeginRow sets a savepoint, EndRow keeps the row's
+// statements, UndoRow drops them. A failure between BeginRow and EndRow undoes that row only:
+// Run returns false with Error() set, RowUndone() tells so, and Commit still stores the rows
+// before it.
+//
+//     for (const Row &r : rows) {
+//         writer.BeginRow();
+//         if (!writer.Run(...)) break;         // the row is undone, the rows before it stay
+//         writer.EndRow();
+//     }
+//     writer.Commit();
 #pragma once
 
 #include "core/Database.h"
@@ -57,6 +69,11 @@ public:
     // Drops everything run so far.
     void Rollback();
 
+    bool BeginRow();
+    bool EndRow();
+    void UndoRow();
+    bool RowUndone() const { return m_rowUndone; }
+
     // The statements of gathered rows are kept prepared on the shared connection from one writer
     // to the next, with ExecuteSql's; ForgetPreparedStatements (core/Database.h) lets them go.
     static constexpr int RowsPerStatement = 250;
@@ -86,6 +103,8 @@ private:
     QSqlDatabase m_db;
     bool m_ok = true;
     bool m_open = false; // the transaction is running
+    bool m_inRow = false; // a row's savepoint is set
+    bool m_rowUndone = false;
     qint64 m_rows = 0;
     int m_affected = 0;
     QSqlError m_error;

@@ -13,7 +13,7 @@ BUILD=${VELMORA_BUILD_DIR:-$ROOT/build}
 PACKAGES=(build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
   libxlsxwriter-dev libfreexl-dev libminizip-dev libssl-dev libsqlite3-dev libpq-dev libgl-dev
-  postgresql sqlite3 xvfb xauth poppler-utils unzip fonts-wqy-microhei qt6-translations-l10n)
+  postgresql sqlite3 xvfb xauth poppler-utils unzip fonts-wqy-microhei qt6-translations-l10n python3-xlwt)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -49,6 +49,8 @@
 #include "controllers/frmMacAdd.h"
 #include "cards/frmBakAddEmp.h"
 #include "cards/frmCardTempManageAdd.h"
+#include "cards/frmEmployeeImport.h"
+#include "../cards/ImportBooks.h"
 #include "cards/frmRegLost.h"
 #include "controllers/frmMacSelect.h"
 #include "controllers/frmPubMacSele.h"
@@ -270,6 +272,11 @@ const std::vector<WindowCase> &Windows()
         {"frmCardTempManage", false, [] {
              AddTempCardSampleRows();
              return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("CardTempManage")); });
+         }},
+        {"frmEmployeeImport", true, [] {
+             auto *import = new frmEmployeeImport;
+             import->setImportType(QStringLiteral("Employee"));
+             return Own(import);
          }},
         {"frmCardTempManageAdd", true, [] {
              auto *editor = new frmCardTempManageAdd;
@@ -1302,6 +1309,17 @@ void TestWindowLayout::screenshots()
             frmCardTempManageAdd editor;
             FillTempCardEditor(&editor);
             save(&editor, "temporary-card-editor");
+        }
+        {
+            const QString book = app.file(QStringLiteral("staff.xlsx"));
+            QVERIFY(MakeXlsx(book, QStringLiteral("#sheet Staff\n#sheet Other\n").replace(QStringLiteral("#sheet Staff\n"),
+                QStringLiteral("#sheet Staff\nNo\tName\tCard\tDepartment\tPassword\tValid\n"
+                               "E0101\tGrace Ito\t120011\tSales\t1234\t2025-01-01~2030-12-31\n"
+                               "E0102\tHenry Jones\t\tWorkshop\t5678\t2025-01-01~2030-12-31\n"))));
+            frmEmployeeImport import;
+            import.setImportType(QStringLiteral("Employee"));
+            import.OpenWorkbook(book);
+            save(&import, "workbook-import");
         }
         AddDeviceSampleRows();
         AddShiftSampleRows();

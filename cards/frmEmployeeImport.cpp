@@ -1,0 +1,718 @@
+#include "cards/frmEmployeeImport.h"
+
+#include "cards/ImportLog.h"
+#include "controllers/ControllerExchange.h"
+#include "core/BulkWriter.h"
+#include "core/CardNumber.h"
+#include "core/CardTables.h"
+#include "core/ColumnLengths.h"
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/RuntimeError.h"
+#include "core/TextRules.h"
+#include "core/WorkstationClock.h"
+#include "personnel/PersonnelUi.h"
+#include "platform/NamedControl.h"
+#include "platform/SplitPanel.h"
+#include "platform/Ui.h"
+#include "rights/CardChange.h"
+#include "rights/RightCommands.h"
+#include "shell/CoolGrid.h"
+#include "shell/CoolGridModel.h"
+#include "shell/GridRowStore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Personnel;
+
+namespace {
+const QString kSection = QStringLiteral("frmEmployeeImport");
+const QString kEmployee = QStringLiteral("Employee");
+const QString kShift = QStringLiteral("ShiftScheme");
+const QString kTempCard = QStringLiteral("frmCardTempManage");
+
+// The sheet's rows handed to the grid a page at a time.
+class SheetRows : public GridRowSource {
+public:
+    explicit SheetRows(const SheetRange *sheet) : m_sheet(sheet) {}
+    bool Fetch(GridRowStore &store, int rows) override
+    {
+        for (int n = 0; n < rows && m_next < m_sheet->rows; ++n, ++m_next) {
+            store.BeginRow();
+            for (int c = 0; c < m_sheet->cols; ++c)
+                store.AddCell(m_sheet->At(m_next, c));
+            store.EndRow();
+        }
+        return m_next < m_sheet->rows;
+    }
+
+private:
+    const SheetRange *m_sheet;
+    int m_next = 1; // row 0 is the heading row
+};
+
+// A time that only grows, for the 50 ms between two yields.
+qint64 MonotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// A trimmed day text as the stored date; invalid when it is no date.
+QDate DateOf(const QString &text) { return TextToDate(text.trimmed()); }
+} // namespace
+
+// What differs between the three kinds of import.
+struct frmEmployeeImport::Kind {
+    QString type;
+    const char *title, *start, *noFile;
+    int leastCols;
+    const char *fewCols, *success, *progressLabel, *progressFile, *separator;
+};
+
+const frmEmployeeImport::Kind *frmEmployeeImport::CurrentKind() const
+{
+    static const Kind kinds[] = {
+        {kEmployee, "Caption1", "Tip1", "ErrTip1", 20, "ErrTip2", "ImportEmpInfoOk", "EmpId", "EmpFile", " ["},
+        {kShift, "Caption2", "Tip2", "ErrTip3", 5, "ErrTip4", "ImportShiftOk", "EmpId", "ShiftFile", "["},
+        {kTempCard, "Caption3", "Tip3", "ErrTip6", 16, "Tip4", "ImportCardTempOK", "Tip5", "CardTempFile", " ["},
+    };
+    for (const Kind &k : kinds)
+        if (k.type == m_importType)
+            return &k;
+    return nullptr;
+}
+
+frmEmployeeImport::frmEmployeeImport(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(kSection);
+    setModal(true);
+    ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
+    ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const struct {
+        const char *key;
+        void (frmEmployeeImport::*run)();
+    } buttons[] = {
+        {"cmdOpenFile", &frmEmployeeImport::cmdOpenFile_Click},
+        {"cmdStartImport", &frmEmployeeImport::cmdStartImport_Click},
+        {"cmdStopImport", &frmEmployeeImport::cmdStopImport_Click},
+        {"cmdClose", nullptr},
+    };
+    for (const auto &b : buttons) {
+        QAction *a = ToolBarFrm->addAction(QString());
+        a->setObjectName(QLatin1String(b.key));
+        const auto run = b.run;
+        connect(a, &QAction::triggered, this, [this, run] {
+            if (run)
+                (this->*run)();
+            else
+                reject();
+        });
+    }
+    Frame1 = NamedControl<QGroupBox>("Frame1", this);
+    Label1 = NamedControl<QLabel>("Label1", Frame1);
+    txtConsumeFilePath = NamedControl<QLineEdit>("txtConsumeFilePath", Frame1);
+    txtConsumeFilePath->setReadOnly(true);
+    Label2 = NamedControl<QLabel>("Label2", Frame1);
+    cmbWorkSheet = NamedControl<QComboBox>("cmbWorkSheet", Frame1);
+    cmbWorkSheet->setMinimumWidth(CoolGrid::TwipsToPixels(2500));
+    auto *file = new QGridLayout(Frame1);
+    file->addWidget(Label1, 0, 0);
+    file->addWidget(txtConsumeFilePath, 0, 1);
+    file->addWidget(Label2, 0, 2);
+    file->addWidget(cmbWorkSheet, 0, 3);
+    file->setColumnStretch(1, 1);
+
+    txtTip = NamedControl<QPlainTextEdit>("txtTip", this);
+    txtTip->setReadOnly(true);
+    ProPercent = NamedControl<QProgressBar>("ProPercent", this);
+    ProPercent->setRange(0, 100);
+    ProPercent->setValue(0);
+    CoolGrid_ = NamedControl<CoolGrid>("CoolGrid", this);
+    CoolGrid_->SetEditableCols({});
+    CoolGrid_->SetRows(1);
+    CoolGrid_->SetCols(1);
+    SplitPanel2 = NamedControl<SplitPanel>("SplitPanel2", this);
+    SplitPanel2->setHorizontalSplit(false);
+    SplitPanel2->setControl1(ProPercent);
+    SplitPanel2->setControl2(CoolGrid_);
+    SplitPanel2->setSplitPercent(5);
+    SplitPanel1 = NamedControl<SplitPanel>("SplitPanel1", this);
+    SplitPanel1->setHorizontalSplit(true);
+    SplitPanel1->setControl1(txtTip);
+    SplitPanel1->setControl2(SplitPanel2);
+    SplitPanel1->setSplitPercent(25);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(ToolBarFrm);
+    layout->addWidget(Frame1);
+    layout->addWidget(SplitPanel1, 1);
+    connect(cmbWorkSheet, &QComboBox::activated, this, [this] { FillCoolGrid(); });
+    LoadCaption();
+    resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(8000));
+}
+
+frmEmployeeImport::~frmEmployeeImport() = default;
+
+QString frmEmployeeImport::Text(const QString &key) const { return LangText(kSection, key); }
+
+void frmEmployeeImport::setImportType(const QString &type)
+{
+    m_importType = type;
+    LoadCaption();
+}
+
+void frmEmployeeImport::LoadCaption()
+{
+    if (const Kind *k = CurrentKind())
+        setWindowTitle(Text(QLatin1String(k->title)));
+    Label1->setText(Text(QStringLiteral("File")));
+    Label2->setText(Text(QStringLiteral("WorkSheet")));
+    const char *keys[][2] = {{"cmdOpenFile", "OpenFile"}, {"cmdStartImport", "StartImport"}, {"cmdStopImport", "StopImport"}, {"cmdClose", "Close"}};
+    for (const auto &k : keys)
+        if (QAction *a = ToolBarFrm->findChild<QAction *>(QLatin1String(k[0])))
+            a->setText(Text(QLatin1String(k[1])));
+}
+
+void frmEmployeeImport::done(int result)
+{
+    // Closing during a run stops it at its next row, as Stop does.
+    m_running = false;
+    QDialog::done(result);
+}
+
+void frmEmployeeImport::RefuseBook(SheetReader::Fault fault)
+{
+    const char *reason = "BookDamaged";
+    switch (fault) {
+    case SheetReader::Fault::Missing: reason = "BookMissing"; break;
+    case SheetReader::Fault::NotWorkbook: reason = "BookNotWorkbook"; break;
+    case SheetReader::Fault::Password: reason = "BookPassword"; break;
+    case SheetReader::Fault::NoSheets: reason = "BookNoSheets"; break;
+    case SheetReader::Fault::TooLarge: reason = "BookTooLarge"; break;
+    default: break;
+    }
+    ErrorBox(Text(QStringLiteral("BadBook")) + QLatin1Char('\n') + Text(QLatin1String(reason)), Ui::Icon::Exclamation,
+             Ui::Buttons::Ok, this);
+}
+
+void frmEmployeeImport::cmdOpenFile_Click()
+{
+    if (m_running)
+        return;
+    Ui::FileDialogRequest request;
+    request.folder = gAppPath;
+    request.filter = QStringLiteral("Excel (*.xls *.xlsx)");
+    request.defaultSuffix = QStringLiteral("xls");
+    request.title = Text(QStringLiteral("OpenFile"));
+    const QString path = Ui::ChooseFile(request, this);
+    if (path.isEmpty())
+        return; // cancelled: path, sheets and grid stay
+    OpenWorkbook(path);
+}
+
+void frmEmployeeImport::OpenWorkbook(const QString &path)
+{
+    // Everything is read first: a bad workbook changes nothing.
+    SheetReader reader;
+    SheetRange sheet;
+    if (!reader.Open(path) || !reader.ReadSheet(0, &sheet)) {
+        RefuseBook(reader.Why());
+        return;
+    }
+    m_bookPath = path;
+    txtConsumeFilePath->setText(path);
+    cmbWorkSheet->clear();
+    cmbWorkSheet->addItems(reader.SheetNames());
+    cmbWorkSheet->setCurrentIndex(0);
+    m_sheet = std::move(sheet);
+    ShowSheet(reader, 0);
+}
+
+void frmEmployeeImport::FillCoolGrid()
+{
+    if (m_running)
+        return;
+    if (cmbWorkSheet->currentIndex() < 0) {
+        cmbWorkSheet->setFocus();
+        return;
+    }
+    SheetReader reader;
+    SheetRange sheet;
+    if (!reader.Open(m_bookPath) || !reader.ReadSheet(cmbWorkSheet->currentIndex(), &sheet)) {
+        RefuseBook(reader.Why());
+        return;
+    }
+    m_sheet = std::move(sheet);
+    ShowSheet(reader, cmbWorkSheet->currentIndex());
+}
+
+bool frmEmployeeImport::ShowSheet(SheetReader &, int)
+{
+    CoolGrid_->ClearRows();
+    CoolGrid_->SetCols(qMax(1, m_sheet.cols));
+    CoolGrid_->SetColBoolean(1, false); // the sheet's second column is text like the rest
+    for (int c = 0; c < CoolGrid_->Cols(); ++c)
+        CoolGrid_->SetTextMatrix(0, c, m_sheet.rows > 0 && c < m_sheet.cols ? m_sheet.At(0, c) : QString());
+    if (m_sheet.rows > 1)
+        CoolGrid_->LoadRows(std::make_unique<SheetRows>(&m_sheet), m_sheet.cols - 1, 200);
+    AdjustColWidth(this, CoolGrid_, -1, 0);
+    return true;
+}
+
+void frmEmployeeImport::AdjustColWidth(QWidget *form, CoolGrid *grid, int flag, int extra)
+{
+    Q_UNUSED(flag);
+    const QFontMetrics metrics(form->font());
+    // The first screens of a long sheet decide: measuring every row of a large sheet would hold
+    // the window for seconds.
+    const int rows = qMin(grid->Rows(), 500);
+    for (int c = 0; c < grid->Cols(); ++c) {
+        if (grid->ColWidth(c) == 0)
+            continue;
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = qMax(widest, metrics.horizontalAdvance(grid->TextMatrix(r, c)));
+        grid->SetColWidth(c, CoolGrid::PixelsToTwips(widest) + extra + 100);
+    }
+}
+
+void frmEmployeeImport::cmdStopImport_Click() { m_running = false; }
+
+QString frmEmployeeImport::Cell(int row, int col) const
+{
+    return col < m_sheet.cols && row < m_sheet.rows ? m_sheet.At(row, col).trimmed() : QString();
+}
+
+void frmEmployeeImport::Yield()
+{
+    // At most every 50 ms: a large sheet runs at the speed of its rows, not of the screen.
+    const qint64 now = MonotonicMs();
+    if (now - m_lastYield < 50)
+        return;
+    m_lastYield = now;
+    QCoreApplication::processEvents();
+}
+
+bool frmEmployeeImport::Run(const QString &sql, const QVariantList &values)
+{
+    if (!m_writer->Run(sql, values))
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+    return true;
+}
+
+bool frmEmployeeImport::CommitChunk()
+{
+    if (!m_writer)
+        return true;
+    const bool ok = m_writer->Commit();
+    const QString error = m_writer->Error();
+    m_writer.reset();
+    m_rowsInChunk = 0;
+    if (!ok)
+        throw RuntimeError(ErrNo::UpdateFailed, error);
+    return true;
+}
+
+RightSender &frmEmployeeImport::Sender()
+{
+    if (!m_sender) {
+        m_link = std::make_unique<ControllerExchange>();
+        m_sender = std::make_unique<RightSender>(*m_link);
+    }
+    return *m_sender;
+}
+
+bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *table, const char *column)
+{
+    const int most = ColumnTextLength(QLatin1String(table), QLatin1String(column));
+    if (most < 0 || text.size() <= most)
+        return true;
+    m_log->Rejected(row, col, Text(QStringLiteral("TooLong")).arg(most));
+    return false;
+}
+
+void frmEmployeeImport::Progress(int row, const Kind &kind)
+{
+    const int percent = qMin(100, int(qint64(row + 1) * 100 / qMax(1, m_sheet.rows)));
+    ProPercent->setValue(percent);
+    Q_UNUSED(kind);
+}
+
+void frmEmployeeImport::cmdStartImport_Click()
+{
+    const Kind *kind = CurrentKind();
+    if (!kind)
+        return;
+    if (m_running) {
+        ErrorBox(Text(QStringLiteral("StopFirst")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    if (txtConsumeFilePath->text().isEmpty()) {
+        ErrorBox(Text(QLatin1String(kind->noFile)), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    m_log = std::make_unique<ImportLog>();
+    if (!m_log->Open()) {
+        ErrorBox(Text(QStringLiteral("LogErr")) + QLatin1Char('\n') + m_log->Path(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        m_log.reset();
+        return;
+    }
+    m_running = true;
+    ProPercent->setValue(0);
+    m_log->Line(Text(QLatin1String(kind->start)));
+    if (!m_log->Ok()) {
+        m_running = false;
+        m_log.reset();
+        ErrorBox(Text(QStringLiteral("LogErr")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    if (m_sheet.cols < kind->leastCols) {
+        ErrorBox(Text(QLatin1String(kind->fewCols)), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        m_running = false;
+        m_log.reset();
+        return;
+    }
+    const QString progressLabel = Text(QLatin1String(kind->progressLabel));
+    const QString progressFile = Text(QLatin1String(kind->progressFile));
+    m_lastYield = MonotonicMs();
+    try {
+        for (int r = 1; r < m_sheet.rows; ++r) {
+            Yield();
+            if (!m_running) {
+                CommitChunk();
+                m_log.reset();
+                return;
+            }
+            txtTip->appendPlainText(QStringLiteral("[%1,1]").arg(r) + progressLabel + QLatin1String(kind->separator) + Cell(r, 1)
+                                    + QLatin1Char(']') + progressFile);
+            if (!m_writer)
+                m_writer = std::make_unique<BulkWriter>();
+            if (!m_writer->BeginRow())
+                throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+            RowEnd end = RowEnd::Rejected;
+            try {
+                end = m_importType == kEmployee ? EmployeeRow(r) : m_importType == kShift ? ShiftRow(r) : TempCardRow(r);
+            } catch (...) {
+                if (m_writer)
+                    m_writer->UndoRow();
+                throw;
+            }
+            if (m_writer && !m_writer->EndRow())
+                throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+            if (end == RowEnd::Imported)
+                Progress(r, *kind);
+            if (++m_rowsInChunk >= ChunkRows)
+                CommitChunk();
+            if (txtTip->toPlainText().size() >= 1024)
+                txtTip->clear();
+        }
+        CommitChunk();
+    } catch (const RuntimeError &e) {
+        // The rows before stay; the row in hand was undone.
+        try {
+            CommitChunk();
+        } catch (const RuntimeError &) {
+        }
+        m_running = false;
+        m_log.reset();
+        ShowErrorMessage(objectName(), QStringLiteral("cmdStartImport_Click"), e);
+        return;
+    }
+    SuccessBox(Text(QLatin1String(kind->success)), this);
+    m_log->Line(Text(QLatin1String(kind->success)));
+    m_log.reset();
+    m_running = false;
+}
+
+// ---- employees ----
+
+frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
+{
+    const auto reject = [this, r](int col, const QString &text) {
+        m_log->Rejected(r, col, text);
+        return RowEnd::Rejected;
+    };
+    const QString empId = Cell(r, 0);
+    if (empId.isEmpty())
+        return reject(0, Text(QStringLiteral("EmpIdNull")));
+    if (!Fits(r, 0, empId, "Employee", "vEmp_id"))
+        return RowEnd::Rejected;
+    const QString name = Cell(r, 1);
+    if (!Fits(r, 1, name, "Employee", "vEmp_name"))
+        return RowEnd::Rejected;
+    // The card: digits of at most 32 bits, in the forms the editors give it; no card when empty.
+    CardForms card;
+    const QString entry = Cell(r, 2);
+    if (!entry.isEmpty()) {
+        CardFault fault = CardFault::None;
+        if (IsDecimalDigits(entry))
+            card = CardFormsFromEntry(entry, &fault);
+        else
+            fault = CardFault::NotCard;
+        if (fault == CardFault::NotCard)
+            return reject(2, Text(QStringLiteral("CardNoErr")));
+        if (fault != CardFault::None)
+            return reject(2, CardFaultText(fault));
+        if (EmployeeHoldsCard(card.display, card.hex))
+            return reject(2, Text(QStringLiteral("CardNoExist")));
+    }
+    const QString depart = Cell(r, 3);
+    if (depart.isEmpty())
+        return reject(3, Text(QStringLiteral("DepartNull")));
+    if (!Fits(r, 3, depart, "Depart", "vDepart"))
+        return RowEnd::Rejected;
+    Recordset known = ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart=?"), {depart}, true);
+    if (!known.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
+    if (known.Eof()) {
+        Recordset root = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId='' order by vDepart"), QVariantList(), true);
+        if (!root.IsOpen())
+            throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
+        if (root.Eof())
+            return reject(3, Text(QStringLiteral("DepartNotExist")));
+        // The new department stays even when a later column rejects the row.
+        Run(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {depart, root.Text(0)});
+    }
+    QString password = Cell(r, 4);
+    if (password.isEmpty())
+        return reject(4, Text(QStringLiteral("DoorPwdNull")));
+    if (!IsDecimalDigits(password) || password.size() > 6)
+        return reject(4, Text(QStringLiteral("DoorPwdErr")));
+    password = password.rightJustified(6, QLatin1Char('0'));
+    const QString validity = Cell(r, 5);
+    if (validity.isEmpty())
+        return reject(5, Text(QStringLiteral("DateNull")));
+    const QDateTime now = WorkstationNow();
+    QDate begin = DateOf(validity.left(10)), end = DateOf(validity.right(10));
+    if (!begin.isValid())
+        begin = QDate(2000, 1, 1);
+    // An end that cannot be read is twenty years from today, as a new employee's card is.
+    if (!end.isValid())
+        end = now.date().addYears(20);
+    const struct {
+        int col;
+        const char *column;
+    } plain[] = {{6, "vEmpSex"}, {7, "vEmpPosition"}, {9, "vEmpEduBackground"}, {10, "vEmpPoliticalBackground"},
+                 {11, "vEmpNation"}, {12, "vEmpProvinceName"}, {13, "vEmpIdentifyCode"}, {14, "vEmpPhoneNO"},
+                 {15, "vEmpAddress"}, {18, "EmpMemo"}};
+    QHash<int, QString> text;
+    for (const auto &p : plain) {
+        const QString t = Cell(r, p.col);
+        if (!Fits(r, p.col, t, "Employee", p.column))
+            return RowEnd::Rejected;
+        text.insert(p.col, t);
+    }
+    const QDate birth = DateOf(Cell(r, 8));
+    const QDate workIn = DateOf(Cell(r, 16));
+    const QDate workOut = DateOf(Cell(r, 17));
+    // A boolean cell of an .xls reads as 0 or 1, of an .xlsx as FALSE or TRUE.
+    const QString flag = Cell(r, 19).toUpper();
+    const int attend = flag == QLatin1String("FALSE") || flag == QLatin1String("0") ? 0 : 1;
+
+    Recordset existing = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId}, true);
+    if (!existing.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+    const bool exists = !existing.Eof();
+    const QString oldHex = exists ? existing.Text(1).trimmed() : QString();
+
+    QStringList columns{QStringLiteral("vEmp_name"), QStringLiteral("vDepart"), QStringLiteral("vDoorPassword"),
+                        QStringLiteral("dBeginDate"), QStringLiteral("dEndDate"), QStringLiteral("vEmpSex"), QStringLiteral("vEmpPosition"),
+                        QStringLiteral("dEmpBirthday"), QStringLiteral("vEmpEduBackground"), QStringLiteral("vEmpPoliticalBackground"),
+                        QStringLiteral("vEmpNation"), QStringLiteral("vEmpProvinceName"), QStringLiteral("vEmpIdentifyCode"),
+                        QStringLiteral("vEmpPhoneNO"), QStringLiteral("vEmpAddress"), QStringLiteral("dEmpWorkIn"),
+                        QStringLiteral("dEmpWorkOut"), QStringLiteral("EmpMemo"), QStringLiteral("bWorkAttend")};
+    QVariantList values{name, depart, password, begin, end, text[6], text[7],
+                        birth.isValid() ? QVariant(birth) : QVariant(now), text[9], text[10], text[11], text[12], text[13],
+                        text[14], text[15], workIn.isValid() ? QVariant(workIn) : QVariant(now),
+                        workOut.isValid() ? QVariant(workOut) : QVariant(now.addYears(20)), text[18], attend};
+    for (QVariant &v : values)
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
+    // A card moving from one card to another goes through the one card change, with the rights.
+    const bool cardMoves = exists && !oldHex.isEmpty() && !card.hex.isEmpty() && card.hex != oldHex;
+    if (!cardMoves) {
+        columns << QStringLiteral("vCardNo") << QStringLiteral("vCardNoD") << QStringLiteral("vCardNoH");
+        values << QVariant(card.display.isNull() ? QStringLiteral("") : card.display)
+               << QVariant(card.decimal.isNull() ? QStringLiteral("") : card.decimal)
+               << QVariant(card.hex.isNull() ? QStringLiteral("") : card.hex);
+    }
+    if (exists) {
+        if (!oldHex.isEmpty() && card.hex.isEmpty()) {
+            // The card goes: its rights leave the controllers as when the employee is deleted.
+            QStringList failed;
+            for (const SqlStatement &s : RemoveCardRights(Sender(), oldHex, &failed))
+                Run(s.sql, s.params);
+            if (!failed.isEmpty())
+                m_log->Rejected(r, 2, Text(QStringLiteral("PowerNotDeleted")) + QLatin1Char('[') + failed.join(QLatin1Char(',')) + QLatin1Char(']'));
+        }
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=?");
+        Run(QStringLiteral("update Employee set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where vEmp_id=?"), values + QVariantList{empId});
+    } else {
+        columns.prepend(QStringLiteral("vEmp_id"));
+        values.prepend(empId);
+        const QStringList marks(columns.size(), QStringLiteral("?"));
+        Run(QStringLiteral("insert into Employee(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(") + marks.join(QLatin1Char(','))
+                + QLatin1Char(')'),
+            values);
+    }
+    if (cardMoves) {
+        // The rows so far are stored first: the card change runs its own transaction.
+        m_writer->EndRow();
+        CommitChunk();
+        const CardChangeResult change = ChangeEmployeeCard(Sender(), empId, card, this);
+        if (change.refused)
+            m_log->Rejected(r, 2, UnheldCardText(card.hex));
+        else if (!change.notDeleted.isEmpty() || !change.notUploaded.isEmpty())
+            m_log->Rejected(r, 2, Text(QStringLiteral("PowerNotMoved")) + QLatin1Char('[')
+                                      + (change.notDeleted + change.notUploaded).join(QLatin1Char(',')) + QLatin1Char(']'));
+        m_writer = std::make_unique<BulkWriter>();
+        m_writer->BeginRow();
+    }
+    return RowEnd::Imported;
+}
+
+// ---- shift schedules ----
+
+frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
+{
+    const QString empId = Cell(r, 1);
+    Recordset emp = ExecuteSql(QStringLiteral("select vEmp_id from Employee where vEmp_id=?"), {empId}, true);
+    if (!emp.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+    if (emp.Eof()) {
+        m_log->Rejected(r, 1, QLatin1Char('[') + empId + QLatin1Char(']') + Text(QStringLiteral("ErrTip5")));
+        return RowEnd::Rejected;
+    }
+    const QString month = r < m_sheet.rows && m_sheet.cols > 3 ? m_sheet.At(r, 3) : QString();
+    for (int j = 3; j <= m_sheet.cols - 2; ++j) {
+        const QString day = Cell(r, j);
+        if (day.isEmpty())
+            continue;
+        const QDate date = TextToDate(month + QLatin1Char('-') + Cell(0, j));
+        if (!date.isValid())
+            continue;
+        const qint64 shift = RoundHalfEven(Val(day));
+        if (shift < -32768 || shift > 32767)
+            throw RuntimeError(ErrNo::Overflow, QStringLiteral("[%1,%2] ").arg(r).arg(j) + day);
+        Run(QStringLiteral("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values(?,?,?) "
+                           "on conflict (vEmp_ID,EmpShiftDate) do update set MoreShiftID=excluded.MoreShiftID"),
+            {empId, date, int(shift)});
+    }
+    return RowEnd::Imported;
+}
+
+// ---- temporary cards ----
+
+frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
+{
+    const auto reject = [this, r](int col, const QString &key) {
+        m_log->Rejected(r, col, key);
+        return RowEnd::Rejected;
+    };
+    const QString idText = Cell(r, 1);
+    if (idText.isEmpty())
+        return reject(1, Text(QStringLiteral("ErrTip7")));
+    // A whole number from 0 to 99: "12.5" names no card.
+    if (!IsDecimalDigits(idText) || idText.size() > 3 || idText.toInt() > 99)
+        return reject(1, Text(QStringLiteral("ErrTip8")));
+    const int id = idText.toInt();
+    const QString visitor = Cell(r, 2), name = Cell(r, 3);
+    if (!Fits(r, 2, visitor, "CardTempManage", "vEmpId") || !Fits(r, 3, name, "CardTempManage", "vEmpName"))
+        return RowEnd::Rejected;
+    const QString entry = Cell(r, 4);
+    if (entry.isEmpty())
+        return reject(4, Text(QStringLiteral("ErrTip9")));
+    CardFault fault = CardFault::None;
+    CardForms card;
+    if (IsDecimalDigits(entry))
+        card = CardFormsFromEntry(entry, &fault);
+    else
+        fault = CardFault::NotCard;
+    if (fault == CardFault::NotCard)
+        return reject(4, Text(QStringLiteral("ErrTip10")));
+    if (fault != CardFault::None)
+        return reject(4, CardFaultText(fault));
+    if (TempCardHoldsCard(card.display, card.hex))
+        return reject(4, Text(QStringLiteral("ErrTip11")));
+    const QString depart = Cell(r, 5), visited = Cell(r, 6);
+    if (!Fits(r, 5, depart, "CardTempManage", "VisitDepart") || !Fits(r, 6, visited, "CardTempManage", "VisitEmployee"))
+        return RowEnd::Rejected;
+    // The validity is stored as the date-time the check read, never as raw text.
+    const QDateTime begin = TextToDateTime(Cell(r, 7));
+    const QDate beginDay = TextToDate(Cell(r, 7));
+    if (!begin.isValid() && !beginDay.isValid())
+        return reject(7, Text(QStringLiteral("ErrTip12")));
+    const QDateTime end = TextToDateTime(Cell(r, 8));
+    const QDate endDay = TextToDate(Cell(r, 8));
+    if (!end.isValid() && !endDay.isValid())
+        return reject(8, Text(QStringLiteral("ErrTip13")));
+    const struct {
+        int col;
+        const char *column;
+    } plain[] = {{9, "EmpCompany"}, {10, "EmpSex"}, {12, "vEmpIdentyCode"}, {13, "vEmpAddree"}, {14, "VisitCause"}, {15, "VisitMemo"}};
+    QHash<int, QString> text;
+    for (const auto &p : plain) {
+        const QString t = Cell(r, p.col);
+        if (!Fits(r, p.col, t, "CardTempManage", p.column))
+            return RowEnd::Rejected;
+        text.insert(p.col, t);
+    }
+    const QDate birth = DateOf(Cell(r, 11));
+    Recordset existing = ExecuteSql(QStringLiteral("select vCardNoH from CardTempManage where Id=?"), {id}, true);
+    if (!existing.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select Id from CardTempManage"));
+    const QStringList columns{QStringLiteral("vEmpId"), QStringLiteral("vEmpName"), QStringLiteral("vCardNo"), QStringLiteral("vCardNoD"),
+                              QStringLiteral("vCardNoH"), QStringLiteral("dBeginDate"), QStringLiteral("dEndDate"),
+                              QStringLiteral("EmpCompany"), QStringLiteral("VisitEmployee"), QStringLiteral("VisitDepart"),
+                              QStringLiteral("EmpSex"), QStringLiteral("dBirthday"), QStringLiteral("vEmpIdentyCode"),
+                              QStringLiteral("vEmpAddree"), QStringLiteral("VisitCause"), QStringLiteral("VisitMemo"),
+                              QStringLiteral("VisitInfo")};
+    QVariantList values{visitor, name, card.display, card.decimal, card.hex,
+                        begin.isValid() ? begin : QDateTime(beginDay, QTime(0, 0)), end.isValid() ? end : QDateTime(endDay, QTime(0, 0)),
+                        text[9], visited, depart, text[10], birth.isValid() ? birth : WorkstationToday(), text[12], text[13],
+                        text[14], text[15], QString()};
+    for (QVariant &v : values)
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            v = QStringLiteral("");
+    if (!existing.Eof()) {
+        const QString oldHex = existing.Text(0).trimmed();
+        // The rights rows stay with the card number: the controllers keep the old card until the
+        // temporary-card rights are uploaded again.
+        if (!oldHex.isEmpty() && oldHex != card.hex) {
+            Recordset rights = ExecuteSql(QStringLiteral("select Id from CardTempPower where Id=?"), {id}, true);
+            if (rights.IsOpen() && !rights.Eof())
+                m_log->Rejected(r, 4, Text(QStringLiteral("PowerStay")));
+        }
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=?");
+        Run(QStringLiteral("update CardTempManage set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Id=?"), values + QVariantList{id});
+    } else {
+        const QStringList marks(columns.size() + 1, QStringLiteral("?"));
+        Run(QStringLiteral("insert into CardTempManage(Id,") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            QVariantList{id} + values);
+    }
+    return RowEnd::Imported;
+}

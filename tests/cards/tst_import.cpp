@@ -1,0 +1,477 @@
+// The workbook import by control name, on both engines and from real .xls and .xlsx files: the
+// sheet reader's cell texts, bad and damaged workbooks (which change nothing), the frame (log
+// lines byte for byte, Stop, a log that cannot be written), and the employee, shift-schedule and
+// temporary-card kinds.
+#include "CardsFixture.h"
+#include "ImportBooks.h"
+
+#include "cards/CardWindows.h"
+#include "cards/frmEmployeeImport.h"
+#include "core/Rights.h"
+#include "core/TextRules.h"
+#include "core/WorkstationClock.h"
+#include "platform/SheetReader.h"
+#include "shell/CoolGrid.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+QString Imp(const char *key) { return Lang("frmEmployeeImport", key); }
+
+const QDateTime kNow(QDate(2025, 3, 4), QTime(8, 0, 0));
+
+QString LogText(const TestApp &app)
+{
+    QFile f(app.path() + "FormDataIn/2025-03-04.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The heading row and rows of an employee sheet: 20 columns, "|" between cells.
+QString EmployeeSheet(const QStringList &rows)
+{
+    QStringList lines{"#sheet Staff",
+                      "No\tName\tCard\tDepartment\tPassword\tValid\tSex\tPosition\tBirth\tEducation\tPolitics\tNation\tProvince\t"
+                      "ID\tPhone\tAddress\tIn\tOut\tMemo\tAttend"};
+    for (const QString &r : rows) {
+        QStringList cells = r.split('|');
+        while (cells.size() < 20)
+            cells << QString();
+        lines << cells.join('\t');
+    }
+    return lines.join('\n') + '\n';
+}
+
+int Count(const char *table) { return CountRows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        gUserDeparts.clear();
+        gDepartFilter = SqlFilter();
+        gCardProtocol = QStringLiteral("0");
+        gCardShowType = 1;
+        SetWorkstationClock(kNow);
+        RegisterCardWindows();
+    }
+    void cleanup() { SetWorkstationClock(QDateTime()); }
+    void cellTexts_data();
+    void cellTexts();
+    void badBooks_data();
+    void badBooks();
+    void damagedCopies();
+    void frame();
+    void employees_data();
+    void employees();
+    void schedules_data() { TestApp::AddEngineRows(); }
+    void schedules();
+    void tempCards_data() { TestApp::AddEngineRows(); }
+    void tempCards();
+};
+
+void TestImport::cellTexts_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("boolText");
+    QTest::newRow("xls") << ".xls" << "1";
+    QTest::newRow("xlsx") << ".xlsx" << "TRUE";
+}
+
+// Sheet order, the used range from B2, numbers, dates, booleans, texts, a one-cell sheet, and a
+// path with a Chinese name.
+void TestImport::cellTexts()
+{
+    QFETCH(QString, ext);
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString path = app.file(QString::fromUtf8("工号名单") + ext);
+    QVERIFY(MakeBook(path, "#sheet Zweite\n#at 1 1\nA\t=n:12\t=d:2024-05-07\t=n:1.5\t=b:1\n\tx\t\t\t\n"
+                           "#sheet Erste\nz\n#sheet 名单\n#at 3 2\n=n:-7\n"));
+    SheetReader reader;
+    QVERIFY(reader.Open(path));
+    QCOMPARE(reader.SheetNames(), QStringList({"Zweite", "Erste", QString::fromUtf8("名单")}));
+    SheetRange sheet;
+    QVERIFY(reader.ReadSheet(0, &sheet));
+    QCOMPARE(sheet.rows, 2);
+    QCOMPARE(sheet.cols, 5);
+    QFETCH(QString, boolText);
+    QCOMPARE(QStringList({sheet.At(0, 0), sheet.At(0, 1), sheet.At(0, 2), sheet.At(0, 3), sheet.At(0, 4)}),
+             QStringList({"A", "12", "2024-05-07", "1.5", boolText}));
+    QCOMPARE(sheet.At(1, 1), QStringLiteral("x"));
+    QCOMPARE(sheet.At(1, 0), QString());
+    QVERIFY(reader.ReadSheet(2, &sheet));
+    QCOMPARE(sheet.rows, 1);
+    QCOMPARE(sheet.cols, 1);
+    QCOMPARE(sheet.At(0, 0), QStringLiteral("-7"));
+    if (ext == ".xlsx") {
+        // Inline strings, a formula's last value, a date-time.
+        const QString inlined = app.file("inline.xlsx");
+        QVERIFY(MakeXlsx(inlined, "#sheet S\nplain\t=f:=1+1|2\t=n:1e6\n", true));
+        QVERIFY(reader.Open(inlined));
+        QVERIFY(reader.ReadSheet(0, &sheet));
+        QCOMPARE(QStringList({sheet.At(0, 0), sheet.At(0, 1), sheet.At(0, 2)}), QStringList({"plain", "2", "1000000"}));
+    }
+    // The window lists the sheets and shows the first; choosing another shows that one.
+    frmEmployeeImport w;
+    w.OpenWorkbook(path);
+    QCOMPARE(w.txtConsumeFilePath->text(), path);
+    QCOMPARE(w.cmbWorkSheet->count(), 3);
+    QCOMPARE(w.CoolGrid_->TextMatrix(0, 0), QStringLiteral("A"));
+    QCOMPARE(w.CoolGrid_->Cols(), 5);
+    w.cmbWorkSheet->setCurrentIndex(1);
+    w.FillCoolGrid();
+    QCOMPARE(w.CoolGrid_->TextMatrix(0, 0), QStringLiteral("z"));
+    QCOMPARE(w.Sheet().rows, 1);
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestImport::badBooks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    for (const char *ext : {"xls", "xlsx"}) {
+        const auto row = [ext](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(ext), QLatin1String(name))));
+        };
+        row("not a workbook") << QString("%1 text").arg(ext) << "BookNotWorkbook";
+        row("empty file") << QString("%1 empty").arg(ext) << "BookNotWorkbook";
+        row("truncated") << QString("%1 truncated").arg(ext) << "BookDamaged";
+        row("gone since chosen") << QString("%1 gone").arg(ext) << "BookMissing";
+    }
+    QTest::newRow("xlsx too large") << "xlsx far" << "BookTooLarge";
+    QTest::newRow("protected") << "xls protected" << "BookPassword";
+}
+
+// A bad workbook gets one message with its reason; path, sheets, grid and database stay.
+void TestImport::badBooks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString ext = "." + kind.section(' ', 0, 0), what = kind.section(' ', 1);
+    const QString good = app.file("good" + ext);
+    QVERIFY(MakeBook(good, "#sheet Good\nhead\tline\nv1\tv2\n#sheet Other\nq\n"));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.OpenWorkbook(good);
+    const QString bad = app.file("bad" + ext);
+    QFile f(bad);
+    if (what == "text" || what == "empty") {
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(what == "text" ? "No,Name\n1,Ann\n" : "");
+        f.close();
+        w.OpenWorkbook(bad);
+    } else if (what == "truncated") {
+        QVERIFY(QFile::copy(good, bad));
+        QVERIFY(f.resize(QFileInfo(good).size() / 2));
+        w.OpenWorkbook(bad);
+    } else if (what == "far") {
+        QVERIFY(MakeXlsx(bad, "#sheet Far\nfirst\n#at 1048000 16000\nlast\n"));
+        w.OpenWorkbook(bad);
+    } else if (what == "protected") {
+        // A protected workbook of the newer format comes in the older container, encrypted.
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        bytes += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(2048, '\0');
+        f.write(bytes);
+        f.close();
+        w.OpenWorkbook(bad);
+    } else { // gone: opened, then removed before another sheet is chosen
+        QVERIFY(QFile::rename(good, bad));
+        w.cmbWorkSheet->setCurrentIndex(1);
+        w.FillCoolGrid();
+    }
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), Imp("BadBook") + "\n" + Imp(qPrintable(reason)));
+    QCOMPARE(w.txtConsumeFilePath->text(), good);
+    QCOMPARE(w.cmbWorkSheet->count(), 2);
+    QCOMPARE(w.CoolGrid_->TextMatrix(0, 0), QStringLiteral("head"));
+    QCOMPARE(w.CoolGrid_->TextMatrix(1, 1), QStringLiteral("v2"));
+    QCOMPARE(LogText(app), QString());
+}
+
+// Truncated and byte-flipped copies of a valid .xls and .xlsx (fixed seed): each gives the
+// message or a grid, the program never crashes, and nothing reaches the database.
+void TestImport::damagedCopies()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    QStringList rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QStringLiteral("E%1|Name %1|%2|Sales|123|2024-01-01~2030-12-31").arg(i).arg(100000 + i);
+    const int employees = Count("Employee"), departs = Count("Depart");
+    SheetReader::XlsTimeoutMs = 5000;
+    QRandomGenerator random(20251215);
+    int refused = 0, shown = 0;
+    for (const QString ext : {".xls", ".xlsx"}) {
+        const QString good = app.file("valid" + ext);
+        QVERIFY(MakeBook(good, EmployeeSheet(rows) + "#sheet Two\nx\n"));
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        for (int n = 0; n < 150; ++n) {
+            QByteArray copy = bytes;
+            if (n % 2 == 0) {
+                copy.truncate(int(random.bounded(copy.size())));
+            } else {
+                for (int k = 0; k < 1 + n % 8; ++k)
+                    copy[int(random.bounded(copy.size()))] = char(random.bounded(256));
+            }
+            const QString path = app.file(QStringLiteral("copy%1%2").arg(n).arg(ext));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(copy);
+            out.close();
+            frmEmployeeImport w;
+            w.setImportType("Employee");
+            app.ui().clear();
+            w.OpenWorkbook(path);
+            if (app.ui().shown.empty()) {
+                ++shown;
+                QCOMPARE(w.txtConsumeFilePath->text(), path);
+            } else {
+                ++refused;
+                QVERIFY(app.ui().lastText().startsWith(Imp("BadBook")));
+                QVERIFY(w.txtConsumeFilePath->text().isEmpty());
+            }
+        }
+    }
+    QVERIFY(refused > 0);
+    QCOMPARE(refused + shown, 300);
+    QCOMPARE(Count("Employee"), employees);
+    QCOMPARE(Count("Depart"), departs);
+}
+
+// The frame shared by the kinds: no file, too few columns, a heading row only, Stop, Start
+// during a run, the progress box, and a log that cannot be written.
+void TestImport::frame()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    AddDepart("Sales");
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    QCOMPARE(w.windowTitle(), Imp("Caption1"));
+    w.findChild<QAction *>("cmdStartImport")->trigger();
+    QCOMPARE(app.ui().lastText(), Imp("ErrTip1"));
+    QCOMPARE(LogText(app), QString());
+
+    const QString narrow = app.file("narrow.xlsx");
+    QVERIFY(MakeXlsx(narrow, "#sheet S\na\tb\n1\t2\n"));
+    w.OpenWorkbook(narrow);
+    w.cmdStartImport_Click();
+    QCOMPARE(app.ui().lastText(), Imp("ErrTip2"));
+    const QString headingOnly = app.file("heading.xls");
+    QVERIFY(MakeXls(headingOnly, EmployeeSheet({})));
+    w.OpenWorkbook(headingOnly);
+    w.cmdStartImport_Click();
+    QCOMPARE(app.ui().lastText(), Imp("ImportEmpInfoOk"));
+    QCOMPARE(LogText(app), "2025-03-04 08:00:00 " + Imp("Tip1") + "\r\n2025-03-04 08:00:00 " + Imp("Tip1") + "\r\n2025-03-04 08:00:00 "
+                               + Imp("ImportEmpInfoOk") + "\r\n");
+
+    // Stop in the middle: the rows before stay, no success and no end line; Start meanwhile is refused.
+    QStringList rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows << QStringLiteral("S%1|Name %1||Sales|1|2024-01-01~2030-12-31").arg(i, 4, 10, QLatin1Char('0'));
+    const QString big = app.file("big.xlsx");
+    QVERIFY(MakeXlsx(big, EmployeeSheet(rows)));
+    w.OpenWorkbook(big);
+    w.ChunkRows = 100;
+    app.ui().clear();
+    QTimer::singleShot(150, &w, [&w] {
+        w.cmdStartImport_Click();
+        w.findChild<QAction *>("cmdStopImport")->trigger();
+    });
+    const QString before = LogText(app);
+    w.cmdStartImport_Click();
+    QVERIFY(!w.importRunning());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), Imp("StopFirst"));
+    const int stored = Count("Employee");
+    QVERIFY2(stored > 0 && stored < 3000, qPrintable(QString::number(stored)));
+    QCOMPARE(LogText(app), before + "2025-03-04 08:00:00 " + Imp("Tip1") + "\r\n");
+    QVERIFY(w.txtTip->toPlainText().size() < 1024 + 100);
+    QVERIFY(w.ProPercent->value() > 0 && w.ProPercent->value() < 100);
+
+    // A log that cannot be written stops the run before its first row.
+    QVERIFY(QDir(app.path() + "FormDataIn").removeRecursively());
+    QFile blocker(app.path() + "FormDataIn");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExecuteSql("delete from Employee");
+    w.cmdStartImport_Click();
+    QVERIFY(app.ui().lastText().startsWith(Imp("LogErr")));
+    QCOMPARE(Count("Employee"), 0);
+}
+
+void TestImport::employees_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("ext");
+    for (int engine : {0, 1})
+        for (const char *ext : {".xls", ".xlsx"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine ? "postgres" : "sqlite", ext))) << engine << QString(ext);
+}
+
+void TestImport::employees()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, ext);
+    app.loginAs("op", "3=111111");
+    AddDepart("Head");
+    ExecuteSql("insert into Depart(vDepart,vUpDepartId) values('Sales','Head')");
+    AddCardHolder("K1", "Kept", "00200000", "Sales");
+    const QString longName(60, QLatin1Char('n'));
+    const QStringList rows{
+        "E001|Ann|100001|Sales|123|2024-01-01~2030-12-31|F|Clerk|1990-02-03|||||ID1|555|Road 1|2020-01-01|2040-01-01|memo|TRUE",
+        "|No id|||1|2024-01-01",
+        "E003|Bad card|12A4|Sales|1|2024-01-01",
+        "E004|Taken|00100001|Sales|1|2024-01-01",
+        "E005|New depart||Plant|1234567|2024-01-01",
+        "E006|No depart||||2024-01-01",
+        "E007|No password||Sales||2024-01-01",
+        "E008|No validity||Sales|1|",
+        "E009|Ends unread||Sales|42|2024-02-03~garbage123||||||||||||||FALSE",
+        "E010|" + longName + "||Sales|1|2024-01-01",
+        "E'11|Quote's||Sales|1|2024-01-01",
+        "E012|Other form|00165536|Sales|1|2024-01-01",
+        "E001|Ann B||Sales|7|2024-01-01",
+    };
+    const QString path = app.file("staff" + ext);
+    QVERIFY(MakeBook(path, EmployeeSheet(rows)));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.OpenWorkbook(path);
+    QCOMPARE(w.Sheet().rows, rows.size() + 1);
+    w.cmdStartImport_Click();
+    QCOMPARE(app.ui().lastText(), Imp("ImportEmpInfoOk"));
+    const QString t = "2025-03-04 08:00:00";
+    const QString expected = t + " " + Imp("Tip1") + "\r\n" + t + "[2,0]" + Imp("EmpIdNull") + "\r\n" + t + "[3,2]" + Imp("CardNoErr") + "\r\n"
+                             + t + "[4,2]" + Imp("CardNoExist") + "\r\n" + t + "[5,4]" + Imp("DoorPwdErr") + "\r\n" + t + "[6,3]"
+                             + Imp("DepartNull") + "\r\n" + t + "[7,4]" + Imp("DoorPwdNull") + "\r\n" + t + "[8,5]" + Imp("DateNull")
+                             + "\r\n" + t + "[10,1]" + Imp("TooLong").arg(50) + "\r\n" + t + "[12,2]" + Imp("CardNoExist") + "\r\n"
+                             + t + " " + Imp("ImportEmpInfoOk") + "\r\n";
+    QCOMPARE(LogText(app), expected);
+    QStringList ids = Column("select vEmp_id from Employee");
+    ids.sort();
+    QCOMPARE(ids, QStringList({"E'11", "E001", "E009", "K1"}));
+    // The second E001 row overwrote the first: its card is gone.
+    Recordset e1 = ExecuteSql("select * from Employee where vEmp_id='E001'");
+    QCOMPARE(e1.Text("vEmp_name"), QStringLiteral("Ann B"));
+    QCOMPARE(e1.Text("vCardNoH"), QString());
+    QCOMPARE(e1.Text("vDoorPassword"), QStringLiteral("000007"));
+    Recordset e9 = ExecuteSql("select * from Employee where vEmp_id='E009'");
+    QCOMPARE(e9.Text("vDoorPassword"), QStringLiteral("000042"));
+    QCOMPARE(ValueToText(e9.Value("dBeginDate")).left(10), QStringLiteral("2024-02-03"));
+    QCOMPARE(ValueToText(e9.Value("dEndDate")).left(10), QStringLiteral("2045-03-04"));
+    QCOMPARE(e9.Value("bWorkAttend").toInt(), 0);
+    QCOMPARE(ValueToText(e9.Value("dEmpWorkOut")).left(10), QStringLiteral("2045-03-04"));
+    // The new department hangs under the root, although its row was rejected.
+    QCOMPARE(Cell("select vUpDepartId from Depart where vDepart='Plant'"), QStringLiteral("Head"));
+
+    // A second run: E001 gets a card, then another one through the card change.
+    const QString again = app.file("again" + ext);
+    QVERIFY(MakeBook(again, EmployeeSheet({"E001|Ann C|100002|Sales|7|2024-01-01", "E001|Ann D|100003|Sales|7|2024-01-01"})));
+    w.OpenWorkbook(again);
+    w.cmdStartImport_Click();
+    QCOMPARE(Cell("select vCardNo from Employee where vEmp_id='E001'"), QStringLiteral("00100003"));
+    QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='E001'"), QStringLiteral("Ann D"));
+}
+
+void TestImport::schedules()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDepart("Sales");
+    AddCardHolder("E001", "Ann", "");
+    AddCardHolder("E002", "Bob", "");
+    ExecuteSql("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values('E001',?,9)", {QDate(2025, 4, 2)});
+    const QString spec = "#sheet Plan\nNo\tEmp\tName\tMonth\t1\t2\t3\t31\tTotal\n"
+                         "1\t E001 \tAnn\t2025-04\t2\t\t3 Night\t5\t=n:9\n"
+                         "2\tE999\tNobody\t2025-04\t1\t1\t1\t1\t1\n"
+                         "3\tE002\tBob\t2025-04\tRest\t=n:2.5\t\t\t7\n";
+    const QString path = app.file("plan.xlsx");
+    QVERIFY(MakeXlsx(path, spec));
+    frmEmployeeImport w;
+    w.setImportType("ShiftScheme");
+    w.OpenWorkbook(path);
+    for (int run = 0; run < 2; ++run) {
+        w.cmdStartImport_Click();
+        QCOMPARE(app.ui().lastText(), Imp("ImportShiftOk"));
+        QCOMPARE(Column("select vEmp_ID||' '||" + Dialect::DateText("EmpShiftDate") + "||' '||MoreShiftID from MoreShiftSchcme "
+                        "order by vEmp_ID,EmpShiftDate"),
+                 QStringList({"E001 2025-04-01 2", "E001 2025-04-02 9", "E001 2025-04-03 3", "E002 2025-04-01 0", "E002 2025-04-02 2"}));
+    }
+    const QString t = "2025-03-04 08:00:00";
+    const QString run = t + " " + Imp("Tip2") + "\r\n" + t + "[2,1][E999]" + Imp("ErrTip5") + "\r\n" + t + " " + Imp("ImportShiftOk") + "\r\n";
+    QCOMPARE(LogText(app), run + run);
+    // Too few columns.
+    const QString narrow = app.file("narrow.xls");
+    QVERIFY(MakeXls(narrow, "#sheet S\na\tb\tc\td\n"));
+    w.OpenWorkbook(narrow);
+    w.cmdStartImport_Click();
+    QCOMPARE(app.ui().lastText(), Imp("ErrTip4"));
+}
+
+void TestImport::tempCards()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDepart("Sales");
+    AddCardHolder("E1", "Held", "00000777");
+    ExecuteSql("insert into CardTempManage(Id,vEmpId,vCardNo,vCardNoD,vCardNoH,EmpPic) values(5,'V5','00000555','0000000555','0000022B',?)",
+               {QByteArray("photo")});
+    ExecuteSql("insert into CardTempManage(Id,vEmpId,vCardNo,vCardNoD,vCardNoH) values(6,'V6','00000666','0000000666','0000029A')");
+    ExecuteSql("insert into CardTempPower(Id,vCardNo,vDoorId) values(5,'0000022B','M0001-1')");
+    const QString head = "Tick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n";
+    const QStringList rows{
+        "\t0\tV0\tZero\t101\tSales\tAnn\t2025-03-04 08:00\t2025-03-04 18:00\tACME\tM\t1990-01-02\tX\tRoad\tMeet\tNote",
+        "\t99\tV99\tLast\t777\tSales\t\t2025-03-04\t2025-03-05",
+        "\t100\tV\tFar\t102\tSales\t\t2025-03-04\t2025-03-05",
+        "\t-1\tV\tNeg\t103\tSales\t\t2025-03-04\t2025-03-05",
+        "\t12.5\tV\tHalf\t104\tSales\t\t2025-03-04\t2025-03-05",
+        "\t\tV\tEmpty\t105",
+        "\t7\tV\tNo card\t\tSales",
+        "\t7\tV\tBad card\t12A",
+        "\t7\tV\tHeld\t666",
+        "\t7\tV\tBad begin\t106\tSales\t\tsoon\t2025-03-05",
+        "\t7\tV\tBad end\t107\tSales\t\t2025-03-04\tlater",
+        "\t5\tV5\tNew card\t555555\tSales\t\t2025-03-04\t2025-03-05",
+    };
+    const QString path = app.file("visitors.xls");
+    QVERIFY(MakeXls(path, "#sheet V\n" + head + rows.join('\n') + '\n'));
+    frmEmployeeImport w;
+    w.setImportType("frmCardTempManage");
+    w.OpenWorkbook(path);
+    w.cmdStartImport_Click();
+    QCOMPARE(app.ui().lastText(), Imp("ImportCardTempOK"));
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
+                               + "[5,1]" + Imp("ErrTip8") + "\r\n" + t + "[6,1]" + Imp("ErrTip7") + "\r\n" + t + "[7,4]" + Imp("ErrTip9")
+                               + "\r\n" + t + "[8,4]" + Imp("ErrTip10") + "\r\n" + t + "[9,4]" + Imp("ErrTip11") + "\r\n" + t + "[10,7]"
+                               + Imp("ErrTip12") + "\r\n" + t + "[11,8]" + Imp("ErrTip13") + "\r\n" + t + "[12,4]" + Imp("PowerStay")
+                               + "\r\n" + t + " " + Imp("ImportCardTempOK") + "\r\n");
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6", "99"}));
+    Recordset zero = ExecuteSql("select * from CardTempManage where Id=0");
+    QCOMPARE(zero.Text("vCardNo"), QStringLiteral("00000101"));
+    QCOMPARE(zero.Text("vCardNoH"), QStringLiteral("00000065"));
+    QCOMPARE(ValueToText(zero.Value("dBeginDate")), QStringLiteral("2025-03-04 08:00:00"));
+    QCOMPARE(ValueToText(zero.Value("dBirthday")).left(10), QStringLiteral("1990-01-02"));
+    QCOMPARE(ValueToText(ExecuteSql("select dBirthday from CardTempManage where Id=99").Value("dBirthday")).left(10), QStringLiteral("2025-03-04"));
+    // Overwritten with the new card, the photo and the rights rows kept.
+    Recordset five = ExecuteSql("select * from CardTempManage where Id=5");
+    QCOMPARE(five.Text("vCardNo"), QStringLiteral("00555555"));
+    QCOMPARE(five.Value("EmpPic").toByteArray(), QByteArray("photo"));
+    QCOMPARE(Count("CardTempPower"), 1);
+}
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"

@@ -1,0 +1,129 @@
+/* Reads one .xls workbook for the import window, in a process of its own: a damaged file that
+ * makes the reader crash or hang ends this process, never the program.
+ *
+ *     VelmoraXlsRead <path> names             sheet names in order, one "S\t<name>" line each
+ *     VelmoraXlsRead <path> sheet <n> <most>  the cells of sheet n holding a value, one
+ *                                             "C\t<row>\t<col>\t<text>" line each; more than
+ *                                             <most> of them is refused
+ *
+ * The first line is "OK", or "ERR\t<reason>" (open, password, sheet, limit) and nothing else.
+ * Texts are UTF-8 with "\\", tab, CR and LF escaped as \\, \t, \r and \n. Whole numbers are
+ * written without a fraction or exponent; dates and times as yyyy-MM-dd, yyyy-MM-dd HH:mm:ss and
+ * HH:mm:ss. */
+#include <freexl.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static void put_escaped(const char *text)
+{
+    for (const char *p = text; *p; ++p) {
+        switch (*p) {
+        case '\\': fputs("\\\\", stdout); break;
+        case '\t': fputs("\\t", stdout); break;
+        case '\r': fputs("\\r", stdout); break;
+        case '\n': fputs("\\n", stdout); break;
+        default: putchar(*p);
+        }
+    }
+}
+
+static int fail(const void *handle, const char *reason)
+{
+    if (handle)
+        freexl_close(handle);
+    printf("ERR\t%s\n", reason);
+    return 1;
+}
+
+static void number_text(double value, char *out, size_t size)
+{
+    if (value == floor(value) && fabs(value) < 1e15)
+        snprintf(out, size, "%.0f", value);
+    else
+        snprintf(out, size, "%.15g", value);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return fail(NULL, "usage");
+    const void *handle = NULL;
+    if (freexl_open(argv[1], &handle) != FREEXL_OK)
+        return fail(handle, "open");
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN)
+        return fail(handle, "password");
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return fail(handle, "open");
+    if (strcmp(argv[2], "names") == 0) {
+        fputs("OK\n", stdout);
+        for (unsigned int i = 0; i < sheets; ++i) {
+            const char *name = NULL;
+            if (freexl_get_worksheet_name(handle, (unsigned short)i, &name) != FREEXL_OK || !name)
+                name = "";
+            fputs("S\t", stdout);
+            put_escaped(name);
+            putchar('\n');
+        }
+        freexl_close(handle);
+        return 0;
+    }
+    if (strcmp(argv[2], "sheet") != 0 || argc < 5)
+        return fail(handle, "usage");
+    const unsigned long index = strtoul(argv[3], NULL, 10);
+    const unsigned long long most = strtoull(argv[4], NULL, 10);
+    if (index >= sheets || freexl_select_active_worksheet(handle, (unsigned short)index) != FREEXL_OK)
+        return fail(handle, "sheet");
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
+        return fail(handle, "sheet");
+    if ((unsigned long long)rows * cols > most * 4ULL + 1000000ULL)
+        return fail(handle, "limit");
+    fputs("OK\n", stdout);
+    unsigned long long count = 0;
+    char text[64];
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < cols; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK)
+                continue;
+            const char *value = NULL;
+            switch (cell.type) {
+            case FREEXL_CELL_INT:
+                snprintf(text, sizeof text, "%d", cell.value.int_value);
+                value = text;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                number_text(cell.value.double_value, text, sizeof text);
+                value = text;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                value = cell.value.text_value;
+                break;
+            default:
+                break;
+            }
+            if (!value || !*value)
+                continue;
+            if (++count > most) {
+                /* The lines written so far are dropped by the reader: the last line says why. */
+                fputs("ERR\tlimit\n", stdout);
+                freexl_close(handle);
+                return 1;
+            }
+            printf("C\t%u\t%u\t", r, (unsigned)c);
+            put_escaped(value);
+            putchar('\n');
+        }
+    }
+    freexl_close(handle);
+    return 0;
+}
