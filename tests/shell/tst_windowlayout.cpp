@@ -273,7 +273,7 @@ const std::vector<WindowCase> &Windows()
              AddTempCardSampleRows();
              return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("CardTempManage")); });
          }},
-        {"frmEmployeeImport", true, [] {
+        {"frmEmployeeImport", false, [] {
              auto *import = new frmEmployeeImport;
              import->setImportType(QStringLiteral("Employee"));
              return Own(import);
