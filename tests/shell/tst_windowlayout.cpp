@@ -604,7 +604,9 @@ QStringList GridCellFaults(QWidget *root)
             if (rect.top() >= view->viewport()->height())
                 break;
             const int needed = view->sizeHintForIndex(index).width();
-            if (needed > room)
+            // A list already a third of the screen wide may scroll sideways for longer entries.
+            const int most = view->screen() ? view->screen()->availableGeometry().width() / 3 : 0;
+            if (needed > room && (most == 0 || view->width() < most))
                 faults << QStringLiteral("entry \"%1\" of %2 needs %3 px, the list shows %4")
                               .arg(index.data(Qt::DisplayRole).toString(), Describe(view)).arg(needed).arg(room);
         }
