@@ -54,11 +54,11 @@ QStringList Row(int i)
 
 QString Sheet(int rows)
 {
-    QString spec = QStringLiteral("#sheet Staff\nNo\tName\tCard\tDepart\tPwd\tValid\tSex\tPos\tBirth\tEdu\tPol\tNation\tProv\tID\tPhone\tAddr\tIn\tOut\tMemo\tAttend\n");
-    spec.reserve(rows * 120);
+    QString layout = QStringLiteral("#sheet Staff\nNo\tName\tCard\tDepart\tPwd\tValid\tSex\tPos\tBirth\tEdu\tPol\tNation\tProv\tID\tPhone\tAddr\tIn\tOut\tMemo\tAttend\n");
+    layout.reserve(rows * 120);
     for (int i = 0; i < rows; ++i)
-        spec += Row(i).join(QLatin1Char('\t')) + QLatin1Char('\n');
-    return spec;
+        layout += Row(i).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return layout;
 }
 
 // A tenth of the rows update employees already stored, holding the same cards.

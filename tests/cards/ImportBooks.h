@@ -15,13 +15,13 @@
 #include <xlsxwriter.h>
 
 #ifdef VELMORA_XLS_SCRIPT
-inline bool MakeXls(const QString &path, const QString &spec)
+inline bool MakeXls(const QString &path, const QString &layout)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELMORA_XLS_SCRIPT), path});
     if (!p.waitForStarted())
         return false;
-    p.write(spec.toUtf8());
+    p.write(layout.toUtf8());
     p.closeWriteChannel();
     p.waitForFinished(60000);
     if (p.exitCode() != 0)
@@ -30,7 +30,7 @@ inline bool MakeXls(const QString &path, const QString &spec)
 }
 #endif
 
-inline bool MakeXlsx(const QString &path, const QString &spec, bool inlineStrings = false)
+inline bool MakeXlsx(const QString &path, const QString &layout, bool inlineStrings = false)
 {
     lxw_workbook_options options{};
     options.constant_memory = inlineStrings ? LXW_TRUE : LXW_FALSE;
@@ -41,7 +41,7 @@ inline bool MakeXlsx(const QString &path, const QString &spec, bool inlineString
     format_set_num_format(date, "yyyy-mm-dd");
     lxw_worksheet *sheet = nullptr;
     int top = 0, left = 0, row = 0;
-    for (const QString &line : spec.split(QLatin1Char('\n'))) {
+    for (const QString &line : layout.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("#sheet "))) {
             sheet = workbook_add_worksheet(book, line.mid(7).toUtf8().constData());
             top = left = row = 0;
@@ -83,8 +83,8 @@ inline bool MakeXlsx(const QString &path, const QString &spec, bool inlineString
 }
 
 #ifdef VELMORA_XLS_SCRIPT
-inline bool MakeBook(const QString &path, const QString &spec)
+inline bool MakeBook(const QString &path, const QString &layout)
 {
-    return path.endsWith(QLatin1String(".xls")) ? MakeXls(path, spec) : MakeXlsx(path, spec);
+    return path.endsWith(QLatin1String(".xls")) ? MakeXls(path, layout) : MakeXlsx(path, layout);
 }
 #endif

@@ -395,12 +395,12 @@ void TestImport::schedules()
     AddCardHolder("E001", "Ann", "");
     AddCardHolder("E002", "Bob", "");
     ExecuteSql("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values('E001',?,9)", {QDate(2025, 4, 2)});
-    const QString spec = "#sheet Plan\nNo\tEmp\tName\tMonth\t1\t2\t3\t31\tTotal\n"
+    const QString layout = "#sheet Plan\nNo\tEmp\tName\tMonth\t1\t2\t3\t31\tTotal\n"
                          "1\t E001 \tAnn\t2025-04\t2\t\t3 Night\t5\t=n:9\n"
                          "2\tE999\tNobody\t2025-04\t1\t1\t1\t1\t1\n"
                          "3\tE002\tBob\t2025-04\tRest\t=n:2.5\t\t\t7\n";
     const QString path = app.file("plan.xlsx");
-    QVERIFY(MakeXlsx(path, spec));
+    QVERIFY(MakeXlsx(path, layout));
     frmEmployeeImport w;
     w.setImportType("ShiftScheme");
     w.OpenWorkbook(path);
