@@ -82,10 +82,11 @@ void StatementRoad(const QString &id)
 {
     const QDateTime loadStart(kFirst, QTime(0, 0)), loadEnd(kLast.addDays(1), QTime(0, 0));
     ExecuteSql(QStringLiteral("drop table if exists Patroltmpr"), true);
+    // The server prepares no CREATE TABLE AS with values: the bench's own constants go in as text.
     ExecuteSql(QStringLiteral("create table Patroltmpr as select distinct M.cCardNo,M.dTime,M.cDoorId,M.cReadId,M.cStatus,M.vStatusType "
-                              "from MJ_MacRecord as M,Employee as E,MJ_ReadInfo as R where E.vEmp_id=M.vEmp_id and E.vEmp_id=? "
-                              "and M.dTime>=? and M.dTime<=?"),
-               {id, loadStart, loadEnd});
+                              "from MJ_MacRecord as M,Employee as E,MJ_ReadInfo as R where E.vEmp_id=M.vEmp_id and E.vEmp_id='%1' "
+                              "and M.dTime>='%2' and M.dTime<='%3'")
+                   .arg(id, loadStart.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), loadEnd.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     ExecuteSql(QStringLiteral("delete from PatrolReportDetail where vEmp_Id=?"), {id});
     for (QDate d = kFirst; d <= kLast; d = d.addDays(1)) {
         Recordset task = ExecuteSql(QStringLiteral("select vRouteId,dDateTime from PatrolTask where vEmp_Id=? and dDateTime>=? and dDateTime<? limit 1"),
@@ -215,6 +216,7 @@ void RunEngine(TestApp::Engine kind, int guards)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const int guards = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
     RegisterShellWindows();
     RegisterPatrolWindows();
