@@ -4,6 +4,7 @@
 #include "cards/CardWindows.h"
 #include "controllers/ControllerWindows.h"
 #include "doors/DoorWindows.h"
+#include "meals/MealsWindows.h"
 #include "meeting/MeetingWindows.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "lift/LiftWindows.h"
@@ -30,6 +31,7 @@ void RegisterProgramWindows()
     RegisterMapsWindows();
     RegisterAttendanceWindows();
     RegisterMeetingWindows();
+    RegisterMealsWindows();
     RegisterPatrolWindows();
     RegisterMaintenanceWindows();
     RegisterCardWindows();

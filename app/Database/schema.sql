@@ -1056,3 +1056,82 @@ CREATE TABLE PatrolReportMonth (
   iAbsentTotal integer,
   UNIQUE (vEmp_Id, YM)
 );
+
+-- Meals. Settings rows by cId: 1 the counting rule (cValue) and its interval in seconds
+-- (cParameter); 2 to 5 breakfast, lunch, supper and night snack with their period ("HH:mm"),
+-- enabled flag, price and name; 6 the record-type option. Shipped empty: the window's defaults hold.
+CREATE TABLE MealSetting (
+  cId integer PRIMARY KEY,
+  cValue integer,
+  BeginTime varchar(5),
+  EndTime varchar(5),
+  cParameter double precision,
+  cUnit varchar(50)
+);
+
+-- The canteen readers: a controller and a reader number on it.
+CREATE TABLE MealReader (
+  cMacId varchar(10) NOT NULL,
+  cReaderId integer NOT NULL,
+  UNIQUE (cMacId, cReaderId)
+);
+
+-- One row per meal swipe; vMealName is the kind 2 to 5, vMacId the door's controller. Inserted
+-- by position, so the order counts.
+CREATE TABLE MealDetail (
+  vEmp_id varchar(20),
+  dMealTime {{DATETIME}},
+  vMealName integer,
+  vMealReader integer,
+  vMacId varchar(10)
+);
+CREATE INDEX ix_MealDetail_emp ON MealDetail(vEmp_id, dMealTime);
+CREATE INDEX ix_MealDetail_time ON MealDetail(dMealTime);
+
+-- Staging rows of the meal calculation, the columns of MealDetail.
+CREATE TABLE MealDetailTmp (
+  vEmp_id varchar(20),
+  dMealTime {{DATETIME}},
+  vMealName integer,
+  vMealReader integer,
+  vMacId varchar(10)
+);
+
+-- The door records of the employee in calculation, refilled for each one; the card column is
+-- rewritten by a card change like any other.
+CREATE TABLE TimeMealRecordsTmp (
+  cCardNo varchar(10),
+  vEmp_id varchar(20),
+  dTime {{DATETIME}},
+  cReadId integer,
+  cDoorId varchar(20),
+  cStatus varchar(50),
+  vStatusType integer
+);
+
+-- An employee's meals of a month text ("2024-3"); the price is the sum of the rounded meal prices.
+CREATE TABLE MealTotal (
+  vEmp_id varchar(20) NOT NULL,
+  YM varchar(10) NOT NULL,
+  iMonthDay integer DEFAULT 0,
+  Breakfast integer DEFAULT 0,
+  Lunch integer DEFAULT 0,
+  Supper integer DEFAULT 0,
+  NightSnack integer DEFAULT 0,
+  TotalPrice numeric(14,2) DEFAULT 0,
+  UNIQUE (vEmp_id, YM)
+);
+
+-- A canteen reader's meals of a month text; the price is count times price, unrounded.
+CREATE TABLE MealPlaceTotal (
+  cMacId varchar(10) NOT NULL,
+  cReaderId integer NOT NULL,
+  YM varchar(10) NOT NULL,
+  iMonthDay integer DEFAULT 0,
+  Breakfast integer DEFAULT 0,
+  Lunch integer DEFAULT 0,
+  Supper integer DEFAULT 0,
+  NightSnack integer DEFAULT 0,
+  TotalPrice double precision DEFAULT 0,
+  UNIQUE (cMacId, cReaderId, YM)
+);

@@ -190,11 +190,11 @@ void TestMacInfo::deletion()
     for (const char *door : {"M0001-1", "M0001-2", "M0002-1"})
         ExecuteSql("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)", {QString(door).left(5), door, door});
     ExecuteSql("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId) values('M0001','M0001-1',1)");
-    // The rights table and one dependent table of a later part exist, the others do not.
-    ExecuteSql("create table MealReader (cMacId varchar(10), iReader integer)");
+    // The rights table and the canteen readers hold rows of the controller.
     ExecuteSql("insert into MJ_MacPower(cDoorId,cCardNo) values('M0001-2','00000001')");
     ExecuteSql("insert into MJ_MacPower(cDoorId,cCardNo) values('M0002-1','00000002')");
-    ExecuteSql("insert into MealReader(cMacId,iReader) values('M0001',1)");
+    ExecuteSql("insert into MealReader(cMacId,cReaderId) values('M0001',1)");
+    ExecuteSql("insert into MealReader(cMacId,cReaderId) values('M0002',1)");
     ExecuteSql("insert into LayerDoorInfo(vLayerId,vDoorId) values('A','M0001-1')");
     frmMacInfo list;
     // Nothing ticked: asked, then told to tick.
@@ -218,7 +218,8 @@ void TestMacInfo::deletion()
     QCOMPARE(CountRows("select count(*) from MJ_DoorInfo where cMacId='M0001'"), 0);
     QCOMPARE(CountRows("select count(*) from MJ_ReadInfo where cMacId='M0001'"), 0);
     QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 1);
-    QCOMPARE(CountRows("select count(*) from MealReader"), 0);
+    QCOMPARE(CountRows("select count(*) from MealReader where cMacId='M0001'"), 0);
+    QCOMPARE(CountRows("select count(*) from MealReader"), 1);
     // Area links stay.
     QCOMPARE(CountRows("select count(*) from LayerDoorInfo"), 1);
     QCOMPARE(list.Grid()->Rows(), 2);

@@ -33,6 +33,8 @@ private slots:
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
+    void deleteMonthDataClearsMeals_data() { TestApp::AddEngineRows(); }
+    void deleteMonthDataClearsMeals();
 
 private:
     static void AddLog(const QString &text)
@@ -404,6 +406,7 @@ void TestDatabaseFiles::deleteMonthData()
     QCOMPARE(Count(QStringLiteral("TimeRecords")), 4);
 
     kinds[0] = kinds[3] = kinds[10] = true;
+    ExecuteSql(QStringLiteral("drop table MealDetail"));
     kinds[6] = true; // a table this database does not have
     QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false));
     QCOMPARE(Count(QStringLiteral("Regleave")), 2);
@@ -428,6 +431,7 @@ void TestDatabaseFiles::deleteMonthDataIsAllOrNothing()
     // The schema's own SignCard makes way for a small one of the month column.
     ExecuteSql(QStringLiteral("drop table if exists SignCard"));
     ExecuteSql(QStringLiteral("create table SignCard (cId varchar(20), sign_time datetime)"));
+    ExecuteSql(QStringLiteral("drop table MealTotal"));
     ExecuteSql(QStringLiteral("create table MealTotal (YM varchar(7))"));
     ExecuteSql(QStringLiteral("insert into SignCard values('a','2024-03-05 08:00:00')"));
     ExecuteSql(QStringLiteral("insert into MealTotal values('2024-3')"));
@@ -437,6 +441,26 @@ void TestDatabaseFiles::deleteMonthDataIsAllOrNothing()
     QVERIFY(!DeleteMonthData(QDate(2024, 3, 1), kinds, false));
     QCOMPARE(Count(QStringLiteral("SignCard")), 1);
     QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+void TestDatabaseFiles::deleteMonthDataClearsMeals()
+{
+    TESTAPP_FOR_ENGINE(app);
+    for (const QDateTime &t : {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)),
+                               QDateTime(QDate(2024, 4, 1), QTime(0, 0)), QDateTime(QDate(2024, 2, 29), QTime(23, 0))})
+        ExecuteSql(QStringLiteral("insert into MealDetail values('1',?,2,1,'M0001')"), QVariantList{t});
+    for (const char *ym : {"2024-3", "2024-03", "2024-4"}) {
+        ExecuteSql(QStringLiteral("insert into MealTotal(vEmp_id,YM) values('1',?)"), QVariantList{QString::fromLatin1(ym)});
+        ExecuteSql(QStringLiteral("insert into MealPlaceTotal(cMacId,cReaderId,YM) values('M0001',1,?)"),
+                   QVariantList{QString::fromLatin1(ym)});
+    }
+    std::array<bool, 12> kinds{};
+    kinds[6] = kinds[7] = kinds[8] = true;
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 9), kinds, false));
+    QCOMPARE(Count(QStringLiteral("MealDetail")), 2);
+    QCOMPARE(Count(QStringLiteral("MealTotal")), 2);      // "2024-03" is another month text
+    QCOMPARE(Count(QStringLiteral("MealPlaceTotal")), 2);
+    QVERIFY(app.ui().shown.empty());
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFiles)

@@ -80,6 +80,7 @@ void TestCardChange::twoControllers()
 {
     TESTAPP_FOR_ENGINE(app);
     Setup(app, 0);
+    ExecuteSql("insert into TimeMealRecordsTmp(cCardNo,vEmp_id) values('00C9B26E','00012')");
     auto w = OpenListAt("00012");
     w->ReplaceEmployeeCard("13245678", "0013245678", "00C9B26F");
     // A: two "1E" then two "1D"; B: one of each; each for its own door.
@@ -92,6 +93,7 @@ void TestCardChange::twoControllers()
     QCOMPARE(SimRights(m_a), DbRights("M0001"));
     QCOMPARE(SimRights(m_b), DbRights("M0002"));
     QCOMPARE(Column("select vCardNo from MJ_MacInOutConfirm"), QStringList({"00C9B26F"}));
+    QCOMPARE(Column("select cCardNo from TimeMealRecordsTmp"), QStringList({"00C9B26F"}));
     QCOMPARE(Column("select vCardNoH from Employee where vEmp_id='00012'"), QStringList({"00C9B26F"}));
     QCOMPARE(CountRows("select count(*) from MJ_MacPower where cCardNo='00000777'"), 1);
     QVERIFY(app.ui().shown.empty());

@@ -1,0 +1,7 @@
+#include "meals/MealsWindows.h"
+
+#include "shell/WindowRegistry.h"
+
+void RegisterMealsWindows()
+{
+}
