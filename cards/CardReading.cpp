@@ -1,5 +1,6 @@
 #include "cards/CardReading.h"
 
+#include "controllers/HandedController.h"
 #include "core/Codes.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
@@ -110,14 +111,7 @@ void CardReading::Run()
     }
     // The picker writes the window's properties; a picker closed without a choice leaves the
     // controller chosen before.
-    ControllerAddress a;
-    a.macId = m_window->property("MacId").toString();
-    a.serial = m_window->property("MacSn").toString();
-    a.connType = m_window->property("ConnType").toString().trimmed();
-    a.address = m_window->property("MacIp").toString();
-    a.port = QString::number(m_window->property("MacPort").toInt());
-    a.handedOver = true;
-    m_address = a;
+    m_address = dynamic_cast<const HandedController &>(*m_window).HandedAddress();
     if (onPicked)
         onPicked();
 

@@ -37,6 +37,7 @@ struct CardReadingKeys {
 
 class CardReading {
 public:
+    // `window` is a HandedController: the picker writes its controller there.
     CardReading(QWidget *window, CardReadingKeys keys);
     ~CardReading();
 

@@ -3,6 +3,7 @@
 // department, for every ticked entry. A card already held or already listed is refused with a tip.
 #pragma once
 
+#include "controllers/HandedController.h"
 #include <QDialog>
 #include <QHash>
 #include <QSet>
@@ -18,20 +19,12 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class frmBakAddEmp : public QDialog {
+class frmBakAddEmp : public QDialog, public HandedController {
     Q_OBJECT
-    Q_PROPERTY(QString MacId MEMBER MacId)
-    Q_PROPERTY(QString MacSn MEMBER MacSn)
-    Q_PROPERTY(QString ConnType MEMBER ConnType)
-    Q_PROPERTY(int MacPort MEMBER MacPort)
-    Q_PROPERTY(QString MacIp MEMBER MacIp)
+    HANDED_CONTROLLER_PROPERTIES
 public:
     explicit frmBakAddEmp(QWidget *parent = nullptr);
     ~frmBakAddEmp() override;
-
-    // The controller chosen for reading (written by the controller picker).
-    QString MacId, MacSn, ConnType, MacIp;
-    int MacPort = 0;
 
     // Appends the card unless an employee holds it or the list has it (the tip names it then).
     void AddCardToList(const QString &display, const QString &decimal, const QString &hex, const QString &name);

@@ -4,6 +4,7 @@
 // row by row downward.
 #pragma once
 
+#include "controllers/HandedController.h"
 #include "shell/ListWindow.h"
 
 #include <QString>
@@ -19,20 +20,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmCardTempManage : public ListWindow {
+class frmCardTempManage : public ListWindow, public HandedController {
     Q_OBJECT
-    Q_PROPERTY(QString MacId MEMBER MacId)
-    Q_PROPERTY(QString MacSn MEMBER MacSn)
-    Q_PROPERTY(QString ConnType MEMBER ConnType)
-    Q_PROPERTY(int MacPort MEMBER MacPort)
-    Q_PROPERTY(QString MacIp MEMBER MacIp)
+    HANDED_CONTROLLER_PROPERTIES
 public:
     explicit frmCardTempManage(QWidget *parent = nullptr);
     ~frmCardTempManage() override;
-
-    // The controller chosen for card reading (written by the controller picker).
-    QString MacId, MacSn, ConnType, MacIp;
-    int MacPort = 0;
 
     Q_INVOKABLE void cmdFind_Click();
     Q_INVOKABLE void cmdNew_Click();

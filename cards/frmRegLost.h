@@ -4,6 +4,7 @@
 // gets the number. The employee list opens it modally and lists again when it closes.
 #pragma once
 
+#include "controllers/HandedController.h"
 #include <QDialog>
 #include <QString>
 #include <QVariantList>
@@ -17,20 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmRegLost : public QDialog {
+class frmRegLost : public QDialog, public HandedController {
     Q_OBJECT
-    Q_PROPERTY(QString MacId MEMBER MacId)
-    Q_PROPERTY(QString MacSn MEMBER MacSn)
-    Q_PROPERTY(QString ConnType MEMBER ConnType)
-    Q_PROPERTY(int MacPort MEMBER MacPort)
-    Q_PROPERTY(QString MacIp MEMBER MacIp)
+    HANDED_CONTROLLER_PROPERTIES
 public:
     explicit frmRegLost(QWidget *parent = nullptr);
     ~frmRegLost() override;
-
-    // The controller chosen for card reading (written by the controller picker).
-    QString MacId, MacSn, ConnType, MacIp;
-    int MacPort = 0;
 
     Q_INVOKABLE void CmdBrowse_Click();
     Q_INVOKABLE void cmdFind_Click();

@@ -54,20 +54,6 @@ void HandedControllerWindow::FinishLayout(QCheckBox *enableBox)
 
 QString HandedControllerWindow::Text(const QString &key) const { return LangText(m_section, key); }
 
-int HandedControllerWindow::MacType() const { return int(Val(MacSn.left(2))); }
-
-ControllerAddress HandedControllerWindow::HandedAddress() const
-{
-    ControllerAddress a;
-    a.macId = MacId;
-    a.serial = MacSn;
-    a.connType = ConnType;
-    a.address = MacIp;
-    a.port = QString::number(MacPort);
-    a.handedOver = true;
-    return a;
-}
-
 QGroupBox *HandedControllerWindow::AddFrame(const char *name, const QString &key)
 {
     auto *frame = NamedControl<QGroupBox>(name, this);

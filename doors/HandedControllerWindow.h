@@ -5,6 +5,7 @@
 #pragma once
 
 #include "controllers/ControllerExchange.h"
+#include "controllers/HandedController.h"
 #include "core/RuntimeError.h"
 
 #include <QDialog>
@@ -17,19 +18,10 @@ class QGroupBox;
 class QPushButton;
 class QVBoxLayout;
 
-class HandedControllerWindow : public QDialog {
+class HandedControllerWindow : public QDialog, public HandedController {
     Q_OBJECT
-    Q_PROPERTY(QString MacId MEMBER MacId)
-    Q_PROPERTY(QString MacSn MEMBER MacSn)
-    Q_PROPERTY(QString ConnType MEMBER ConnType)
-    Q_PROPERTY(int MacPort MEMBER MacPort)
-    Q_PROPERTY(QString MacIp MEMBER MacIp)
+    HANDED_CONTROLLER_PROPERTIES
 public:
-    QString MacId, MacSn, ConnType, MacIp;
-    int MacPort = 0;
-
-    // The controller type: the numeric value of the serial's first two characters.
-    int MacType() const;
     // Shows the stored setting (runs on the first show and on every resize).
     virtual void Form_Resize() = 0;
     virtual void cmdOK_Click() = 0;
@@ -38,8 +30,6 @@ public:
 protected:
     HandedControllerWindow(const QString &section, int lastColumnTwips, QWidget *parent);
     QString Text(const QString &key) const;
-    // The address as the picker handed it over: the port already a number, "NET" resolved.
-    ControllerAddress HandedAddress() const;
     // A check box named `name` in `frame`, with its caption key.
     QCheckBox *AddBox(QGroupBox *frame, const char *name, const QString &key);
     QGroupBox *AddFrame(const char *name, const QString &key);

@@ -3,6 +3,7 @@
 // reading them at the desk reader or at a controller in card-reading mode.
 #pragma once
 
+#include "controllers/HandedController.h"
 #include "shell/ListWindow.h"
 
 #include <QPointer>
@@ -21,24 +22,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmEmployee : public ListWindow {
+class frmEmployee : public ListWindow, public HandedController {
     Q_OBJECT
     Q_PROPERTY(bool ViewWorkOut MEMBER ViewWorkOut)
-    Q_PROPERTY(QString MacId MEMBER MacId)
-    Q_PROPERTY(QString MacSn MEMBER MacSn)
-    Q_PROPERTY(QString ConnType MEMBER ConnType)
-    Q_PROPERTY(int MacPort MEMBER MacPort)
-    Q_PROPERTY(QString MacIp MEMBER MacIp)
+    HANDED_CONTROLLER_PROPERTIES
     Q_PROPERTY(int ReadingFlag READ ReadingFlag)
 public:
     explicit frmEmployee(QWidget *parent = nullptr);
     ~frmEmployee() override;
 
     bool ViewWorkOut = false; // list only employees who have left
-    // The controller chosen for card reading (written by the controller picker).
-    QString MacId, MacSn, ConnType, MacIp;
-    int MacPort = 0;
-
     Q_INVOKABLE void cmdFind_Click();
     Q_INVOKABLE void cmdNew_Click();
     Q_INVOKABLE void LoadData() override;

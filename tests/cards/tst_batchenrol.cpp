@@ -351,13 +351,19 @@ void TestBatchEnrol::stopDuringUserThree()
     w.show();
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(3, 2)));
     bool saveRefused = false, closeRefused = false, released = false;
-    QTimer::singleShot(200, &w, [&] {
-        w.cmdSave_Click();
-        saveRefused = app.ui().lastText() == Batch("StopFirst");
-        w.reject();
-        closeRefused = w.isVisible();
-        w.cmdStopReadFrom_Click();
-        released = !w.ListExchange() && !w.ListReading() && w.cmdReadFrom->isVisible();
+    // Acts once the third "11" has reached the controller, while its late answer is still awaited.
+    int users = 0;
+    QObject::connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (e.controller != c->serial() || e.baseCode != QLatin1String("11") || ++users != 3)
+            return;
+        QTimer::singleShot(0, &w, [&] {
+            w.cmdSave_Click();
+            saveRefused = app.ui().lastText() == Batch("StopFirst");
+            w.reject();
+            closeRefused = w.isVisible();
+            w.cmdStopReadFrom_Click();
+            released = !w.ListExchange() && !w.ListReading() && w.cmdReadFrom->isVisible();
+        });
     });
     w.cmdReadFrom_Click();
     QVERIFY(saveRefused);
