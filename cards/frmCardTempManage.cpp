@@ -16,6 +16,7 @@
 #include "platform/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "records/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -289,15 +290,8 @@ void frmCardTempManage::cmdPrint_Click()
         return;
     if (m_printSql.isEmpty())
         return;
-    try {
-        const QVariantList params = gListSql == m_listSqlOfParams ? m_listParams : QVariantList();
-        ACRptEngine1->Init();
-        ACRptEngine1->AddDataSet(QStringLiteral("CardTempManage"), ExecuteSql(m_printSql, params));
-        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QStringLiteral("/CardTempManage.apt"));
-        ACRptEngine1->Preview(this);
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
-    }
+    const QVariantList params = gListSql == m_listSqlOfParams ? m_listParams : QVariantList();
+    PrintRecordList(this, ACRptEngine1, QStringLiteral("CardTempManage"), m_printSql, params);
 }
 
 void frmCardTempManage::cmdFrom_Click()

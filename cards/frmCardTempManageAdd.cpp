@@ -9,6 +9,7 @@
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "personnel/IdCardPoll.h"
+#include "personnel/PersonEditor.h"
 #include "personnel/PersonnelUi.h"
 #include "personnel/PhotoBox.h"
 #include "personnel/frmQFind.h"
@@ -31,19 +32,11 @@
 #include <QVBoxLayout>
 
 using namespace Personnel;
+using namespace PersonEditor;
 
 namespace {
 const QString kSection = QStringLiteral("frmCardTempManageAdd");
 const QString kTable = QStringLiteral("CardTempManage");
-
-QDateEdit *DatePicker(const char *name, QWidget *parent)
-{
-    auto *d = NamedControl<QDateEdit>(name, parent);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
-}
 
 // A stored date-time: its date and "hh:mm", or today and `time` when there is none.
 void PutDateTime(const Recordset &rs, const char *column, QDateEdit *date, TimeTextBox *time, const QString &fallback)
@@ -220,27 +213,14 @@ bool frmCardTempManageAdd::IsReading() const { return m_poll->Reading(); }
 void frmCardTempManageAdd::LoadCaption()
 {
     setWindowTitle(Text(QStringLiteral("Caption")));
-    const struct {
-        const char *control;
-        const char *key;
-    } captions[] = {
+    SetCaptions(this, kSection, {
         {"lblId", "Id"}, {"lblEmpId", "EmpId"}, {"lblEmpName", "EmpName"}, {"lblCardNo", "CardNo"},
         {"lblBeginDT", "BeginDT"}, {"lblEndDT", "EndDT"}, {"lblEmpCompany", "EmpCompany"}, {"lblEmpVisit", "EmpVisit"},
         {"lblDepart", "Depart"}, {"lblSex", "Sex"}, {"lblBirth", "Birth"}, {"lblIdenti", "Identi"},
         {"lblEmpAddr", "EmpAddr"}, {"lblVisitCause", "VisitCause"}, {"lblMemo", "Memo"}, {"Frame1", "EmpPic"},
         {"Label22", "Tip1"}, {"cmdLoad", "Load"}, {"cmdClear", "Clear"}, {"cmdRead", "Read"}, {"cmdStop", "Stop"},
         {"cmdAddGoOn", "AddGoOn"}, {"cmdOK", "OK"}, {"cmdClose", "Close"},
-    };
-    for (const auto &c : captions) {
-        QWidget *w = findChild<QWidget *>(QLatin1String(c.control));
-        const QString text = Text(QLatin1String(c.key));
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(text);
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(text);
-    }
+    });
 }
 
 void frmCardTempManageAdd::SetNewCardDefaults()
@@ -299,21 +279,9 @@ bool frmCardTempManageAdd::SaveDB()
         const QDateTime begin(dtpBeginD->date(), QTime::fromString(txtBeginT->Text(), QStringLiteral("HH:mm")));
         const QDateTime end(dtpEndD->date(), QTime::fromString(txtEndT->Text(), QStringLiteral("HH:mm")));
 
-        // Card: digits only, at most 32 bits; an empty box means no card.
-        const QString entry = txtCardNo->text().trimmed();
-        txtCardNo->setText(entry);
         CardForms card;
-        if (!entry.isEmpty()) {
-            if (!IsDecimalDigits(entry))
-                return Refuse(Text(QStringLiteral("ValidCardNoNeed")), txtCardNo);
-            CardFault fault = CardFault::None;
-            card = CardFormsFromEntry(entry, &fault);
-            if (fault == CardFault::NotCard)
-                return Refuse(Text(QStringLiteral("ValidCardNoNeed")), txtCardNo);
-            if (fault != CardFault::None)
-                return Refuse(CardFaultText(fault), txtCardNo);
-            txtCardNo->setText(card.shown());
-        }
+        if (!TakeCardEntry(txtCardNo, Text(QStringLiteral("ValidCardNoNeed")), this, &card))
+            return false;
 
         const QString depart = DepartTreeBuilder::DepartOf(DepartTreeBuilder::SelectedNode(TV));
 
@@ -341,10 +309,6 @@ bool frmCardTempManageAdd::SaveDB()
                             cmbEmpSex->currentText().trimmed(), dtpEmpBirth->date(), txtEmpIdentyCode->text().trimmed(),
                             txtEmpAddr->text().trimmed(), txtVisitCause->text().trimmed(), txtVisitMemo->text().trimmed(),
                             QString()};
-        // Empty texts are stored as the empty text, never NULL.
-        for (QVariant &v : values)
-            if (v.typeId() == QMetaType::QString && v.toString().isNull())
-                v = QStringLiteral("");
         if (setPhoto) {
             columns << QStringLiteral("EmpPic");
             values << photo;
@@ -354,27 +318,8 @@ bool frmCardTempManageAdd::SaveDB()
         Recordset row = ExecuteSql(QStringLiteral("select Id from CardTempManage where Id=?"), {id});
         if (!row.IsOpen())
             return false;
-        if (!row.Eof()) {
-            QStringList sets;
-            for (const QString &c : columns)
-                sets << c + QStringLiteral("=?");
-            values << id;
-            ExecuteSql(QStringLiteral("update CardTempManage set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Id=?"), values);
-        } else {
-            columns.prepend(QStringLiteral("Id"));
-            values.prepend(id);
-            const QStringList marks(columns.size(), QStringLiteral("?"));
-            ExecuteSql(QStringLiteral("insert into CardTempManage(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                           + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                       values);
-        }
-        if (!gLastSqlOk)
-            return false;
-        ReopenConnection();
-        accept();
-        if (ListWindowRef)
-            QMetaObject::invokeMethod(ListWindowRef.data(), "cmdFind_Click");
-        return true;
+        WriteRow(kTable, columns, values, QStringLiteral("Id"), id, !row.Eof(), true);
+        return FinishSave(this, ListWindowRef);
     } catch (const RuntimeError &e) {
         ShowErrorMessage(objectName(), QStringLiteral("SaveDB"), e);
         return false;
@@ -412,18 +357,7 @@ void frmCardTempManageAdd::Timer1_Timer() { m_poll->Timer1_Timer(); }
 void frmCardTempManageAdd::LoadReadData()
 {
     try {
-        const QString folder = m_poll->Folder();
-        txtEmpName->setText(GetIdCardField(folder, 1));
-        cmbEmpSex->setEditText(GetIdCardField(folder, 2));
-        const QDate birthday = TextToDate(GetIdCardField(folder, 4));
-        dtpEmpBirth->setDate(birthday.isValid() ? birthday : QDate::currentDate());
-        txtEmpAddr->setText(GetIdCardField(folder, 5));
-        txtEmpIdentyCode->setText(GetIdCardField(folder, 6));
-        // The card's files are removed once read, so the photo's bytes are kept for the save.
-        QByteArray photo;
-        if (IdCardPoll::CardPhoto(folder, &photo))
-            m_photo->SetCardPhoto(photo);
-        m_poll->ClearFolder();
+        m_poll->FillFields({txtEmpName, cmbEmpSex, nullptr, dtpEmpBirth, txtEmpAddr, txtEmpIdentyCode, m_photo});
     } catch (const RuntimeError &e) {
         ShowErrorMessage(objectName(), QStringLiteral("LoadReadData"), e);
     }

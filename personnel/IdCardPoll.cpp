@@ -3,9 +3,14 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/RuntimeError.h"
+#include "core/TextRules.h"
+#include "personnel/PhotoBox.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -102,4 +107,22 @@ bool IdCardPoll::CardPhoto(const QString &folder, QByteArray *bytes)
         return false;
     *bytes = photo.readAll();
     return true;
+}
+
+void IdCardPoll::FillFields(const IdCardFields &fields)
+{
+    const QString folder = Folder();
+    fields.name->setText(GetIdCardField(folder, 1));
+    fields.sex->setEditText(GetIdCardField(folder, 2));
+    if (fields.nation)
+        fields.nation->setEditText(GetIdCardField(folder, 3));
+    const QDate birthday = TextToDate(GetIdCardField(folder, 4));
+    fields.birthday->setDate(birthday.isValid() ? birthday : QDate::currentDate());
+    fields.address->setText(GetIdCardField(folder, 5));
+    fields.identity->setText(GetIdCardField(folder, 6));
+    // The card's files are removed once read, so the photo's bytes are kept for the save.
+    QByteArray photo;
+    if (CardPhoto(folder, &photo))
+        fields.photo->SetCardPhoto(photo);
+    ClearFolder();
 }

@@ -12,10 +12,27 @@
 #include <functional>
 #include <memory>
 
+class PhotoBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTimer;
 class QWidget;
+
+// Where an editor takes a read card's fields: name (field 1), sex (2), nation (3; none where the
+// editor has no such box), birthday (4; today when unreadable), address (5), identity number (6),
+// and the photo.
+struct IdCardFields {
+    QLineEdit *name;
+    QComboBox *sex;
+    QComboBox *nation;
+    QDateEdit *birthday;
+    QLineEdit *address;
+    QLineEdit *identity;
+    PhotoBox *photo;
+};
 
 class IdCardPoll : public QObject {
     Q_OBJECT
@@ -38,6 +55,9 @@ public:
     void ClearFolder();
     // The photo of the card read into `folder`; false when it has none.
     static bool CardPhoto(const QString &folder, QByteArray *bytes);
+    // Puts the card read into the folder into the editor's boxes, then removes its files (the
+    // photo's bytes are kept for the save). RuntimeError when the card cannot be read.
+    void FillFields(const IdCardFields &fields);
 
     // Fills the editor from the card read into the folder.
     std::function<void()> onCardRead;

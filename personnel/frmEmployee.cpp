@@ -13,6 +13,7 @@
 #include "personnel/PersonnelUi.h"
 #include "personnel/frmEmployeeAdd.h"
 #include "personnel/frmQFind.h"
+#include "records/RecordListPrint.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
 #include "platform/ACRptEngine.h"
@@ -293,15 +294,8 @@ void frmEmployee::cmdPrint_Click()
         return;
     if (!HasRows() || gListSql.isEmpty())
         return;
-    try {
-        const QVariantList params = gListSql == m_listSqlOfParams ? m_listParams : QVariantList();
-        ACRptEngine1->Init();
-        ACRptEngine1->AddDataSet(QStringLiteral("Employee"), ExecuteSql(gListSql, params));
-        ACRptEngine1->SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QStringLiteral("/Employee.apt"));
-        ACRptEngine1->Preview(this);
-    } catch (const RuntimeError &e) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
-    }
+    const QVariantList params = gListSql == m_listSqlOfParams ? m_listParams : QVariantList();
+    PrintRecordList(this, ACRptEngine1, QStringLiteral("Employee"), gListSql, params);
 }
 
 void frmEmployee::ExportEmployeeList()

@@ -8,6 +8,7 @@
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "personnel/IdCardPoll.h"
+#include "personnel/PersonEditor.h"
 #include "personnel/PersonnelUi.h"
 #include "personnel/PhotoBox.h"
 #include "platform/NamedControl.h"
@@ -34,19 +35,11 @@
 #include <QVBoxLayout>
 
 using namespace Personnel;
+using namespace PersonEditor;
 
 namespace {
 
 constexpr int kMaxDoorPassword = 999999;
-
-QDateEdit *DatePicker(const char *name, QWidget *parent)
-{
-    auto *d = NamedControl<QDateEdit>(name, parent);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setDate(QDate::currentDate());
-    return d;
-}
 
 QComboBox *FreeCombo(const char *name, QWidget *parent)
 {
@@ -238,10 +231,7 @@ void frmEmployeeAdd::LoadLists()
 void frmEmployeeAdd::LoadCaption()
 {
     setWindowTitle(Text(QStringLiteral("Caption")));
-    const struct {
-        const char *control;
-        const char *key;
-    } captions[] = {
+    SetCaptions(this, QStringLiteral("frmEmployeeAdd"), {
         {"Frame2", "SimpleInfo"}, {"Label23", "No"}, {"Label1", "EmpId"}, {"Label2", "Name"}, {"Label8", "Sex"},
         {"Label3", "Depart"}, {"Label5", "CardNo"}, {"chkIsAttend", "BWork"}, {"Label6", "ValidDate"},
         {"Label9", "DoorPwd"}, {"Label4", "Tip1"}, {"Frame1", "EmpPic"}, {"Label22", "Tip2"}, {"cmdClear", "ClearPic"},
@@ -250,17 +240,7 @@ void frmEmployeeAdd::LoadCaption()
         {"Label15", "WorkInDate"}, {"Label16", "WorkOutDate"}, {"Label21", "Identy"}, {"Label13", "Addr"},
         {"Label20", "Memo"}, {"cmdOCRStart", "ReadOCR"}, {"cmdOCRStop", "StopRead"}, {"cmdAddGoOn", "AddGoOn"},
         {"cmdOK", "OK"}, {"cmdExit", "Close"},
-    };
-    for (const auto &c : captions) {
-        QWidget *w = findChild<QWidget *>(QLatin1String(c.control));
-        const QString text = Text(QLatin1String(c.key));
-        if (auto *l = qobject_cast<QLabel *>(w))
-            l->setText(text);
-        else if (auto *b = qobject_cast<QAbstractButton *>(w))
-            b->setText(text);
-        else if (auto *g = qobject_cast<QGroupBox *>(w))
-            g->setTitle(text);
-    }
+    });
 }
 
 void frmEmployeeAdd::FillFromRecord(const Recordset &rs)
@@ -317,24 +297,9 @@ bool frmEmployeeAdd::SaveDB()
             return Refuse("ErrTip3", warning, nullptr);
         const QString depart = DepartTreeBuilder::DepartOf(node);
 
-        // Card: digits only, at most 32 bits; an empty box means no card.
-        const QString entry = txtCardNo->text().trimmed();
-        txtCardNo->setText(entry);
         CardForms card;
-        if (!entry.isEmpty()) {
-            if (!IsDecimalDigits(entry))
-                return Refuse("ErrTip4", warning, txtCardNo);
-            CardFault fault = CardFault::None;
-            card = CardFormsFromEntry(entry, &fault);
-            if (fault == CardFault::NotCard)
-                return Refuse("ErrTip4", warning, txtCardNo);
-            if (fault != CardFault::None) {
-                ErrorBox(CardFaultText(fault), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-                txtCardNo->setFocus();
-                return false;
-            }
-            txtCardNo->setText(card.shown());
-        }
+        if (!TakeCardEntry(txtCardNo, Text(QStringLiteral("ErrTip4")), this, &card))
+            return false;
 
         // Door password: 4 to 6 digits as typed, value at most 999999.
         const QString password = txtDoorPassword->text();
@@ -392,10 +357,7 @@ bool frmEmployeeAdd::SaveDB()
                             txtProvinceName->currentText().trimmed(), txtPhoneNO->text().trimmed(),
                             txtAddress->text().trimmed(), dtpWorkIn->date(), dtpWorkOut->date(), txtMemo->text().trimmed(),
                             chkIsAttend->isChecked() ? 1 : 0, txtEmpIdentyCode->text().trimmed()};
-        // Empty texts are stored as the empty text, never NULL (a card-less row has '' in all three forms).
-        for (QVariant &v : values)
-            if (v.typeId() == QMetaType::QString && v.toString().isNull())
-                v = QStringLiteral("");
+        // A card-less row has '' in all three card forms (the write stores no NULL text).
         if (setPhoto) {
             columns << QStringLiteral("photo");
             values << photo;
@@ -409,25 +371,10 @@ bool frmEmployeeAdd::SaveDB()
                 return false;
             exists = !row.Eof();
         }
-        if (exists) {
-            QStringList sets;
-            for (const QString &c : columns)
-                sets << c + QStringLiteral("=?");
-            values << eid;
-            ExecuteSql(QStringLiteral("update Employee set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where EId=?"), values);
-        } else {
-            const QString marks = QStringList(QVector<QString>(columns.size(), QStringLiteral("?")).toList()).join(QLatin1Char(','));
-            ExecuteSql(QStringLiteral("insert into Employee(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(") + marks
-                           + QLatin1Char(')'),
-                       values);
-        }
-        if (!gLastSqlOk)
+        WriteRow(QStringLiteral("Employee"), columns, values, QStringLiteral("EId"), eid, exists, false);
+        if (!FinishSave(this, ListWindowRef))
             return false;
-        ReopenConnection();
         m_saved = true;
-        accept();
-        if (ListWindowRef)
-            QMetaObject::invokeMethod(ListWindowRef.data(), "cmdFind_Click");
         return true;
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("SaveDB"), e);
@@ -474,19 +421,7 @@ void frmEmployeeAdd::Timer1_Timer() { m_poll->Timer1_Timer(); }
 void frmEmployeeAdd::LoadReadData()
 {
     try {
-        const QString folder = m_poll->Folder();
-        txtEmpName->setText(GetIdCardField(folder, 1));
-        cmbSex->setEditText(GetIdCardField(folder, 2));
-        txtNation->setEditText(GetIdCardField(folder, 3));
-        const QDate birthday = TextToDate(GetIdCardField(folder, 4));
-        dtpBirthday->setDate(birthday.isValid() ? birthday : QDate::currentDate());
-        txtAddress->setText(GetIdCardField(folder, 5));
-        txtEmpIdentyCode->setText(GetIdCardField(folder, 6));
-        // The card's files are removed once read, so the photo's bytes are kept for the save.
-        QByteArray photo;
-        if (IdCardPoll::CardPhoto(folder, &photo))
-            m_photo->SetCardPhoto(photo);
-        m_poll->ClearFolder();
+        m_poll->FillFields({txtEmpName, cmbSex, txtNation, dtpBirthday, txtAddress, txtEmpIdentyCode, m_photo});
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("LoadReadData"), e);
     }
