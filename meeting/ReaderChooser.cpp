@@ -35,7 +35,19 @@ QPushButton *MakeButton(QWidget *parent, const char *name)
 }
 } // namespace
 
-ReaderChooser::ReaderChooser(const QString &section, QWidget *parent) : QWidget(parent), m_section(section)
+SqlFilter VisibleReaderRows(const QString &table, const QString &joiner)
+{
+    SqlFilter hidden = DoorCondition(QStringLiteral("D.cDoorId"), QStringLiteral(" and not "));
+    if (hidden.sql.isEmpty())
+        return hidden;
+    hidden.sql = joiner + QStringLiteral("not exists (select 1 from MJ_ReadInfo R,MJ_DoorInfo D where R.cMacId=%1.cMacId and "
+                                "R.cReadId=%1.cReaderId and D.cDoorId=R.cDoorId")
+                     .arg(table)
+               + hidden.sql + QLatin1Char(')');
+    return hidden;
+}
+
+ReaderChooser::ReaderChooser(const QString &section, QWidget *parent, const char *oneToKey) : QWidget(parent), m_section(section)
 {
     setObjectName(QStringLiteral("ReaderChooser"));
     ListView1 = MakeList(this, "ListView1");
@@ -53,7 +65,7 @@ ReaderChooser::ReaderChooser(const QString &section, QWidget *parent) : QWidget(
     Label3->setText(text("PlaceSele"));
     cmdAllFrom1->setText(text("SeleAll"));
     cmdOneFrom1->setText(text("SeleOne"));
-    cmdOneTo1->setText(text("DelelOne"));
+    cmdOneTo1->setText(text(oneToKey));
     cmdAllTo1->setText(text("DeleAll"));
 
     auto *buttons = new QVBoxLayout;

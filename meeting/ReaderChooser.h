@@ -4,6 +4,8 @@
 // and turns that list's one direction round. The meeting places and the canteen readers use it.
 #pragma once
 
+#include "core/Rights.h"
+
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -18,6 +20,11 @@ class QTreeWidget;
 // current first), a header click sorts by that column and turns the list's direction round.
 void ConnectPickerList(QTreeWidget *list, QObject *context, std::function<void()> moveOne, Qt::SortOrder *direction);
 
+// For a restricted operator, the condition on the reader rows of `table` (cMacId, cReaderId) that
+// leaves out those on doors he cannot see, so that a save replacing his chosen readers keeps them;
+// empty when he sees every door. `joiner` comes before the condition.
+SqlFilter VisibleReaderRows(const QString &table, const QString &joiner = QStringLiteral(" and "));
+
 struct ChosenReader {
     QString macId;
     int readerId = 0;
@@ -27,8 +34,9 @@ class ReaderChooser : public QWidget {
     Q_OBJECT
 public:
     // `section`: the language section of the headers (MacNo, ReaderId, ReaderImpact, DoorName),
-    // the list titles (PlaceUnSele, PlaceSele) and the buttons (SeleAll, SeleOne, DelelOne, DeleAll).
-    explicit ReaderChooser(const QString &section, QWidget *parent = nullptr);
+    // the list titles (PlaceUnSele, PlaceSele) and the buttons (SeleAll, SeleOne, DelelOne, DeleAll);
+    // `oneToKey` names the key of the one-reader move back.
+    explicit ReaderChooser(const QString &section, QWidget *parent = nullptr, const char *oneToKey = "DelelOne");
 
     // Empties both lists and sets their four headers.
     void Clear();

@@ -96,13 +96,8 @@ void frmMeetingAddr::cmdSave_Click()
     if (EditMode == QLatin1String("update")) {
         const QString old = OldName.trimmed();
         // The readers this operator cannot see (on doors outside the list) stay with the place.
-        const SqlFilter hidden = DoorCondition(QStringLiteral("D.cDoorId"), QStringLiteral(" and not "));
-        batch.append({QStringLiteral("delete from MessageAddr where vMeetingAddrName=?")
-                          + (hidden.sql.isEmpty() ? QString()
-                                                  : QStringLiteral(" and not exists (select 1 from MJ_ReadInfo R,MJ_DoorInfo D "
-                                                                   "where R.cMacId=MessageAddr.cMacId and R.cReadId=MessageAddr.cReaderId "
-                                                                   "and D.cDoorId=R.cDoorId") + hidden.sql + QLatin1Char(')')),
-                      QVariantList{old} + hidden.params});
+        const SqlFilter visible = VisibleReaderRows(QStringLiteral("MessageAddr"));
+        batch.append({QStringLiteral("delete from MessageAddr where vMeetingAddrName=?") + visible.sql, QVariantList{old} + visible.params});
         batch.append({QStringLiteral("update MessageAddr set vMeetingAddrName=? where vMeetingAddrName=?"), {name, old}});
         batch.append({QStringLiteral("update Meeting set MeetingAddress=? where MeetingAddress=?"), {name, old}});
     }

@@ -143,7 +143,7 @@ void AssayRunWindow::LoadCaption()
     const char *keys[] = {"", "YM", m_texts.beginKey, m_texts.endKey, "Depart", "EmpId", m_texts.hintKey};
     for (int i = 1; i <= 6; ++i)
         Label[i]->setText(T(keys[i]));
-    cmdSubmit->setText(T("StartAssay"));
+    cmdSubmit->setText(T(m_texts.startKey));
     cmdStop->setText(T("Close"));
     lblMessage->setText(T(m_texts.messageKey));
 }
@@ -153,7 +153,7 @@ void AssayRunWindow::ToIdle(const QString &status)
     m_running = 0;
     ProcBar->setValue(0);
     lblMessage->setText(status);
-    cmdSubmit->setText(T("StartAssay"));
+    cmdSubmit->setText(T(m_texts.startKey));
     cmdStop->setVisible(true);
 }
 
@@ -165,6 +165,8 @@ void AssayRunWindow::cmdSubmit_Click()
     }
     if (m_running) {
         ToIdle(T("StopAssay"));
+        // The stopped run finishes its person first; no new run starts inside it.
+        cmdSubmit->setEnabled(!m_inRun);
         return;
     }
     if (gAssayRunning) {
@@ -194,6 +196,7 @@ void AssayRunWindow::cmdSubmit_Click()
     m_inRun = true;
     Run();
     m_inRun = false;
+    cmdSubmit->setEnabled(true);
     gAssayRunning = false;
     RunEnded();
     if (m_closeAsked)
@@ -232,7 +235,10 @@ void AssayRunWindow::Run()
                 return;
             }
             const Person &person = people[p - 1];
-            lblMessage->setText(QStringLiteral("%1..%2..%3:%4/%5").arg(T("Assaying"), person.shown, person.name).arg(p).arg(count));
+            lblMessage->setText(QStringLiteral("%1..%2..%3%4%5/%6")
+                                    .arg(T(m_texts.progressKey), person.shown, person.name, QLatin1String(m_texts.beforeNumber))
+                                    .arg(p)
+                                    .arg(count));
             repaint();
             QString error;
             if (!CalculateOne(p, person, yearMonth, begin, end, &error)) {
@@ -248,7 +254,7 @@ void AssayRunWindow::Run()
         const qint64 seconds = m_start.secsTo(WorkstationNow());
         ProcBar->setValue(100);
         const QString summary = QStringLiteral("%1:[%2]-[%3]-[%4:%5:%6]")
-                                    .arg(T("AssayOK"))
+                                    .arg(T(m_texts.summaryKey))
                                     .arg(count)
                                     .arg(begin.daysTo(end) + 1)
                                     .arg(seconds / 3600)

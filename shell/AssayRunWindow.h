@@ -27,6 +27,10 @@ struct AssayRunTexts {
     // Whether a refused period leaves the start button reading "StopAssay" (the next click
     // returns to idle) instead of returning to idle at once.
     bool refusalLeavesRunning = false;
+    const char *startKey = "StartAssay";   // the start button's caption
+    const char *progressKey = "Assaying";  // the word that opens the progress line
+    const char *summaryKey = "AssayOK";    // the word that opens the summary
+    const char *beforeNumber = ":";        // between the name and "i/n" in the progress line
 };
 
 class AssayRunWindow : public QDialog {

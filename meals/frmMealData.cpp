@@ -1,0 +1,68 @@
+#include "meals/frmMealData.h"
+
+#include "core/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "meals/MealCalculation.h"
+
+namespace {
+AssayRunTexts MealDataTexts()
+{
+    AssayRunTexts t;
+    t.section = QStringLiteral("frmMealData");
+    t.function = 40;
+    t.beginKey = "DateBegin";
+    t.endKey = "DateEnd";
+    t.hintKey = "Tip2";
+    t.messageKey = "Tip1";
+    t.noPeopleKey = "ErrEmpid";
+    t.startKey = "BeginAssay";
+    t.progressKey = "Assaing";
+    t.summaryKey = "AssayOk";
+    t.beforeNumber = "       :";
+    return t;
+}
+} // namespace
+
+frmMealData::frmMealData(QWidget *parent) : AssayRunWindow(MealDataTexts(), parent) { Setup(); }
+
+frmMealData::~frmMealData() = default;
+
+bool frmMealData::SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people)
+{
+    // Employees of a department the register knows, the operator's departments only.
+    QString sql = QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vCardNo from Employee E,Depart D where D.vDepart=E.vDepart");
+    QVariantList params;
+    if (!employee.isEmpty()) {
+        sql += QStringLiteral(" and E.vEmp_id=?");
+        params << employee;
+    } else if (departIndex > 0) {
+        sql += QStringLiteral(" and E.vDepart=?");
+        params << depart;
+    }
+    const SqlFilter departs = DepartCondition(QStringLiteral("E.vDepart"));
+    sql += departs.sql + QStringLiteral(" order by E.vEmp_id");
+    Recordset rs = ExecuteSql(sql, params + departs.params, true);
+    if (!rs.IsOpen()) {
+        ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), QStringLiteral("The employees could not be read."));
+        return false;
+    }
+    for (; !rs.Eof(); rs.MoveNext())
+        people->append({rs.Text(0).trimmed(), rs.Text(1).trimmed(), rs.Text(2).trimmed()});
+    return true;
+}
+
+bool frmMealData::CalculateOne(int n, const Person &person, const QString &yearMonth, const QDate &begin, const QDate &end,
+                               QString *error)
+{
+    if (!m_calculation) {
+        m_calculation = std::make_unique<MealCalculation>();
+        if (!m_calculation->Prepare(error))
+            return false;
+    }
+    // The month's reader totals start again with the run's first employee, in his transaction.
+    return m_calculation->AssayMealTotal(yearMonth, person.id, begin, end, error, n == 1);
+}
+
+void frmMealData::RunEnded() { m_calculation.reset(); }
