@@ -31,6 +31,8 @@
 #include "meeting/frmMeetingAddrAdd.h"
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
+#include "meals/frmMealData.h"
+#include "meals/frmMealSetting.h"
 #include "patrol/PatrolReportWindow.h"
 #include "patrol/frmPatrolData.h"
 #include "patrol/frmPatrolMan.h"
@@ -305,6 +307,13 @@ const std::vector<WindowCase> &Windows()
         {"frmMeetingReal", false, [] { return Own(new frmMeetingReal); }},
         {"frmMeetingStatistics", false, [] { return Own(new frmMeetingStatistics); }},
         {"frmEmpSelext", false, [] { return Own(new frmEmpSelext); }},
+        {"frmMealSetting", true, [] {
+             auto *settings = new frmMealSetting;
+             settings->frmMeetngLoadData1();
+             settings->frmMeetngLoadData2();
+             return Own(settings);
+         }},
+        {"frmMealData", true, [] { return Own(new frmMealData); }},
         {"frmPatrolSetting", true, [] { return Own(new frmPatrolSetting); }},
         {"frmPatrolData", true, [] { return Own(new frmPatrolData); }},
         {"frmPatrolMan", true, [] { return Own(new frmPatrolMan); }},
@@ -623,6 +632,10 @@ const QStringList kBoxesWritingNoColumn = {
     QStringLiteral("frmPatrolSetting/txtMaxMinute"), QStringLiteral("frmPatrolSetting/txtMinuteOut"),
     QStringLiteral("frmPatrolRouteAdd/CoolGrid:1"), QStringLiteral("frmPatrolRouteAdd/CoolGrid:2"),
     QStringLiteral("frmPatrolTaskUpdate/cmbPatrolRoute"), QStringLiteral("frmPatrolRouteAdd/txtRouteNote"),
+    // Meals: the interval and the prices are numbers.
+    QStringLiteral("frmMealSetting/txtDiffSeconds"), QStringLiteral("frmMealSetting/txtMealPrice_0"),
+    QStringLiteral("frmMealSetting/txtMealPrice_1"), QStringLiteral("frmMealSetting/txtMealPrice_2"),
+    QStringLiteral("frmMealSetting/txtMealPrice_3"),
     // Searches and filters.
     QStringLiteral("frmEmployee/txtEmpId"), QStringLiteral("frmMacPower/txtCardNo"), QStringLiteral("frmMacPower/txtEmpId"),
     QStringLiteral("frmMacPower/cmbDoor"), QStringLiteral("frmMoreShiftEmp/txtEmpId"), QStringLiteral("frmMoreShiftSchcme/txtEmpId"),
