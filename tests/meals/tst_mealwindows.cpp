@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -57,6 +58,7 @@ private slots:
     void summaryAndStop();
     void failureEndsTheRun_data() { TestApp::AddEngineRows(); }
     void failureEndsTheRun();
+    void screenshots();
 };
 
 namespace {
@@ -483,6 +485,38 @@ void TestMealWindows::failureEndsTheRun()
     QCOMPARE(PlaceRows(QStringLiteral("2024-3")), QStringList{"M0001|1|31|0|4|0|0|8.0000"});
     QCOMPARE(Button(w, "cmdSubmit")->text(), Data("BeginAssay"));
     QVERIFY(!gAssayRunning);
+}
+
+// With VELMORA_SCREENSHOTS=<folder>: the settings' three tabs and the run window, in two languages.
+void TestMealWindows::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set VELMORA_SCREENSHOTS to a folder to save screenshots");
+    for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple")}) {
+        TestApp app(TestApp::Engine::SQLite, language);
+        QVERIFY(app.ok());
+        Login(app);
+        AddTwelve();
+        auto save = [&](QWidget *w, const char *name) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::qWait(200);
+            const QString path = QStringLiteral("%1/%2-%3.png").arg(folder, QLatin1String(name), language);
+            QVERIFY2(w->grab().save(path), qPrintable(path));
+        };
+        frmMealSetting settings;
+        Open(settings);
+        const char *tabs[] = {"meal-settings-readers", "meal-settings-rule", "meal-settings-times"};
+        for (int i = 0; i < 3; ++i) {
+            Control<QTabWidget>(&settings, "tb")->setCurrentIndex(i);
+            save(&settings, tabs[i]);
+        }
+        settings.hide();
+        frmMealData run;
+        Press(&run, "cmdSubmit");
+        save(&run, "meal-calculation");
+    }
 }
 
 QTEST_MAIN(TestMealWindows)
