@@ -40,6 +40,7 @@ struct Recordset::Data {
     QString sql;
     QString table;          // empty when the query does not read exactly one table
     QStringList keys;       // the table's primary key columns, as named in the snapshot
+    bool keysKnown = false; // keys looked up (only a change or a deletion needs them)
     QStringList fields;
     std::unordered_map<QString, int, CaseInsensitiveHash, CaseInsensitiveEqual> fieldAt; // first field of a name
     RowStore rows;          // values as last read or written, for the WHERE of a change
@@ -50,6 +51,7 @@ struct Recordset::Data {
     QVector<QVariant> editRow; // the current row's values while it is being changed or added
 
     int live() const { return rows.RowCount() - deletedCount; }
+    const QStringList &Keys();
     void setFields(const QStringList &names)
     {
         fields = names;
@@ -104,25 +106,29 @@ Recordset Recordset::FromQuery(QSqlQuery &query, const QString &connectionName, 
         d.rows.Append([&query](int i) { return query.value(i); });
     d.deleted.assign(size_t(d.rows.RowCount()), false);
 
-    const QString table = SingleTableOf(sql);
-    if (!table.isEmpty()) {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        const bool server = db.driverName() == QLatin1String("QPSQL");
-        const QSqlIndex pk = db.primaryIndex(server ? table.toLower() : table);
-        bool allKeysRead = pk.count() > 0;
-        QStringList keys;
-        for (int i = 0; i < pk.count(); ++i) {
-            const int at = rs.FieldIndex(pk.fieldName(i));
-            if (at < 0)
-                allKeysRead = false;
-            else
-                keys << d.fields[at];
-        }
-        d.table = table;
-        if (allKeysRead)
-            d.keys = keys;
-    }
+    // The table's key is looked up when a row is first changed or deleted: most reads never are,
+    // and the lookup is a catalog query of its own.
+    d.table = SingleTableOf(sql);
     return rs;
+}
+
+const QStringList &Recordset::Data::Keys()
+{
+    if (keysKnown)
+        return keys;
+    keysKnown = true;
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    const QSqlIndex pk = db.primaryIndex(server ? table.toLower() : table);
+    QStringList found;
+    for (int i = 0; i < pk.count(); ++i) {
+        const auto at = fieldAt.find(pk.fieldName(i));
+        if (at == fieldAt.end())
+            return keys;  // a key column not read: rows are found by every value
+        found << fields[at->second];
+    }
+    keys = found;
+    return keys;
 }
 
 void Recordset::requireOpen() const
@@ -382,8 +388,8 @@ void Recordset::Update()
             return;
         }
         QVariantList whereBinds;
-        const QString where = RowCondition(d->fields, d->keys, orig, &whereBinds);
-        if (d->keys.isEmpty())
+        const QString where = RowCondition(d->fields, d->Keys(), orig, &whereBinds);
+        if (d->Keys().isEmpty())
             RequireSingleRow(db, d->table, where, whereBinds);
         binds << whereBinds;
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *")
@@ -418,9 +424,9 @@ void Recordset::Delete()
     if (d->table.isEmpty())
         throw RuntimeError(ErrNo::NotUpdatable, QStringLiteral("Rows of this query cannot be deleted."), kSource);
     QVariantList binds;
-    const QString where = RowCondition(d->fields, d->keys, d->rows.Row(d->pos), &binds);
+    const QString where = RowCondition(d->fields, d->Keys(), d->rows.Row(d->pos), &binds);
     QSqlDatabase db = QSqlDatabase::database(d->connection, false);
-    if (d->keys.isEmpty())
+    if (d->Keys().isEmpty())
         RequireSingleRow(db, d->table, where, binds);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(d->table, where));

@@ -3,32 +3,53 @@
 #include "core/Globals.h"
 
 #include <QDir>
-#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+// Cards, times and serials: only the owner reads them, as only the owner reads the database.
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+}
 
 QString DayRecordFilePath(const QDate &day)
 {
     return gAppPath + QStringLiteral("Data/DCJL") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
 }
 
-bool AppendDayRecordLines(const QStringList &recordTexts, const QString &macSn, QString *error)
+bool DayRecordAppender::heldFileStands() const
 {
-    const QString path = DayRecordFilePath();
-    QFile file(path);
-    // The folder is made the first time it is missing only. Cards, times and serials: only the
-    // owner reads them, as only the owner reads the database.
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    const auto open = [&file, ownerOnly] { return file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly); };
-    if (!(open() || (QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) || !file.setPermissions(ownerOnly)) {
-        if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+    if (!m_file.isOpen() || m_file.fileName() != DayRecordFilePath())
         return false;
+    struct stat atPath {}, held {};
+    if (::stat(QFile::encodeName(m_file.fileName()).constData(), &atPath) != 0 || ::fstat(m_file.handle(), &held) != 0)
+        return false;
+    return atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino && (held.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool DayRecordAppender::Append(const QStringList &recordTexts, const QString &macSn, QString *error)
+{
+    if (!heldFileStands()) {
+        m_file.close();
+        m_file.setFileName(DayRecordFilePath());
+        // The folder is made the first time it is missing only.
+        const auto open = [this] { return m_file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly); };
+        if (!(open() || (QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) || !m_file.setPermissions(kOwnerOnly)) {
+            if (error)
+                *error = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
+            m_file.close();
+            return false;
+        }
     }
     QByteArray lines;
+    const QByteArray serial = macSn.toLatin1() + "\r\n";
     for (const QString &text : recordTexts)
-        lines += text.toLatin1() + macSn.toLatin1() + "\r\n";
+        lines += text.toLatin1() + serial;
     // One write and a flush to the disk's cache: the lines stand before any row is stored.
-    const bool ok = file.write(lines) == lines.size() && file.flush();
-    if (!ok && error)
-        *error = path + QStringLiteral(": ") + file.errorString();
+    const bool ok = m_file.write(lines) == lines.size() && m_file.flush();
+    if (!ok) {
+        if (error)
+            *error = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
+        m_file.close();  // opened afresh for the next batch
+    }
     return ok;
 }

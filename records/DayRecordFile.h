@@ -5,11 +5,24 @@
 #pragma once
 
 #include <QDate>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 QString DayRecordFilePath(const QDate &day = QDate::currentDate());
 
-// Appends one line per record text, creating the file (and Data/) when missing, and flushes it.
-// An empty list still creates the file. False, with the reason, when a line could not be written.
-bool AppendDayRecordLines(const QStringList &recordTexts, const QString &macSn, QString *error = nullptr);
+// Appends the lines of batch after batch to the day's file. The file stays open between batches;
+// it is opened again when the day changes, when the file at the path is no longer the one held
+// open (removed or replaced), or when others may read it.
+class DayRecordAppender {
+public:
+    // Appends one line per record text, creating the file (and Data/) when missing, and flushes
+    // it. An empty list still creates the file. False, with the reason, when a line could not be
+    // written.
+    bool Append(const QStringList &recordTexts, const QString &macSn, QString *error = nullptr);
+
+private:
+    bool heldFileStands() const;
+
+    QFile m_file;
+};

@@ -6,7 +6,6 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
-#include "records/DayRecordFile.h"
 
 #include <QDateTime>
 
@@ -185,7 +184,6 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
     const Layout &layout = wide ? kWide : kNarrow;
     const QString emptySlot(layout.emptyLength, QLatin1Char('F'));
     DecodeResult result;
-    m_readerDoors.clear();
 
     // The elements from the first to the one before the last; empty slots make no line.
     QStringList texts;
@@ -196,7 +194,7 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
 
     // Every record's line stands in the day's file before anything is tested or stored.
     QString fileError;
-    if (m_variant != Variant::Import && !AppendDayRecordLines(texts, macSn, &fileError)) {
+    if (m_variant != Variant::Import && !m_dayFile.Append(texts, macSn, &fileError)) {
         result.lined = false;
         result.error = fileError;
     }

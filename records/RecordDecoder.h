@@ -14,6 +14,8 @@
 // without a door, a lift status other than 134 or 6).
 #pragma once
 
+#include "records/DayRecordFile.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -44,7 +46,12 @@ public:
 
     explicit RecordDecoder(Variant variant = Variant::Collection) : m_variant(variant) {}
 
-    void SetController(const QString &macId) { m_macId = macId; }
+    // The controller's readers are read again at its next record.
+    void SetController(const QString &macId)
+    {
+        m_macId = macId;
+        m_readerDoors.clear();
+    }
     QString Controller() const { return m_macId; }
 
     // The record texts of one reply, split at blanks: the last element (empty, after the last
@@ -67,6 +74,7 @@ private:
 
     Variant m_variant;
     QString m_macId;
-    QHash<int, QString> m_readerDoors;  // of m_macId, loaded once per call
+    QHash<int, QString> m_readerDoors;  // of m_macId, loaded at its first record after SetController
     QHash<QString, QString> m_employees; // card (display form) -> employee number, per call
+    DayRecordAppender m_dayFile;
 };

@@ -170,6 +170,16 @@ void TestRecordDecoder::lastElementAndEmptySlots()
     QFile day(DayRecordFilePath());
     QVERIFY(day.open(QIODevice::ReadOnly));
     QCOMPARE(day.readAll(), record.toLatin1() + "0400012\r\n");
+    day.close();
+    // The file replaced between two batches of one decoder: the next batch's line is in the new one.
+    QVERIFY(QFile::remove(DayRecordFilePath()));
+    QFile replaced(DayRecordFilePath());
+    QVERIFY(replaced.open(QIODevice::WriteOnly));
+    replaced.close();
+    const QString next = QStringLiteral("1234567881") + QStringLiteral("20240105083100");
+    QVERIFY(decoder.Decode({next, QString()}, QStringLiteral("0400012")).Complete());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), next.toLatin1() + "0400012\r\n");
     // 22 "F" is the 34-bit empty slot.
     gCardProtocol = QStringLiteral("1");
     QCOMPARE(decoder.Decode({QString(22, QLatin1Char('F')), QString()}, QStringLiteral("0400012")).counts.read, 0);
