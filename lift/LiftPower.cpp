@@ -160,30 +160,43 @@ bool DeleteLiftPower(const QString &macId, const QString &card)
         {QStringLiteral("delete from MJ_LiftPowerInfo where vCardNo=? and cMacId=?"), {card, macId}}});
 }
 
+QList<LiftRight> ReadLiftRights(const QString &condition, const QVariantList &params)
+{
+    QList<LiftRight> rights;
+    Recordset rs = ExecuteSql(kRightColumns + condition, params);
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        LiftRight right;
+        right.address = AddressOfRow(rs);
+        PowerRow &row = right.row;
+        row.form = RightForm::Lift;
+        row.cardNo = rs.Text(5).trimmed();
+        row.doorId = right.address.macId;
+        row.timeId = rs.Value(6);
+        row.floorMask = rs.Value(7);
+        row.empId = rs.Value(8);
+        row.empName = rs.Value(9);
+        row.doorPassword = rs.Value(10);
+        row.beginDate = rs.Value(11);
+        row.endDate = rs.Value(12);
+        rights.append(right);
+    }
+    return rights;
+}
+
+RightSend UpLiftPower(RightSender &sender, const LiftRight &right)
+{
+    QString data;
+    if (!BuildUpPowerData(sender.Link().Device(), right.row, &data))
+        return RightSend::NotFormed;
+    return sender.SendToController(right.address, data, SendKeyMode::With);
+}
+
 RightSend UpLiftPower(RightSender &sender, const QString &card, const QString &macId, bool departLimit)
 {
     const SqlFilter limit = departLimit ? DepartCondition(QStringLiteral("E.vDepart")) : SqlFilter{};
-    Recordset rs = ExecuteSql(kRightColumns + QStringLiteral(" and P.vCardNo=? and P.cMacId=?") + limit.sql,
-                              QVariantList{card.trimmed(), macId.trimmed()} + limit.params);
-    if (!rs.IsOpen() || rs.Eof())
-        return RightSend::NoRight;
-    const ControllerAddress address = AddressOfRow(rs);
-    PowerRow row;
-    row.form = RightForm::Lift;
-    row.cardNo = rs.Text(5).trimmed();
-    row.doorId = address.macId;
-    row.timeId = rs.Value(6);
-    row.floorMask = rs.Value(7);
-    row.empId = rs.Value(8);
-    row.empName = rs.Value(9);
-    row.doorPassword = rs.Value(10);
-    row.beginDate = rs.Value(11);
-    row.endDate = rs.Value(12);
-    rs.Close();
-    QString data;
-    if (!BuildUpPowerData(sender.Link().Device(), row, &data))
-        return RightSend::NotFormed;
-    return sender.SendToController(address, data, SendKeyMode::With);
+    const QList<LiftRight> rights = ReadLiftRights(QStringLiteral(" and P.vCardNo=? and P.cMacId=?") + limit.sql,
+                                                   QVariantList{card.trimmed(), macId.trimmed()} + limit.params);
+    return rights.isEmpty() ? RightSend::NoRight : UpLiftPower(sender, rights.first());
 }
 
 RightSend DelLiftPower(RightSender &sender, const QString &macId, const QString &card, bool needHolder)

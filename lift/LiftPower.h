@@ -48,6 +48,18 @@ bool SaveLiftPower(const QString &card, const QString &macId, const QString &mas
 // Deletes the right of the pair; true also when there was none.
 bool DeleteLiftPower(const QString &macId, const QString &card);
 
+// A stored lift right read with its lift controller and its holder, ready to be sent.
+struct LiftRight {
+    ControllerAddress address;
+    PowerRow row;  // the lift form
+};
+// The rights of MJ_LiftPowerInfo (alias P) whose holder is an employee (alias E), with their lift
+// (alias M): `condition` (" and ...", optionally an order) narrows them.
+QList<LiftRight> ReadLiftRights(const QString &condition, const QVariantList &params);
+// "1D" (lift form, send key) for a right already read: NotFormed for a mask that is not 16 hex
+// digits or a holder without validity dates, NoController for an unknown connection type or an
+// unresolved name.
+RightSend UpLiftPower(RightSender &sender, const LiftRight &right);
 // "1D" (lift form, send key) for the stored right of the card on the lift, read with its
 // controller and holder; limited to the operator's departments when `departLimit`. NoRight when
 // there is no such right (or holder), NotFormed for a mask that is not 16 hex digits or a holder

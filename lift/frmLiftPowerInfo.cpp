@@ -22,7 +22,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -167,13 +169,14 @@ QString frmLiftPowerInfo::Where(QVariantList *params) const
     const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
     where += limit.sql;
     *params += limit.params;
-    return where + QStringLiteral(" order by PL.cMacId,E.vEmp_id,PL.vCardNo");
+    return where;
 }
 
 void frmLiftPowerInfo::cmdFind_Click()
 {
     QVariantList params;
-    m_listWhere = Where(&params);
+    m_listCondition = Where(&params);
+    m_listWhere = m_listCondition + QStringLiteral(" order by PL.cMacId,E.vEmp_id,PL.vCardNo");
     m_listSql = QStringLiteral("select '' as cSele,E.vEmp_id,E.") + CardColumn()
                 + QStringLiteral(" as vCardNo,E.vEmp_name,E.vDepart,PL.cMacId,PL.cTimeId,PL.vCardNo as vCardNoH "
                                  "from MJ_LiftPowerInfo as PL,Employee as E,MJ_MacInfo as M "
@@ -239,6 +242,12 @@ void frmLiftPowerInfo::cmdUpPower_Click()
     for (; !list.Eof(); list.MoveNext())
         rights.append({list.Text(kCardKeyCol - 1).trimmed(), list.Text(kMacCol - 1).trimmed()});
     list.Close();
+    // The listed rights with their lifts and holders in one query, as the operator's departments
+    // stand now: a right whose holder is outside them is not among them.
+    const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
+    QHash<QString, LiftRight> found;
+    for (const LiftRight &right : ReadLiftRights(m_listCondition + limit.sql, m_params + limit.params))
+        found.insert(right.row.cardNo + QLatin1Char('/') + right.address.macId, right);
     const int total = rights.size();
     int sent = 0, failed = 0, skipped = 0;
     {
@@ -249,22 +258,30 @@ void frmLiftPowerInfo::cmdUpPower_Click()
         Frame1->hide();
         Frame2->show();
         int handled = 0;
+        QElapsedTimer shown;
+        shown.start();
         try {
             for (const auto &[card, mac] : rights) {
                 if (!Yield())
                     break;
-                const RightSend outcome = UpLiftPower(m_sender, card, mac, true);
-                if (outcome == RightSend::Stopped)
-                    break;
-                // A right gone meanwhile, or whose holder the operator does not see: passed over.
-                if (outcome == RightSend::NoRight) {
+                const auto right = found.constFind(card + QLatin1Char('/') + mac);
+                // A holder the operator does not see: passed over.
+                if (right == found.constEnd()) {
                     ++skipped;
                     continue;
                 }
+                const RightSend outcome = UpLiftPower(m_sender, *right);
+                if (outcome == RightSend::Stopped)
+                    break;
                 (outcome == RightSend::Sent ? sent : failed) += 1;
-                lblIndex->setText(QString::number(handled));
-                ProcBar->setValue(qMin(100, int(float(handled) * 100 / float(total))));
-                QCoreApplication::processEvents();
+                // The bar moves at each step of a hundredth; the count is shown again at most
+                // every tenth of a second.
+                const int percent = qMin(100, int(float(handled) * 100 / float(total)));
+                if (percent != ProcBar->value() || shown.elapsed() >= 100) {
+                    lblIndex->setText(QString::number(handled));
+                    ProcBar->setValue(percent);
+                    shown.restart();
+                }
                 ++handled;
             }
         } catch (const RuntimeError &e) {

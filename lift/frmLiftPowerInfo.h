@@ -36,11 +36,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The list's condition (" and ...", aliases E for the employee), without its order.
     QString Where(QVariantList *params) const;
     QString CardColumn() const;
 
     QString m_listSql;    // the list's query; empty until the first Find
     QString m_listWhere;  // its condition and order, for the print
+    QString m_listCondition;  // its condition alone
 
     QGroupBox *Frame1, *Frame2;
     QLabel *Label1, *Label3, *Label4, *Label6, *lblIndex, *lblCount;

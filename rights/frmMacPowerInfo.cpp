@@ -15,6 +15,7 @@
 #include "shell/VisibleLists.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -28,6 +29,68 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+// The upload's saves, each made just before its pair is sent, held in one transaction that is
+// committed every so many pairs or so much time, and whenever the run pauses or ends: a commit per
+// pair was most of the upload's time. Should the transaction fail, the pairs it held (sent
+// already) are saved again one by one, so that no right sent is missing from the database.
+class HeldPairSaves {
+public:
+    ~HeldPairSaves() { Commit(); }
+
+    // Saves the pair (its row added, or its time zone changed); false when it could not be saved.
+    bool Save(const QString &card, const QString &door, int timeId)
+    {
+        if (m_writer && (m_held.size() >= kPairsPerCommit || m_since.elapsed() >= kMsPerCommit))
+            Commit();
+        if (!m_writer) {
+            m_writer.emplace();
+            m_since.start();
+        }
+        if (m_writer->Run(kUpdate, {timeId, card, door}) && m_writer->Run(kInsert, {card, door, timeId, card, door})) {
+            m_held.append({card, door, timeId});
+            return true;
+        }
+        saveAgainOneByOne();
+        return false;
+    }
+
+    void Commit()
+    {
+        if (m_writer && !m_writer->Commit())
+            saveAgainOneByOne();
+        m_writer.reset();
+        m_held.clear();
+    }
+
+private:
+    struct Pair {
+        QString card, door;
+        int timeId;
+    };
+    static constexpr int kPairsPerCommit = 200;
+    static constexpr qint64 kMsPerCommit = 500;
+    static inline const QString kUpdate = QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId=?");
+    static inline const QString kInsert = QStringLiteral(
+        "insert into MJ_MacPower select ?,?,cast(? as integer) where not exists (select 1 from MJ_MacPower where cCardNo=? and cDoorId=?)");
+
+    void saveAgainOneByOne()
+    {
+        m_writer.reset();
+        for (const Pair &p : std::as_const(m_held))
+            ExecuteBatch(QList<SqlStatement>{{kUpdate, {p.timeId, p.card, p.door}},
+                                             {kInsert, {p.card, p.door, p.timeId, p.card, p.door}}});
+        m_held.clear();
+    }
+
+    std::optional<BulkWriter> m_writer;
+    QList<Pair> m_held;
+    QElapsedTimer m_since;
+};
+} // namespace
 
 namespace {
 const QString kSection = QStringLiteral("frmMacPowerInfo");
@@ -488,20 +551,23 @@ void frmMacPowerInfo::cmdUpYes_Click()
     int counter = 0;
     // The chosen doors' controllers are looked up once for the whole upload.
     m_sender.RememberDoorAddresses(true);
+    HeldPairSaves saves;
     const bool finished = ForEachPersonAndDoor(cmdUpYes->text(), QStringLiteral("MsgUp1"),
                                                [&](const QString &card, const QString &shown, const QString &door) {
         bool ok = false;
         const int timeId = SelectedTimeId(&ok);
-        if (!ok)
+        if (!ok) {
+            saves.Commit();
             throw RuntimeError(ErrNo::InvalidProcedureCall, Text(QStringLiteral("Label9")));
+        }
         ++counter;
-        const bool stored = ExecuteBatch(QList<SqlStatement>{
-            {QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId=?"), {timeId, card, door}},
-            {QStringLiteral("insert into MJ_MacPower select ?,?,cast(? as integer) where not exists "
-                            "(select 1 from MJ_MacPower where cCardNo=? and cDoorId=?)"),
-             {card, door, timeId, card, door}}});
-        return stored && UpPower(door, card, shown, total, counter);
+        if (saves.Save(card, door, timeId) && UpPower(door, card, shown, total, counter))
+            return true;
+        // Nothing is held while the operator is asked whether to go on.
+        saves.Commit();
+        return false;
     });
+    saves.Commit();
     m_sender.RememberDoorAddresses(false);
     EndAction();
     if (finished)

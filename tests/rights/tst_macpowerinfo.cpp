@@ -21,6 +21,8 @@ private slots:
     void timeZoneKind();
     void saveAndUpload_data() { TestApp::AddEngineRows(); }
     void saveAndUpload();
+    void uploadSavesTheTriedPairs_data() { TestApp::AddEngineRows(); }
+    void uploadSavesTheTriedPairs();
     void deleteNeedsTheDeleteRight();
     void deleteOnControllers();
     void deletionsAskFirst_data() { TestApp::AddEngineRows(); }
@@ -137,6 +139,48 @@ void TestMacPowerInfo::saveAndUpload()
     QVERIFY(app.ui().lastText().startsWith(Lang("frmMacPowerInfo", "MsgUp1")));
     QVERIFY(!w.IsRunning());
     QCOMPARE(w.windowTitle(), Lang("frmMacPowerInfo", "Caption"));
+}
+
+void TestMacPowerInfo::uploadSavesTheTriedPairs()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Setup(app, 6 + (app.engine() == TestApp::Engine::PostgreSQL ? 1 : 0));
+    frmMacPowerInfo w;
+    QuickLink(w.Exchange());
+    ChooseAll(w);
+    // Stop while the fourth of six pairs is sent: the first person's three doors and that pair
+    // are saved and on the controller, no more.
+    connect(&w, &QWidget::windowTitleChanged, this, [&](const QString &t) {
+        if (t.endsWith("4/6"))
+            Click(&w, "cmdExit");
+    });
+    Click(&w, "cmdUpYes");
+    QVERIFY(!w.IsRunning());
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 4);
+    QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
+    disconnect(&w, &QWidget::windowTitleChanged, this, nullptr);
+
+    // A save the database refuses (the third door's): the pairs saved before it in the same
+    // transaction stay saved, that pair is not sent, and the run goes on after Yes.
+    ExecuteSql("delete from MJ_MacPower");
+    m_ctl->rights.clear();
+    if (app.engine() == TestApp::Engine::PostgreSQL) {
+        ExecuteSql("create function refuse_door() returns trigger as $$ begin raise exception 'refused'; end $$ language plpgsql");
+        ExecuteSql("create trigger refuse_door before insert on MJ_MacPower for each row when (new.cDoorId='M0001-3') "
+                   "execute function refuse_door()");
+    } else {
+        ExecuteSql("create trigger refuse_door before insert on MJ_MacPower when new.cDoorId='M0001-3' "
+                   "begin select raise(abort, 'refused'); end");
+    }
+    QVERIFY(gLastSqlOk);
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::Yes, Ui::Answer::Yes};
+    Click(&w, "cmdUpYes");
+    QCOMPARE(app.ui().shown.size(), size_t(3));  // two questions, then the summary
+    QVERIFY(app.ui().shown.front().text.contains("M0001-3"));
+    QCOMPARE(Column("select cDoorId from MJ_MacPower order by cCardNo,cDoorId"),
+             QStringList({"M0001-1", "M0001-2", "M0001-1", "M0001-2"}));
+    QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
 }
 
 void TestMacPowerInfo::deleteNeedsTheDeleteRight()
