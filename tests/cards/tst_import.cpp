@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QToolBar>
+#include <zip.h>
 
 namespace {
 QString Imp(const char *key) { return Lang("frmEmployeeImport", key); }
@@ -46,6 +47,22 @@ QString EmployeeSheet(const QStringList &rows)
         lines << cells.join('\t');
     }
     return lines.join('\n') + '\n';
+}
+
+// A package of the newer format holding only the given parts (no writer makes a workbook without
+// worksheets).
+bool WritePackage(const QString &path, const QList<QPair<const char *, QByteArray>> &parts)
+{
+    zipFile zip = zipOpen(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const auto &part : parts) {
+        ok = ok && zipOpenNewFileInZip(zip, part.first, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK
+             && zipWriteInFileInZip(zip, part.second.constData(), unsigned(part.second.size())) == ZIP_OK
+             && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 int Count(const char *table) { return CountRows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
@@ -149,6 +166,7 @@ void TestImport::badBooks_data()
     }
     QTest::newRow("xlsx too large") << "xlsx far" << "BookTooLarge";
     QTest::newRow("protected") << "xls protected" << "BookPassword";
+    QTest::newRow("xlsx without sheets") << "xlsx sheetless" << "BookNoSheets";
 }
 
 // A bad workbook gets one message with its reason; path, sheets, grid and database stay.
@@ -185,6 +203,13 @@ void TestImport::badBooks()
         bytes += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(2048, '\0');
         f.write(bytes);
         f.close();
+        w.OpenWorkbook(bad);
+    } else if (what == "sheetless") {
+        const QByteArray workbook("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\""
+                                  "http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheets/></workbook>");
+        const QByteArray relations("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships xmlns=\""
+                                   "http://schemas.openxmlformats.org/package/2006/relationships\"/>");
+        QVERIFY(WritePackage(bad, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", relations}}));
         w.OpenWorkbook(bad);
     } else { // gone: opened, then removed before another sheet is chosen
         QVERIFY(QFile::rename(good, bad));
