@@ -21,7 +21,9 @@ namespace {
 bool TableHoldsCard(const QString &table, const QString &keyColumn, const QString &display, const QString &hex,
                     const QVariant &except)
 {
-    QString sql = QStringLiteral("select %1 from %2 where (vCardNo=? or vCardNoH=?)").arg(keyColumn, table);
+    // "vCardNoH<>''" lets the partial card index serve (without it every row is read), and keeps
+    // an empty hex form from matching every row without a card.
+    QString sql = QStringLiteral("select %1 from %2 where (vCardNo=? or (vCardNoH=? and vCardNoH<>''))").arg(keyColumn, table);
     QVariantList params{display, hex};
     if (except.isValid()) {
         sql += QStringLiteral(" and %1<>?").arg(keyColumn);

@@ -46,7 +46,8 @@ private:
     QString MacIdBySn(const QString &serial);
 
     QString m_path;
-    int m_batchLines = 1000;
+    // One transaction per batch: a larger one writes each touched page of the record indexes fewer times.
+    int m_batchLines = 5000;
     int m_recordLength = 24;
     int m_read = 0, m_handed = 0, m_setAsideLines = 0;
     DecodeCounts m_records;

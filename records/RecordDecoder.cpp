@@ -4,10 +4,14 @@
 #include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/KeptStatements.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
 
 #include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSet>
 
 #include <algorithm>
 
@@ -165,16 +169,22 @@ bool RecordDecoder::loadEmployees(const QStringList &cards)
                + QLatin1Char(')');
     }();
     m_employees.clear();
+    QSqlDatabase db = SharedDb();
+    QSqlError error;
+    QSqlQuery *query = TakeKeptStatement(db, lookup, &error);
+    if (!query)
+        return false;
     for (int from = 0; from < cards.size(); from += kCardsPerLookup) {
-        QVariantList params;
-        params.reserve(kCardsPerLookup);
         for (int i = from; i < from + kCardsPerLookup; ++i)
-            params << (i < cards.size() ? QVariant(cards.at(i)) : QVariant());
-        Recordset rs = ExecuteSql(lookup, params, true);
-        if (!rs.IsOpen())
+            query->bindValue(i - from, i < cards.size() ? QVariant(cards.at(i)) : QVariant());
+        if (!query->exec()) {
+            DropKeptStatement(query);
             return false;
-        for (; !rs.Eof(); rs.MoveNext())
-            m_employees.insert(rs.Text(0), rs.Value(1).isNull() ? QStringLiteral("") : rs.Text(1));
+        }
+        while (query->next())
+            m_employees.insert(ValueToText(query->value(0)),
+                               query->value(1).isNull() ? QStringLiteral("") : ValueToText(query->value(1)));
+        query->finish();
     }
     return true;
 }
@@ -200,10 +210,13 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
     }
 
     QStringList cards;
+    QSet<QString> listed;
     for (const QString &text : texts) {
         const QString card = text.left(layout.cardLength);
-        if (!cards.contains(card))
+        if (!listed.contains(card)) {
+            listed.insert(card);
             cards << card;
+        }
     }
     if (!loadEmployees(cards)) {
         result.committed = false;
