@@ -16,7 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent) : QFrame(parent)
+RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent, Rows shown, const QString &employeeKey)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("Frame1"));
     auto text = [&](const char *key) { return LangText(section, QLatin1String(key)); };
@@ -26,7 +27,8 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent) : 
         return l;
     };
     Label3 = label(QStringLiteral("Label3"), "Depart");
-    Label4 = label(QStringLiteral("Label4"), "Emplyee");
+    Label4 = new QLabel(LangText(section, employeeKey), this);
+    Label4->setObjectName(QStringLiteral("Label4"));
     cmbDepart = new QComboBox(this);
     cmbDepart->setObjectName(QStringLiteral("cmbDepart"));
     cmbDepart->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -38,6 +40,19 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent) : 
     cmdBrowse = new QPushButton(QStringLiteral("..."), this);
     cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
     cmdBrowse->setFixedWidth(32);
+    auto *people = new QHBoxLayout;
+    people->addWidget(Label3);
+    people->addWidget(cmbDepart);
+    people->addWidget(Label4);
+    people->addWidget(txtEmpId);
+    people->addWidget(cmdBrowse);
+    people->addStretch(1);
+    auto *rows = new QVBoxLayout(this);
+    rows->addLayout(people);
+    connect(cmdBrowse, &QPushButton::clicked, this, &RecordFilterPanel::BrowseEmployee);
+    if (shown == Rows::PeopleOnly)
+        return;
+
     const QDate today = WorkstationToday();
     txtBeginDate = new QDateEdit(QDate(today.year(), today.month(), 1), this);
     txtBeginDate->setObjectName(QStringLiteral("txtBeginDate"));
@@ -54,14 +69,6 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent) : 
     endTime = new TimeTextBox(this);
     endTime->setObjectName(QStringLiteral("endTime"));
     endTime->SetText(QStringLiteral("23:59"));
-
-    auto *people = new QHBoxLayout;
-    people->addWidget(Label3);
-    people->addWidget(cmbDepart);
-    people->addWidget(Label4);
-    people->addWidget(txtEmpId);
-    people->addWidget(cmdBrowse);
-    people->addStretch(1);
     auto *window = new QHBoxLayout;
     window->addWidget(label(QStringLiteral("lblFrom"), "From"));
     window->addWidget(txtBeginDate);
@@ -70,10 +77,7 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent) : 
     window->addWidget(txtEndDate);
     window->addWidget(endTime);
     window->addStretch(1);
-    auto *rows = new QVBoxLayout(this);
-    rows->addLayout(people);
     rows->addLayout(window);
-    connect(cmdBrowse, &QPushButton::clicked, this, &RecordFilterPanel::BrowseEmployee);
 }
 
 void RecordFilterPanel::BrowseEmployee()

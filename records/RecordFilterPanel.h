@@ -18,14 +18,18 @@ class TimeTextBox;
 class RecordFilterPanel : public QFrame {
     Q_OBJECT
 public:
-    // Captions from the report's language section: Depart, Emplyee, All, From, To.
-    RecordFilterPanel(const QString &section, QWidget *parent = nullptr);
+    // The people row alone (a report of one month), or with the window of dates and times below.
+    enum class Rows { PeopleAndWindow, PeopleOnly };
+    // Captions from the report's language section: Depart, `employeeKey`, All, From, To.
+    RecordFilterPanel(const QString &section, QWidget *parent = nullptr, Rows rows = Rows::PeopleAndWindow,
+                      const QString &employeeKey = QStringLiteral("Emplyee"));
 
     QComboBox *cmbDepart;
     QLineEdit *txtEmpId;
     QPushButton *cmdBrowse;
-    QDateEdit *txtBeginDate, *txtEndDate;
-    TimeTextBox *beginTime, *endTime;
+    // Null in a people-only panel, as are the window's functions below.
+    QDateEdit *txtBeginDate = nullptr, *txtEndDate = nullptr;
+    TimeTextBox *beginTime = nullptr, *endTime = nullptr;
     QLabel *Label3, *Label4;
 
     // Both time boxes hold a time of day.

@@ -93,48 +93,68 @@ void ListWindow::LoadData() { LoadDataWith(QVariantList()); }
 
 void ListWindow::LoadDataWith(const QVariantList &params) { LoadQuery(gListSql, params); }
 
+bool ListWindow::FillGrid(CoolGrid *grid, const QString &sql, const QVariantList &params, bool *loading)
+{
+    grid->ClearRows();
+    auto query = std::make_unique<ListQuery>();
+    RuntimeError error(0, QString());
+    if (!query->Open(sql, params, &error)) {
+        gLastSqlOk = false;
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
+        return false;
+    }
+    gLastSqlOk = true;
+    const int fields = query->FieldCount();
+    const int firstRows = query->Paged() ? kFirstRows : INT_MAX;
+    *loading = grid->LoadRows(std::move(query), fields, firstRows);
+    return true;
+}
+
+bool ListWindow::LoadGrid(CoolGrid *grid, const QString &sql, const QVariantList &params)
+{
+    bool loading = false;
+    if (!FillGrid(grid, sql, params, &loading))
+        return false;
+    if (loading)
+        ExpectRows(grid, ListQuery::Count(sql, params));
+    return true;
+}
+
 void ListWindow::LoadQuery(const QString &sql, const QVariantList &params)
 {
     m_loadedSql = sql;
     m_loadedParams = params;
     m_data = Recordset();
     m_dataRead = false;
-    m_grid->ClearRows();
-    auto query = std::make_unique<ListQuery>();
-    RuntimeError error(0, QString());
-    if (!query->Open(sql, params, &error)) {
-        gLastSqlOk = false;
+    bool loading = false;
+    if (!FillGrid(m_grid, sql, params, &loading)) {
         m_dataRead = true;
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), error);
         return;
     }
-    gLastSqlOk = true;
-    const int fields = query->FieldCount();
-    const int firstRows = query->Paged() ? kFirstRows : INT_MAX;
     const int load = ++m_loadSerial;
-    if (m_grid->LoadRows(std::move(query), fields, firstRows) && m_countLater) {
+    if (loading && m_countLater) {
         FormatGrid();
         QTimer::singleShot(0, this, [this, load, sql, params] {
             if (load != m_loadSerial)
                 return;
             const qint64 count = ListQuery::Count(sql, params);
-            ExpectRows(count);
+            ExpectRows(m_grid, count);
             ShowCount(int(count < 0 ? m_grid->Rows() - m_grid->FixedRows() : qMin<qint64>(count, INT_MAX)));
         });
         return;
     }
     if (m_grid->Loading())
-        ExpectRows(ListQuery::Count(sql, params));
+        ExpectRows(m_grid, ListQuery::Count(sql, params));
     FormatGrid();
     WriteCount();
 }
 
-void ListWindow::ExpectRows(qint64 count)
+void ListWindow::ExpectRows(CoolGrid *grid, qint64 count)
 {
     if (count < 0)
-        m_grid->FetchAll(); // a query the engine cannot count is read whole
-    else if (m_grid->Loading())
-        m_grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
+        grid->FetchAll(); // a query the engine cannot count is read whole
+    else if (grid->Loading())
+        grid->SetExpectedRows(int(qMin<qint64>(count, INT_MAX - 1)));
 }
 
 const Recordset &ListWindow::Data() const

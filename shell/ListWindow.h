@@ -53,6 +53,10 @@ public:
     // The same load from a query the window keeps to itself: gListSql, which a list under a modal
     // window may reload, is neither read nor written.
     void LoadQuery(const QString &sql, const QVariantList &params);
+    // The same list load into another grid of the window (a second tab's list): first screen at
+    // once, the rest as read; the window's own grid, Data() and the status bar are left alone.
+    // False, reported under the window's caption, when the query fails.
+    bool LoadGrid(CoolGrid *grid, const QString &sql, const QVariantList &params);
     // The recordset of the last LoadData (closed when it failed), read when first asked for: the
     // grid does not hold the rows a second time for windows that never ask.
     const Recordset &Data() const;
@@ -114,5 +118,7 @@ private:
 
     // The engine's count of the list still being read: the rows the grid expects, or -1 for a
     // list the engine cannot count, which is then read whole.
-    void ExpectRows(qint64 count);
+    void ExpectRows(CoolGrid *grid, qint64 count);
+    // Clears `grid` and starts reading `sql` into it; *loading tells whether rows are still to come.
+    bool FillGrid(CoolGrid *grid, const QString &sql, const QVariantList &params, bool *loading);
 };
