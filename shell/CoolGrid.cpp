@@ -145,6 +145,7 @@ CoolGrid::CoolGrid(QWidget *parent)
     // Columns follow the rows of the first screen once a change has settled: one pass for a load,
     // however many rows or cells it touched.
     auto *fit = new QTimer(this);
+    fit->setObjectName(QStringLiteral("columnFit"));
     fit->setSingleShot(true);
     fit->setInterval(0);
     connect(fit, &QTimer::timeout, this, [this] {
@@ -334,6 +335,9 @@ void CoolGrid::ApplyWidth(int col)
     m_applyingWidth = true;
     setColumnWidth(col, qMax(TwipsToPixels(m_colTwips[col]), HeaderTextWidth(col)));
     m_applyingWidth = false;
+    // A width set while the list has no rows to load is fitted too.
+    if (auto *fit = findChild<QTimer *>(QStringLiteral("columnFit"), Qt::FindDirectChildrenOnly))
+        fit->start();
 }
 
 void CoolGrid::SetRowHeightMin(int twips)

@@ -242,6 +242,8 @@ const std::vector<WindowCase> &Windows()
         {"frmSignCard", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "SignCard", "cmdFind"); }); }},
         {"frmSignCardInfo", true, [] { return Own(new frmSignCardInfo); }},
         {"frmViewReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "ViewReport", "cmdFind"); }); }},
+        {"frmMealReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "MealReport", "cmdFind"); }); }},
+        {"frmMealTotal", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "MealReportStatistic", "cmdFind"); }); }},
         {"frmWorkReport", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "WorkReport", "cmdFind"); }); }},
         {"frmWorkReportInfo", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "WorkReportInfo", "cmdFind"); }); }},
         {"frmExportExcel", true, [] {

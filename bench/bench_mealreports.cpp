@@ -1,0 +1,140 @@
+// The meal detail report over 1,000,000 meal rows (5,000 employees, 200 meals each at four canteen
+// readers), on each engine: Find until the first screen is shown (target under 0.5 s) and until
+// the count is in the status bar (target under 2 s), beside a plain forward-only query of the same
+// statement: its first row, its first 1,000 rows and all of its rows.
+// PostgreSQL comes from the VELMORA_TEST_PG_* environment.
+// Usage: bench_mealreports [employees]
+#include "TestApp.h"
+
+#include "core/BulkWriter.h"
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/WorkstationClock.h"
+#include "meals/MealsWindows.h"
+#include "meals/frmMealReport.h"
+#include "shell/ShellWindows.h"
+#include "shell/StatusPanels.h"
+#include "shell/TimeTextBox.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <cstdio>
+
+namespace {
+constexpr int kMealsEach = 200;
+const QDate kFirst(2024, 1, 1);
+
+void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
+
+bool Fill(int employees, QString *error)
+{
+    BulkWriter writer;
+    writer.Run(QStringLiteral("insert into Depart(vDepart) values('Staff')"));
+    for (int m = 1; m <= 4; ++m) {
+        const QString mac = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
+        writer.Run(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {mac, mac + "-1", "Canteen " + mac});
+        writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact) values(?,?,1,'In')"), {mac, mac + "-1"});
+        writer.Run(QStringLiteral("insert into MealReader(cMacId,cReaderId) values(?,1)"), {mac});
+    }
+    const char *names[] = {"Breakfast", "Lunch", "Supper", "Night snack"};
+    for (int k = 2; k <= 5; ++k)
+        writer.Run(QStringLiteral("insert into MealSetting(cId,cValue,BeginTime,EndTime,cParameter,cUnit) values(?,1,'00:00','23:59',?,?)"),
+                   {k, 1.5 * k, QLatin1String(names[k - 2])});
+    for (int e = 0; e < employees; ++e) {
+        const QString id = QStringLiteral("E%1").arg(e, 5, 10, QLatin1Char('0'));
+        writer.Insert(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart) values(?,?,'Staff')"),
+                      {id, QStringLiteral("Employee %1").arg(e)});
+        // Two meals a day for 100 days: lunch and supper, at one of the four canteens.
+        for (int i = 0; i < kMealsEach; ++i) {
+            const QDateTime at(kFirst.addDays(i / 2), i % 2 ? QTime(18, 5, e % 60) : QTime(12, 5, e % 60));
+            writer.Insert(QStringLiteral("insert into MealDetail(vEmp_id,dMealTime,vMealName,vMealReader,vMacId) values(?,?,?,1,?)"),
+                          {id, at, i % 2 ? 4 : 3, QStringLiteral("M%1").arg((e + i) % 4 + 1, 4, 10, QLatin1Char('0'))});
+        }
+    }
+    if (!writer.Commit()) {
+        *error = writer.Error();
+        return false;
+    }
+    ExecuteSql(CurrentEngine() == DbEngine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze MealDetail"));
+    return true;
+}
+
+void RunEngine(TestApp::Engine kind, int employees)
+{
+    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
+    TestApp app(kind);
+    if (!app.ok()) {
+        Print(engine, app.error());
+        return;
+    }
+    app.loginAs(QStringLiteral("admin"), QStringLiteral("41=111111"));
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    if (!Fill(employees, &error)) {
+        Print(engine, error);
+        return;
+    }
+    const qint64 rows = ExecuteSql(QStringLiteral("select count(*) from MealDetail")).Value(0).toLongLong();
+    Print(engine, QStringLiteral("filled %1 employees, %2 meal rows in %3 s").arg(employees).arg(rows).arg(t.elapsed() / 1000.0, 0, 'f', 1));
+
+    frmMealReport report;
+    report.Frame1->txtBeginDate->setDate(kFirst);
+    report.Frame1->txtEndDate->setDate(kFirst.addDays(kMealsEach / 2));
+    SetStatusPanelText(2, QString());
+    t.restart();
+    report.RunCommand(QStringLiteral("cmdFind"));
+    const double firstScreen = t.nsecsElapsed() / 1e9;
+    while (StatusPanelText(2).isEmpty() && t.elapsed() < 60000)
+        QCoreApplication::processEvents();
+    const double counted = t.nsecsElapsed() / 1e9;
+    const QString shown = StatusPanelText(2);
+
+    // Baseline: the same statement and values, read forward only.
+    const QString sql = gListSql;
+    const QVariantList params{QDateTime(kFirst, QTime(0, 0)), QDateTime(kFirst.addDays(kMealsEach / 2 + 1), QTime(0, 0))};
+    double firstRow = 0, firstThousand = 0;
+    qint64 read = 0;
+    t.restart();
+    {
+        QSqlQuery q(SharedDb());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &v : params)
+            q.addBindValue(BindableValue(v));
+        q.exec();
+        while (q.next()) {
+            ++read;
+            if (read == 1)
+                firstRow = t.nsecsElapsed() / 1e9;
+            if (read == 1000)
+                firstThousand = t.nsecsElapsed() / 1e9;
+        }
+    }
+    const double plain = t.nsecsElapsed() / 1e9;
+    Print(engine, QStringLiteral("detail report over %1 meal rows: first screen %2 s (target under 0.5 s: %3), count \"%4\" shown after %5 s "
+                                 "(target under 2 s: %6)")
+                      .arg(rows).arg(firstScreen, 0, 'f', 3).arg(firstScreen < 0.5 ? "met" : "missed").arg(shown)
+                      .arg(counted, 0, 'f', 3).arg(counted < 2 ? "met" : "missed"));
+    Print(engine, QStringLiteral("    baseline plain forward-only query of the same statement: first row %1 s, 1,000 rows %2 s, all %3 rows %4 s")
+                      .arg(firstRow, 0, 'f', 3).arg(firstThousand, 0, 'f', 3).arg(read).arg(plain, 0, 'f', 3));
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    RegisterShellWindows();
+    RegisterMealsWindows();
+    SetWorkstationClock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
+    RunEngine(TestApp::Engine::SQLite, employees);
+    if (TestApp::ServerAvailable())
+        RunEngine(TestApp::Engine::PostgreSQL, employees);
+    else
+        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
+    return 0;
+}
