@@ -752,6 +752,43 @@ void AddSampleRows()
                    {c[0], c[1], c[2], c[3], c[4], c[5]});
 }
 
+// Meals for the pictures of the meal reports: a canteen door, the four meals with the language's
+// names, two meals a day of the sample employees this month, and the month's totals.
+void AddMealSampleRows()
+{
+    ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values('M0004','M0004-1','Canteen')"));
+    for (int reader : {1, 2}) {
+        ExecuteSql(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact,lImpact) values('M0004','M0004-1',?,?,1)"),
+                   {reader, QStringLiteral("Canteen %1").arg(reader)});
+        ExecuteSql(QStringLiteral("insert into MealReader(cMacId,cReaderId) values('M0004',?)"), {reader});
+    }
+    const QStringList names = LangText(QStringLiteral("frmMealTotal"), QStringLiteral("FormatString1")).split(QLatin1Char('|')).mid(6, 4);
+    const double prices[] = {1.5, 3.5, 3, 2};
+    for (int k = 0; k < 4; ++k)
+        ExecuteSql(QStringLiteral("insert into MealSetting(cId,cValue,BeginTime,EndTime,cParameter,cUnit) values(?,1,'00:00','23:59',?,?)"),
+                   {k + 2, prices[k], names.value(k)});
+    const QDate today = QDate::currentDate();
+    const QString month = QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
+    QStringList employees;
+    for (Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id from Employee order by vEmp_id")); !rs.Eof(); rs.MoveNext())
+        employees << rs.Text(0);
+    int n = 0;
+    for (const QString &emp : employees) {
+        for (QDate d(today.year(), today.month(), 1); d <= today; d = d.addDays(1))
+            for (int kind : {3, 4})
+                ExecuteSql(QStringLiteral("insert into MealDetail(vEmp_id,dMealTime,vMealName,vMealReader,vMacId) values(?,?,?,?,'M0004')"),
+                           {emp, QDateTime(d, QTime(kind == 3 ? 12 : 18, 5 + n)), kind, 1 + n % 2});
+        ExecuteSql(QStringLiteral("insert into MealTotal(vEmp_id,YM,iMonthDay,Breakfast,Lunch,Supper,NightSnack,TotalPrice) "
+                                  "values(?,?,?,0,?,?,0,?)"),
+                   {emp, month, today.daysInMonth(), today.day(), today.day(), today.day() * 6.5});
+        ++n;
+    }
+    for (int reader : {1, 2})
+        ExecuteSql(QStringLiteral("insert into MealPlaceTotal(cMacId,cReaderId,YM,iMonthDay,Breakfast,Lunch,Supper,NightSnack,TotalPrice) "
+                                  "values('M0004',?,?,?,0,?,?,0,?)"),
+                   {reader, month, today.daysInMonth(), today.day() * 3, today.day() * 3, today.day() * 19.5});
+}
+
 // Temporary cards of visitors to the sample departments (once).
 void AddTempCardSampleRows()
 {
@@ -1359,7 +1396,9 @@ void TestWindowLayout::screenshots()
             {"SignCard", "sign-card-register", "cmdFind"}, {"ViewReport", "swipe-report", "cmdFind"},
             {"WorkReport", "monthly-attendance-report", "cmdFind"}, {"WorkReportInfo", "daily-attendance-report", "cmdFind"},
             {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
-            {"mnuViewLog", "operation-log", "cmdFind"}};
+            {"mnuViewLog", "operation-log", "cmdFind"}, {"MealReport", "meal-detail-report", "cmdFind"},
+            {"MealReportStatistic", "meal-statistics", "cmdFind"}};
+        AddMealSampleRows();
         for (const Hosted &h : hosted) {
             Opened o = InMainWindow(
                 [key = QString::fromLatin1(h.key)](frmMDI &m) {
