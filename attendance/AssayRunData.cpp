@@ -71,7 +71,13 @@ AssayRunData::AssayRunData(const QDate &begin, const QDate &end) : m_begin(begin
     });
 }
 
-AssayRunData::~AssayRunData() = default;
+AssayRunData::~AssayRunData()
+{
+    // Results held and not yet written are written now, never dropped unseen.
+    QString error;
+    if (!WriteHeld(&error))
+        qWarning("%s", qPrintable(error));
+}
 
 void AssayRunData::LoadEmployees(const QStringList &employees)
 {
@@ -128,28 +134,108 @@ void AssayRunData::BeginEmployee(const QString &empId, const QDate &, const QDat
 
 void AssayRunData::CommitEmployee()
 {
+    // One employee's results are held once only: a second run of him writes the first.
+    for (const Results &held : std::as_const(m_held))
+        if (held.empId == m_empId) {
+            WriteHeldOrThrow();
+            break;
+        }
+    Results results{m_empId, m_workList, m_days, m_monthRow ? std::make_shared<AssayMonthRow>(*m_monthRow) : nullptr};
+    m_held.append(std::move(results));
+    m_days.clear();
+    m_monthRow.reset();
+    if (m_held.size() >= m_perWrite)
+        WriteHeldOrThrow();
+}
+
+bool AssayRunData::WriteHeld(QString *error)
+{
+    try {
+        WriteHeldOrThrow();
+        return true;
+    } catch (const RuntimeError &e) {
+        if (error)
+            *error = e.description;
+        return false;
+    }
+}
+
+void AssayRunData::WriteHeldOrThrow()
+{
+    if (m_held.isEmpty())
+        return;
+    QString error;
+    if (Write(m_held, &error)) {
+        m_held.clear();
+        return;
+    }
+    // Each employee is all or nothing: those before the failing one keep theirs.
+    bool failed = m_held.size() == 1;
+    if (!failed) {
+        for (const Results &one : std::as_const(m_held))
+            if (!Write({one}, &error)) {
+                failed = true;
+                break;
+            }
+    }
+    m_held.clear();
+    if (failed)
+        throw RuntimeError(ErrNo::UpdateFailed, error);
+}
+
+bool AssayRunData::Write(const QVector<Results> &results, QString *error) const
+{
+    constexpr int kPerStatement = 200; // employees named in one delete
     BulkWriter writer;
     const QDateTime from = WorkListFrom(m_begin), to = WorkListTo(m_end);
-    writer.Run(QStringLiteral("delete from timerecords where emp_id=? and sign_time>=? and sign_time<=?"), {m_empId, from, to});
-    for (const WorkListRow &row : m_workList)
-        writer.Insert(QStringLiteral("insert into timerecords values(?,?,?,?,?)"), {row.card, m_empId, row.time, row.dayOrder, row.flag});
+    const qint64 days = m_begin.daysTo(m_end) + 1;
     // The days stored replace theirs; a day that got no row keeps what it held.
-    if (m_days.size() == m_begin.daysTo(m_end) + 1) {
-        writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id=? and dDate>=? and dDate<=?"), {m_empId, m_begin, m_end});
-    } else {
-        for (const AssayDayRow &row : m_days)
-            writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id=? and dDate=?"), {m_empId, row.day});
+    QStringList everyone, allDays;
+    QMap<QString, QStringList> byMonth;
+    for (const Results &r : results) {
+        everyone << r.empId;
+        if (r.days.size() == days) {
+            allDays << r.empId;
+        } else {
+            for (const AssayDayRow &row : r.days)
+                writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id=? and dDate=?"), {r.empId, row.day});
+        }
+        if (r.monthRow)
+            byMonth[r.monthRow->yearMonth] << r.empId;
     }
+    for (int i = 0; i < everyone.size(); i += kPerStatement) {
+        const QStringList part = everyone.mid(i, kPerStatement);
+        writer.Run(QStringLiteral("delete from timerecords where emp_id in (%1) and sign_time>=? and sign_time<=?").arg(Marks(int(part.size()))),
+                   Values(part) + QVariantList{from, to});
+    }
+    for (int i = 0; i < allDays.size(); i += kPerStatement) {
+        const QStringList part = allDays.mid(i, kPerStatement);
+        writer.Run(QStringLiteral("delete from WorkReportDay where vEmp_id in (%1) and dDate>=? and dDate<=?").arg(Marks(int(part.size()))),
+                   Values(part) + QVariantList{m_begin, m_end});
+    }
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
+        for (int i = 0; i < it->size(); i += kPerStatement) {
+            const QStringList part = it->mid(i, kPerStatement);
+            writer.Run(QStringLiteral("delete from WorkReportMonth where YM=? and vEmp_id in (%1)").arg(Marks(int(part.size()))),
+                       QVariantList{it.key()} + Values(part));
+        }
+    }
+    for (const Results &r : results)
+        for (const WorkListRow &row : r.workList)
+            writer.Insert(QStringLiteral("insert into timerecords values(?,?,?,?,?)"), {row.card, r.empId, row.time, row.dayOrder, row.flag});
     const QString dayInsert = QStringLiteral("insert into WorkReportDay(%1) values(%2)").arg(WorkReportDayColumns(), Marks(17 + kStoredLeaveSlots));
-    for (const AssayDayRow &row : m_days)
-        writer.Insert(dayInsert, DayRowValues(row));
-    if (m_monthRow) {
-        writer.Run(QStringLiteral("delete from WorkReportMonth where vEmp_id=? and YM=?"), {m_empId, m_monthRow->yearMonth});
-        writer.Run(QStringLiteral("insert into WorkReportMonth(%1) values(%2)").arg(WorkReportMonthColumns(), Marks(7 + kStoredLeaveSlots + 1)),
-                   MonthRowValues(*m_monthRow));
-    }
-    if (!writer.Commit())
-        throw RuntimeError(ErrNo::UpdateFailed, writer.Error());
+    for (const Results &r : results)
+        for (const AssayDayRow &row : r.days)
+            writer.Insert(dayInsert, DayRowValues(row));
+    const QString monthInsert =
+        QStringLiteral("insert into WorkReportMonth(%1) values(%2)").arg(WorkReportMonthColumns(), Marks(7 + kStoredLeaveSlots + 1));
+    for (const Results &r : results)
+        if (r.monthRow)
+            writer.Insert(monthInsert, MonthRowValues(*r.monthRow));
+    if (writer.Commit())
+        return true;
+    *error = writer.Error();
+    return false;
 }
 
 void AssayRunData::AbandonEmployee()

@@ -1,7 +1,8 @@
 // The attendance run's data: each source read once for a group of employees (their swipes, sign
 // cards, schedules and leave) or once for the run (shifts, weekend codes, holidays, leave types);
 // swipes taken in memory; an employee's work list, day rows and month row written in multi-row
-// statements in one transaction.
+// statements in one transaction, or held and written with those of the next employees (the
+// run's commit every few dozen employees instead of one each).
 #pragma once
 
 #include "attendance/AssayData.h"
@@ -21,6 +22,13 @@ public:
 
     // Reads the employees' own rows at once; employees outside the group read nothing.
     void LoadEmployees(const QStringList &employees);
+
+    // Employees whose results are held before they are written together (1: each at its commit).
+    // Held results are written by WriteHeld, or when the object goes.
+    void SetEmployeesPerWrite(int employees) { m_perWrite = qMax(1, employees); }
+    // Writes the held employees: in one transaction, or, when that fails, each in its own, in
+    // order, until the one that fails: it and those after it are dropped and the failure told.
+    bool WriteHeld(QString *error);
 
     void BeginEmployee(const QString &empId, const QDate &begin, const QDate &end) override;
     void CommitEmployee() override;
@@ -42,6 +50,14 @@ private:
         QDate first, last;
         QString from, to;
     };
+    struct Results {
+        QString empId;
+        QVector<WorkListRow> workList;
+        QVector<AssayDayRow> days;
+        std::shared_ptr<AssayMonthRow> monthRow;
+    };
+    void WriteHeldOrThrow();
+    bool Write(const QVector<Results> &results, QString *error) const;
     struct Employee {
         QVector<WorkListRow> swipes, signCards;
         QMap<QDate, QString> schedule;
@@ -64,4 +80,7 @@ private:
     QVector<WorkListRow> m_workList;
     QVector<AssayDayRow> m_days;
     std::unique_ptr<AssayMonthRow> m_monthRow;
+
+    int m_perWrite = 1;
+    QVector<Results> m_held;
 };

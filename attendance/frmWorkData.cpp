@@ -57,6 +57,8 @@ bool frmWorkData::CalculateOne(int n, const Person &person, const QString &yearM
 {
     if (!m_data) {
         m_data = std::make_unique<AssayRunData>(begin, end);
+        // One commit per employee would cost more than the calculation itself.
+        m_data->SetEmployeesPerWrite(m_perWrite);
         m_calculation = std::make_unique<AttendanceCalculation>(*m_data, AttendanceCalculation::LanguageLabels());
     }
     // Employees' own rows are read a group at a time.
@@ -68,6 +70,8 @@ bool frmWorkData::CalculateOne(int n, const Person &person, const QString &yearM
     }
     return m_calculation->AssayWorkAttendance(yearMonth, person.id, begin, end, error);
 }
+
+bool frmWorkData::WriteFinished(QString *error) { return !m_data || m_data->WriteHeld(error); }
 
 QString frmWorkData::SummaryExtra() const
 {

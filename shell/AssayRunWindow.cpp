@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -227,11 +228,29 @@ void AssayRunWindow::Run()
     }
     const QString yearMonth = cmbYearMonth->currentText().trimmed();
     const QDate begin = dtpBeginDate->date(), end = dtpEndDate->date();
+    // The people finished before a stop or a failure are written; a failing write is reported
+    // in place of what ended the run, so one failure is reported once.
+    auto fail = [&](const RuntimeError &error) {
+        QString writeError;
+        if (WriteFinished(&writeError))
+            ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), error);
+        else
+            ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), writeError);
+        endEarly();
+    };
     try {
+        // The status line and the bar are drawn at most every tenth of a second.
+        QElapsedTimer painted;
         for (qint32 p = 1; p <= count; ++p) {
             QApplication::processEvents();
             if (!m_running) {
-                ToIdle(T("StopAssay"));
+                QString error;
+                if (WriteFinished(&error)) {
+                    ToIdle(T("StopAssay"));
+                } else {
+                    ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), error);
+                    endEarly();
+                }
                 return;
             }
             const Person &person = people[p - 1];
@@ -239,16 +258,22 @@ void AssayRunWindow::Run()
                                     .arg(T(m_texts.progressKey), person.shown, person.name, QLatin1String(m_texts.beforeNumber))
                                     .arg(p)
                                     .arg(count));
-            repaint();
+            if (!painted.isValid() || painted.elapsed() >= 100) {
+                repaint();
+                painted.start();
+            }
             QString error;
             if (!CalculateOne(p, person, yearMonth, begin, end, &error)) {
-                ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), error);
-                endEarly();
+                fail(RuntimeError(0, error));
                 return;
             }
             ProcBar->setValue(int(qMin<qint64>(100, RoundHalfEven(double(p) * 100.0 / count))));
-            repaint();
-            QApplication::processEvents();
+        }
+        QString error;
+        if (!WriteFinished(&error)) {
+            ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), error);
+            endEarly();
+            return;
         }
         // The elapsed time counts across midnight.
         const qint64 seconds = m_start.secsTo(WorkstationNow());
@@ -266,8 +291,7 @@ void AssayRunWindow::Run()
         ToIdle(summary);
         ProcBar->setValue(100);
     } catch (const RuntimeError &e) {
-        ShowErrorMessage(caption, QStringLiteral("TimeAassayData"), e);
-        endEarly();
+        fail(e);
     }
 }
 

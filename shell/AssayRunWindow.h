@@ -56,6 +56,10 @@ protected:
     // Calculates one person (number n of the run, from 1); false with `error` ends the run.
     virtual bool CalculateOne(int n, const Person &person, const QString &yearMonth, const QDate &begin, const QDate &end,
                               QString *error) = 0;
+    // Writes what the calculation holds back of the people finished so far (a calculation may
+    // store several people in one transaction); false with `error` when that fails. Called at a
+    // stop, before a failure is reported and before the summary.
+    virtual bool WriteFinished(QString *) { return true; }
     // Extra lines of the summary box.
     virtual QString SummaryExtra() const { return {}; }
     // The run ended, whichever way.

@@ -118,6 +118,8 @@ inline bool Calculate(bool runRoad, const QString &ym, const QStringList &employ
     bool ok = true;
     if (runRoad) {
         AssayRunData data(begin, end);
+        // As the run window does: results written a few employees at a time.
+        data.SetEmployeesPerWrite(4);
         data.LoadEmployees(employees);
         AttendanceCalculation calc(data, AttendanceCalculation::LanguageLabels());
         for (const QString &e : employees)
@@ -125,6 +127,10 @@ inline bool Calculate(bool runRoad, const QString &ym, const QStringList &employ
                 qWarning("%s", qPrintable(error));
                 ok = false;
             }
+        if (!data.WriteHeld(&error)) {
+            qWarning("%s", qPrintable(error));
+            ok = false;
+        }
         if (unreadable)
             *unreadable = calc.UnreadableShifts();
     } else {

@@ -1,7 +1,10 @@
 // The attendance run window by control name: the month list on the workstation clock, the date
 // refusals and the held state, the right, the scopes, employees out of attendance, progress to
-// 100 over 400 employees with the summary, a stop between employees, closing during a run.
+// 100 over 400 employees with the summary, a stop between employees, closing during a run, a
+// failure among employees written together, and swipes collected from a controller through to
+// the day rows.
 #include "AttendanceFixture.h"
+#include "../records/RecordsFixture.h"
 
 #include "attendance/AttendanceWindows.h"
 #include "attendance/frmWorkData.h"
@@ -9,7 +12,10 @@
 #include "core/TextRules.h"
 #include "core/AssayRunning.h"
 #include "core/WorkstationClock.h"
+#include "records/frmMacData.h"
+#include "tools/ctlsim/Simulator.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -33,6 +39,10 @@ private slots:
     void manyEmployeesAndStop_data() { TestApp::AddEngineRows(); }
     void manyEmployeesAndStop();
     void closingDuringRun();
+    void failureInAWriteGroup_data() { TestApp::AddEngineRows(); }
+    void failureInAWriteGroup();
+    void collectedSwipesToDayRows_data() { TestApp::AddEngineRows(); }
+    void collectedSwipesToDayRows();
 };
 
 namespace {
@@ -235,6 +245,100 @@ void TestWorkData::closingDuringRun()
     QCOMPARE(Calculated(), QStringList{"E1"});
     QVERIFY(!w.isVisible());
     QVERIFY(!gAssayRunning);
+}
+
+void TestWorkData::failureInAWriteGroup()
+{
+    // Three employees written together; E2's month row is refused: E1 keeps the new results, E2
+    // and E3 what the run before gave them, and the failure is reported once.
+    TESTAPP_FOR_ENGINE(app);
+    Login(app);
+    AddPeopleAndDoors();
+    SetFixed(Fixed());
+    for (const char *e : {"E1", "E2", "E3"})
+        Swipe("2024-03-06 08:00", QString::fromLatin1(e));
+    frmWorkData w;
+    Button(w, "cmdSubmit")->click();
+    QCOMPARE(Calculated(), (QStringList{"E1", "E2", "E3"}));
+    const QString days = QStringLiteral("select vEmp_id,dDate,cRin1,cRout1 from WorkReportDay order by vEmp_id,dDate");
+    const QString work = QStringLiteral("select emp_id,sign_time from timerecords order by emp_id,sign_time");
+    const QStringList daysBefore = Rows(days), workBefore = Rows(work);
+    for (const char *e : {"E1", "E2", "E3"})
+        Swipe("2024-03-06 17:30", QString::fromLatin1(e));
+    if (app.engine() == TestApp::Engine::SQLite) {
+        Exec(QStringLiteral("create trigger forced before insert on WorkReportMonth when new.vEmp_id='E2' "
+                            "begin select raise(abort,'forced'); end"));
+    } else {
+        Exec(QStringLiteral("create function forced() returns trigger as $$ begin if new.vemp_id='E2' then raise exception 'forced'; "
+                            "end if; return new; end $$ language plpgsql"));
+        Exec(QStringLiteral("create trigger forced before insert on WorkReportMonth for each row execute function forced()"));
+    }
+    app.ui().clear();
+    Button(w, "cmdSubmit")->click();
+    QCOMPARE(int(app.ui().shown.size()), 1);
+    QVERIFY(app.ui().lastText().contains(QStringLiteral("forced")));
+    QCOMPARE(Calculated(), (QStringList{"E1", "E2", "E3"}));
+    const QStringList daysAfter = Rows(days), workAfter = Rows(work);
+    const auto of = [](const QStringList &rows, const QString &emp) {
+        return rows.filter(QRegularExpression(QStringLiteral("^") + emp + QStringLiteral("\\b")));
+    };
+    QVERIFY(of(daysAfter, "E1") != of(daysBefore, "E1"));
+    QVERIFY(of(workAfter, "E1") != of(workBefore, "E1"));
+    for (const QString e : {"E2", "E3"}) {
+        QCOMPARE(of(daysAfter, e), of(daysBefore, e));
+        QCOMPARE(of(workAfter, e), of(workBefore, e));
+    }
+    QVERIFY(!gAssayRunning);
+}
+
+void TestWorkData::collectedSwipesToDayRows()
+{
+    // A controller's stored swipes collected as the operator does, then the month calculated.
+    TESTAPP_FOR_ENGINE(app);
+    gCardProtocol = QStringLiteral("0");
+    gCardShowType = 1;
+    Simulator sim;
+    static int rigs = 0;
+    const quint16 port = quint16(52300 + rigs++ % 4);
+    SimController *controller = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+    QVERIFY(controller);
+    AddMac(QStringLiteral("M0001"), controller->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));
+    AddDoors(QStringLiteral("M0001"), 4);
+    // Readers 1 and 2 take attendance; reader 3 (another door) does not.
+    Exec(QStringLiteral("update MJ_ReadInfo set isApplyWork=case when cReadId<=2 then 1 else 0 end"));
+    const quint32 card = 0x0A0007;
+    AddEmployee(QStringLiteral("E7"), QStringLiteral("01000007"), QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
+                QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper(), QStringLiteral("Works"));
+    Exec(QStringLiteral("update Employee set bWorkAttend=1"));
+    SetFixed(Fixed());
+    const QDate day(2024, 3, 6);
+    controller->records = {{card, 0x81, QDateTime(day, QTime(8, 12))},
+                           {card, 0x83, QDateTime(day, QTime(12, 30))}, // a door without attendance
+                           {0x0A0009, 0x81, QDateTime(day, QTime(8, 0))}, // a card of nobody
+                           {card, 0x82, QDateTime(day, QTime(17, 40))},
+                           {card, 0x81, QDateTime(day.addDays(1), QTime(7, 58))},
+                           {card, 0x82, QDateTime(day.addDays(1), QTime(17, 1))}};
+    {
+        frmMacData collection;
+        collection.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
+        collection.SelectAll();
+        collection.RunCommand(QStringLiteral("cmdStart"));
+    }
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord where vEmp_id='E7'")), 5);
+    QVERIFY(controller->records.isEmpty());
+
+    Login(app);
+    frmWorkData w;
+    w.findChild<QLineEdit *>(QStringLiteral("txtEmployee"))->setText(QStringLiteral("E7"));
+    Button(w, "cmdSubmit")->click();
+    QVERIFY2(app.ui().lastText().startsWith(Lang("frmWorkData", "AssayOK")), qPrintable(app.ui().lastText()));
+    const auto row = [](const QDate &d) {
+        return Rows(QStringLiteral("select cRin1,cRout1,fLate,fLeave,fOverTime,fAbsent from WorkReportDay where vEmp_id='E7' and dDate=?"), {d});
+    };
+    QCOMPARE(row(day), QStringList{"08:12|17:40|12.00|0.00|0.70|0.1"});
+    QCOMPARE(row(day.addDays(1)), QStringList{"07:58|17:01|0.00|0.00|0.00|0.0"});
+    QCOMPARE(row(day.addDays(2)), QStringList{"||0.00|0.00|0.00|1.0"});
+    QCOMPARE(MonthRow("E7", "2024-3").value("ilatece"), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestWorkData)
