@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -68,6 +69,9 @@ CardChooser::CardChooser(const CardChooserRules &rules, QWidget *parent) : QWidg
     layout->addWidget(ListView1, 1, 0, 1, 2);
     layout->addLayout(moves, 1, 2);
     layout->addWidget(ListView2, 1, 3, 1, 2);
+    // The two lists share the width alike; the move buttons keep theirs.
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(3, 1);
 
     connect(cmdFind, &QPushButton::clicked, this, &CardChooser::cmdFind_Click);
     connect(cmdOneFrom1, &QPushButton::clicked, this, &CardChooser::cmdOneFrom1_Click);
@@ -97,8 +101,13 @@ void CardChooser::SetupList(QTreeWidget *list)
     list->setHeaderLabels(headers);
     const int widths[] = {1000, 1000, 1200, 2000};
     // A column is never narrower than its header text.
-    for (int c = 0; c < 4; ++c)
+    int shown = 0;
+    for (int c = 0; c < 4; ++c) {
         list->setColumnWidth(c, qMax(CoolGrid::TwipsToPixels(widths[c]), list->header()->sectionSizeHint(c)));
+        shown += list->columnWidth(c);
+    }
+    // A list is wide enough to show its four columns whole, beside its scroll bar.
+    list->setMinimumWidth(shown + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
     list->setColumnHidden(kHexColumn, true);
     list->header()->setSectionsClickable(true);
     connect(list->header(), &QHeaderView::sectionClicked, list, [this, list](int c) { SortByColumn(list, c); });

@@ -86,17 +86,18 @@ void CoolGridModel::SetBoolean(int col, bool boolean)
 {
     if (col < 0 || col >= m_bool.size() || m_bool[col] == boolean)
         return;
-    if (col == 1)
-        FetchAll(); // the ticks move between flags and text for every row
     const int rows = m_store.Count();
     if (col == 1) {
         // Column 1 keeps its ticks as flags while it is a tick column and as cell text otherwise.
+        // Rows still to come need nothing: RowsArrived moves their ticks while the column is one.
+        // A column turned to text keeps the texts its rows arrived with.
         for (int r = 0; r < rows; ++r) {
             if (boolean) {
                 m_ticks[size_t(r)] = m_store.Cell(r, 1) == kTicked;
                 m_store.SetCell(r, 1, QString());
             } else {
-                m_store.SetCell(r, 1, m_ticks[size_t(r)] ? kTicked : QString());
+                if (m_ticks[size_t(r)])
+                    m_store.SetCell(r, 1, kTicked);
                 m_ticks[size_t(r)] = 0;
             }
         }

@@ -346,6 +346,12 @@ void TestPatrolLists::routeList()
     QAbstractItemModel *model = list.Grid()->model();
     QCOMPARE(model->index(1, 1).data().toString(), QString());
     QCOMPARE(model->index(3, 1).data().toString(), QStringLiteral("2"));
+    {
+        // A list opened over stored routes shows their numbers on its first load too.
+        frmPatrolRoute opened;
+        QCOMPARE(opened.Grid()->model()->index(0, 1).data().toString(), QStringLiteral("1"));
+        QCOMPARE(opened.Grid()->model()->index(4, 1).data().toString(), QStringLiteral("3"));
+    }
     // Deleting route 2 (OK), then Cancel on route 3: the next number is 4.
     list.Grid()->SetRow(4);
     app.ui().answers = {Ui::Answer::Ok};
