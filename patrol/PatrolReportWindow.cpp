@@ -47,7 +47,7 @@ PatrolReportWindow::PatrolReportWindow(const QString &section, int functionId, b
     AddCommand(QStringLiteral("cmdWork"), QStringLiteral("PatrolData"), 0, [this] { cmdWork_Click(); });
     AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export, [this] { RunExportWindow(this, Section()); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] {
-        if (!gListSql.isEmpty())
+        if (!m_sql.isEmpty())
             PrintList(m_monthly ? QStringLiteral("PatrolTotal") : QStringLiteral("PatrolDetail"));
     });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });

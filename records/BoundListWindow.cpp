@@ -14,15 +14,21 @@ BoundListWindow::BoundListWindow(const QString &section, int functionId, QWidget
 void BoundListWindow::SetList(const QString &sql, const QVariantList &params)
 {
     gListSql = sql;
+    m_sql = sql;
     m_params = params;
     LoadData();
 }
 
 void BoundListWindow::LoadData()
 {
+    if (!m_sql.isEmpty())
+        gListSql = m_sql;
     LoadDataWith(m_params);
     if (Grid()->Rows() > 1)
         Loaded();
 }
 
-void BoundListWindow::PrintList(const QString &dataSet) { PrintRecordList(this, ACRptEngine1, dataSet, gListSql, m_params); }
+void BoundListWindow::PrintList(const QString &dataSet)
+{
+    PrintRecordList(this, ACRptEngine1, dataSet, m_sql.isEmpty() ? gListSql : m_sql, m_params);
+}

@@ -14,7 +14,7 @@ class BoundListWindow : public ListWindow {
 public:
     BoundListWindow(const QString &section, int functionId, QWidget *parent = nullptr);
 
-    // Loads gListSql with the values of the last SetList.
+    // Loads the query and values of the last SetList (gListSql until the first SetList).
     void LoadData() override;
 
 protected:
@@ -25,5 +25,8 @@ protected:
     virtual void Loaded() {}
 
     QVariantList m_params;
+    // The window's own query: gListSql is shared by every open list, so another list's load must
+    // not change what this one reloads or prints.
+    QString m_sql;
     ACRptEngine *ACRptEngine1;
 };

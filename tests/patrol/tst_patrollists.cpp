@@ -18,6 +18,7 @@
 #include "patrol/frmPatrolTask.h"
 #include "patrol/frmPatrolTaskAdd.h"
 #include "patrol/frmPatrolTaskUpdate.h"
+#include "platform/ACRptEngine.h"
 #include "personnel/PersonnelWindows.h"
 #include "shell/CoolGrid.h"
 #include "shell/CoolGridLists.h"
@@ -62,6 +63,8 @@ private slots:
     void taskListAndEditor();
     void reports_data() { TestApp::AddEngineRows(); }
     void reports();
+    void templatesRenderToPdf_data();
+    void templatesRenderToPdf();
     void screenshots();
 };
 
@@ -559,6 +562,66 @@ void TestPatrolLists::reports()
     }
 }
 
+namespace {
+// Two routes, two guards with a task each and their calculated March 2024, and one employee who
+// is no guard; the admin holds every patrol right.
+void ShowcaseData(TestApp &app)
+{
+    app.loginAs(QStringLiteral("admin"), QStringLiteral("46=111111/47=111111/48=111111/49=111111/50=111111"));
+    TwoDepartments();
+    CheckpointDoors();
+    AddRoute(1, {{QStringLiteral("M0001"), 1, 0}, {QStringLiteral("M0001"), 2, 30}, {QStringLiteral("M0002"), 1, 30}}, QStringLiteral("Night"));
+    AddRoute(2, {{QStringLiteral("M0002"), 1, 0}}, QStringLiteral("Day"));
+    for (const char *g : {"G1", "G2"}) {
+        AddGuard(QLatin1String(g), QStringLiteral("D1"));
+        AddTask(QLatin1String(g), 1, QStringLiteral("2024-03-05 08:00"));
+        AddSwipe(QLatin1String(g), QStringLiteral("M0001-1"), 1, QStringLiteral("2024-03-05 08:01:00"));
+        PatrolCalculation calc;
+        QString error;
+        QVERIFY2(calc.AssayPatrolMonth(QStringLiteral("2024-3"), QLatin1String(g), QDate(2024, 3, 1), QDate(2024, 3, 6), &error),
+                 qPrintable(error));
+    }
+    AddEmployee(QStringLiteral("E1"), QStringLiteral("D2"));
+}
+} // namespace
+
+void TestPatrolLists::templatesRenderToPdf_data()
+{
+    QTest::addColumn<QString>("language");
+    for (const char *language : {"English", "ChineseSimple", "ChineseTraditional"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
+// Each list and report prints through its own template in every language, into a PDF.
+void TestPatrolLists::templatesRenderToPdf()
+{
+    QFETCH(QString, language);
+    SetWorkstationClock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ShowcaseData(app);
+    frmPatrolRoute routes;
+    frmPatrolTask tasks;
+    frmPatrolReport detail;
+    detail.txtBeginDate->setDate(QDate(2024, 3, 1));
+    QVERIFY(detail.RunCommand(QStringLiteral("cmdFind")));
+    frmPatrolStatistics totals;
+    totals.dtpYearMonth->setDate(QDate(2024, 3, 15));
+    QVERIFY(totals.RunCommand(QStringLiteral("cmdFind")));
+    for (ListWindow *list : {static_cast<ListWindow *>(&routes), static_cast<ListWindow *>(&tasks), static_cast<ListWindow *>(&detail),
+                             static_cast<ListWindow *>(&totals)}) {
+        QVERIFY(list->Grid()->Rows() > list->Grid()->FixedRows());
+        app.ui().shown.clear();
+        QVERIFY(list->RunCommand(QStringLiteral("cmdPrint")));
+        QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText().replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        auto *engine = list->findChild<ACRptEngine *>();
+        QVERIFY(engine);
+        const QString pdf = app.file(list->objectName() + QStringLiteral(".pdf"));
+        QVERIFY2(engine->RenderToPdf(pdf), qPrintable(list->objectName() + QStringLiteral(": ") + engine->LastError()));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+}
+
 void TestPatrolLists::screenshots()
 {
     const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOTS");
@@ -568,20 +631,7 @@ void TestPatrolLists::screenshots()
     for (const QString &language : {QStringLiteral("English"), QStringLiteral("ChineseSimple")}) {
         TestApp app(TestApp::Engine::SQLite, language);
         QVERIFY(app.ok());
-        app.loginAs(QStringLiteral("admin"), QStringLiteral("46=111111/47=111111/48=111111/49=111111/50=111111"));
-        TwoDepartments();
-        CheckpointDoors();
-        AddRoute(1, {{QStringLiteral("M0001"), 1, 0}, {QStringLiteral("M0001"), 2, 30}, {QStringLiteral("M0002"), 1, 30}}, QStringLiteral("Night"));
-        AddRoute(2, {{QStringLiteral("M0002"), 1, 0}}, QStringLiteral("Day"));
-        for (const char *g : {"G1", "G2"}) {
-            AddGuard(QLatin1String(g), QStringLiteral("D1"));
-            AddTask(QLatin1String(g), 1, QStringLiteral("2024-03-05 08:00"));
-            AddSwipe(QLatin1String(g), QStringLiteral("M0001-1"), 1, QStringLiteral("2024-03-05 08:01:00"));
-            PatrolCalculation calc;
-            QString error;
-            QVERIFY(calc.AssayPatrolMonth(QStringLiteral("2024-3"), QLatin1String(g), QDate(2024, 3, 1), QDate(2024, 3, 6), &error));
-        }
-        AddEmployee(QStringLiteral("E1"), QStringLiteral("D2"));
+        ShowcaseData(app);
         auto save = [&](QWidget *w, const char *name) {
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
