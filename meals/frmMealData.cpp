@@ -1,9 +1,7 @@
 #include "meals/frmMealData.h"
 
-#include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
-#include "core/Rights.h"
 #include "meals/MealCalculation.h"
 
 namespace {
@@ -31,25 +29,10 @@ frmMealData::~frmMealData() = default;
 
 bool frmMealData::SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people)
 {
-    // Employees of a department the register knows, the operator's departments only.
-    QString sql = QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vCardNo from Employee E,Depart D where D.vDepart=E.vDepart");
-    QVariantList params;
-    if (!employee.isEmpty()) {
-        sql += QStringLiteral(" and E.vEmp_id=?");
-        params << employee;
-    } else if (departIndex > 0) {
-        sql += QStringLiteral(" and E.vDepart=?");
-        params << depart;
-    }
-    const SqlFilter departs = DepartCondition(QStringLiteral("E.vDepart"));
-    sql += departs.sql + QStringLiteral(" order by E.vEmp_id");
-    Recordset rs = ExecuteSql(sql, params + departs.params, true);
-    if (!rs.IsOpen()) {
+    if (!ReadEmployees(employee, departIndex, depart, people)) {
         ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), QStringLiteral("The employees could not be read."));
         return false;
     }
-    for (; !rs.Eof(); rs.MoveNext())
-        people->append({rs.Text(0).trimmed(), rs.Text(1).trimmed(), rs.Text(2).trimmed()});
     return true;
 }
 

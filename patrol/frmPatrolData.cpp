@@ -46,29 +46,12 @@ bool frmPatrolData::RefusePeriod(const QDate &begin, const QDate &end)
 
 bool frmPatrolData::SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people)
 {
-    // Employees of a department that has no Depart row are not selected.
-    QString sql = QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vCardNo from Employee as E,Depart as D where D.vDepart=E.vDepart");
-    QVariantList params;
-    if (!employee.isEmpty()) {
-        sql += QStringLiteral(" and E.vEmp_id=?");
-        params << employee;
-    } else if (departIndex > 0) {
-        sql += QStringLiteral(" and E.vDepart=?");
-        params << depart;
-    }
-    if (!gUserDeparts.isEmpty()) {
-        sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
-        params += gDepartFilter.params;
-    }
-    sql += QStringLiteral(" order by E.vEmp_id");
-    Recordset rs = ExecuteSql(sql, params, true);
+    const bool read = ReadEmployees(employee, departIndex, depart, people);
     Recordset tasks = ExecuteSql(QStringLiteral("select distinct vEmp_Id from PatrolTask"), QVariantList(), true);
-    if (!rs.IsOpen() || !tasks.IsOpen()) {
+    if (!read || !tasks.IsOpen()) {
         ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), QStringLiteral("The employees could not be read."));
         return false;
     }
-    for (; !rs.Eof(); rs.MoveNext())
-        people->append({rs.Text(0).trimmed(), rs.Text(1).trimmed(), rs.Text(2).trimmed()});
     m_withTasks.clear();
     for (; !tasks.Eof(); tasks.MoveNext())
         m_withTasks.insert(tasks.Text(0).trimmed());

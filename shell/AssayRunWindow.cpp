@@ -1,6 +1,7 @@
 #include "shell/AssayRunWindow.h"
 
 #include "core/AssayRunning.h"
+#include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/Helpers.h"
@@ -293,6 +294,30 @@ void AssayRunWindow::Run()
     } catch (const RuntimeError &e) {
         fail(e);
     }
+}
+
+bool AssayRunWindow::ReadEmployees(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people)
+{
+    QString sql = QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vCardNo from Employee as E,Depart as D where D.vDepart=E.vDepart");
+    QVariantList params;
+    if (!employee.isEmpty()) {
+        sql += QStringLiteral(" and E.vEmp_id=?");
+        params << employee;
+    } else if (departIndex > 0) {
+        sql += QStringLiteral(" and E.vDepart=?");
+        params << depart;
+    }
+    if (!gUserDeparts.isEmpty()) {
+        sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
+        params += gDepartFilter.params;
+    }
+    sql += QStringLiteral(" order by E.vEmp_id");
+    Recordset rs = ExecuteSql(sql, params, true);
+    if (!rs.IsOpen())
+        return false;
+    for (; !rs.Eof(); rs.MoveNext())
+        people->append({rs.Text(0).trimmed(), rs.Text(1).trimmed(), rs.Text(2).trimmed()});
+    return true;
 }
 
 void AssayRunWindow::cmdStop_Click() { close(); }

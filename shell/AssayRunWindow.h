@@ -66,6 +66,10 @@ protected:
     virtual void RunEnded() {}
 
     QString T(const char *key) const;
+    // The registered employees of the run's scope (one employee, one department or all) within
+    // the operator's departments, by number: the card number is what the progress line shows.
+    // Employees of a department without its Depart row are left out. False when unreadable.
+    static bool ReadEmployees(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people);
 
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
