@@ -1413,6 +1413,11 @@ void TestWindowLayout::screenshots()
             if (auto *list = qobject_cast<ListWindow *>(o.window); list && *h.command)
                 list->RunCommand(QString::fromLatin1(h.command));
             o.owner->resize(1100, 700);
+            // The guide panel takes its room only after the window opened: the window is fitted
+            // into the area as it is once the main window has settled.
+            QTest::qWait(50);
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(o.window->parentWidget()))
+                FitIntoArea(frame, frame->mdiArea()->viewport()->rect());
             save(o.owner.get(), h.name);
         }
         {
