@@ -21,6 +21,10 @@ void ImportLog::Write(const QString &line)
     if (!m_file.isOpen())
         return;
     const QByteArray bytes = (DateTimeToText(WorkstationNow()) + line + QStringLiteral("\r\n")).toUtf8();
+    if (m_holding) {
+        m_held += bytes;
+        return;
+    }
     m_ok = m_file.write(bytes) == bytes.size() && m_file.flush() && m_ok;
 }
 
@@ -29,4 +33,19 @@ void ImportLog::Line(const QString &text) { Write(QLatin1Char(' ') + text); }
 void ImportLog::Rejected(int row, int col, const QString &text)
 {
     Write(QStringLiteral("[%1,%2]").arg(row).arg(col) + text);
+}
+
+void ImportLog::Keep()
+{
+    m_holding = false;
+    if (m_held.isEmpty() || !m_file.isOpen())
+        return;
+    m_ok = m_file.write(m_held) == m_held.size() && m_file.flush() && m_ok;
+    m_held.clear();
+}
+
+void ImportLog::Drop()
+{
+    m_holding = false;
+    m_held.clear();
 }

@@ -18,9 +18,16 @@ public:
     void Rejected(int row, int col, const QString &text);
     bool Ok() const { return m_ok; }
     void Close() { m_file.close(); }
+    // Lines from Hold on are kept back (with the time they were made) until Keep writes them or
+    // Drop forgets them: rows written in a batch that may still be undone and run again.
+    void Hold() { m_holding = true; }
+    void Keep();
+    void Drop();
 
 private:
     void Write(const QString &line);
     QFile m_file;
     bool m_ok = true;
+    bool m_holding = false;
+    QByteArray m_held;
 };

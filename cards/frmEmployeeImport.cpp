@@ -4,7 +4,6 @@
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
 #include "core/CardNumber.h"
-#include "core/CardTables.h"
 #include "core/ColumnLengths.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
@@ -319,6 +318,12 @@ bool frmEmployeeImport::Run(const QString &sql, const QVariantList &values)
     return true;
 }
 
+void frmEmployeeImport::Insert(const QString &sql, const QVariantList &values)
+{
+    if (!m_writer->Insert(sql, values))
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+}
+
 bool frmEmployeeImport::CommitChunk()
 {
     if (!m_writer)
@@ -350,11 +355,155 @@ bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *
     return false;
 }
 
-void frmEmployeeImport::Progress(int row, const Kind &kind)
+void frmEmployeeImport::Progress(int row)
 {
     const int percent = qMin(100, int(qint64(row + 1) * 100 / qMax(1, m_sheet.rows)));
     ProPercent->setValue(percent);
-    Q_UNUSED(kind);
+}
+
+void frmEmployeeImport::ShowRowTip(int row)
+{
+    txtTip->appendPlainText(QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, 1) + QLatin1Char(']') + m_progressFile);
+}
+
+void frmEmployeeImport::ClearFullTip()
+{
+    if (txtTip->document()->characterCount() > 1024)
+        txtTip->clear();
+}
+
+void frmEmployeeImport::LoadLookups()
+{
+    m_held = HeldCards();
+    m_tempCards = HeldCards();
+    m_departs.clear();
+    m_rootDepart.clear();
+    m_tempRights.clear();
+    if (m_importType == kTempCard) {
+        m_tempCards.LoadTempCards();
+        Recordset rights = ExecuteSql(QStringLiteral("select distinct Id from CardTempPower where Id is not null"), QVariantList(), true);
+        if (!rights.IsOpen())
+            throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select Id from CardTempPower"));
+        for (; !rights.Eof(); rights.MoveNext())
+            m_tempRights.insert(rights.Value(0).toInt());
+        return;
+    }
+    m_held.Load();
+    if (m_importType != kEmployee)
+        return;
+    Recordset departs = ExecuteSql(QStringLiteral("select vDepart from Depart"), QVariantList(), true);
+    if (!departs.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
+    for (; !departs.Eof(); departs.MoveNext())
+        m_departs.insert(departs.Text(0));
+    // New departments hang under it, so it stays the same for the whole run.
+    Recordset root = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId='' order by vDepart"), QVariantList(), true);
+    if (!root.IsOpen())
+        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
+    m_hasRoot = !root.Eof();
+    if (m_hasRoot)
+        m_rootDepart = root.Text(0);
+}
+
+bool frmEmployeeImport::NeedsOwnRow(int r) const
+{
+    // Only an employee whose card goes or changes: the controllers are told at once, which no
+    // undo of a batch could take back.
+    if (m_importType != kEmployee)
+        return false;
+    const QString oldHex = m_held.HexOf(Cell(r, 0));
+    if (oldHex.isEmpty())
+        return false;
+    const QString entry = Cell(r, 2);
+    if (entry.isEmpty())
+        return true;
+    CardFault fault = CardFault::None;
+    const CardForms card = IsDecimalDigits(entry) ? CardFormsFromEntry(entry, &fault) : CardForms();
+    return fault == CardFault::None && !card.hex.isEmpty() && card.hex != oldHex;
+}
+
+frmEmployeeImport::RowEnd frmEmployeeImport::DoRow(int r)
+{
+    return m_importType == kEmployee ? EmployeeRow(r) : m_importType == kShift ? ShiftRow(r) : TempCardRow(r);
+}
+
+void frmEmployeeImport::OneRow(int r)
+{
+    if (!m_writer)
+        m_writer = std::make_unique<BulkWriter>();
+    if (!m_writer->BeginRow())
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+    RowEnd end = RowEnd::Rejected;
+    try {
+        end = DoRow(r);
+    } catch (...) {
+        if (m_writer)
+            m_writer->UndoRow();
+        throw;
+    }
+    if (m_writer && !m_writer->EndRow())
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+    if (end == RowEnd::Imported)
+        Progress(r);
+    ++m_rowsInChunk;
+}
+
+bool frmEmployeeImport::RunBatch(int *next)
+{
+    // Rows up to the chunk's end go under one savepoint, their writes gathered and their log lines
+    // held. Should anything fail, the batch is undone and its rows run again one at a time, so
+    // that each row ends exactly as it would alone.
+    const int first = *next;
+    const int last = qMin(m_sheet.rows, first + qMin(kBatchRows, qMax(1, ChunkRows - m_rowsInChunk)));
+    if (!m_writer)
+        m_writer = std::make_unique<BulkWriter>();
+    if (!m_writer->BeginRow())
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
+    const int chunkRows = m_rowsInChunk;
+    m_log->Hold();
+    m_inBatch = true;
+    int r = first, failedAt = -1;
+    bool stopped = false, failed = false;
+    try {
+        for (; r < last; ++r) {
+            if (r > first) {
+                Yield();
+                if (!m_running) {
+                    stopped = true;
+                    break;
+                }
+                if (NeedsOwnRow(r))
+                    break;
+            }
+            ShowRowTip(r);
+            if (DoRow(r) == RowEnd::Imported)
+                Progress(r);
+            ++m_rowsInChunk;
+            ClearFullTip();
+        }
+        failed = !m_writer->EndRow();
+    } catch (...) {
+        failed = true;
+        failedAt = r;
+        if (m_writer)
+            m_writer->UndoRow();
+    }
+    m_inBatch = false;
+    if (!failed) {
+        m_log->Keep();
+        *next = r;
+        return !stopped;
+    }
+    m_log->Drop();
+    if (!m_writer || !m_writer->Ok())
+        throw RuntimeError(ErrNo::UpdateFailed, m_writer ? m_writer->Error() : QString());
+    m_rowsInChunk = chunkRows;
+    LoadLookups(); // back to what the rows before the batch left
+    const int lastRun = failedAt >= 0 ? failedAt : r - 1;
+    for (int q = first; q <= lastRun; ++q)
+        OneRow(q);
+    *next = lastRun + 1;
+    return !stopped;
 }
 
 void frmEmployeeImport::cmdStartImport_Click()
@@ -391,39 +540,31 @@ void frmEmployeeImport::cmdStartImport_Click()
         m_log.reset();
         return;
     }
-    const QString progressLabel = Text(QLatin1String(kind->progressLabel));
-    const QString progressFile = Text(QLatin1String(kind->progressFile));
+    m_progressLabel = Text(QLatin1String(kind->progressLabel)) + QLatin1String(kind->separator);
+    m_progressFile = Text(QLatin1String(kind->progressFile));
     m_lastYield = MonotonicMs();
     try {
-        for (int r = 1; r < m_sheet.rows; ++r) {
+        LoadLookups();
+        int r = 1;
+        while (r < m_sheet.rows) {
             Yield();
             if (!m_running) {
                 CommitChunk();
                 m_log.reset();
                 return;
             }
-            txtTip->appendPlainText(QStringLiteral("[%1,1]").arg(r) + progressLabel + QLatin1String(kind->separator) + Cell(r, 1)
-                                    + QLatin1Char(']') + progressFile);
-            if (!m_writer)
-                m_writer = std::make_unique<BulkWriter>();
-            if (!m_writer->BeginRow())
-                throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
-            RowEnd end = RowEnd::Rejected;
-            try {
-                end = m_importType == kEmployee ? EmployeeRow(r) : m_importType == kShift ? ShiftRow(r) : TempCardRow(r);
-            } catch (...) {
-                if (m_writer)
-                    m_writer->UndoRow();
-                throw;
-            }
-            if (m_writer && !m_writer->EndRow())
-                throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
-            if (end == RowEnd::Imported)
-                Progress(r, *kind);
-            if (++m_rowsInChunk >= ChunkRows)
+            if (NeedsOwnRow(r)) {
+                ShowRowTip(r);
+                OneRow(r);
+                ClearFullTip();
+                ++r;
+            } else if (!RunBatch(&r)) {
                 CommitChunk();
-            if (txtTip->toPlainText().size() >= 1024)
-                txtTip->clear();
+                m_log.reset();
+                return;
+            }
+            if (m_rowsInChunk >= ChunkRows)
+                CommitChunk();
         }
         CommitChunk();
     } catch (const RuntimeError &e) {
@@ -472,7 +613,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
             return reject(2, Text(QStringLiteral("CardNoErr")));
         if (fault != CardFault::None)
             return reject(2, CardFaultText(fault));
-        if (EmployeeHoldsCard(card.display, card.hex))
+        if (m_held.Holds(card.display, card.hex))
             return reject(2, Text(QStringLiteral("CardNoExist")));
     }
     const QString depart = Cell(r, 3);
@@ -480,17 +621,12 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
         return reject(3, Text(QStringLiteral("DepartNull")));
     if (!Fits(r, 3, depart, "Depart", "vDepart"))
         return RowEnd::Rejected;
-    Recordset known = ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart=?"), {depart}, true);
-    if (!known.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
-    if (known.Eof()) {
-        Recordset root = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId='' order by vDepart"), QVariantList(), true);
-        if (!root.IsOpen())
-            throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
-        if (root.Eof())
+    if (!m_departs.contains(depart)) {
+        if (!m_hasRoot)
             return reject(3, Text(QStringLiteral("DepartNotExist")));
         // The new department stays even when a later column rejects the row.
-        Run(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {depart, root.Text(0)});
+        Run(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values(?,?)"), {depart, m_rootDepart});
+        m_departs.insert(depart);
     }
     QString password = Cell(r, 4);
     if (password.isEmpty())
@@ -528,11 +664,8 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     const QString flag = Cell(r, 19).toUpper();
     const int attend = flag == QLatin1String("FALSE") || flag == QLatin1String("0") ? 0 : 1;
 
-    Recordset existing = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId}, true);
-    if (!existing.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
-    const bool exists = !existing.Eof();
-    const QString oldHex = exists ? existing.Text(1).trimmed() : QString();
+    const bool exists = m_held.HasEmployee(empId);
+    const QString oldHex = m_held.HexOf(empId);
 
     QStringList columns{QStringLiteral("vEmp_name"), QStringLiteral("vDepart"), QStringLiteral("vDoorPassword"),
                         QStringLiteral("dBeginDate"), QStringLiteral("dEndDate"), QStringLiteral("vEmpSex"), QStringLiteral("vEmpPosition"),
@@ -555,6 +688,8 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
                << QVariant(card.decimal.isNull() ? QStringLiteral("") : card.decimal)
                << QVariant(card.hex.isNull() ? QStringLiteral("") : card.hex);
     }
+    if (m_inBatch && (cardMoves || (!oldHex.isEmpty() && card.hex.isEmpty())))
+        throw RuntimeError(ErrNo::UpdateFailed, QStringLiteral("card change in a batch")); // runs again on its own
     if (exists) {
         if (!oldHex.isEmpty() && card.hex.isEmpty()) {
             // The card goes: its rights leave the controllers as when the employee is deleted.
@@ -572,10 +707,12 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
         columns.prepend(QStringLiteral("vEmp_id"));
         values.prepend(empId);
         const QStringList marks(columns.size(), QStringLiteral("?"));
-        Run(QStringLiteral("insert into Employee(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(") + marks.join(QLatin1Char(','))
-                + QLatin1Char(')'),
-            values);
+        Insert(QStringLiteral("insert into Employee(") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(") + marks.join(QLatin1Char(','))
+                   + QLatin1Char(')'),
+               values);
     }
+    if (!cardMoves)
+        m_held.Set(empId, card.display, card.hex);
     if (cardMoves) {
         // The rows so far are stored first: the card change runs its own transaction.
         m_writer->EndRow();
@@ -586,6 +723,11 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
         else if (!change.notDeleted.isEmpty() || !change.notUploaded.isEmpty())
             m_log->Rejected(r, 2, Text(QStringLiteral("PowerNotMoved")) + QLatin1Char('[')
                                       + (change.notDeleted + change.notUploaded).join(QLatin1Char(',')) + QLatin1Char(']'));
+        Recordset now = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId}, true);
+        if (!now.IsOpen())
+            throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
+        if (!now.Eof())
+            m_held.Set(empId, now.Text(0).trimmed(), now.Text(1).trimmed());
         m_writer = std::make_unique<BulkWriter>();
         m_writer->BeginRow();
     }
@@ -597,10 +739,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
 frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
 {
     const QString empId = Cell(r, 1);
-    Recordset emp = ExecuteSql(QStringLiteral("select vEmp_id from Employee where vEmp_id=?"), {empId}, true);
-    if (!emp.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
-    if (emp.Eof()) {
+    if (!m_held.HasEmployee(empId)) {
         m_log->Rejected(r, 1, QLatin1Char('[') + empId + QLatin1Char(']') + Text(QStringLiteral("ErrTip5")));
         return RowEnd::Rejected;
     }
@@ -653,7 +792,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
         return reject(4, Text(QStringLiteral("ErrTip10")));
     if (fault != CardFault::None)
         return reject(4, CardFaultText(fault));
-    if (TempCardHoldsCard(card.display, card.hex))
+    if (m_tempCards.Holds(card.display, card.hex))
         return reject(4, Text(QStringLiteral("ErrTip11")));
     const QString depart = Cell(r, 5), visited = Cell(r, 6);
     if (!Fits(r, 5, depart, "CardTempManage", "VisitDepart") || !Fits(r, 6, visited, "CardTempManage", "VisitEmployee"))
@@ -679,9 +818,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
         text.insert(p.col, t);
     }
     const QDate birth = DateOf(Cell(r, 11));
-    Recordset existing = ExecuteSql(QStringLiteral("select vCardNoH from CardTempManage where Id=?"), {id}, true);
-    if (!existing.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select Id from CardTempManage"));
+    const QString key = QString::number(id);
     const QStringList columns{QStringLiteral("vEmpId"), QStringLiteral("vEmpName"), QStringLiteral("vCardNo"), QStringLiteral("vCardNoD"),
                               QStringLiteral("vCardNoH"), QStringLiteral("dBeginDate"), QStringLiteral("dEndDate"),
                               QStringLiteral("EmpCompany"), QStringLiteral("VisitEmployee"), QStringLiteral("VisitDepart"),
@@ -695,24 +832,22 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
     for (QVariant &v : values)
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
-    if (!existing.Eof()) {
-        const QString oldHex = existing.Text(0).trimmed();
+    if (m_tempCards.Has(key)) {
+        const QString oldHex = m_tempCards.HexOf(key);
         // The rights rows stay with the card number: the controllers keep the old card until the
         // temporary-card rights are uploaded again.
-        if (!oldHex.isEmpty() && oldHex != card.hex) {
-            Recordset rights = ExecuteSql(QStringLiteral("select Id from CardTempPower where Id=?"), {id}, true);
-            if (rights.IsOpen() && !rights.Eof())
-                m_log->Rejected(r, 4, Text(QStringLiteral("PowerStay")));
-        }
+        if (!oldHex.isEmpty() && oldHex != card.hex && m_tempRights.contains(id))
+            m_log->Rejected(r, 4, Text(QStringLiteral("PowerStay")));
         QStringList sets;
         for (const QString &c : columns)
             sets << c + QStringLiteral("=?");
         Run(QStringLiteral("update CardTempManage set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where Id=?"), values + QVariantList{id});
     } else {
         const QStringList marks(columns.size() + 1, QStringLiteral("?"));
-        Run(QStringLiteral("insert into CardTempManage(Id,") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            QVariantList{id} + values);
+        Insert(QStringLiteral("insert into CardTempManage(Id,") + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
+                   + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+               QVariantList{id} + values);
     }
+    m_tempCards.Set(key, card.display, card.hex);
     return RowEnd::Imported;
 }

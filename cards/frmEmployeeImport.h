@@ -5,9 +5,11 @@
 // ("frmCardTempManage").
 #pragma once
 
+#include "core/CardTables.h"
 #include "platform/SheetReader.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -72,7 +74,17 @@ private:
     bool ShowSheet(SheetReader &reader, int index);
     void RefuseBook(SheetReader::Fault fault);
     void Yield();
-    void Progress(int row, const Kind &kind);
+    void Progress(int row);
+    void ShowRowTip(int row);
+    void ClearFullTip();
+    // What rows are checked against, read at Start and kept up to date by the run's own rows.
+    void LoadLookups();
+    bool NeedsOwnRow(int row) const;
+    RowEnd DoRow(int row);
+    // One row under its own savepoint, its log lines written at once.
+    void OneRow(int row);
+    // Rows from *next on, up to a batch; false when the operator stopped the run.
+    bool RunBatch(int *next);
     bool CommitChunk();
     QString Cell(int row, int col) const;
     // A text longer than its column: logged for (row, col); true when it fits.
@@ -82,6 +94,7 @@ private:
     RowEnd ShiftRow(int row);
     RowEnd TempCardRow(int row);
     bool Run(const QString &sql, const QVariantList &values);
+    void Insert(const QString &sql, const QVariantList &values);
     RightSender &Sender();
 
     QString m_importType;
@@ -94,4 +107,13 @@ private:
     std::unique_ptr<RightSender> m_sender;
     qint64 m_lastYield = 0;
     int m_rowsInChunk = 0;
+    static constexpr int kBatchRows = 500;
+    bool m_inBatch = false;
+    QString m_progressLabel, m_progressFile;
+    HeldCards m_held;      // employees and their cards
+    HeldCards m_tempCards; // temporary cards, by Id
+    QSet<QString> m_departs;
+    QString m_rootDepart;
+    bool m_hasRoot = false;
+    QSet<int> m_tempRights; // temporary cards with rights rows
 };

@@ -48,22 +48,34 @@ bool TempCardHoldsCard(const QString &display, const QString &hex, const QVarian
 
 bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }
 
-void HeldCards::Load()
+void HeldCards::Load() { Read(QStringLiteral("select vEmp_id,vCardNo,vCardNoH from Employee")); }
+
+void HeldCards::LoadTempCards() { Read(QStringLiteral("select Id,vCardNo,vCardNoH from CardTempManage")); }
+
+void HeldCards::Read(const QString &sql)
 {
     m_byDisplay.clear();
     m_byHex.clear();
     m_ids.clear();
-    Recordset rs = ExecuteSql(QStringLiteral("select vEmp_id,vCardNo,vCardNoH from Employee"));
+    Recordset rs = ExecuteSql(sql);
     if (!rs.IsOpen())
-        throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
-    for (; !rs.Eof(); rs.MoveNext()) {
-        const QString id = rs.Text(0).trimmed(), display = rs.Text(1).trimmed(), hex = rs.Text(2).trimmed();
-        m_ids.insert(id, id);
-        if (!display.isEmpty())
-            m_byDisplay.insert(display, id);
-        if (!hex.isEmpty())
-            m_byHex.insert(hex, id);
+        throw RuntimeError(ErrNo::ObjectClosed, sql);
+    for (; !rs.Eof(); rs.MoveNext())
+        Set(rs.Text(0).trimmed(), rs.Text(1).trimmed(), rs.Text(2).trimmed());
+}
+
+void HeldCards::Set(const QString &id, const QString &display, const QString &hex)
+{
+    const auto old = m_ids.constFind(id);
+    if (old != m_ids.constEnd()) {
+        m_byDisplay.remove(old->first, id);
+        m_byHex.remove(old->second, id);
     }
+    m_ids.insert(id, {display, hex});
+    if (!display.isEmpty())
+        m_byDisplay.insert(display, id);
+    if (!hex.isEmpty())
+        m_byHex.insert(hex, id);
 }
 
 QString HeldCards::Holder(const QString &display, const QString &hex) const

@@ -27,16 +27,26 @@ bool TempCardHoldsCard(const QString &display, const QString &hex, const QVarian
 
 #include <QHash>
 #include <QString>
-// The same rule for many cards at once: the employees' cards read in one query.
+// The same rule for many cards at once: the employees' (or the temporary cards') cards read in
+// one query, kept up to date by Set as a run stores rows.
 class HeldCards {
 public:
     // RuntimeError when the employees cannot be read.
     void Load();
+    // The temporary cards instead, keyed by their Id.
+    void LoadTempCards();
     // The employee number holding the card by either form ("" when none).
     QString Holder(const QString &display, const QString &hex) const;
     bool Holds(const QString &display, const QString &hex) const { return !Holder(display, hex).isEmpty(); }
     bool HasEmployee(const QString &empId) const { return m_ids.contains(empId); }
+    bool Has(const QString &id) const { return m_ids.contains(id); }
+    // The hex form the row `id` holds ("" when none or no such row).
+    QString HexOf(const QString &id) const { return m_ids.value(id).second; }
+    // The row `id` (added when new) now holds this card (empty forms: none).
+    void Set(const QString &id, const QString &display, const QString &hex);
 
 private:
-    QHash<QString, QString> m_byDisplay, m_byHex, m_ids;
+    void Read(const QString &sql);
+    QMultiHash<QString, QString> m_byDisplay, m_byHex;
+    QHash<QString, QPair<QString, QString>> m_ids; // id -> (display, hex)
 };

@@ -89,6 +89,8 @@ private slots:
     void frame();
     void employees_data();
     void employees();
+    void failingRow_data();
+    void failingRow();
     void schedules_data() { TestApp::AddEngineRows(); }
     void schedules();
     void tempCards_data() { TestApp::AddEngineRows(); }
@@ -411,6 +413,50 @@ void TestImport::employees()
     w.cmdStartImport_Click();
     QCOMPARE(Cell("select vCardNo from Employee where vEmp_id='E001'"), QStringLiteral("00100003"));
     QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='E001'"), QStringLiteral("Ann D"));
+}
+
+void TestImport::failingRow_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("chunk");
+    for (int engine : {0, 1})
+        for (int chunk : {2, 1000})
+            QTest::newRow(qPrintable(QStringLiteral("%1 chunk %2").arg(engine ? "postgres" : "sqlite").arg(chunk))) << engine << chunk;
+}
+
+// A row the database refuses, amid rows written together: the rows before it stay (each written
+// once, the department made by the first row not made again), the row itself and those after do
+// not, and every log line comes once, as when the rows ran one by one.
+void TestImport::failingRow()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, chunk);
+    AddDepart("Sales");
+    ExecuteSql("create unique index ixTestIdentity on Employee(vEmpIdentifyCode)");
+    const QString ident = "|||||||";
+    const QStringList rows{
+        "F001|A||Plant|1|2024-01-01" + ident + "|C1", "|No id",
+        "F003|C||Plant|1|2024-01-01" + ident + "|C3",
+        "F004|D||Sales|1|2024-01-01" + ident + "|C1", // the identity code the first row holds
+        "F005|E||Sales|1|2024-01-01" + ident + "|C5",
+    };
+    const QString path = app.file("staff.xlsx");
+    QVERIFY(MakeXlsx(path, EmployeeSheet(rows)));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.ChunkRows = chunk;
+    w.OpenWorkbook(path);
+    app.ui().clear();
+    w.cmdStartImport_Click();
+    QVERIFY(!w.importRunning());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY(app.ui().lastText() != Imp("ImportEmpInfoOk"));
+    QStringList ids = Column("select vEmp_id from Employee");
+    ids.sort();
+    QCOMPARE(ids, QStringList({"F001", "F003"}));
+    QCOMPARE(Column("select vDepart from Depart where vDepart='Plant'"), QStringList({"Plant"}));
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[2,0]" + Imp("EmpIdNull") + "\r\n");
 }
 
 void TestImport::schedules()
