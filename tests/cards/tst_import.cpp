@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QtEndian>
 #include <QToolBar>
 #include <zip.h>
 
@@ -65,6 +66,85 @@ bool WritePackage(const QString &path, const QList<QPair<const char *, QByteArra
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
+// The older format's smallest workbook without sheets (no writer makes one): a compound file
+// whose one stream, "Workbook" (4,096 bytes, the least kept outside the small-stream area),
+// holds the opening record of the workbook's globals and the closing one, and no sheet.
+bool WriteSheetlessXls(const QString &path)
+{
+    constexpr quint32 kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kTable = 0xFFFFFFFD;
+    QByteArray file(512 * 11, '\0'); // header, allocation table, directory, eight stream sectors
+    const auto put16 = [&file](int at, quint16 v) { qToLittleEndian(v, file.data() + at); };
+    const auto put32 = [&file](int at, quint32 v) { qToLittleEndian(v, file.data() + at); };
+    memcpy(file.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    put16(24, 0x3E);
+    put16(26, 3);      // 512-byte sectors
+    put16(28, 0xFFFE); // little-endian
+    put16(30, 9);
+    put16(32, 6);
+    put32(44, 1);      // one allocation-table sector (sector 0)
+    put32(48, 1);      // the directory in sector 1
+    put32(56, 4096);
+    put32(60, kEnd);
+    put32(68, kEnd);
+    put32(76, 0);
+    for (int i = 1; i < 109; ++i)
+        put32(76 + 4 * i, kFree);
+    const quint32 chain[] = {kTable, kEnd, 3, 4, 5, 6, 7, 8, 9, kEnd}; // the stream: sectors 2 to 9
+    for (int i = 0; i < 128; ++i)
+        put32(512 + 4 * i, i < 10 ? chain[i] : kFree);
+    const auto entry = [&](int at, const QString &name, char type, quint32 child, quint32 start, quint32 size) {
+        for (int i = 0; i < name.size(); ++i)
+            put16(at + 2 * i, name.at(i).unicode());
+        put16(at + 64, name.isEmpty() ? 0 : quint16(2 * name.size() + 2));
+        file[at + 66] = type;
+        file[at + 67] = name.isEmpty() ? 0 : 1;
+        put32(at + 68, kFree);
+        put32(at + 72, kFree);
+        put32(at + 76, child);
+        put32(at + 116, start);
+        put32(at + 120, size);
+    };
+    entry(1024, "Root Entry", 5, 1, kEnd, 0);
+    entry(1024 + 128, "Workbook", 2, kFree, 2, 4096);
+    entry(1024 + 256, QString(), 0, kFree, 0, 0);
+    entry(1024 + 384, QString(), 0, kFree, 0, 0);
+    const int stream = 1536;
+    const quint16 opening[] = {0x0809, 16, 0x0600, 0x0005, 0x0DBB, 0x07CC}; // BIFF8 workbook globals
+    for (int i = 0; i < 6; ++i)
+        put16(stream + 2 * i, opening[i]);
+    put32(stream + 16, 6);
+    put16(stream + 20, 0x000A); // the closing record
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
+}
+
+const QByteArray kXmlHead("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n");
+
+// A sheet part around the rows given (elements prefixed "x:"); `full` puts a document type in
+// front, which the quick scan leaves to the full reader.
+QByteArray SheetPart(const QByteArray &sheetData, bool full)
+{
+    return kXmlHead + (full ? "<!DOCTYPE worksheet>" : "") + "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<x:dimension ref=\"A1:E3\"/><x:sheetData>" + sheetData + "</x:sheetData></x:worksheet>";
+}
+
+// A workbook of the newer format, part by part, of one sheet: a shared string "shared one" and
+// the styles 0 (general), 1 (a date) and 2 (a time).
+bool WriteOneSheetBook(const QString &path, const QByteArray &sheet)
+{
+    const QByteArray main("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    const QByteArray workbook = kXmlHead + "<workbook xmlns=\"" + main + "\" xmlns:r=\""
+                                "http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                                "r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray relations = kXmlHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const QByteArray strings = kXmlHead + "<sst xmlns=\"" + main + "\"><si><t>shared one</t></si></sst>";
+    const QByteArray styles = kXmlHead + "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"3\">"
+                              "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+    return WritePackage(path, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", relations}, {"xl/sharedStrings.xml", strings},
+                               {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheet}});
+}
+
 int Count(const char *table) { return CountRows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
 } // namespace
 
@@ -83,6 +163,9 @@ private slots:
     void cleanup() { SetWorkstationClock(QDateTime()); }
     void cellTexts_data();
     void cellTexts();
+    void sheetMarkup_data();
+    void sheetMarkup();
+    void damagedSheetParts();
     void badBooks_data();
     void badBooks();
     void damagedCopies();
@@ -153,6 +236,88 @@ void TestImport::cellTexts()
     QVERIFY(app.ui().shown.empty());
 }
 
+void TestImport::sheetMarkup_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("prefixes, entities, rich and phonetic text")
+        << QByteArray("<x:row r=\"2\"><x:c r=\"B2\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"C2\" t=\"inlineStr\"><x:is><x:r><x:t>a&amp;b"
+                      "</x:t></x:r><x:r><x:t xml:space=\"preserve\"> &#x4E2D;&#20013;</x:t></x:r><x:rPh sb=\"0\" eb=\"1\"><x:t>skip</x:t>"
+                      "</x:rPh></x:is></x:c></x:row>")
+        << QStringList{QString::fromUtf8("shared one|a&b 中中")};
+    QTest::newRow("comments, quotes, spaces, styles, formulas")
+        << QByteArray("<x:row r='1'><!-- a note --><x:c r = 'A1' s='1' ><x:v>45000</x:v></x:c><x:c r=\"B1\" t=\"b\"><x:v>1</x:v></x:c>"
+                      "<x:c r=\"C1\" t=\"str\"><x:f>A1&amp;\"&gt;\"</x:f><x:v>x&lt;y</x:v></x:c><x:c r=\"D1\" s=\"2\"><x:v>0.75</x:v>"
+                      "</x:c></x:row>")
+        << QStringList{"2023-03-15|TRUE|x<y|18:00:00"};
+    QTest::newRow("cells without references, empty cells")
+        << QByteArray("<x:row><x:c><x:v>1.5</x:v></x:c><x:c t=\"e\"><x:v>#N/A</x:v></x:c></x:row><x:row r=\"3\"><x:c/><x:c r=\"D3\">"
+                      "<x:v>7</x:v></x:c><x:c r=\"E3\" t=\"s\"/></x:row>")
+        << QStringList{"1.5|#N/A||", "|||7"};
+    QTest::newRow("line ends") << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>a\r\nb\rc</x:t></x:is></x:c></x:row>")
+                               << QStringList{"a\nb\nc"};
+}
+
+// The cells of a sheet part written by hand, read by the quick scan and (with a document type
+// in front, which the scan leaves to it) by the full reader: both read them alike.
+void TestImport::sheetMarkup()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QStringList, rows);
+    TestApp app;
+    QVERIFY(app.ok());
+    for (const bool full : {false, true}) {
+        const QString path = app.file(full ? "full.xlsx" : "quick.xlsx");
+        QVERIFY(WriteOneSheetBook(path, SheetPart(sheetData, full)));
+        SheetReader reader;
+        SheetRange range;
+        QVERIFY(reader.Open(path));
+        QVERIFY2(reader.ReadSheet(0, &range), qPrintable(QString::number(int(reader.Why()))));
+        QStringList read;
+        for (int r = 0; r < range.rows; ++r) {
+            QStringList cells;
+            for (int c = 0; c < range.cols; ++c)
+                cells << range.At(r, c);
+            read << cells.join('|');
+        }
+        QCOMPARE(read, rows);
+    }
+}
+
+// Sheet parts cut short or with bytes changed (fixed seed), inside a sound package: each reads as
+// a grid or as a damaged (or too large) workbook, never a crash or a hang.
+void TestImport::damagedSheetParts()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    const QByteArray sound = SheetPart(
+        "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"inlineStr\"><x:is><x:t>a&amp;b&#20013;</x:t>"
+        "<x:rPh><x:t>p</x:t></x:rPh></x:is></x:c><!-- n --><x:c r='C1' s='1'><x:v>45000</x:v></x:c></x:row><x:row r=\"2\"><x:c r=\"A2\" "
+        "t=\"b\"><x:v>1</x:v></x:c><x:c r=\"E2\" t=\"str\"><x:f>A1</x:f><x:v>x&lt;y</x:v></x:c></x:row>", false);
+    QRandomGenerator random(29);
+    const QByteArray markup("<>/\"'&=:;#!?-x0 \r\n");
+    const QString path = app.file("damaged.xlsx");
+    for (int i = 0; i < 400; ++i) {
+        QByteArray sheet = sound;
+        if (i % 4 == 0) {
+            sheet.truncate(int(random.bounded(sheet.size())));
+        } else {
+            for (int n = 1 + int(random.bounded(3)); n > 0; --n) {
+                const int at = int(random.bounded(kXmlHead.size(), sheet.size()));
+                sheet[at] = i % 2 ? markup.at(int(random.bounded(markup.size()))) : char(random.bounded(256));
+            }
+        }
+        QVERIFY(WriteOneSheetBook(path, sheet));
+        SheetReader reader;
+        SheetRange range;
+        QVERIFY(reader.Open(path));
+        if (reader.ReadSheet(0, &range))
+            QCOMPARE(range.cells.size(), range.rows * range.cols);
+        else
+            QVERIFY2(reader.Why() == SheetReader::Fault::Damaged || reader.Why() == SheetReader::Fault::TooLarge, qPrintable(QString::number(i)));
+    }
+}
+
 void TestImport::badBooks_data()
 {
     QTest::addColumn<QString>("kind");
@@ -169,6 +334,7 @@ void TestImport::badBooks_data()
     QTest::newRow("xlsx too large") << "xlsx far" << "BookTooLarge";
     QTest::newRow("protected") << "xls protected" << "BookPassword";
     QTest::newRow("xlsx without sheets") << "xlsx sheetless" << "BookNoSheets";
+    QTest::newRow("xls without sheets") << "xls sheetless" << "BookNoSheets";
 }
 
 // A bad workbook gets one message with its reason; path, sheets, grid and database stay.
@@ -205,6 +371,9 @@ void TestImport::badBooks()
         bytes += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32) + QByteArray(2048, '\0');
         f.write(bytes);
         f.close();
+        w.OpenWorkbook(bad);
+    } else if (what == "sheetless" && ext == ".xls") {
+        QVERIFY(WriteSheetlessXls(bad));
         w.OpenWorkbook(bad);
     } else if (what == "sheetless") {
         const QByteArray workbook("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\""
