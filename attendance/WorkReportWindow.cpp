@@ -57,6 +57,8 @@ WorkReportWindow::WorkReportWindow(const QString &section, int functionId, QWidg
     : ListWindow(section, functionId, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
+    // A year of day rows for every employee: the first screen does not wait for the count.
+    SetCountAfterFirstScreen(true);
     ACRptEngine1 = new ACRptEngine(this);
     ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
     Frame1 = new QFrame(this);

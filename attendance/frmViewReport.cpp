@@ -91,7 +91,8 @@ void frmViewReport::RunQuery()
     params << Frame1->Begin() << Frame1->EndBefore();
     sql += Frame1->PersonCondition(QStringLiteral("E.vEmp_id"), QStringLiteral("E.vDepart"), &params);
     const SqlFilter doors = DoorCondition(QStringLiteral("D.cDoorId"));
-    sql += doors.sql + QStringLiteral(" order by E.vEmp_id,M.dTime");
+    // Employee, then time; taken from the record itself, whose own index serves that order.
+    sql += doors.sql + QStringLiteral(" order by M.vEmp_id,M.dTime");
     params += doors.params;
     SetList(sql, params);
 }

@@ -138,6 +138,9 @@ bool ListQuery::Execute(const QString &sql, RuntimeError *error)
         const QString cursor = QStringLiteral("velmora_list_%1").arg(++serial);
         const QString body = m_params.isEmpty() ? sql : WithValuesFromSettings(db, sql, m_params);
         QSqlQuery declare(db);
+        // A fresh connection that compiles a large plan first loads the compiler: a few hundred
+        // milliseconds before the first screen, more than compiling saves on a page of rows.
+        declare.exec(QStringLiteral("SET LOCAL jit = off"));
         if (!body.isEmpty() && declare.exec(QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + body)) {
             m_cursor = cursor;
             run = FetchSql();

@@ -114,11 +114,12 @@ void TestAttendanceReports::swipeReport()
     app.loginAs(QStringLiteral("u"), QStringLiteral("23=111111"));
     People();
     Doors();
-    Swipe("E1", "M0001-1", 1, QDateTime(kDay, QTime(8, 0)));
-    Swipe("E1", "M0001-1", 2, QDateTime(kDay, QTime(17, 0)));
-    Swipe("E2", "M0002-1", 1, QDateTime(kDay, QTime(8, 5)));
+    // Stored neither in the list's order nor by time: E3 is of the department sorted first.
     Swipe("E3", "M0002-1", 2, QDateTime(kDay, QTime(23, 59, 30))); // in the last whole minute
     Swipe("E3", "M0002-1", 2, QDateTime(kDay.addDays(1), QTime(0, 0)));
+    Swipe("E2", "M0002-1", 1, QDateTime(kDay, QTime(8, 5)));
+    Swipe("E1", "M0001-1", 2, QDateTime(kDay, QTime(17, 0)));
+    Swipe("E1", "M0001-1", 1, QDateTime(kDay, QTime(8, 0)));
     Swipe("NOBODY", "M0001-1", 1, QDateTime(kDay, QTime(9, 0))); // a card of no employee
     frmViewReport w;
     QCOMPARE(w.Grid()->Rows(), 1);
@@ -131,8 +132,10 @@ void TestAttendanceReports::swipeReport()
     w.Frame1->txtEndDate->setDate(kDay);
     Trigger(&w, "cmdFind");
     QVERIFY(w.IsQueried);
+    // By employee, then time.
     QCOMPARE(GridColumn(w.Grid(), 1), (QStringList{"E1", "E1", "E2", "E3"}));
-    QCOMPARE(GridColumn(w.Grid(), 5).last(), QStringLiteral("2024-03-05 23:59:30"));
+    QCOMPARE(GridColumn(w.Grid(), 5),
+             (QStringList{"2024-03-05 08:00:00", "2024-03-05 17:00:00", "2024-03-05 08:05:00", "2024-03-05 23:59:30"}));
     QCoreApplication::processEvents();
     QCOMPARE(StatusPanelText(2), "[" + Lang("frmViewReport", "Tip1") + "4]");
     // One reader: only its door and number; the other direction of the same door adds its records.
