@@ -8,11 +8,9 @@
 #include "core/WorkstationClock.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
-#include "personnel/frmQFind.h"
 #include "platform/Ui.h"
 #include "records/RecordListPrint.h"
-#include "shell/ColumnLimit.h"
-#include "shell/VisibleLists.h"
+#include "records/ReportControls.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,12 +27,9 @@ RegisterList::RegisterList(const QString &section, int functionId, QWidget *pare
 {
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    cmbDepart = new QComboBox(Frame1);
-    cmbDepart->setObjectName(QStringLiteral("cmbDepart"));
-    cmbDepart->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
-    txtEmpId = AddBox(QStringLiteral("txtEmpId"));
-    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_name"));
+    cmbDepart = AddDepartBox(Frame1, Text(QStringLiteral("All")));
+    // It takes a prefix of number, name or card: the name is the longest of them.
+    txtEmpId = AddEmployeeBox(Frame1, QStringLiteral("vEmp_name"));
 }
 
 QLineEdit *RegisterList::AddBox(const QString &name)
@@ -44,13 +39,7 @@ QLineEdit *RegisterList::AddBox(const QString &name)
     return box;
 }
 
-QPushButton *RegisterList::AddBrowseButton(const QString &name)
-{
-    auto *b = new QPushButton(QStringLiteral("..."), Frame1);
-    b->setObjectName(name);
-    b->setFixedWidth(32);
-    return b;
-}
+QPushButton *RegisterList::AddBrowseButton(const QString &name) { return ::AddBrowseButton(Frame1, name); }
 
 QDateEdit *RegisterList::AddDateBox(const QString &name, const QDate &date)
 {
@@ -153,12 +142,7 @@ void RegisterList::DeleteTicked(const QString &noneKey, const std::function<void
         Ui::MsgBox(Text(noneKey), title, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
-void RegisterList::BrowseInto(QLineEdit *box, const QString &mode)
-{
-    const QString chosen = QuickFind(mode, this);
-    if (!chosen.isEmpty())
-        box->setText(chosen);
-}
+void RegisterList::BrowseInto(QLineEdit *box, const QString &mode) { ::BrowseInto(box, mode, this); }
 
 void RegisterList::FormatRegisterGrid(const QList<int> &widths)
 {

@@ -4,10 +4,8 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "personnel/frmQFind.h"
 #include "platform/ACRptEngine.h"
-#include "shell/ColumnLimit.h"
-#include "shell/VisibleLists.h"
+#include "records/ReportControls.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -63,17 +61,9 @@ WorkReportWindow::WorkReportWindow(const QString &section, int functionId, QWidg
     ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    cmbDepart = new QComboBox(Frame1);
-    cmbDepart->setObjectName(QStringLiteral("cmbDepart"));
-    cmbDepart->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
-    txtEmpId = new QLineEdit(Frame1);
-    txtEmpId->setObjectName(QStringLiteral("txtEmpId"));
-    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
-    txtEmpId->setMinimumWidth(txtEmpId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
-    CmdBrowse = new QPushButton(QStringLiteral("..."), Frame1);
-    CmdBrowse->setObjectName(QStringLiteral("CmdBrowse"));
-    CmdBrowse->setFixedWidth(32);
+    cmbDepart = AddDepartBox(Frame1, Text(QStringLiteral("All")));
+    txtEmpId = AddEmployeeBox(Frame1, QStringLiteral("vEmp_id"));
+    CmdBrowse = AddBrowseButton(Frame1, QStringLiteral("CmdBrowse"));
     chkWork = new QCheckBox(Text(QStringLiteral("Work")), Frame1);
     chkWork->setObjectName(QStringLiteral("chkWork"));
     frameMoreCon = new QGroupBox(Text(QStringLiteral("Tip1")), Frame1);
@@ -92,11 +82,7 @@ WorkReportWindow::WorkReportWindow(const QString &section, int functionId, QWidg
         frameMoreCon->setEnabled(chkWork->isChecked());
         RunCommand(QStringLiteral("cmdFind"));
     });
-    connect(CmdBrowse, &QPushButton::clicked, this, [this] {
-        const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
-        if (!chosen.isEmpty())
-            txtEmpId->setText(chosen);
-    });
+    connect(CmdBrowse, &QPushButton::clicked, this, [this] { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo"), this); });
     Grid()->SetEditableCols({});
 }
 
@@ -148,19 +134,7 @@ QString WorkReportWindow::MoreCondition(const QStringList &columns) const
 
 QString WorkReportWindow::PersonCondition(QVariantList *params) const
 {
-    QString sql;
-    if (!gUserDeparts.isEmpty()) {
-        sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
-        *params += gDepartFilter.params;
-    }
-    if (!txtEmpId->text().trimmed().isEmpty()) {
-        sql += QStringLiteral(" and E.vEmp_id=?");
-        *params << txtEmpId->text();
-    } else if (cmbDepart->currentIndex() > 0) {
-        sql += QStringLiteral(" and E.vDepart=?");
-        *params << cmbDepart->currentText();
-    }
-    return sql;
+    return ::PersonCondition(cmbDepart, txtEmpId, QStringLiteral("E.vEmp_id"), QStringLiteral("E.vDepart"), params);
 }
 
 void WorkReportWindow::Show(const QString &sql, const QString &printSql, const QVariantList &params)

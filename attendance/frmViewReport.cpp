@@ -7,12 +7,12 @@
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
 #include "records/RecordFilterPanel.h"
+#include "records/ReportControls.h"
 #include "records/TickList.h"
 #include "shell/OpeningSize.h"
 #include "shell/WindowRegistry.h"
 
 #include <QListWidget>
-#include <QVBoxLayout>
 
 frmViewReport::frmViewReport(QWidget *parent) : BoundListWindow(QStringLiteral("frmViewReport"), 23, parent)
 {
@@ -26,18 +26,9 @@ frmViewReport::frmViewReport(QWidget *parent) : BoundListWindow(QStringLiteral("
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
 
     Frame1 = new RecordFilterPanel(Section(), this);
-    listAllReader = new QListWidget(this);
-    listAllReader->setObjectName(QStringLiteral("listAllReader"));
-    SplitPanel1 = new SplitPanel(this);
-    SplitPanel1->setObjectName(QStringLiteral("SplitPanel1"));
-    SplitPanel1->setHorizontalSplit(true);
-    SplitPanel1->setControl1(Grid());
-    SplitPanel1->setControl2(listAllReader);
-    SplitPanel1->setSplitPercent(75);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
-        box->insertWidget(1, Frame1);
-        box->addWidget(SplitPanel1, 1);
-    }
+    const ReportPanes panes = PlaceReportPanes(this, Frame1, 75);
+    listAllReader = panes.listAllReader;
+    SplitPanel1 = panes.SplitPanel1;
     FormatGrid();
 
     // Each reader carries its door and number: the query never reads them back from the text.

@@ -9,6 +9,7 @@
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
 #include "records/RecordListPrint.h"
+#include "records/ReportControls.h"
 #include "records/TickList.h"
 #include "shell/OpeningSize.h"
 #include "shell/StatusPanels.h"
@@ -17,7 +18,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <climits>
 
 namespace {
@@ -55,18 +55,9 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
     frameLayout->addWidget(txtEndDate);
     frameLayout->addStretch(1);
 
-    listAllReader = new QListWidget(this);
-    listAllReader->setObjectName(QStringLiteral("listAllReader"));
-    SplitPanel1 = new SplitPanel(this);
-    SplitPanel1->setObjectName(QStringLiteral("SplitPanel1"));
-    SplitPanel1->setHorizontalSplit(true);
-    SplitPanel1->setControl1(Grid());
-    SplitPanel1->setControl2(listAllReader);
-    SplitPanel1->setSplitPercent(80);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
-        box->insertWidget(1, Frame1);
-        box->addWidget(SplitPanel1, 1);
-    }
+    const ReportPanes panes = PlaceReportPanes(this, Frame1, 80);
+    listAllReader = panes.listAllReader;
+    SplitPanel1 = panes.SplitPanel1;
     FormatGrid();
     AddTickItem(listAllReader, QLatin1Char('<') + Text(QStringLiteral("All")) + QLatin1Char('>'));
     for (Recordset rs = VisibleDoors(QStringLiteral("cDoorId,vDoorName")); rs.IsOpen() && !rs.Eof(); rs.MoveNext())

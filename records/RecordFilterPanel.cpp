@@ -1,12 +1,9 @@
 #include "records/RecordFilterPanel.h"
 
-#include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/WorkstationClock.h"
-#include "personnel/frmQFind.h"
-#include "shell/ColumnLimit.h"
+#include "records/ReportControls.h"
 #include "shell/TimeTextBox.h"
-#include "shell/VisibleLists.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,17 +26,9 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent, Ro
     Label3 = label(QStringLiteral("Label3"), "Depart");
     Label4 = new QLabel(LangText(section, employeeKey), this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    cmbDepart = new QComboBox(this);
-    cmbDepart->setObjectName(QStringLiteral("cmbDepart"));
-    cmbDepart->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    FillDepartBox(cmbDepart, text("All"));
-    txtEmpId = new QLineEdit(this);
-    txtEmpId->setObjectName(QStringLiteral("txtEmpId"));
-    LimitToColumn(txtEmpId, QStringLiteral("Employee"), QStringLiteral("vEmp_id"));
-    txtEmpId->setMinimumWidth(txtEmpId->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
-    cmdBrowse = new QPushButton(QStringLiteral("..."), this);
-    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    cmdBrowse->setFixedWidth(32);
+    cmbDepart = AddDepartBox(this, text("All"));
+    txtEmpId = AddEmployeeBox(this, QStringLiteral("vEmp_id"));
+    cmdBrowse = AddBrowseButton(this, QStringLiteral("cmdBrowse"));
     auto *people = new QHBoxLayout;
     people->addWidget(Label3);
     people->addWidget(cmbDepart);
@@ -49,7 +38,7 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent, Ro
     people->addStretch(1);
     auto *rows = new QVBoxLayout(this);
     rows->addLayout(people);
-    connect(cmdBrowse, &QPushButton::clicked, this, &RecordFilterPanel::BrowseEmployee);
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo"), this); });
     if (shown == Rows::PeopleOnly)
         return;
 
@@ -80,13 +69,6 @@ RecordFilterPanel::RecordFilterPanel(const QString &section, QWidget *parent, Ro
     rows->addLayout(window);
 }
 
-void RecordFilterPanel::BrowseEmployee()
-{
-    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
-    if (!chosen.isEmpty())
-        txtEmpId->setText(chosen);
-}
-
 bool RecordFilterPanel::TimesValid() const { return beginTime->IsValid() && endTime->IsValid(); }
 
 QDateTime RecordFilterPanel::Begin() const
@@ -101,17 +83,5 @@ QDateTime RecordFilterPanel::EndBefore() const
 
 QString RecordFilterPanel::PersonCondition(const QString &employee, const QString &depart, QVariantList *params) const
 {
-    QString sql;
-    if (!gUserDeparts.isEmpty()) {
-        sql += QStringLiteral(" and ") + depart + gDepartFilter.sql;
-        *params += gDepartFilter.params;
-    }
-    if (!txtEmpId->text().trimmed().isEmpty()) {
-        sql += QStringLiteral(" and ") + employee + QStringLiteral("=?");
-        *params << txtEmpId->text();
-    } else if (cmbDepart->currentIndex() > 0) {
-        sql += QStringLiteral(" and ") + depart + QStringLiteral("=?");
-        *params << cmbDepart->currentText();
-    }
-    return sql;
+    return ::PersonCondition(cmbDepart, txtEmpId, employee, depart, params);
 }

@@ -42,7 +42,4 @@ public:
     // is restricted, then the employee number as typed when one is given, else the chosen
     // department.
     QString PersonCondition(const QString &employee, const QString &depart, QVariantList *params) const;
-
-private:
-    void BrowseEmployee();
 };
