@@ -57,7 +57,9 @@ bool Fill(int employees, QString *error)
         *error = writer.Error();
         return false;
     }
-    ExecuteSql(CurrentEngine() == DbEngine::SQLite ? QStringLiteral("analyze") : QStringLiteral("analyze MealDetail"));
+    // Every table with its statistics, as in a database in use (the server renews them by itself a
+    // while after a change): without them the server joins a million rows by index lookups.
+    ExecuteSql(QStringLiteral("analyze"));
     return true;
 }
 

@@ -151,12 +151,16 @@ bool MealCalculation::AssayMealTotal(const QString &month, const QString &empId,
     if (!writer.Ok())
         return Failed(writer.Error(), error);
 
-    // A canteen swipe: the controller of its door and its reader number are a canteen reader.
-    Recordset rs = ExecuteSql(QStringLiteral("select distinct T.dTime,T.cReadId,D.cMacId,T.vStatusType,T.cDoorId "
-                                             "from TimeMealRecordsTmp T,MealReader MR,MJ_DoorInfo D where T.vEmp_id=? "
-                                             "and T.cDoorId=D.cDoorId and MR.cMacId=D.cMacId and MR.cReaderId=T.cReadId "
-                                             "order by T.dTime,T.cDoorId,T.cReadId"),
-                              {empId}, true);
+    // A canteen swipe: the controller of its door and its reader number are a canteen reader. Read
+    // from the records by the work table's own conditions: the work table, emptied and refilled
+    // for every employee, grows on the server with rows no longer there until it is vacuumed.
+    Recordset rs = ExecuteSql(QStringLiteral("select distinct M.dTime,M.cReadId,D.cMacId,M.vStatusType,M.cDoorId "
+                                             "from MJ_MacRecord M,Employee E,MealReader MR,MJ_DoorInfo D "
+                                             "where E.vEmp_id=M.vEmp_id and E.vEmp_id=? and M.dTime>=? and M.dTime<? "
+                                             "and exists (select 1 from MJ_ReadInfo R where R.cDoorId=M.cDoorId) "
+                                             "and M.cDoorId=D.cDoorId and MR.cMacId=D.cMacId and MR.cReaderId=M.cReadId "
+                                             "order by M.dTime,M.cDoorId,M.cReadId"),
+                              {empId, from, to}, true);
     if (!rs.IsOpen())
         return Failed(QStringLiteral("The canteen swipes of %1 could not be read.").arg(empId), error);
     QVector<Swipe> swipes;
@@ -201,5 +205,15 @@ bool MealCalculation::AssayMealTotal(const QString &month, const QString &empId,
     }
     if (!writer.Commit())
         return Failed(writer.Error(), error);
+    m_rowsWritten += rows.size();
     return true;
+}
+
+void MealCalculation::Finish()
+{
+    // The server renews them by itself only a while later; a few rows change no plan.
+    constexpr qint64 kManyRows = 10000;
+    if (CurrentEngine() == DbEngine::PostgreSQL && m_rowsWritten >= kManyRows)
+        ExecuteSql(QStringLiteral("analyze MealDetail,MealTotal,MealPlaceTotal"), true);
+    m_rowsWritten = 0;
 }

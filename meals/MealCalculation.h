@@ -63,9 +63,14 @@ public:
     static QVector<MealRow> AssayMealDetail(const MealRules &rules, const QVector<Swipe> &swipes, int counts[MealKind::Last + 1],
                                             double *price);
 
+    // At the end of a run: after many meal rows written, the server's statistics of the meal
+    // tables are renewed, so that a report opened next plans by their new size.
+    void Finish();
+
     const MealRules &Rules() const { return m_rules; }
 
 private:
     MealRules m_rules;
     bool m_prepared = false;
+    qint64 m_rowsWritten = 0;
 };

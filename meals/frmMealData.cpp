@@ -48,4 +48,9 @@ bool frmMealData::CalculateOne(int n, const Person &person, const QString &yearM
     return m_calculation->AssayMealTotal(yearMonth, person.id, begin, end, error, n == 1);
 }
 
-void frmMealData::RunEnded() { m_calculation.reset(); }
+void frmMealData::RunEnded()
+{
+    if (m_calculation)
+        m_calculation->Finish();
+    m_calculation.reset();
+}

@@ -1085,8 +1085,9 @@ CREATE TABLE MealDetail (
   vMealReader integer,
   vMacId varchar(10)
 );
+-- No index on the time alone: each employee's calculation would rewrite its pages all over the
+-- table; the reports read by employee, and a month's deletion reads the table through.
 CREATE INDEX ix_MealDetail_emp ON MealDetail(vEmp_id, dMealTime);
-CREATE INDEX ix_MealDetail_time ON MealDetail(dMealTime);
 
 -- Staging rows of the meal calculation, the columns of MealDetail.
 CREATE TABLE MealDetailTmp (
