@@ -3,12 +3,14 @@
 // stores (UDP pause 0, hold 0); events shown and stored a second against a bare loop of the same
 // "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. Then the
 // same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
-// Usage: bench_monitor [controllers] [records]
+// Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
+// (quick: the first figure only)
 #include "TestApp.h"
 
 #include "controllers/ControllerRegister.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/WavePlayer.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "monitor/frmMacReal.h"
 #include "shell/CoolGrid.h"
@@ -138,27 +140,29 @@ void Line(const char *what, const Run &run, double base)
                 what, run.stored, run.expected, run.shown, run.rate, base, base > 0 ? 100 * run.rate / base : 0.0,
                 static_cast<long long>(run.longestGap));
 }
-} // namespace
 
-int main(int argc, char **argv)
+// Builds the register of `count` controllers on the engine and runs the three figures (or only
+// the first when `quick`).
+bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
 {
-    QApplication a(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
-    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
-    TestApp app;
+    TestApp app(engine);
+    const char *name = engine == TestApp::Engine::SQLite ? "embedded (SQLite)" : "server (PostgreSQL)";
     if (!app.ok()) {
-        std::fprintf(stderr, "bench_monitor: %s\n", qPrintable(app.error()));
-        return 1;
+        std::printf("%s: %s\n", name, qPrintable(app.error()));
+        return false;
     }
+    std::printf("%s\n", name);
     app.loginAs(QStringLiteral("bench"), QStringLiteral("16=111111"));
     ShellHooks().startup = [] {};
+    struct Mute : WavePlayer { void Play(const QString &) override {} void Stop() override {} };
+    if (qEnvironmentVariableIsSet("MUTE")) SetWavePlayer(std::make_unique<Mute>());
     Simulator sim;
     QList<SqlStatement> rows;
     rows.append({QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Site','Site','')"), {}});
     for (int i = 0; i < count; ++i) {
         if (!sim.addUdpController(1, i + 1, QHostAddress(AddressOf(i)), kPort)) {
-            std::fprintf(stderr, "bench_monitor: cannot bind %s\n", qPrintable(AddressOf(i)));
-            return 1;
+            std::printf("bench_monitor: cannot bind %s\n", qPrintable(AddressOf(i)));
+            return false;
         }
         const QString id = QStringLiteral("M%1").arg(i + 1, 4, 10, QLatin1Char('0'));
         const QString serial = QStringLiteral("01%1").arg(i + 1, 5, 10, QLatin1Char('0'));
@@ -169,13 +173,15 @@ int main(int argc, char **argv)
     rows.append({QStringLiteral("delete from LayerDoorInfo"), {}});
     rows.append({QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) select 'Site',cDoorId from MJ_DoorInfo"), {}});
     if (!ExecuteBatch(rows))
-        return 1;
+        return false;
 
     int answered = 0;
-    const Run quick = MonitorRun(sim, records, 0, 120000, {});
+    const Run fast = MonitorRun(sim, records, 0, 120000, {});
     const double bare = BareRate(count, count * records, 0, &answered);
     std::printf("bare loop: %d of %d \"20\" exchanges answered\n", answered, count * records);
-    Line("monitor, pause 0", quick, bare);
+    Line("monitor, pause 0", fast, bare);
+    if (quick)
+        return fast.finished && fast.stored == fast.expected;
 
     const int slowRecords = qMax(1, records / 10);
     const Run slow = MonitorRun(sim, slowRecords, 50, 120000, {});
@@ -185,6 +191,25 @@ int main(int argc, char **argv)
     sim.controllers().first()->faults.append(SimFault{});
     const Run silent = MonitorRun(sim, records, 0, 120000, {0});
     Line("monitor, 1 of 50 silent", silent, bare);
-    const bool ok = quick.finished && quick.stored == quick.expected && slow.stored == slow.expected && silent.stored == silent.expected;
+    return fast.finished && fast.stored == fast.expected && slow.stored == slow.expected && silent.stored == silent.expected;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
+    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
+    const QString engines = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("both");
+    const bool quick = argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("quick");
+    bool ok = true;
+    if (engines != QLatin1String("postgres"))
+        ok = RunEngine(TestApp::Engine::SQLite, count, records, quick) && ok;
+    if (engines != QLatin1String("sqlite")) {
+        if (TestApp::ServerAvailable())
+            ok = RunEngine(TestApp::Engine::PostgreSQL, count, records, quick) && ok;
+        else
+            std::printf("server engine: the PostgreSQL test cluster is not running\n");
+    }
     return ok ? 0 : 2;
 }

@@ -492,16 +492,33 @@ void frmMacReal::cmdFullWindow_Click()
 
 void frmMacReal::GetRealData(bool storing)
 {
-    // One cycle at a time: a tick while one runs (it yields between doors) starts nothing.
-    if (m_cycleRunning)
+    // One cycle at a time. A tick while one runs (it yields between doors) starts nothing then,
+    // but the next pass follows as soon as this one ends: a pass longer than the timer's interval
+    // is not followed by an idle interval.
+    if (m_cycleRunning) {
+        m_tickWhileBusy = true;
         return;
+    }
     m_cycleRunning = true;
     CloseDeferral::Scope wait(m_deferral);
     QPointer<frmMacReal> alive(this);
+    do {
+        m_tickWhileBusy = false;
+        if (!PollPass(storing))
+            return;  // the window went away
+    } while (Polling() && m_tickWhileBusy);
+    m_cycleRunning = false;
+}
+
+bool frmMacReal::PollPass(bool storing)
+{
+    QPointer<frmMacReal> alive(this);
     const int hold = cmbSeconds->currentText().trimmed().toInt();
-    for (int i = 0; alive && i < ListView->count(); ++i) {
-        Yield::pause(0);
-        if (!alive || !Polling() || i >= ListView->count())
+    m_sinceYield.start();
+    for (int i = 0; i < ListView->count(); ++i) {
+        if (!YieldIfDue())
+            return false;
+        if (!Polling() || i >= ListView->count())
             break;
         QListWidgetItem *item = ListView->item(i);
         if (!item->isSelected())
@@ -517,7 +534,7 @@ void frmMacReal::GetRealData(bool storing)
             continue;  // a serial or port that is no number: this door cannot be reached
         }
         if (!alive)
-            return;
+            return false;
         if (index != 0)
             m_recIndex.insert(door.doorId, index);
         if (!reply.answered)
@@ -529,7 +546,7 @@ void frmMacReal::GetRealData(bool storing)
                 m_decoder.SetController(door.address.macId);
                 const DecodeResult stored = m_decoder.Decode({reply.record, QString()}, door.address.serial);
                 if (!alive)
-                    return;
+                    return false;
                 safe = stored.Complete();
                 // One line, not a box a tick: the same record is read again until it is stored.
                 if (!safe && !m_decodeFailShown) {
@@ -545,16 +562,40 @@ void frmMacReal::GetRealData(bool storing)
             }
             if (safe) {
                 if (!ShowRecord(door, reply.record, hold))
-                    return;
+                    return false;
                 m_recIndex.insert(door.doorId, index + 1);
             }
         }
-        if (!alive)
-            return;
         ShowDoorStates(door, reply.states);
     }
-    if (alive)
-        m_cycleRunning = false;
+    FlushSound();
+    return true;
+}
+
+bool frmMacReal::YieldIfDue()
+{
+    // The exchanges run the event loop while they wait; between them it runs every few
+    // milliseconds, not at every door: each run costs a pass over every source of events.
+    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
+        return true;
+    FlushSound();
+    QPointer<frmMacReal> alive(this);
+    Yield::pause(0);
+    m_sinceYield.start();
+    return !alive.isNull();
+}
+
+void frmMacReal::QueueSound(int slot) { m_pendingSound = slot; }
+
+void frmMacReal::FlushSound()
+{
+    // A sound cuts off the one before: of the records shown since the event loop last ran, only
+    // the last one's sound could be heard.
+    if (m_pendingSound == 0)
+        return;
+    const int slot = m_pendingSound;
+    m_pendingSound = 0;
+    cmdPlay_Click(slot);
 }
 
 bool frmMacReal::ShowRecord(const Polled &door, const QString &record, int holdSeconds)
@@ -590,7 +631,7 @@ bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int hol
     const int code = record.code;
     const int eventDoor = record.card.right(1).toInt(nullptr, 16);
     if (const int slot = SlotOfEvent(code))
-        cmdPlay_Click(slot);
+        QueueSound(slot);
     AddGridRow(CoolGrid_[1], {QLatin1Char('[') + door.address.macId + QLatin1Char(']'), record.time,
                               GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
                               RecordDecoder::EventText(code)});
@@ -616,7 +657,7 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
     AddGridRow(CoolGrid_[1], {shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
                               Text(QStringLiteral("InvalidCard"))});
-    cmdPlay_Click(7);
+    QueueSound(7);
     if (MarkDoor(door.doorId, int(DoorIcon::Alarm)))
         return Hold(holdSeconds);
     return true;
@@ -624,9 +665,7 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
 
 bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time)
 {
-    QPointer<frmMacReal> alive(this);
-    Yield::pause(0);
-    if (!alive)
+    if (!YieldIfDue())
         return false;
     const QChar reader = status.size() > 1 ? status.at(1) : QChar();
     if (!reader.isDigit())
@@ -635,7 +674,7 @@ bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QStri
                               {door.address.macId, QString(reader).toInt()}, true);
     if (!rs.IsOpen() || rs.Eof() || rs.Text(1).trimmed() != door.doorId)
         return true;
-    cmdPlay_Click(rs.Text(3).trimmed() == QLatin1String("1") ? 5 : 6);
+    QueueSound(rs.Text(3).trimmed() == QLatin1String("1") ? 5 : 6);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
     const int row = AddGridRow(CoolGrid_[0], {shown, time, door.doorName,
                                               Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed")
@@ -686,6 +725,7 @@ bool frmMacReal::MarkDoor(const QString &doorId, int icon)
 bool frmMacReal::Hold(int seconds)
 {
     // The window keeps answering while it holds; a stop or close ends the hold.
+    FlushSound();
     QPointer<frmMacReal> alive(this);
     QElapsedTimer clock;
     clock.start();

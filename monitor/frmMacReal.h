@@ -9,6 +9,7 @@
 #include "records/DoorPollStep.h"
 #include "records/RecordDecoder.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -93,6 +94,14 @@ private:
     // Sets the door's picture; true when it changed (then the cycle holds).
     bool MarkDoor(const QString &doorId, int icon);
     bool Hold(int seconds);
+    // One pass over the chosen doors; false when the window went away meanwhile.
+    bool PollPass(bool storing);
+    // Lets the event loop run when it has not for a few milliseconds; false when the window
+    // went away meanwhile.
+    bool YieldIfDue();
+    // The sound of a record shown; it plays when the event loop next runs (or a hold starts).
+    void QueueSound(int slot);
+    void FlushSound();
     void ClearPerson();
     void ShowPhoto(const QByteArray &photo);
 
@@ -130,4 +139,8 @@ private:
     bool isSortByMac = false;
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;
+    bool m_tickWhileBusy = false;
+    int m_pendingSound = 0;
+    QElapsedTimer m_sinceYield;
+    static constexpr int kYieldEveryMs = 10;
 };
