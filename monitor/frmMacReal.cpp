@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString kSection = QStringLiteral("frmMacReal");
@@ -393,6 +394,8 @@ void frmMacReal::Start(bool storing)
     m_recIndex.clear();
     m_stored.clear();
     m_decodeFailShown = false;
+    m_toShow.clear();
+    m_pendingSound = 0;
     (storing ? Timer2 : Timer1)->start();
     ListView->setEnabled(false);
 }
@@ -539,6 +542,7 @@ bool frmMacReal::PollPass(bool storing)
             m_recIndex.insert(door.doorId, index);
         if (!reply.answered)
             continue;
+        Shown shown{door, QString(), reply.states};
         if (!reply.record.isEmpty()) {
             bool safe = true;
             const QString storedKey = door.address.macId + QLatin1Char('/') + QString::number(index);
@@ -561,25 +565,44 @@ bool frmMacReal::PollPass(bool storing)
                 }
             }
             if (safe) {
-                if (!ShowRecord(door, reply.record, hold))
-                    return false;
+                shown.record = reply.record;
                 m_recIndex.insert(door.doorId, index + 1);
             }
         }
-        ShowDoorStates(door, reply.states);
+        m_toShow.append(shown);
+        // A hold stops the pass at the door whose record made it: that one is shown at once.
+        if (hold > 0 && !ShowQueued(hold))
+            return false;
     }
+    if (!ShowQueued(hold))
+        return false;
     FlushSound();
+    return true;
+}
+
+bool frmMacReal::ShowQueued(int holdSeconds)
+{
+    // Taken out first: a yield while they are shown finds nothing left to show.
+    const QList<Shown> shown = std::exchange(m_toShow, {});
+    for (const Shown &s : shown) {
+        if (!s.record.isEmpty() && !ShowRecord(s.door, s.record, holdSeconds))
+            return false;
+        ShowDoorStates(s.door, s.states);
+    }
     return true;
 }
 
 bool frmMacReal::YieldIfDue()
 {
-    // The exchanges run the event loop while they wait; between them it runs every few
-    // milliseconds, not at every door: each run costs a pass over every source of events.
+    // The exchanges run the event loop while they wait. The records read meanwhile are shown
+    // together every few milliseconds, and only then does the event loop run on purpose: the
+    // grids then fit their columns and repaint once for all the rows added, not once a row.
     if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
         return true;
-    FlushSound();
     QPointer<frmMacReal> alive(this);
+    if (!ShowQueued(cmbSeconds->currentText().trimmed().toInt()) || !alive)
+        return false;
+    FlushSound();
     Yield::pause(0);
     m_sinceYield.start();
     return !alive.isNull();

@@ -96,6 +96,8 @@ private:
     bool Hold(int seconds);
     // One pass over the chosen doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
+    // Shows the records read and stored since the last time, and the door states with them.
+    bool ShowQueued(int holdSeconds);
     // Lets the event loop run when it has not for a few milliseconds; false when the window
     // went away meanwhile.
     bool YieldIfDue();
@@ -140,6 +142,12 @@ private:
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;
     bool m_tickWhileBusy = false;
+    // Read (and stored) in this pass, not shown yet: a record ("" when none) and door states.
+    struct Shown {
+        Polled door;
+        QString record, states;
+    };
+    QList<Shown> m_toShow;
     int m_pendingSound = 0;
     QElapsedTimer m_sinceYield;
     static constexpr int kYieldEveryMs = 10;
