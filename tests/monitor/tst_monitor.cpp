@@ -64,6 +64,7 @@ private slots:
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
     void closeWhilePolling();
+    void holdPausesAtTheDoorShown();
     void storedOverEveryConnection_data();
     void storedOverEveryConnection();
     void closedFromTheMainWindow();
@@ -403,6 +404,37 @@ void TestMonitor::closeWhilePolling()
     QTest::qWait(200);
     QCOMPARE(m_sim->log().size(), sent);
     QCOMPARE(closes, 2);
+}
+
+void TestMonitor::holdPausesAtTheDoorShown()
+{
+    SimController *controllers[2] = {AddSiteController(6, 1, 21), AddSiteController(7, 1, 22)};
+    QVERIFY(controllers[0] && controllers[1]);
+    Open();
+    SelectDoors(List(), {"M0021-1", "M0022-1"});
+    m_window->findChild<QComboBox *>("cmbSeconds")->setCurrentIndex(1);
+    // A refused card turns the picture of the door listed first: the pass holds a second right
+    // there, before the other door is read.
+    const bool firstIs21 = DoorIdOf(List()->item(0)) == QLatin1String("M0021-1");
+    SimController *first = controllers[firstIs21 ? 0 : 1];
+    const QString other = firstIs21 ? QStringLiteral("0100022") : QStringLiteral("0100021");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 shownAt = -1, nextAt = -1;
+    QString nextTo;
+    connect(Grid(1)->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        if (shownAt < 0)
+            shownAt = clock.elapsed();
+    });
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (shownAt >= 0 && nextAt < 0) {
+            nextAt = clock.elapsed();
+            nextTo = entry.controller;
+        }
+    });
+    QVERIFY(PollUntil(false, [&] { return nextAt >= 0; }, [&] { first->swipe(300 * 65536 + 1, 1, false); }));
+    QCOMPARE(nextTo, other);
+    QVERIFY2(nextAt - shownAt >= 900, qPrintable(QString::number(nextAt - shownAt)));
 }
 
 void TestMonitor::storedOverEveryConnection_data()
