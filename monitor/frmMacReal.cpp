@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/TextRules.h"
 #include "core/WavePlayer.h"
+#include "devicelib/ExchangeSettings.h"
 #include "devicelib/Yield.h"
 #include "monitor/AreaDoors.h"
 #include "monitor/frmMacRealBigPhoto.h"
@@ -350,6 +351,7 @@ void frmMacReal::ShowAreaDoors()
 
 void frmMacReal::FillStateGrid()
 {
+    m_doorNames.clear();
     CoolGrid_[2]->SetRows(1);
     Recordset rs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
@@ -396,6 +398,10 @@ void frmMacReal::Start(bool storing)
     m_decodeFailShown = false;
     m_toShow.clear();
     m_pendingSound = 0;
+    m_doorNames.clear();
+    m_addresses.clear();
+    m_silentUntil.clear();
+    m_runClock.start();
     (storing ? Timer2 : Timer1)->start();
     ListView->setEnabled(false);
 }
@@ -526,8 +532,8 @@ bool frmMacReal::PollPass(bool storing)
         QListWidgetItem *item = ListView->item(i);
         if (!item->isSelected())
             continue;
-        Polled door{DoorIdOf(item), item->text(), ControllerAddressOfDoor(DoorIdOf(item))};
-        if (!door.address.HasKnownConnection())
+        Polled door{DoorIdOf(item), item->text(), AddressOfDoor(DoorIdOf(item))};
+        if (!door.address.HasKnownConnection() || m_silentUntil.value(door.address.macId, -1) > m_runClock.elapsed())
             continue;
         int index = m_recIndex.value(door.doorId, 0);
         DoorPollStep::Reply reply;
@@ -540,6 +546,12 @@ bool frmMacReal::PollPass(bool storing)
             return false;
         if (index != 0)
             m_recIndex.insert(door.doorId, index);
+        // A controller that does not answer at all is asked again a few seconds later, not at
+        // every pass: each time it would hold every other door up for all its waits.
+        if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
+            m_silentUntil.insert(door.address.macId, m_runClock.elapsed() + kSilentRetryMs);
+        else
+            m_silentUntil.remove(door.address.macId);
         if (!reply.answered)
             continue;
         Shown shown{door, QString(), reply.states};
@@ -578,6 +590,20 @@ bool frmMacReal::PollPass(bool storing)
         return false;
     FlushSound();
     return true;
+}
+
+ControllerAddress frmMacReal::AddressOfDoor(const QString &doorId)
+{
+    // The register is read again every second: a controller whose address or connection changes
+    // while polling is reached at the new one soon after.
+    if (!m_addressAge.isValid() || m_addressAge.elapsed() >= kAddressAgeMs) {
+        m_addresses.clear();
+        m_addressAge.start();
+    }
+    auto address = m_addresses.find(doorId);
+    if (address == m_addresses.end())
+        address = m_addresses.insert(doorId, ControllerAddressOfDoor(doorId));
+    return *address;
 }
 
 bool frmMacReal::ShowQueued(int holdSeconds)
@@ -781,8 +807,14 @@ void frmMacReal::ShowDoorStates(const Polled &door, const QString &states)
     for (int k = 1; k <= qMin(type, 4); ++k) {
         const QString doorId = door.address.macId + QLatin1Char('-') + grid->HeaderTexts().value(k + 1).left(1);
         const bool open = states.at(4 - k) == QLatin1Char('1');
-        grid->SetTextMatrix(row, k + 1, Text(open ? QStringLiteral("DoorOpen") : QStringLiteral("DoorClose")) + QLatin1Char('[')
-                                            + GetDoorName(doorId) + QLatin1Char(']'));
+        auto name = m_doorNames.find(doorId);
+        if (name == m_doorNames.end())
+            name = m_doorNames.insert(doorId, GetDoorName(doorId));
+        const QString text = Text(open ? QStringLiteral("DoorOpen") : QStringLiteral("DoorClose")) + QLatin1Char('[') + *name
+                             + QLatin1Char(']');
+        // A cell written with the text it holds would still have the grid fit its columns again.
+        if (grid->TextMatrix(row, k + 1) != text)
+            grid->SetTextMatrix(row, k + 1, text);
         MarkDoor(doorId, int(open ? DoorIcon::Open : DoorIcon::Closed));
     }
 }

@@ -96,6 +96,8 @@ private:
     bool Hold(int seconds);
     // One pass over the chosen doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
+    // The door's controller as the register holds it, read again once a second.
+    ControllerAddress AddressOfDoor(const QString &doorId);
     // Shows the records read and stored since the last time, and the door states with them.
     bool ShowQueued(int holdSeconds);
     // Lets the event loop run when it has not for a few milliseconds; false when the window
@@ -148,6 +150,13 @@ private:
         QString record, states;
     };
     QList<Shown> m_toShow;
+    QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
+    QHash<QString, ControllerAddress> m_addresses;    // door id -> its controller
+    QElapsedTimer m_addressAge;
+    QHash<QString, qint64> m_silentUntil;             // controller -> when it is asked again
+    QElapsedTimer m_runClock;
+    static constexpr int kAddressAgeMs = 1000;
+    static constexpr int kSilentRetryMs = 5000;
     int m_pendingSound = 0;
     QElapsedTimer m_sinceYield;
     static constexpr int kYieldEveryMs = 10;

@@ -65,6 +65,7 @@ private slots:
     void eventsRefusedAndPassedCards();
     void closeWhilePolling();
     void holdPausesAtTheDoorShown();
+    void silentControllerAskedAgainLater();
     void storedOverEveryConnection_data();
     void storedOverEveryConnection();
     void closedFromTheMainWindow();
@@ -435,6 +436,37 @@ void TestMonitor::holdPausesAtTheDoorShown()
     QVERIFY(PollUntil(false, [&] { return nextAt >= 0; }, [&] { first->swipe(300 * 65536 + 1, 1, false); }));
     QCOMPARE(nextTo, other);
     QVERIFY2(nextAt - shownAt >= 900, qPrintable(QString::number(nextAt - shownAt)));
+}
+
+void TestMonitor::silentControllerAskedAgainLater()
+{
+    SimController *silent = AddSiteController(8, 1, 31);
+    SimController *working = AddSiteController(9, 1, 32);
+    QVERIFY(silent && working);
+    silent->faults.append(SimFault{});  // answers nothing
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','10000001')");
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E2','Bo','Sales','10000002')");
+    Open();
+    SelectDoors(List(), {"M0031-1", "M0032-1"});
+    auto framesTo = [&](const QString &serial) {
+        int n = 0;
+        for (const FrameLogEntry &e : m_sim->log())
+            n += e.controller == serial;
+        return n;
+    };
+    // While one controller stays silent the other is read pass after pass: the silent one is not
+    // asked at every pass, each time holding the other up for all its waits.
+    m_window->StartMacDataReal();
+    QTRY_VERIFY_WITH_TIMEOUT(framesTo("0100032") >= 20, 3000);
+    QCOMPARE(framesTo("0100031"), 3);  // one exchange: its three sends
+    // Answering again, it is asked again a few seconds later and its record is stored and shown.
+    silent->faults.clear();
+    working->swipe(100 * 65536 + 1, 1, true);
+    silent->swipe(100 * 65536 + 2, 1, true);
+    QTRY_VERIFY_WITH_TIMEOUT(Grid(0)->Rows() == 3, 8000);
+    m_window->StopMacReal();
+    QTRY_VERIFY(!m_window->CycleRunning());
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
 
 void TestMonitor::storedOverEveryConnection_data()
