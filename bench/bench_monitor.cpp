@@ -10,7 +10,6 @@
 #include "controllers/ControllerRegister.h"
 #include "core/Database.h"
 #include "core/Globals.h"
-#include "core/WavePlayer.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "monitor/frmMacReal.h"
 #include "shell/CoolGrid.h"
@@ -154,8 +153,6 @@ bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
     std::printf("%s\n", name);
     app.loginAs(QStringLiteral("bench"), QStringLiteral("16=111111"));
     ShellHooks().startup = [] {};
-    struct Mute : WavePlayer { void Play(const QString &) override {} void Stop() override {} };
-    if (qEnvironmentVariableIsSet("MUTE")) SetWavePlayer(std::make_unique<Mute>());
     Simulator sim;
     QList<SqlStatement> rows;
     rows.append({QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Site','Site','')"), {}});
@@ -198,6 +195,7 @@ bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a pipe
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
     const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
     const QString engines = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("both");
