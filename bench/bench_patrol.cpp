@@ -12,6 +12,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/WorkstationClock.h"
+#include "patrol/PatrolCalculation.h"
 #include "patrol/PatrolReportWindow.h"
 #include "patrol/PatrolWindows.h"
 #include "patrol/frmPatrolData.h"
@@ -182,12 +183,17 @@ void RunEngine(TestApp::Engine kind, int guards)
         Print(engine, error);
         return;
     }
+    // The year's rows come from runs, each of which leaves the server fresh statistics.
+    PatrolCalculation::RefreshResultStatistics();
     frmPatrolReport report;
     report.txtBeginDate->setDate(QDate(2024, 1, 1));
     report.txtEndDate->setDate(QDate(2024, 12, 31));
     t.restart();
     report.RunCommand(QStringLiteral("cmdFind"));
     const double firstScreen = t.elapsed() / 1000.0;
+    const qint64 shownRows = report.Grid()->Rows() - 1;
+    QCoreApplication::processEvents(); // the count follows the first screen
+    const double counted = t.elapsed() / 1000.0;
     const QString sql = gListSql;
     QVariantList params{QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")};
     t.restart();
@@ -206,8 +212,9 @@ void RunEngine(TestApp::Engine kind, int guards)
         }
     }
     const double plain = t.elapsed() / 1000.0;
-    Print(engine, QStringLiteral("detail report over %1 rows: first screen %2 s (target under 0.5 s: %3)")
-                      .arg(read).arg(firstScreen, 0, 'f', 3).arg(firstScreen < 0.5 ? "met" : "missed"));
+    Print(engine, QStringLiteral("detail report over %1 rows: first screen (%2 rows) %3 s (target under 0.5 s: %4), count shown at %5 s")
+                      .arg(read).arg(shownRows).arg(firstScreen, 0, 'f', 3).arg(firstScreen < 0.5 ? "met" : "missed")
+                      .arg(counted, 0, 'f', 3));
     Print(engine, QStringLiteral("    baseline plain query of the same rows: first row %1 s, all rows %2 s").arg(firstRow, 0, 'f', 3).arg(plain, 0, 'f', 3));
     SetWorkstationClock(QDateTime());
 }

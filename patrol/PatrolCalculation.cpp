@@ -173,11 +173,15 @@ bool PatrolCalculation::AssayPatrolDetail(const QString &empId, const QDateTime 
                                                 "(select vRouteId from PatrolTask where vEmp_Id=?) order by cRouteId,cId"),
                                  {empId}, true);
     Recordset readers = ExecuteSql(QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo"), QVariantList(), true);
-    // The guard's current card: a swipe of a card he no longer holds does not count.
+    // The guard's current card: a swipe of a card he no longer holds does not count. Only swipes
+    // at the doors of his routes' checkpoints can be credited, so only those are read.
     Recordset swipes = ExecuteSql(QStringLiteral("select M.dTime,M.cDoorId from MJ_MacRecord as M,Employee as E where "
                                                  "M.vEmp_id=? and E.vEmp_id=M.vEmp_id and E.vCardNoH=M.cCardNo and "
-                                                 "M.vStatusType=1 and M.dTime>=? and M.dTime<=? order by M.dTime"),
-                                  {empId, loadStart, loadEnd}, true);
+                                                 "M.vStatusType=1 and M.dTime>=? and M.dTime<=? and M.cDoorId in "
+                                                 "(select R.cDoorId from MJ_ReadInfo as R,PatrolRouteDetail as PRD where "
+                                                 "trim(R.cMacId)=trim(PRD.cMacId) and R.cReadId=PRD.cReaderId and PRD.cRouteId in "
+                                                 "(select vRouteId from PatrolTask where vEmp_Id=?)) order by M.dTime"),
+                                  {empId, loadStart, loadEnd, empId}, true);
     Recordset signed_ = ExecuteSql(QStringLiteral("select dPatrolSignTime from PatrolReportDetail where vEmp_Id=? and "
                                                   "dPatrolSignTime is not null and (YMD<? or YMD>?)"),
                                    {empId, DateToText(first), DateToText(last)}, true);
@@ -268,4 +272,11 @@ bool PatrolCalculation::AssayPatrolDetail(const QString &empId, const QDateTime 
             repeat(day, remembered);
     }
     return true;
+}
+
+void PatrolCalculation::RefreshResultStatistics()
+{
+    if (CurrentEngine() == DbEngine::PostgreSQL)
+        ExecuteSql(QStringLiteral("analyze PatrolReportDetail,PatrolReportMonth,PatrolRoute,PatrolMan,Employee,MJ_ReadInfo,MJ_DoorInfo"),
+                   true);
 }

@@ -28,6 +28,12 @@ public:
     // the period's last day; called by AssayPatrolMonth, which gives the period's first day.
     bool AssayPatrolDetail(const QString &empId, const QDateTime &loadStart, const QDate &last, QString *error);
 
+    // After a run that wrote results: the server's statistics of the result tables and of the
+    // small tables the reports join to them are renewed (a small table changes too little for the
+    // server to do it by itself), so that a report plans for a year of rows and shows its first
+    // screen at once instead of joining the year row by row. The embedded engine needs none.
+    static void RefreshResultStatistics();
+
     // Counts of the rows the last rebuild wrote, by result type 0 to 4.
     const int *WrittenCounts() const { return m_written; }
 

@@ -7,6 +7,7 @@
 #include "core/WorkstationClock.h"
 #include "patrol/PatrolCalculation.h"
 #include "patrol/frmPatrolData.h"
+#include "personnel/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/ColumnLimit.h"
@@ -52,6 +53,8 @@ PatrolReportWindow::PatrolReportWindow(const QString &section, int functionId, b
     });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
     SetCountKey(QStringLiteral("Tip2"));
+    // A year of detail rows is counted after its first screen is shown.
+    SetCountAfterFirstScreen(!monthly);
     setWindowTitle(Text(QStringLiteral("Caption")));
     BuildFilters();
     FormatGrid();
@@ -216,19 +219,9 @@ void PatrolReportWindow::Query()
 
 void PatrolReportWindow::cmdBrowse_Click()
 {
-    QWidget *find = CreateRegisteredWindow(QStringLiteral("frmQFind"));
-    auto *dialog = qobject_cast<QDialog *>(find);
-    if (!dialog) {
-        delete find;
-        return;
-    }
-    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-    dialog->setProperty("CallerName", QStringLiteral("frmRegleaveInfo"));
-    Ui::RunModal(dialog);
-    const QString value = dialog->property("ReturnValue").toString();
-    if (!value.isEmpty())
-        txtEmpId->setText(value);
-    dialog->deleteLater();
+    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
+    if (!chosen.isEmpty())
+        txtEmpId->setText(chosen);
 }
 
 void PatrolReportWindow::cmdWork_Click()

@@ -65,7 +65,16 @@ bool frmPatrolData::CalculateOne(int, const Person &person, const QString &yearM
         return true; // no task: his stored results stay as they are
     PatrolCalculation calculation;
     QString failure;
-    if (!calculation.AssayPatrolMonth(yearMonth, person.id, begin, end, &failure))
+    if (calculation.AssayPatrolMonth(yearMonth, person.id, begin, end, &failure))
+        m_wrote = true;
+    else
         ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), person.id + QStringLiteral(": ") + failure);
     return true;
+}
+
+void frmPatrolData::RunEnded()
+{
+    if (m_wrote)
+        PatrolCalculation::RefreshResultStatistics();
+    m_wrote = false;
 }

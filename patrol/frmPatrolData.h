@@ -17,7 +17,9 @@ protected:
     bool SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people) override;
     bool CalculateOne(int n, const Person &person, const QString &yearMonth, const QDate &begin, const QDate &end,
                       QString *error) override;
+    void RunEnded() override;
 
 private:
     QSet<QString> m_withTasks; // employees with at least one task, read once per run
+    bool m_wrote = false;      // a guard's results were written in this run
 };

@@ -6,6 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
+#include "personnel/frmQFind.h"
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
@@ -265,17 +266,7 @@ void frmViewDoorInOutPeopleReport::cmdTO_Click() { RunExportWindow(this, QString
 
 void frmViewDoorInOutPeopleReport::CmdBrowse_Click()
 {
-    QWidget *find = CreateRegisteredWindow(QStringLiteral("frmQFind"));
-    auto *dialog = qobject_cast<QDialog *>(find);
-    if (!dialog) {
-        delete find;
-        return;
-    }
-    dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
-    dialog->setProperty("CallerName", QStringLiteral("frmRegleaveInfo"));
-    Ui::RunModal(dialog);
-    const QString value = dialog->property("ReturnValue").toString();
-    if (!value.isEmpty())
-        txtEmpId->setText(value);
-    dialog->deleteLater();
+    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
+    if (!chosen.isEmpty())
+        txtEmpId->setText(chosen);
 }

@@ -124,12 +124,13 @@ void TestPatrolCalc::stopsInRouteOrder()
     AddTask(QStringLiteral("G2"), 2, QStringLiteral("2024-03-05 08:00"));
     AddSwipe(QStringLiteral("G2"), QStringLiteral("M0001-1"), 1, QStringLiteral("2024-03-05 08:01:00"));
     AddSwipe(QStringLiteral("G2"), QStringLiteral("M0001-1"), 1, QStringLiteral("2024-03-05 08:02:00"));
+    AddSwipe(QStringLiteral("G2"), QStringLiteral("M0002-1"), 1, QStringLiteral("2024-03-05 08:26:00"));
     QVERIFY(Run(QStringLiteral("2024-3"), QStringLiteral("G2"), QDate(2024, 3, 1), QDate(2024, 3, 5)));
     QCOMPARE(Rows(QStringLiteral("select dPatrolTime,cMacId,cReaderId,dPatrolSignTime,iResultType from PatrolReportDetail "
                                  "where vEmp_Id='G2' order by dPatrolTime")),
              (QStringList{QStringLiteral("2024-03-05 08:00:00|M0001|1|2024-03-05 08:01:00|0"),
                           QStringLiteral("2024-03-05 08:10:00|M0001|2|2024-03-05 08:02:00|1"),
-                          QStringLiteral("2024-03-05 08:25:00|M0002|1||3")}));
+                          QStringLiteral("2024-03-05 08:25:00|M0002|1|2024-03-05 08:26:00|0")}));
 }
 
 void TestPatrolCalc::restTwoTasksAndRepeatedDays()

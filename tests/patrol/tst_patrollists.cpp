@@ -4,6 +4,7 @@
 #include "PatrolFixture.h"
 
 #include "Controls.h"
+#include "core/BulkWriter.h"
 #include "core/Rights.h"
 #include "core/WorkstationClock.h"
 #include "patrol/PatrolCalculation.h"
@@ -20,9 +21,13 @@
 #include "patrol/frmPatrolTaskUpdate.h"
 #include "platform/ACRptEngine.h"
 #include "personnel/PersonnelWindows.h"
+#include "personnel/frmQFind.h"
+#include "records/RecordWindows.h"
 #include "shell/CoolGrid.h"
 #include "shell/CoolGridLists.h"
 #include "shell/ShellWindows.h"
+#include "shell/StatusPanels.h"
+#include "shell/WindowRegistry.h"
 #include "shell/TimeTextBox.h"
 
 #include <QCheckBox>
@@ -42,6 +47,7 @@ private slots:
         RegisterShellWindows();
         RegisterPersonnelWindows();
         RegisterPatrolWindows();
+        RegisterRecordWindows();
     }
     void init() { SetWorkstationClock(QDateTime(QDate(2026, 3, 10), QTime(10, 0))); }
     void cleanup()
@@ -63,6 +69,10 @@ private slots:
     void taskListAndEditor();
     void reports_data() { TestApp::AddEngineRows(); }
     void reports();
+    void detailCountFollowsFirstScreen_data() { TestApp::AddEngineRows(); }
+    void detailCountFollowsFirstScreen();
+    void employeeSearch_data();
+    void employeeSearch();
     void templatesRenderToPdf_data();
     void templatesRenderToPdf();
     void screenshots();
@@ -560,6 +570,86 @@ void TestPatrolLists::reports()
         QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
         QCOMPARE(GridRows(w.Grid(), 1, 1), QStringList{"G2"});
     }
+}
+
+// More detail rows than a screen: the first screen is there at once, the count follows it.
+void TestPatrolLists::detailCountFollowsFirstScreen()
+{
+    TESTAPP_FOR_ENGINE(app);
+    TwoDepartments();
+    CheckpointDoors();
+    AddRoute(1, {{QStringLiteral("M0001"), 1, 0}});
+    AddGuard(QStringLiteral("G1"));
+    const int rows = 1500;
+    {
+        BulkWriter writer;
+        for (int i = 0; i < rows; ++i) {
+            const QDateTime t = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(3600LL * i);
+            writer.Insert(QStringLiteral("insert into PatrolReportDetail(vEmp_Id,YMD,cPatrolId,dPatrolTime,cMacId,cReaderId,"
+                                         "dPatrolSignTime,vMemo,iResultType) values('G1',?,1,?,'M0001',1,?,'Normal',0)"),
+                          {DateToText(t.date()), t, t});
+        }
+        QVERIFY2(writer.Commit(), qPrintable(writer.Error()));
+    }
+    app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111"));
+    frmPatrolReport w;
+    w.txtBeginDate->setDate(QDate(2024, 1, 1));
+    w.txtEndDate->setDate(QDate(2024, 12, 31));
+    SetStatusPanelText(2, QString());
+    QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
+    QCOMPARE(w.Grid()->TextMatrix(1, 3), QStringLiteral("2024-01-01"));
+    QCOMPARE(StatusPanelText(2), QString());
+    QTRY_COMPARE(StatusPanelText(2), w.CountText(rows));
+    QCOMPARE(w.Grid()->Rows(), rows + 1);
+    QCOMPARE(w.Grid()->TextMatrix(rows, 3), DateToText(QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(3600LL * (rows - 1)).date()));
+}
+
+void TestPatrolLists::employeeSearch_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    for (const auto &[engine, name] : {std::pair{TestApp::Engine::SQLite, "sqlite"}, std::pair{TestApp::Engine::PostgreSQL, "postgres"}}) {
+        QTest::addRow("%s patrol detail", name) << int(engine) << QStringLiteral("frmPatrolReport") << QStringLiteral("cmdBrowse");
+        QTest::addRow("%s patrol statistics", name) << int(engine) << QStringLiteral("frmPatrolStatistics") << QStringLiteral("cmdBrowse");
+        QTest::addRow("%s door in/out", name) << int(engine) << QStringLiteral("frmViewDoorInOutPeopleReport") << QStringLiteral("CmdBrowse");
+    }
+}
+
+// The employee search of the reports lists the employees and gives the chosen one's number to
+// the employee box; cancelled, the box keeps what it held.
+void TestPatrolLists::employeeSearch()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    TwoDepartments();
+    AddEmployee(QStringLiteral("E1"), QStringLiteral("D1"));
+    AddEmployee(QStringLiteral("E2"), QStringLiteral("D2"));
+    app.loginAs(QStringLiteral("op"), QStringLiteral("49=111111/50=111111/72=111111"));
+    std::unique_ptr<QWidget> w(CreateRegisteredWindow(window));
+    QVERIFY(w);
+    QStringList listed;
+    app.ui().modalHandlers.push_back([&listed](QDialog *d) {
+        auto *find = qobject_cast<frmQFind *>(d);
+        if (!find)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < find->ListView->topLevelItemCount(); ++i) {
+            listed << find->ListView->topLevelItem(i)->text(0) + QLatin1Char('|') + find->ListView->topLevelItem(i)->text(1);
+            if (find->ListView->topLevelItem(i)->text(0) == QLatin1String("E2"))
+                find->ListView->setCurrentItem(find->ListView->topLevelItem(i));
+        }
+        find->cmdOK_Click();
+        return int(QDialog::Accepted);
+    });
+    auto *employee = w->findChild<QLineEdit *>(QStringLiteral("txtEmpId"));
+    QVERIFY(employee);
+    w->findChild<QPushButton *>(button)->click();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"E1|Name E1", "E2|Name E2"}));
+    QCOMPARE(employee->text(), QStringLiteral("E2"));
+    w->findChild<QPushButton *>(button)->click(); // no handler: cancelled
+    QCOMPARE(employee->text(), QStringLiteral("E2"));
 }
 
 namespace {

@@ -206,6 +206,10 @@ void TestPatrolWindows::runScopesProgressAndStop()
     QCOMPARE(MonthRows(), (QStringList{"E03", "E06"}));
     QCOMPARE(app.ui().lastText().section(QLatin1Char('['), 0, 1), Lang("frmPatrolData", "AssayOK") + ":[8]-");
     QCOMPARE(app.ui().lastText().section(QLatin1Char('-'), 1, 1), QStringLiteral("[20]"));
+    // The server plans the reports over fresh statistics of what the run wrote.
+    if (CurrentEngine() == DbEngine::PostgreSQL)
+        QCOMPARE(Rows(QStringLiteral("select relname from pg_stat_user_tables where last_analyze is not null order by relname")),
+                 (QStringList{"employee", "mj_doorinfo", "mj_readinfo", "patrolman", "patrolreportdetail", "patrolreportmonth", "patrolroute"}));
     // All departments: ten employees, four calculated, progress 10 to 100.
     Control<QComboBox>(&w, "cmbDepart")->setCurrentIndex(0);
     progress.clear();
