@@ -9,6 +9,24 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <climits>
+
+CardChooserRules PatrolGuardRules(const QString &section, const QString &searchCondition)
+{
+    CardChooserRules r;
+    r.section = section;
+    r.cardLabel = "Label9";
+    r.oneFromKey = QStringLiteral("SeleOne");
+    r.allFromKey = QStringLiteral("SeleAll");
+    r.oneToKey = QStringLiteral("DeleOne");
+    r.allToKey = QStringLiteral("DeleAll");
+    r.limit = INT_MAX;
+    r.prefixSearch = true;
+    r.walkAllMoves = true;
+    r.compareEarlierRows = true;
+    r.searchCondition = searchCondition;
+    return r;
+}
 
 PatrolChooserWindow::PatrolChooserWindow(const CardChooserRules &rules, const char *leftName, const char *leftKey,
                                          const char *rightName, const char *rightKey, QWidget *parent)

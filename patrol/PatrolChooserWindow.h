@@ -7,6 +7,11 @@
 
 #include <QDialog>
 
+// The guard chooser's rules of window `section` (guards and task planning): no limit, a search by
+// card prefix, "choose all" comparing only the rows the target held before; `searchCondition`
+// narrows the search (" and ..." over Employee).
+CardChooserRules PatrolGuardRules(const QString &section, const QString &searchCondition = QString());
+
 class QLabel;
 class QPushButton;
 

@@ -4,25 +4,8 @@
 #include "core/Globals.h"
 
 #include <QTreeWidget>
-#include <climits>
 
 namespace {
-CardChooserRules GuardRules()
-{
-    CardChooserRules r;
-    r.section = QStringLiteral("frmPatrolMan");
-    r.cardLabel = "Label9";
-    r.oneFromKey = QStringLiteral("SeleOne");
-    r.allFromKey = QStringLiteral("SeleAll");
-    r.oneToKey = QStringLiteral("DeleOne");
-    r.allToKey = QStringLiteral("DeleAll");
-    r.limit = INT_MAX;
-    r.prefixSearch = true;
-    r.walkAllMoves = true;
-    r.compareEarlierRows = true;
-    return r;
-}
-
 // The guards the operator may see: employees with a card, within his departments.
 QString VisibleGuards(QVariantList *params)
 {
@@ -35,7 +18,7 @@ QString VisibleGuards(QVariantList *params)
 }
 } // namespace
 
-frmPatrolMan::frmPatrolMan(QWidget *parent) : PatrolChooserWindow(GuardRules(), "Label1", "EmpUnSele", "Label2", "EmpSele", parent)
+frmPatrolMan::frmPatrolMan(QWidget *parent) : PatrolChooserWindow(PatrolGuardRules(QStringLiteral("frmPatrolMan")), "Label1", "EmpUnSele", "Label2", "EmpSele", parent)
 {
     Chooser->FillDeparts();
     LoadData();

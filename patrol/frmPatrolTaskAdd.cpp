@@ -7,6 +7,7 @@
 #include "core/TextRules.h"
 #include "core/WorkstationClock.h"
 #include "doors/CardChooser.h"
+#include "patrol/PatrolChooserWindow.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
@@ -22,30 +23,12 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 const QString kSection = QStringLiteral("frmPatrolTaskAdd");
 constexpr int kTaskFunction = 47;
 QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
 QString Title(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
-
-CardChooserRules GuardRules()
-{
-    CardChooserRules r;
-    r.section = kSection;
-    r.cardLabel = "Label9";
-    r.oneFromKey = QStringLiteral("SeleOne");
-    r.allFromKey = QStringLiteral("SeleAll");
-    r.oneToKey = QStringLiteral("DeleOne");
-    r.allToKey = QStringLiteral("DeleAll");
-    r.limit = INT_MAX;
-    r.prefixSearch = true;
-    r.walkAllMoves = true;
-    r.compareEarlierRows = true;
-    r.searchCondition = QStringLiteral(" and vEmp_id in (select vEmp_Id from PatrolMan)");
-    return r;
-}
 
 // A route list: three columns; a header click sorts by that column, each click turning the
 // list's order round.
@@ -89,7 +72,7 @@ void frmPatrolTaskAdd::Build()
     setWindowTitle(T("Caption"));
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Frame1->setTitle(T("SeleEmployee"));
-    Chooser = new CardChooser(GuardRules(), Frame1);
+    Chooser = new CardChooser(PatrolGuardRules(kSection, QStringLiteral(" and vEmp_id in (select vEmp_Id from PatrolMan)")), Frame1);
     (new QVBoxLayout(Frame1))->addWidget(Chooser);
     Frame2 = NamedControl<QGroupBox>("Frame2", this);
     Frame2->setTitle(T("PatrolRouteSele"));
