@@ -7,8 +7,8 @@
 #include "core/WorkstationClock.h"
 #include "patrol/PatrolCalculation.h"
 #include "patrol/frmPatrolData.h"
-#include "personnel/frmQFind.h"
 #include "platform/NamedControl.h"
+#include "records/ReportControls.h"
 #include "platform/Ui.h"
 #include "shell/ColumnLimit.h"
 #include "shell/VisibleLists.h"
@@ -217,12 +217,7 @@ void PatrolReportWindow::Query()
     frmMessage::CloseWait();
 }
 
-void PatrolReportWindow::cmdBrowse_Click()
-{
-    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
-    if (!chosen.isEmpty())
-        txtEmpId->setText(chosen);
-}
+void PatrolReportWindow::cmdBrowse_Click() { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo"), this); }
 
 void PatrolReportWindow::cmdWork_Click()
 {

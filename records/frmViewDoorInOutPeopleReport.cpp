@@ -6,12 +6,12 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
-#include "personnel/frmQFind.h"
 #include "platform/ACRptEngine.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
 #include "records/RecordListPrint.h"
 #include "records/PersonDistribute.h"
+#include "records/ReportControls.h"
 #include "records/TickList.h"
 #include "shell/OpeningSize.h"
 #include "shell/StatusPanels.h"
@@ -264,9 +264,4 @@ void frmViewDoorInOutPeopleReport::cmdPrint_Click()
 
 void frmViewDoorInOutPeopleReport::cmdTO_Click() { RunExportWindow(this, QStringLiteral("frmViewDoorInOutPeopleReport")); }
 
-void frmViewDoorInOutPeopleReport::CmdBrowse_Click()
-{
-    const QString chosen = QuickFind(QStringLiteral("frmRegleaveInfo"), this);
-    if (!chosen.isEmpty())
-        txtEmpId->setText(chosen);
-}
+void frmViewDoorInOutPeopleReport::CmdBrowse_Click() { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo"), this); }
