@@ -1462,7 +1462,8 @@ void TestWindowLayout::screenshots()
             {"frmSignCardInfo", "sign-card-entry"},
             {"frmConnect", "server-connection"}, {"frmAutoBackUpPath", "backup-folder"},
             {"frmDeleteData", "old-data-deletion"}, {"frmDataInRecord", "record-import"},
-            {"frmLiftPowerSet", "lift-rights-assignment"}};
+            {"frmLiftPowerSet", "lift-rights-assignment"}, {"frmMacFirstOpenDoorInfo", "first-card"},
+            {"frmCardsInfo", "multi-card"}};
         for (const auto &[window, name] : dialogs) {
             std::unique_ptr<QWidget> w = OpenRegistered(QString::fromLatin1(window),
                                                         {{QStringLiteral("DoorId"), QStringLiteral("M0002-1")},
