@@ -184,7 +184,7 @@ void RunEngine(TestApp::Engine kind, int guards)
         return;
     }
     // The year's rows come from runs, each of which leaves the server fresh statistics.
-    PatrolCalculation::RefreshResultStatistics();
+    PatrolCalculation::RefreshReportStatistics();
     frmPatrolReport report;
     report.txtBeginDate->setDate(QDate(2024, 1, 1));
     report.txtEndDate->setDate(QDate(2024, 12, 31));

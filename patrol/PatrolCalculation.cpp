@@ -274,7 +274,7 @@ bool PatrolCalculation::AssayPatrolDetail(const QString &empId, const QDateTime 
     return true;
 }
 
-void PatrolCalculation::RefreshResultStatistics()
+void PatrolCalculation::RefreshReportStatistics()
 {
     if (CurrentEngine() == DbEngine::PostgreSQL)
         ExecuteSql(QStringLiteral("analyze PatrolReportDetail,PatrolReportMonth,PatrolRoute,PatrolMan,Employee,MJ_ReadInfo,MJ_DoorInfo"),

@@ -32,7 +32,7 @@ public:
     // small tables the reports join to them are renewed (a small table changes too little for the
     // server to do it by itself), so that a report plans for a year of rows and shows its first
     // screen at once instead of joining the year row by row. The embedded engine needs none.
-    static void RefreshResultStatistics();
+    static void RefreshReportStatistics();
 
     // Counts of the rows the last rebuild wrote, by result type 0 to 4.
     const int *WrittenCounts() const { return m_written; }

@@ -75,6 +75,6 @@ bool frmPatrolData::CalculateOne(int, const Person &person, const QString &yearM
 void frmPatrolData::RunEnded()
 {
     if (m_wrote)
-        PatrolCalculation::RefreshResultStatistics();
+        PatrolCalculation::RefreshReportStatistics();
     m_wrote = false;
 }

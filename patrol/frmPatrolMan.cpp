@@ -18,7 +18,8 @@ QString VisibleGuards(QVariantList *params)
 }
 } // namespace
 
-frmPatrolMan::frmPatrolMan(QWidget *parent) : PatrolChooserWindow(PatrolGuardRules(QStringLiteral("frmPatrolMan")), "Label1", "EmpUnSele", "Label2", "EmpSele", parent)
+frmPatrolMan::frmPatrolMan(QWidget *parent)
+    : PatrolChooserWindow(PatrolGuardRules(QStringLiteral("frmPatrolMan")), "Label1", "EmpUnSele", "Label2", "EmpSele", parent)
 {
     Chooser->FillDeparts();
     LoadData();
