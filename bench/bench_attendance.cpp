@@ -5,7 +5,7 @@
 // timed on 20 employees and scaled to 1,000.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_attendance [employees]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "attendance/AssayRowData.h"
 #include "attendance/AttendanceCalculation.h"
@@ -21,13 +21,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <cstdio>
 
 namespace {
 constexpr int kSampled = 20;
 const QDate kFirst(2024, 3, 1), kLast(2024, 3, 31);
-
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 
 QString Employee(int i) { return QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -71,20 +68,13 @@ bool Fill(int employees, QString *error)
     return true;
 }
 
-void RunEngine(TestApp::Engine kind, int employees)
+void RunEngine(BenchEngine &bench, int employees)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    if (!bench.Open(QStringLiteral("34=111111"))
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] { return QStringLiteral("%1 employees").arg(employees); }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("34=111111"));
     QString error;
-    if (!Fill(employees, &error)) {
-        Print(engine, error);
-        return;
-    }
 
     // Baseline: one plain read of every swipe.
     QElapsedTimer t;
@@ -122,26 +112,21 @@ void RunEngine(TestApp::Engine kind, int employees)
     SetWorkstationClock(QDateTime());
     Recordset days = ExecuteSql(QStringLiteral("select count(*) from WorkReportDay"));
     Recordset months = ExecuteSql(QStringLiteral("select count(*) from WorkReportMonth"));
-    Print(engine, QStringLiteral("calculation of %1 employees x 31 days (%2 swipes; %3 day rows, %4 month rows): %5 s (target under 5 s: %6)")
-                      .arg(employees).arg(read).arg(days.Value(0).toLongLong()).arg(months.Value(0).toLongLong())
-                      .arg(run, 0, 'f', 2).arg(run < 5 ? "met" : "missed"));
-    Print(engine, QStringLiteral("    baseline one plain read of the %1 swipes: %2 s (the run takes %3x)")
-                      .arg(read).arg(plain, 0, 'f', 2).arg(run / qMax(plain, 0.001), 0, 'f', 1));
-    Print(engine, QStringLiteral("    baseline one statement at a time, %1 employees scaled to %2: %3 s (%4x the run)")
-                      .arg(kSampled).arg(employees).arg(perRow, 0, 'f', 1).arg(perRow / qMax(run, 0.001), 0, 'f', 1));
-    Print(engine, QStringLiteral("    status: %1").arg(w.findChild<QLabel *>(QStringLiteral("lblMessage"))->text()));
+    bench.Print(QStringLiteral("calculation of %1 employees x 31 days (%2 swipes; %3 day rows, %4 month rows): %5 s (%6)")
+                    .arg(employees).arg(read).arg(days.Value(0).toLongLong()).arg(months.Value(0).toLongLong())
+                    .arg(run, 0, 'f', 2).arg(UnderTarget(run, 5)));
+    bench.Print(QStringLiteral("    baseline one plain read of the %1 swipes: %2 s (the run takes %3)")
+                    .arg(read).arg(plain, 0, 'f', 2).arg(Times(run, plain)));
+    bench.Print(QStringLiteral("    baseline one statement at a time, %1 employees scaled to %2: %3 s (%4 the run)")
+                    .arg(kSampled).arg(employees).arg(perRow, 0, 'f', 1).arg(Times(perRow, run)));
+    bench.Print(QStringLiteral("    status: %1").arg(w.findChild<QLabel *>(QStringLiteral("lblMessage"))->text()));
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
+    const int employees = BenchArg(argc, argv, 1, 1000);
     RegisterAttendanceWindows();
-    RunEngine(TestApp::Engine::SQLite, employees);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, employees);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, employees); });
 }

@@ -4,7 +4,7 @@
 // statement: its first row, its first 1,000 rows and all of its rows.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_mealreports [employees]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
@@ -20,13 +20,10 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <cstdio>
 
 namespace {
 constexpr int kMealsEach = 200;
 const QDate kFirst(2024, 1, 1);
-
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 
 bool Fill(int employees, QString *error)
 {
@@ -63,30 +60,23 @@ bool Fill(int employees, QString *error)
     return true;
 }
 
-void RunEngine(TestApp::Engine kind, int employees)
+void RunEngine(BenchEngine &bench, int employees)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    qint64 rows = 0;
+    if (!bench.Open(QStringLiteral("41=111111"), QStringLiteral("admin"))
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] {
+                           rows = ExecuteSql(QStringLiteral("select count(*) from MealDetail")).Value(0).toLongLong();
+                           return QStringLiteral("%1 employees, %2 meal rows").arg(employees).arg(rows);
+                       }))
         return;
-    }
-    app.loginAs(QStringLiteral("admin"), QStringLiteral("41=111111"));
-    QString error;
-    QElapsedTimer t;
-    t.start();
-    if (!Fill(employees, &error)) {
-        Print(engine, error);
-        return;
-    }
-    const qint64 rows = ExecuteSql(QStringLiteral("select count(*) from MealDetail")).Value(0).toLongLong();
-    Print(engine, QStringLiteral("filled %1 employees, %2 meal rows in %3 s").arg(employees).arg(rows).arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
     frmMealReport report;
     report.Frame1->txtBeginDate->setDate(kFirst);
     report.Frame1->txtEndDate->setDate(kFirst.addDays(kMealsEach / 2));
     SetStatusPanelText(2, QString());
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     report.RunCommand(QStringLiteral("cmdFind"));
     const double firstScreen = t.nsecsElapsed() / 1e9;
     while (StatusPanelText(2).isEmpty() && t.elapsed() < 60000)
@@ -116,27 +106,20 @@ void RunEngine(TestApp::Engine kind, int employees)
         }
     }
     const double plain = t.nsecsElapsed() / 1e9;
-    Print(engine, QStringLiteral("detail report over %1 meal rows: first screen %2 s (target under 0.5 s: %3), count \"%4\" shown after %5 s "
-                                 "(target under 2 s: %6)")
-                      .arg(rows).arg(firstScreen, 0, 'f', 3).arg(firstScreen < 0.5 ? "met" : "missed").arg(shown)
-                      .arg(counted, 0, 'f', 3).arg(counted < 2 ? "met" : "missed"));
-    Print(engine, QStringLiteral("    baseline plain forward-only query of the same statement: first row %1 s, 1,000 rows %2 s, all %3 rows %4 s")
-                      .arg(firstRow, 0, 'f', 3).arg(firstThousand, 0, 'f', 3).arg(read).arg(plain, 0, 'f', 3));
+    bench.Print(QStringLiteral("detail report over %1 meal rows: first screen %2 s (%3), count \"%4\" shown after %5 s (%6)")
+                    .arg(rows).arg(firstScreen, 0, 'f', 3).arg(UnderTarget(firstScreen, 0.5)).arg(shown)
+                    .arg(counted, 0, 'f', 3).arg(UnderTarget(counted, 2)));
+    bench.Print(QStringLiteral("    baseline plain forward-only query of the same statement: first row %1 s, 1,000 rows %2 s, all %3 rows %4 s")
+                    .arg(firstRow, 0, 'f', 3).arg(firstThousand, 0, 'f', 3).arg(read).arg(plain, 0, 'f', 3));
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    const int employees = BenchArg(argc, argv, 1, 5000);
     RegisterShellWindows();
     RegisterMealsWindows();
     SetWorkstationClock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)));
-    RunEngine(TestApp::Engine::SQLite, employees);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, employees);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, employees); });
 }

@@ -5,7 +5,7 @@
 // timed on 100 employees, per employee.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_meals [employees]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
@@ -21,13 +21,11 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <cstdio>
 
 namespace {
 constexpr int kSampled = 100;
 const QDate kFirst(2024, 3, 1), kLast(2024, 3, 31);
 
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 QString Emp(int i) { return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')); }
 QString Card(int i) { return QStringLiteral("%1").arg(0x200000 + i, 8, 16, QLatin1Char('0')).toUpper(); }
 
@@ -133,27 +131,20 @@ void StatementRoad(const QString &id, const QString &ym)
     }
 }
 
-void RunEngine(TestApp::Engine kind, int employees)
+void RunEngine(BenchEngine &bench, int employees)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    qint64 records = 0;
+    if (!bench.Open(QStringLiteral("40=111111"))
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] {
+                           records = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toLongLong();
+                           return QStringLiteral("%1 employees, %2 swipes").arg(employees).arg(records);
+                       }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("40=111111"));
-    QString error;
-    QElapsedTimer t;
-    t.start();
-    if (!Fill(employees, &error)) {
-        Print(engine, error);
-        return;
-    }
-    const qint64 records = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toLongLong();
-    Print(engine, QStringLiteral("filled %1 employees, %2 swipes in %3 s").arg(employees).arg(records).arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
     // Baseline: the statement-per-swipe road on the first employees.
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     for (int i = 0; i < kSampled; ++i)
         StatementRoad(Emp(i), QStringLiteral("2024-3"));
     const double perEmployeeStatements = t.elapsed() / 1000.0 / kSampled;
@@ -171,13 +162,13 @@ void RunEngine(TestApp::Engine kind, int employees)
     const double run = t.elapsed() / 1000.0;
     const qint64 rows = ExecuteSql(QStringLiteral("select count(*) from MealDetail")).Value(0).toLongLong();
     const qint64 totals = ExecuteSql(QStringLiteral("select count(*) from MealTotal")).Value(0).toLongLong();
-    Print(engine, QStringLiteral("calculation of %1 employees x 31 days x 4 swipes (%2 swipes, %3 meal rows, %4 month rows): %5 s "
-                                 "(target under 60 s: %6), %7 ms an employee")
-                      .arg(employees).arg(records).arg(rows).arg(totals).arg(run, 0, 'f', 2).arg(run < 60 ? "met" : "missed")
-                      .arg(run * 1000 / employees, 0, 'f', 2));
-    Print(engine, QStringLiteral("    baseline statement per swipe, %1 employees: %2 ms an employee (%3 s for all, %4x the run's)")
-                      .arg(kSampled).arg(perEmployeeStatements * 1000, 0, 'f', 1).arg(perEmployeeStatements * employees, 0, 'f', 1)
-                      .arg(perEmployeeStatements * employees / qMax(run, 0.001), 0, 'f', 1));
+    bench.Print(QStringLiteral("calculation of %1 employees x 31 days x 4 swipes (%2 swipes, %3 meal rows, %4 month rows): %5 s "
+                               "(%6), %7 ms an employee")
+                    .arg(employees).arg(records).arg(rows).arg(totals).arg(run, 0, 'f', 2).arg(UnderTarget(run, 60))
+                    .arg(run * 1000 / employees, 0, 'f', 2));
+    bench.Print(QStringLiteral("    baseline statement per swipe, %1 employees: %2 ms an employee (%3 s for all, %4 the run's)")
+                    .arg(kSampled).arg(perEmployeeStatements * 1000, 0, 'f', 1).arg(perEmployeeStatements * employees, 0, 'f', 1)
+                    .arg(Times(perEmployeeStatements * employees, run)));
     SetWorkstationClock(QDateTime());
 }
 } // namespace
@@ -185,14 +176,8 @@ void RunEngine(TestApp::Engine kind, int employees)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    const int employees = BenchArg(argc, argv, 1, 5000);
     RegisterShellWindows();
     RegisterMealsWindows();
-    RunEngine(TestApp::Engine::SQLite, employees);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, employees);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, employees); });
 }

@@ -1,0 +1,62 @@
+// What every bench does around its figures: output line by line, a fresh test database on the
+// embedded engine and then on the server (when the test cluster is set), an operator logged in,
+// the rows filled and timed, and each line printed under the engine's name.
+//
+//     int main(int argc, char **argv)
+//     {
+//         QApplication a(argc, argv);
+//         const int employees = BenchArg(argc, argv, 1, 5000);
+//         return RunOnEachEngine([&](BenchEngine &bench) {
+//             if (!bench.Open(QStringLiteral("40=111111"))
+//                 || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+//                                [&] { return QStringLiteral("%1 employees").arg(employees); }))
+//                 return;
+//             ...
+//             bench.Print(QStringLiteral("run: %1 s (%2)").arg(run, 0, 'f', 2).arg(UnderTarget(run, 60)));
+//         });
+//     }
+#pragma once
+
+#include "TestApp.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class BenchEngine {
+public:
+    explicit BenchEngine(TestApp::Engine kind) : m_kind(kind) {}
+
+    TestApp::Engine Kind() const { return m_kind; }
+    bool IsServer() const { return m_kind == TestApp::Engine::PostgreSQL; }
+    // "sqlite" or "postgres", the name each line starts with.
+    const char *Name() const { return IsServer() ? "postgres" : "sqlite"; }
+
+    // Makes the test database and logs `user` in with `rights`; false, with the reason printed,
+    // when the database cannot be made.
+    bool Open(const QString &rights, const QString &user = QStringLiteral("bench"));
+    TestApp &App() { return *m_app; }
+
+    // Runs `fill`, timed, then prints "filled <what> in <seconds> s" (`what` asked after the fill,
+    // so that it can count what was stored); false, with the failure printed, when it fails.
+    bool Fill(const std::function<bool(QString *error)> &fill, const std::function<QString()> &what);
+
+    // One line: "[engine] text".
+    void Print(const QString &text) const;
+
+private:
+    TestApp::Engine m_kind;
+    std::unique_ptr<TestApp> m_app;
+};
+
+// Runs `body` on the embedded engine, then on the server, or says why the server is passed over.
+// Returns the program's exit code.
+int RunOnEachEngine(const std::function<void(BenchEngine &)> &body);
+
+// The command line's argument `index` as a number, or `fallback` when it is not given.
+int BenchArg(int argc, char **argv, int index, int fallback);
+
+// "target under 60 s: met" (or "missed"), for a figure that must stay below its target.
+QString UnderTarget(double value, double target, const QString &unit = QStringLiteral("s"));
+// "8.5x": a figure as a multiple of its baseline.
+QString Times(double value, double baseline);
