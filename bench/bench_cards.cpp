@@ -8,7 +8,7 @@
 //    the bare UPDATE of those rows.
 // Usage: bench_cards [cards in the range] [records] [records of the old card]
 //        (QT_QPA_PLATFORM=offscreen; defaults 100,000, 1,000,000 and 2,000)
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "cards/frmBakAddEmp.h"
 #include "cards/frmRegLost.h"
@@ -157,33 +157,23 @@ void Replacement(TestApp::Engine engine, const char *name, int records, int oldR
                 replaceNs / 1e9, bareNs / 1e9);
 }
 
-void Run(TestApp::Engine engine, const char *name, int cards, int records, int oldRecords)
+void Run(BenchEngine &bench, int cards, int records, int oldRecords)
 {
-    TestApp app(engine);
-    if (!app.ok()) {
-        std::fprintf(stderr, "bench_cards %s: %s\n", name, qPrintable(app.error()));
+    if (!bench.Open(QStringLiteral("3=111111")))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("3=111111"));
     gCardShowType = 2;  // every number of the range is a card
-    Listing(engine, name, cards);
+    Listing(bench.Kind(), bench.Name(), cards);
     gCardShowType = 1;
-    app.ui().answers = {Ui::Answer::Ok};
-    Replacement(engine, name, records, oldRecords);
+    bench.App().ui().answers = {Ui::Answer::Ok};
+    Replacement(bench.Kind(), bench.Name(), records, oldRecords);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
-    const int cards = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000000;
-    const int oldRecords = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000;
-    Run(TestApp::Engine::SQLite, "sqlite", cards, records, oldRecords);
-    if (TestApp::ServerAvailable())
-        Run(TestApp::Engine::PostgreSQL, "postgres", cards, records, oldRecords);
-    else
-        std::printf("[postgres] skipped: the test cluster is not running\n");
-    return 0;
+    const int cards = BenchArg(argc, argv, 1, 100000);
+    const int records = BenchArg(argc, argv, 2, 1000000);
+    const int oldRecords = BenchArg(argc, argv, 3, 2000);
+    return RunOnEachEngine([&](BenchEngine &bench) { Run(bench, cards, records, oldRecords); });
 }

@@ -8,7 +8,7 @@
 //    that screen.
 // Usage: bench_lift [rights to upload] [employees granted] [rights listed]
 //        (QT_QPA_PLATFORM=offscreen; defaults 2,000, 20,000 and 100,000)
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
@@ -66,14 +66,12 @@ void FillRights(int persons)
 
 int Count(const char *sql) { return ExecuteSql(QString::fromLatin1(sql)).Value(0).toInt(); }
 
-void Run(TestApp::Engine engine, const char *name, int uploads, int grants, int listed)
+void Run(BenchEngine &bench, int uploads, int grants, int listed)
 {
-    TestApp app(engine);
-    if (!app.ok()) {
-        std::fprintf(stderr, "bench_lift %s: %s\n", name, qPrintable(app.error()));
+    if (!bench.Open(QStringLiteral("14=111111")))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("14=111111"));
+    const TestApp::Engine engine = bench.Kind();
+    const char *name = bench.Name();
     Simulator sim;
     QList<SimController *> lifts;
     for (int l = 1; l <= kLifts; ++l)
@@ -204,14 +202,8 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int grants, int 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
-    const int uploads = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
-    const int grants = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
-    const int listed = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100000;
-    Run(TestApp::Engine::SQLite, "sqlite", uploads, grants, listed);
-    if (TestApp::ServerAvailable())
-        Run(TestApp::Engine::PostgreSQL, "postgres", uploads, grants, listed);
-    else
-        std::printf("[postgres] skipped: the test cluster is not running\n");
-    return 0;
+    const int uploads = BenchArg(argc, argv, 1, 2000);
+    const int grants = BenchArg(argc, argv, 2, 20000);
+    const int listed = BenchArg(argc, argv, 3, 100000);
+    return RunOnEachEngine([&](BenchEngine &bench) { Run(bench, uploads, grants, listed); });
 }

@@ -8,7 +8,7 @@
 //    comparison of the time converted to text;
 //  - (embedded only) the exit sequence on a file of `exitMb` megabytes, against a plain copy of it.
 // Usage: bench_maintenance [tableRows] [importLines] [monthRows] [logRows] [exitMb]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
@@ -64,14 +64,13 @@ QString ImportFile(TestApp &app, int lines, int offset)
     return path;
 }
 
-void RunEngine(TestApp::Engine engine, int tableRows, int importLines, int monthRows, int logRows, int exitMb)
+void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows, int logRows, int exitMb)
 {
-    TestApp app(engine);
-    if (!app.ok()) {
-        std::printf("  %s\n", qPrintable(app.error()));
+    std::printf("%s\n", bench.IsServer() ? "server database (PostgreSQL)" : "embedded database (SQLite)");
+    if (!bench.Open(DefaultPowerDetail(1)))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), DefaultPowerDetail(1));
+    TestApp &app = bench.App();
+    const TestApp::Engine engine = bench.Kind();
     gCardProtocol = QStringLiteral("0");
     gShowAlarm = true;
     {
@@ -195,14 +194,8 @@ void RunEngine(TestApp::Engine engine, int tableRows, int importLines, int month
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    const auto arg = [&](int i, int fallback) { return argc > i ? QString::fromLocal8Bit(argv[i]).toInt() : fallback; };
-    const int tableRows = arg(1, 1000000), importLines = arg(2, 200000), monthRows = arg(3, 100000), logRows = arg(4, 1000000),
-              exitMb = arg(5, 500);
-    std::printf("embedded database (SQLite)\n");
-    RunEngine(TestApp::Engine::SQLite, tableRows, importLines, monthRows, logRows, exitMb);
-    if (TestApp::ServerAvailable()) {
-        std::printf("server database (PostgreSQL)\n");
-        RunEngine(TestApp::Engine::PostgreSQL, tableRows, importLines, monthRows, logRows, 0);
-    }
-    return 0;
+    const int tableRows = BenchArg(argc, argv, 1, 1000000), importLines = BenchArg(argc, argv, 2, 200000),
+              monthRows = BenchArg(argc, argv, 3, 100000), logRows = BenchArg(argc, argv, 4, 1000000),
+              exitMb = BenchArg(argc, argv, 5, 500);
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, tableRows, importLines, monthRows, logRows, exitMb); });
 }

@@ -5,7 +5,7 @@
 // and scaled to the full count.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_schedules [employees] [days]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "attendance/ScheduleWriter.h"
 #include "attendance/frmMoreShiftSchcme.h"
@@ -17,12 +17,9 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <cstdio>
 
 namespace {
 constexpr int kSampled = 10; // employees the row-at-a-time ways are timed on
-
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 
 QString Employee(int i) { return QStringLiteral("E%1").arg(i, 5, 10, QLatin1Char('0')); }
 
@@ -49,20 +46,13 @@ bool Fill(int employees, QString *error)
     return true;
 }
 
-void RunEngine(TestApp::Engine kind, int employees, int days)
+void RunEngine(BenchEngine &bench, int employees, int days)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    if (!bench.Open(QStringLiteral("30=111111"))
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] { return QStringLiteral("%1 employees").arg(employees); }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("30=111111"));
     QString error;
-    if (!Fill(employees, &error)) {
-        Print(engine, error);
-        return;
-    }
     const QDate first(2024, 1, 1);
     const QDate last = first.addDays(days - 1);
     QStringList all;
@@ -91,14 +81,14 @@ void RunEngine(TestApp::Engine kind, int employees, int days)
     const bool written = WriteSchedules(rule, all, first, last, {}, &error);
     const double gen = t.elapsed() / 1000.0;
     if (!written) {
-        Print(engine, error);
+        bench.Print(error);
         return;
     }
-    Print(engine, QStringLiteral("generation of %1 employees x %2 days (%3 rows): %4 s (target under 15 s: %5)")
-                      .arg(employees).arg(days).arg(Recordset(ExecuteSql(QStringLiteral("select count(*) from MoreShiftSchcme"))).Value(0).toLongLong())
-                      .arg(gen, 0, 'f', 2).arg(gen < 15 ? "met" : "missed"));
-    Print(engine, QStringLiteral("    baseline rule query, delete and insert per employee and day, %1 employees scaled to %2: %3 s (%4x)")
-                      .arg(kSampled).arg(employees).arg(baseGen, 0, 'f', 2).arg(baseGen / qMax(gen, 0.001), 0, 'f', 1));
+    bench.Print(QStringLiteral("generation of %1 employees x %2 days (%3 rows): %4 s (%5)")
+                    .arg(employees).arg(days).arg(Recordset(ExecuteSql(QStringLiteral("select count(*) from MoreShiftSchcme"))).Value(0).toLongLong())
+                    .arg(gen, 0, 'f', 2).arg(UnderTarget(gen, 15)));
+    bench.Print(QStringLiteral("    baseline rule query, delete and insert per employee and day, %1 employees scaled to %2: %3 s (%4)")
+                    .arg(kSampled).arg(employees).arg(baseGen, 0, 'f', 2).arg(Times(baseGen, gen)));
 
     // The month view of every employee, through the window as the operator runs it.
     frmMoreShiftSchcme w;
@@ -118,22 +108,17 @@ void RunEngine(TestApp::Engine kind, int employees, int days)
             cells += !rs.Text(1).isEmpty();
     }
     const double baseView = t.elapsed() / 1000.0 * employees / kSampled;
-    Print(engine, QStringLiteral("month view of %1 employees (%2 rows shown): %3 s (target under 1 s: %4)")
-                      .arg(employees).arg(rows).arg(view, 0, 'f', 3).arg(view < 1 ? "met" : "missed"));
-    Print(engine, QStringLiteral("    baseline one query per employee, %1 employees (%2 days read) scaled to %3: %4 s")
-                      .arg(kSampled).arg(cells).arg(employees).arg(baseView, 0, 'f', 3));
+    bench.Print(QStringLiteral("month view of %1 employees (%2 rows shown): %3 s (%4)")
+                    .arg(employees).arg(rows).arg(view, 0, 'f', 3).arg(UnderTarget(view, 1)));
+    bench.Print(QStringLiteral("    baseline one query per employee, %1 employees (%2 days read) scaled to %3: %4 s")
+                    .arg(kSampled).arg(cells).arg(employees).arg(baseView, 0, 'f', 3));
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000;
-    const int days = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 365;
-    RunEngine(TestApp::Engine::SQLite, employees, days);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, employees, days);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    const int employees = BenchArg(argc, argv, 1, 1000);
+    const int days = BenchArg(argc, argv, 2, 365);
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, employees, days); });
 }
