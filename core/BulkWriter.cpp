@@ -55,7 +55,9 @@ PGconn *IdleServerConnection(const QSqlDatabase &db)
     if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver names the handle by the struct behind libpq's typedef ("pg_conn*") or by the
+    // typedef itself, depending on the Qt build.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
     return connection && PQtransactionStatus(connection) == PQTRANS_INTRANS ? connection : nullptr;
@@ -306,8 +308,9 @@ bool BulkWriter::Run(const QString &sql, const QVariantList &values)
     if (!q->exec())
         return failKept(q, sql);
     m_affected = q->numRowsAffected();
-    if (q->isSelect())
-        q->finish();
+    // Finished at once: the server's connection is left idle in the transaction, as a COPY of
+    // gathered rows after it needs.
+    FinishStatement(*q);
     ++m_rows;
     return true;
 }
@@ -399,6 +402,7 @@ bool BulkWriter::sendGathered()
         if (!q->exec())
             return failKept(q, sql);
         const int added = qMax(0, q->numRowsAffected());
+        FinishStatement(*q);
         m_affected += added;
         m_inserted += added;
         done += piece;

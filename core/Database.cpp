@@ -379,8 +379,15 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
     }
     gLastSqlOk = true;
     Recordset rs = executeOnly || !q->isSelect() ? Recordset::Empty() : Recordset::FromQuery(*q, kConnection, sql);
-    q->finish(); // a kept statement holds no rows or locks between calls
+    FinishStatement(*q); // a kept statement holds no rows or locks between calls
     return rs;
+}
+
+void FinishStatement(QSqlQuery &q)
+{
+    while (q.nextResult()) {
+    }
+    q.finish();
 }
 
 namespace {

@@ -14,3 +14,6 @@ class QSqlQuery;
 QSqlQuery *TakeKeptStatement(QSqlDatabase &db, const QString &sql, QSqlError *error);
 // Lets a kept statement go: one that failed is prepared anew on its next use.
 void DropKeptStatement(const QSqlQuery *query);
+// Finishes a statement and reads the end of its results: the server's driver leaves the
+// connection busy with them until the next statement, which keeps a COPY off.
+void FinishStatement(QSqlQuery &q);

@@ -139,6 +139,16 @@ void TestBulkWriter::gatheredValuesKeepTheirForm()
         QVERIFY(writer.Commit());
         QCOMPARE(writer.Inserted(), qint64(70));
     }
+    if (app.engine() == TestApp::Engine::PostgreSQL) {
+        // The server's rows go by COPY, after a statement too: a refused row fails the stream,
+        // and the writer says so.
+        BulkWriter writer;
+        QVERIFY(writer.Run(QStringLiteral("delete from Forms where id<?"), {0}));
+        for (int i = 0; i < 70; ++i)
+            writer.Insert(QStringLiteral("insert into Forms(id,a,n,f,t) values(?,?,?,?,?)"), {i, QString(), 0, 0.0, QString()});
+        QVERIFY(!writer.Commit());
+        QCOMPARE(writer.LastError().driverText(), QStringLiteral("QPSQL: Unable to copy rows"));
+    }
     for (int i = 0; i < 70; ++i) {
         Recordset rs = ExecuteSql(QStringLiteral("select a,n,f,t from Forms where id=?"), {i});
         QVERIFY(!rs.Eof());
