@@ -50,18 +50,6 @@ QString ListSelect(bool withPhoto)
            + QStringLiteral(" AS dBirthday1,vEmpIdentyCode,vEmpAddree,VisitCause,VisitMemo")
            + (withPhoto ? QStringLiteral(",EmpPic") : QString()) + QStringLiteral(" from CardTempManage");
 }
-
-// The card numbers (Id) among `ids` that have rights in CardTempPower.
-int CardsWithRights(const QStringList &ids)
-{
-    int count = 0;
-    for (const QString &id : ids) {
-        Recordset rs = ExecuteSql(QStringLiteral("select Id from CardTempPower where Id=?"), {id.toInt()}, true);
-        if (rs.IsOpen() && !rs.Eof())
-            ++count;
-    }
-    return count;
-}
 } // namespace
 
 frmCardTempManage::frmCardTempManage(QWidget *parent) : ListWindow(kSection, kFunctionId, parent)
@@ -273,7 +261,7 @@ void frmCardTempManage::cmdDelete_Click()
     QStringList ids;
     for (int row : ticked)
         ids << Grid()->TextMatrix(row, kIdCol).trimmed();
-    const int withRights = CardsWithRights(ids);
+    const int withRights = TempCardsWithRights(ids);
     // Each card goes on its own; one that fails stays and the next goes on.
     for (const QString &id : ids)
         ExecuteSql(QStringLiteral("delete from CardTempManage where Id=?"), {id.toInt()});
@@ -369,7 +357,7 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
             return;
         }
     }
-    const bool hadRights = !old.isEmpty() && CardsWithRights({grid->TextMatrix(row, kIdCol).trimmed()}) > 0;
+    const bool hadRights = !old.isEmpty() && TempCardsWithRights({grid->TextMatrix(row, kIdCol).trimmed()}) > 0;
     WriteCardToRow(card.display, card.decimal, card.hex);
     grid->SetTextMatrix(row, kCardCol, shown);
     // The old card's rights stay on the controllers until the temporary-card rights go up again.

@@ -315,10 +315,16 @@ bool frmCardTempManageAdd::SaveDB()
         }
 
         // The row of this number is changed; a new card, or one deleted meanwhile, is added.
-        Recordset row = ExecuteSql(QStringLiteral("select Id from CardTempManage where Id=?"), {id});
+        Recordset row = ExecuteSql(QStringLiteral("select Id,vCardNoH from CardTempManage where Id=?"), {id});
         if (!row.IsOpen())
             return false;
+        // A card given another card keeps its rights rows: the controllers keep the old card until
+        // the temporary-card rights go up again, so the operator is told.
+        const QString oldHex = row.Eof() ? QString() : row.Text(1).trimmed();
+        const bool rightsStay = !oldHex.isEmpty() && oldHex != card.hex && TempCardsWithRights({QString::number(id)}) > 0;
         WriteRow(kTable, columns, values, QStringLiteral("Id"), id, !row.Eof(), true);
+        if (rightsStay && gLastSqlOk)
+            ErrorBox(Text(QStringLiteral("PowerStay")), Ui::Icon::Information, Ui::Buttons::Ok, this);
         return FinishSave(this, ListWindowRef);
     } catch (const RuntimeError &e) {
         ShowErrorMessage(objectName(), QStringLiteral("SaveDB"), e);

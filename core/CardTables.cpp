@@ -3,6 +3,8 @@
 #include "core/Database.h"
 #include "core/RuntimeError.h"
 
+#include <QStringList>
+
 const QList<CardColumn> &CardBearingTables()
 {
     static const QList<CardColumn> tables{
@@ -44,6 +46,17 @@ bool EmployeeHoldsCard(const QString &display, const QString &hex, const QVarian
 bool TempCardHoldsCard(const QString &display, const QString &hex, const QVariant &exceptId)
 {
     return TableHoldsCard(QStringLiteral("CardTempManage"), QStringLiteral("Id"), display, hex, exceptId);
+}
+
+int TempCardsWithRights(const QStringList &ids)
+{
+    int count = 0;
+    for (const QString &id : ids) {
+        Recordset rs = ExecuteSql(QStringLiteral("select Id from CardTempPower where Id=?"), {id.toInt()}, true);
+        if (rs.IsOpen() && !rs.Eof())
+            ++count;
+    }
+    return count;
 }
 
 bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }

@@ -94,10 +94,10 @@ void TestTempCards::save_data()
     QTest::addColumn<int>("slot");      // -1: none chosen
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("endTime");
-    QTest::addColumn<QString>("message"); // key of the editor's section, a card fault's name, "" for none
+    QTest::addColumn<QString>("message"); // key of the editor's section, a card fault's name, "" for none ("PowerStay" saves)
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("stored"); // vCardNo|vCardNoD|vCardNoH of the slot afterwards, "-" for no row
-    // Slot 5 holds 00000789 and slot 6 00200000 (26-bit) before each row.
+    // Slot 5 holds 00000789 (with a rights row) and slot 6 00200000 (26-bit) before each row.
     for (int engine : {0, 1}) {
         const char *e = engine ? "postgres" : "sqlite";
         const auto row = [e](const char *name) -> QTestData & {
@@ -118,6 +118,9 @@ void TestTempCards::save_data()
         row("another form of another card") << engine << "0" << 1 << "new" << 1 << "00165536" << "23:59" << "ErrTip2" << "00165536" << "-";
         row("own card kept") << engine << "0" << 1 << "update" << 5 << "789" << "23:59" << "" << "00000789" << "00000789|0000000789|00000315";
         row("another's card on update") << engine << "0" << 1 << "update" << 5 << "00200000" << "23:59" << "ErrTip2" << "00200000" << "00000789|0000000789|00000315";
+        row("another card on update, rights stay") << engine << "0" << 1 << "update" << 5 << "456" << "23:59" << "PowerStay" << "00000456" << "00000456|0000000456|000001C8";
+        row("card cleared on update, rights stay") << engine << "0" << 1 << "update" << 5 << "" << "23:59" << "PowerStay" << "" << "||";
+        row("another card on update, no rights") << engine << "0" << 1 << "update" << 6 << "456" << "23:59" << "" << "00000456" << "00000456|0000000456|000001C8";
     }
 }
 
@@ -136,6 +139,7 @@ void TestTempCards::save()
     AddDepart("Sales");
     AddTempCard(5, "V5", "00000789");
     AddTempCard(6, "V6", "00200000");
+    ExecuteSql("insert into CardTempPower(Id,vCardNo,vDoorId) values(5,'00000315','M0001-1')");
     gCardProtocol = protocol;
     gCardShowType = showType;
     frmCardTempManageAdd editor;
@@ -147,7 +151,7 @@ void TestTempCards::save()
     editor.txtEndT->setText(endTime);
     editor.txtEmpName->setText("Visitor");
     const bool saved = editor.SaveDB();
-    QCOMPARE(saved, message.isEmpty());
+    QCOMPARE(saved, message.isEmpty() || message == "PowerStay");
     QTEST(editor.txtCardNo->text(), "box");
     const QString expected = message == "CutDigits" ? CardFaultText(CardFault::CutDigits)
                              : message.isEmpty()    ? QString()
@@ -157,6 +161,7 @@ void TestTempCards::save()
     Recordset rs = ExecuteSql("select vCardNo,vCardNoD,vCardNoH from CardTempManage where Id=?", {checked});
     QTEST(rs.Eof() ? QString("-") : rs.Text(0) + "|" + rs.Text(1) + "|" + rs.Text(2), "stored");
     QCOMPARE(CountRows("select count(*) from CardTempManage"), 2 + (saved && mode == "new" ? 1 : 0));
+    QCOMPARE(CountRows("select count(*) from CardTempPower"), 1);
 }
 
 // Every field by name, the visited person from the search, the restricted tree, the photo on
