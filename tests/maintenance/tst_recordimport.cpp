@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <csignal>
 #include <functional>
@@ -146,6 +147,8 @@ private slots:
     void duplicatesOfAnUnkeyedTable();
     void failedCleanUpKeepsTheTable_data() { TestApp::AddEngineRows(); }
     void failedCleanUpKeepsTheTable();
+    void closeStopsTheRunAfterItsBatch_data() { TestApp::AddEngineRows(); }
+    void closeStopsTheRunAfterItsBatch();
 };
 
 void TestRecordImport::linesBecomeRecords_data()
@@ -425,6 +428,41 @@ void TestRecordImport::failedCleanUpKeepsTheTable()
     ImportThroughWindow(w, WriteFile(app, "empty.txt", QByteArray()));
     QCOMPARE(app.ui().lastText().section("\n", 0, 0), LangText("frmDataInRecord", "RebuildErr").arg("MJ_MacRecord"));
     QCOMPARE(Count("MJ_MacRecord"), 2);
+}
+
+// While a run goes, Import is disabled and the window will not close; Close stops the run once the
+// batch in work is stored, the window then goes, and a rerun stores the rest.
+void TestRecordImport::closeStopsTheRunAfterItsBatch()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddSite();
+    const QString path = WriteFile(app, "records.txt", CardLines(300));
+    frmDataInRecord w;
+    w.SetBatchLines(50);
+    w.show();
+    bool importDisabled = false, closed = true, pressed = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, &w, [&] {
+        if (pressed || Label(&w, "lbCurrentTotal").toInt() < 100)
+            return;
+        pressed = true;
+        importDisabled = !Control<QPushButton>(&w, "cmdDataIn")->isEnabled();
+        closed = w.close();
+        Control<QPushButton>(&w, "cmdClose")->click();
+    });
+    during.start(0);
+    ImportThroughWindow(w, path);
+    during.stop();
+    QVERIFY(pressed);
+    QVERIFY(importDisabled);
+    QVERIFY(!closed);
+    QVERIFY(!w.isVisible());
+    const int stored = Count("MJ_MacRecord");
+    QVERIFY2(stored >= 50 && stored < 300 && stored % 50 == 0, qPrintable(QString::number(stored)));
+    QVERIFY(Control<QPushButton>(&w, "cmdDataIn")->isEnabled());
+    ImportThroughWindow(w, path);
+    QCOMPARE(Label(&w, "lbProcedureMsg"), LangText("frmDataInRecord", "ImportOK"));
+    QCOMPARE(Count("MJ_MacRecord"), 300);
 }
 
 int main(int argc, char *argv[])
