@@ -11,6 +11,7 @@
 #include "core/TextRules.h"
 #include "core/WorkstationClock.h"
 #include "platform/SheetReader.h"
+#include "rights/RightCommands.h"
 #include "shell/CoolGrid.h"
 
 #include <QAction>
@@ -178,6 +179,8 @@ private slots:
     void schedules();
     void tempCards_data() { TestApp::AddEngineRows(); }
     void tempCards();
+    void cardRights_data() { TestApp::AddEngineRows(); }
+    void cardRights();
 };
 
 void TestImport::cellTexts_data()
@@ -711,6 +714,48 @@ void TestImport::tempCards()
     QCOMPARE(five.Text("vCardNo"), QStringLiteral("00555555"));
     QCOMPARE(five.Value("EmpPic").toByteArray(), QByteArray("photo"));
     QCOMPARE(Count("CardTempPower"), 1);
+}
+
+// Rows that clear or change an existing employee's card: the rights follow on the controllers as
+// in the employee list; a door whose controller confirms nothing keeps its right and is logged.
+void TestImport::cardRights()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "3=111111");
+    static int run = 0;
+    Simulator sim;
+    SimController *a = AddUdpController(sim, "M0001", 1, CardsTestPort(4, run * 2));
+    SimController *b = AddUdpController(sim, "M0002", 2, CardsTestPort(4, run * 2 + 1));
+    ++run;
+    QVERIFY(a && b);
+    AddDepart("Sales");
+    AddEmployee("E1", "Clears", "00C9B26E");
+    AddEmployee("E2", "Moves", "00000777");
+    AddRight("00C9B26E", "M0001-1", 1);
+    AddRight("00C9B26E", "M0002-2", 1);
+    AddRight("00000777", "M0001-3", 1);
+    {
+        ControllerExchange link;
+        RightSender sender(link);
+        for (const QString &card : {"00C9B26E", "00000777"})
+            UpPowerByCardNo(sender, card);
+    }
+    QCOMPARE(SimRights(a), QStringList({"00000777-3", "00C9B26E-1"}));
+    b->faults.append(SimFault{SimFault::NoReply});
+    const QString path = app.file("cards.xlsx");
+    QVERIFY(MakeXlsx(path, EmployeeSheet({"E1|Clears||Sales|1|2024-01-01", "E2|Moves|1234|Sales|1|2024-01-01"})));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.OpenWorkbook(path);
+    w.cmdStartImport_Click();
+    QCOMPARE(Cell("select vCardNoH from Employee where vEmp_id='E1'"), QString());
+    QCOMPARE(Cell("select vCardNoH from Employee where vEmp_id='E2'"), QStringLiteral("000004D2"));
+    QCOMPARE(SimRights(a), QStringList({"000004D2-3"}));
+    QCOMPARE(DbRights("M0001"), SimRights(a));
+    QCOMPARE(DbRights("M0002"), QStringList({"00C9B26E-2"}));
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("PowerNotDeleted") + "[M0002-2]\r\n" + t + " "
+                               + Imp("ImportEmpInfoOk") + "\r\n");
 }
 
 QTEST_MAIN(TestImport)
