@@ -43,10 +43,12 @@ frmRegleave::frmRegleave(QWidget *parent) : RegisterList(QStringLiteral("frmRegl
     LimitToColumn(RegLeaveNO, QStringLiteral("Regleave"), QStringLiteral("cId"));
     cmdBrowse1 = AddBrowseButton(QStringLiteral("cmdBrowse1"));
     CmdBrowse = AddBrowseButton(QStringLiteral("CmdBrowse"));
+    // Two rows: the department box grows to the longest department, and one row of everything
+    // needed more than the work area's width, squeezing that box under the employee box.
     PlaceFrame({{AddCaption(QStringLiteral("Label1"), QStringLiteral("RegleaveDate")), RBeginDate,
-                AddCaption(QStringLiteral("Label4_2"), QStringLiteral("RegleaveNO")), RegLeaveNO, cmdBrowse1,
-                AddCaption(QStringLiteral("Label3"), QStringLiteral("Depart")), cmbDepart,
-                AddCaption(QStringLiteral("Label4_0"), QStringLiteral("Employee")), txtEmpId, CmdBrowse}});
+                 AddCaption(QStringLiteral("Label4_2"), QStringLiteral("RegleaveNO")), RegLeaveNO, cmdBrowse1},
+                {AddCaption(QStringLiteral("Label3"), QStringLiteral("Depart")), cmbDepart,
+                 AddCaption(QStringLiteral("Label4_0"), QStringLiteral("Employee")), txtEmpId, CmdBrowse}});
     connect(CmdBrowse, &QPushButton::clicked, this, [this] { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo")); });
     connect(cmdBrowse1, &QPushButton::clicked, this, [this] { BrowseInto(RegLeaveNO, QStringLiteral("frmAllRegleaveInfo")); });
 
