@@ -56,6 +56,56 @@ PowerRow PowerRowFromRecord(const Recordset &rs)
     return row;
 }
 
+namespace {
+// Runs `sql` + " in(?,...)" + `tail` for the cards a few hundred at a time, `visit` on each row.
+void ForCardsInChunks(const QStringList &cards, const QString &sql, const SqlFilter &tail,
+                      const std::function<void(const Recordset &)> &visit)
+{
+    constexpr int kCardsPerQuery = 500;
+    for (int from = 0; from < cards.size(); from += kCardsPerQuery) {
+        QStringList marks;
+        QVariantList params;
+        for (const QString &card : cards.mid(from, kCardsPerQuery)) {
+            marks << QStringLiteral("?");
+            params << card.trimmed();
+        }
+        Recordset rs = ExecuteSql(sql + QStringLiteral(" in(") + marks.join(QLatin1Char(',')) + QLatin1Char(')') + tail.sql,
+                                  params + tail.params);
+        for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+            visit(rs);
+    }
+}
+} // namespace
+
+QHash<QString, PowerRow> ReadRightHolders(const QStringList &cards, bool departLimit)
+{
+    QHash<QString, PowerRow> holders;
+    const SqlFilter limit = departLimit ? DepartCondition(QStringLiteral("E.vDepart")) : SqlFilter{};
+    ForCardsInChunks(cards,
+                     QStringLiteral("select E.vCardNoH,E.dBeginDate,E.dEndDate,E.vDoorPassword,E.vEmp_name,E.vEmp_id "
+                                    "from Employee as E where E.vCardNoH"),
+                     limit, [&](const Recordset &rs) {
+        PowerRow row;
+        row.cardNo = rs.Text(0).trimmed();
+        row.beginDate = rs.Value(1);
+        row.endDate = rs.Value(2);
+        row.doorPassword = rs.Value(3);
+        row.empName = rs.Value(4);
+        row.empId = rs.Value(5);
+        if (!holders.contains(row.cardNo))
+            holders.insert(row.cardNo, row);
+    });
+    return holders;
+}
+
+QSet<QString> ReadStoredRights(const QStringList &cards)
+{
+    QSet<QString> stored;
+    ForCardsInChunks(cards, QStringLiteral("select cCardNo,cDoorId from MJ_MacPower where cCardNo"), {},
+                     [&](const Recordset &rs) { stored.insert(rs.Text(0).trimmed() + QLatin1Char('/') + rs.Text(1).trimmed()); });
+    return stored;
+}
+
 QString DoorNumberField(const QString &doorId)
 {
     const QString id = doorId.trimmed();

@@ -22,6 +22,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -66,6 +67,13 @@ struct PowerRow {
 //  from MJ_MacPower as P,Employee as E where P.cCardNo=E.vCardNoH": the columns PowerRowFromRecord reads.
 QString RightQuerySql();
 PowerRow PowerRowFromRecord(const Recordset &rs);
+
+// The holders of many cards, read a few hundred cards a query: for each card an employee holds
+// (within the operator's departments when `departLimit`) the fields of its rights that come from
+// the holder; door and time zone are left to the caller.
+QHash<QString, PowerRow> ReadRightHolders(const QStringList &cards, bool departLimit = true);
+// The stored rights of many cards (MJ_MacPower), each as card + "/" + door.
+QSet<QString> ReadStoredRights(const QStringList &cards);
 
 // The door number byte of a door id: its last character as two decimal digits ("M0001-2" -> "02");
 // empty when that character is not a digit 1 to 9.

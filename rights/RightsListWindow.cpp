@@ -45,7 +45,7 @@ void RightsListWindow::SetRunFrames(QWidget *filters, QWidget *progress, QProgre
 
 bool RightsListWindow::Yield()
 {
-    QCoreApplication::processEvents();
+    m_breath.Take();
     return !m_stop;
 }
 

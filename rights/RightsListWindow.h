@@ -13,6 +13,7 @@
 #include "controllers/ControllerExchange.h"
 #include "records/BoundListWindow.h"
 #include "rights/RightCommands.h"
+#include "rights/RunFrame.h"
 
 #include <QPointer>
 
@@ -46,6 +47,7 @@ protected:
 
 private:
     bool m_stop = true;
+    RunBreath m_breath;
     QStringList m_startKeys;
     QString m_stopUpload, m_stopDelete;
     QPointer<QWidget> m_filters, m_progress;

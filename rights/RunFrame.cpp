@@ -1,5 +1,6 @@
 #include "rights/RunFrame.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 void RunFrame::Setup(const QList<QWidget *> &lock, QWidget *stop)
@@ -43,4 +44,13 @@ void RunFrame::End()
             m_lock.at(i)->setEnabled(m_wasEnabled.value(i, true));
     if (m_stop)
         m_stop->setVisible(false);
+}
+
+void RunBreath::Take()
+{
+    constexpr qint64 kMsBetween = 40;
+    if (m_since.isValid() && m_since.elapsed() < kMsBetween)
+        return;
+    QCoreApplication::processEvents();
+    m_since.start();
 }

@@ -8,6 +8,7 @@
 //     for (...) { if (!m_run.GoOn()) break; ... }
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 
@@ -38,4 +39,16 @@ private:
     QPointer<QWidget> m_stop;
     bool m_active = false;
     bool m_goOn = false;
+};
+
+// Lets a long run's window breathe (paint, take a Stop click) between its steps, at most every
+// few hundredths of a second: an exchange with a controller lets the window breathe while it
+// waits anyway, and handing events on after every exchange let the device library close its
+// idle port, so that each next exchange opened one anew.
+class RunBreath {
+public:
+    void Take();
+
+private:
+    QElapsedTimer m_since;
 };

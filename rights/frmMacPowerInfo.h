@@ -5,6 +5,7 @@
 
 #include "controllers/ControllerExchange.h"
 #include "rights/RightCommands.h"
+#include "rights/RunFrame.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,9 +27,9 @@ class frmMacPowerInfo : public QDialog {
 public:
     explicit frmMacPowerInfo(QWidget *parent = nullptr);
 
-    // One right to its controller ("1D", read back from MJ_MacPower) or off it ("1E"); true when
-    // the controller confirmed. The caption shows the upload's progress.
-    bool UpPower(const QString &doorId, const QString &cardNo, const QString &cardText, int total, int counter);
+    // One right as saved to its controller ("1D") or off it ("1E"); true when the controller
+    // confirmed. The caption shows the upload's progress.
+    bool UpPower(const PowerRow &right, const QString &cardText, int total, int counter);
     bool DelPower(const QString &doorId, const QString &cardNo, const QString &cardText);
 
     Q_INVOKABLE void cmdFind_Click();
@@ -68,11 +69,13 @@ private:
     using PairSender = std::function<bool(const QString &card, const QString &shown, const QString &door)>;
     bool ForEachPersonAndDoor(const QString &caption, const QString &failKey, const PairSender &send);
     int SelectedTimeId(bool *ok) const;
+    QStringList ChosenDoors() const;
     void SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom);
 
     ControllerExchange m_exchange;
     RightSender m_sender{m_exchange};
     bool m_running = false;
+    RunBreath m_breath;
     mutable QHash<QString, QString> m_texts;
 
     QLabel *Label1, *Label2, *Label4, *Label7, *Label9;

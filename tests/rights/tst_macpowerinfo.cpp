@@ -160,6 +160,19 @@ void TestMacPowerInfo::uploadSavesTheTriedPairs()
     QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
     disconnect(&w, &QWidget::windowTitleChanged, this, nullptr);
 
+    // The second pair never reaches the controller and No ends the run: the two pairs tried are
+    // saved (the failed one too), none after them.
+    ExecuteSql("delete from MJ_MacPower");
+    m_ctl->rights.clear();
+    m_ctl->faults.append(SimFault{SimFault::Lost, 0x1D, -1, 1});
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::No};
+    Click(&w, "cmdUpYes");
+    m_ctl->faults.clear();
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(Column("select cDoorId from MJ_MacPower order by cDoorId"), QStringList({"M0001-1", "M0001-2"}));
+    QCOMPARE(SimRights(m_ctl).size(), 1);
+
     // A save the database refuses (the third door's): the pairs saved before it in the same
     // transaction stay saved, that pair is not sent, and the run goes on after Yes.
     ExecuteSql("delete from MJ_MacPower");
