@@ -301,48 +301,19 @@ void frmLiftPowerInfo::cmdDelePower_Click()
 {
     if (IsRunning() || m_listSql.isEmpty() || Grid()->Rows() <= 1)
         return;
-    struct Ticked {
-        QString card, mac;
-    };
-    QList<Ticked> ticked;
-    for (int row : Grid()->TickedRows())
-        ticked.append({Grid()->TextMatrix(row, kCardKeyCol).trimmed(), Grid()->TextMatrix(row, kMacCol).trimmed()});
-    if (ticked.isEmpty()) {
-        Ui::MsgBox(Text(QStringLiteral("PowerSele")), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-        return;
-    }
-    int deleted = 0;
-    {
-        BeginAction(Action::Delete);
-        AtExit idle{[this] { EndAction(); }};
-        try {
-            for (const Ticked &t : ticked) {
-                if (!Yield())
-                    break;
-                const RightSend outcome = DelLiftPower(m_sender, t.mac, t.card, false);
-                if (outcome == RightSend::NoRight)
-                    continue;  // gone meanwhile: nothing to take off
-                if (outcome == RightSend::Sent) {
-                    if (DeleteLiftPower(t.mac, t.card))
-                        ++deleted;
-                    continue;
-                }
-                // No lift confirmed: the right stays in the table.
-                const QString which = QLatin1Char('[') + LiftCardShown(t.card) + QLatin1Char('-')
-                                      + ControllerAddressOfMac(t.mac).serial + QLatin1Char(']');
-                if (Ui::MsgBox(which + Text(QStringLiteral("DelePowerErr1")), PublicText("Error"), Ui::Icon::Exclamation,
-                               Ui::Buttons::YesNo, this)
-                    != Ui::Answer::Yes)
-                    break;
-            }
-        } catch (const RuntimeError &e) {
-            ShowErrorMessage(windowTitle(), QStringLiteral("cmdDelePower_Click"), e);
-            return;
-        }
-    }
-    Ui::MsgBox(Text(QStringLiteral("DelePowerOk")) + QLatin1Char('[') + QString::number(deleted) + QLatin1Char(']'),
-               PublicText("Success"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-    LoadData();
+    DeleteTickedRows(QStringLiteral("cmdDelePower_Click"), Ui::Icon::Exclamation, [this](const QStringList &row) {
+        const QString card = row.at(kCardKeyCol), mac = row.at(kMacCol);
+        const RightSend outcome = DelLiftPower(m_sender, mac, card, false);
+        if (outcome == RightSend::NoRight)
+            return RowDeletion::PassedOver;  // gone meanwhile: nothing to take off
+        // No lift confirmed: the right stays in the table.
+        if (outcome != RightSend::Sent)
+            return RowDeletion::NotConfirmed;
+        return DeleteLiftPower(mac, card) ? RowDeletion::Deleted : RowDeletion::PassedOver;
+    }, [this](const QStringList &row) {
+        return QLatin1Char('[') + LiftCardShown(row.at(kCardKeyCol)) + QLatin1Char('-')
+               + ControllerAddressOfMac(row.at(kMacCol)).serial + QLatin1Char(']') + Text(QStringLiteral("DelePowerErr1"));
+    });
 }
 
 void frmLiftPowerInfo::closeEvent(QCloseEvent *event)

@@ -1,5 +1,10 @@
 #include "rights/RightsListWindow.h"
 
+#include "core/ErrorReport.h"
+#include "core/LangText.h"
+#include "core/RuntimeError.h"
+#include "shell/CoolGrid.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -72,4 +77,50 @@ void RightsListWindow::EndAction()
         Command(key)->setEnabled(true);
     Command(m_stopUpload)->setEnabled(false);
     Command(m_stopDelete)->setEnabled(false);
+}
+
+void RightsListWindow::DeleteTickedRows(const QString &place, Ui::Icon doneIcon,
+                                        const std::function<RowDeletion(const QStringList &row)> &deleteRow,
+                                        const std::function<QString(const QStringList &row)> &askGoOn)
+{
+    const auto publicText = [](const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); };
+    CoolGrid *grid = Grid();
+    QList<QStringList> ticked;
+    for (int row : grid->TickedRows()) {
+        QStringList cells;
+        for (int c = 0; c < grid->Cols(); ++c)
+            cells << grid->TextMatrix(row, c).trimmed();
+        ticked.append(cells);
+    }
+    if (ticked.isEmpty()) {
+        Ui::MsgBox(Text(QStringLiteral("PowerSele")), publicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        return;
+    }
+    int deleted = 0;
+    {
+        BeginAction(Action::Delete);
+        struct Idle {
+            RightsListWindow *window;
+            ~Idle() { window->EndAction(); }
+        } idle{this};
+        try {
+            for (const QStringList &row : std::as_const(ticked)) {
+                if (!Yield())
+                    break;
+                const RowDeletion outcome = deleteRow(row);
+                if (outcome == RowDeletion::Deleted)
+                    ++deleted;
+                if (outcome != RowDeletion::NotConfirmed)
+                    continue;
+                if (Ui::MsgBox(askGoOn(row), publicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+                    break;
+            }
+        } catch (const RuntimeError &e) {
+            ShowErrorMessage(windowTitle(), place, e);
+            return;
+        }
+    }
+    Ui::MsgBox(Text(QStringLiteral("DelePowerOk")) + QLatin1Char('[') + QString::number(deleted) + QLatin1Char(']'),
+               publicText("Success"), doneIcon, Ui::Buttons::Ok, this);
+    LoadData();
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "controllers/ControllerExchange.h"
+#include "platform/Ui.h"
 #include "records/BoundListWindow.h"
 #include "rights/RightCommands.h"
 #include "rights/RunFrame.h"
@@ -40,6 +41,17 @@ protected:
     void EndAction();
     // Lets the window breathe; false once Stop was asked.
     bool Yield();
+
+    // What became of one ticked row in a deletion run.
+    enum class RowDeletion { Deleted, PassedOver, NotConfirmed };
+    // Deletes the ticked rows as they stand when it starts (ticks changed during the run change
+    // nothing): "PowerSele" when none is ticked; each row's texts (by grid column, trimmed) go to
+    // `deleteRow`; after a row no controller confirmed, the question `askGoOn` gives for it (Yes
+    // goes on); Stop ends the run. The end counts the deleted rows ("DelePowerOk[n]", with
+    // `doneIcon`) and reads the list again; an error is reported under `place`.
+    void DeleteTickedRows(const QString &place, Ui::Icon doneIcon,
+                          const std::function<RowDeletion(const QStringList &row)> &deleteRow,
+                          const std::function<QString(const QStringList &row)> &askGoOn);
 
     ControllerExchange m_exchange;
     RightSender m_sender{m_exchange};

@@ -291,54 +291,24 @@ void frmMacPower::cmdDelete_Click()
 {
     if (IsRunning() || m_listSql.isEmpty() || Grid()->Rows() <= 1)
         return;
-    // The ticked rows as they stand now; ticks changed during the run change nothing.
-    struct Ticked {
-        QString card, door, shownCard, doorName;
-    };
-    QList<Ticked> ticked;
-    for (int row : Grid()->TickedRows())
-        ticked.append({Grid()->TextMatrix(row, kCardKeyCol).trimmed(), Grid()->TextMatrix(row, kDoorKeyCol).trimmed(),
-                       Grid()->TextMatrix(row, 3).trimmed(), Grid()->TextMatrix(row, 4).trimmed()});
-    if (ticked.isEmpty()) {
-        Ui::MsgBox(Text(QStringLiteral("PowerSele")), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-        return;
-    }
-    int deleted = 0;
-    {
-        BeginAction(Action::Delete);
-        AtExit idle{[this] { EndAction(); }};
-        const QString remove = QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?");
-        try {
-            for (const Ticked &t : ticked) {
-                if (!Yield())
-                    break;
-                // A door without a controller row has nothing to take off: the row alone goes.
-                if (ControllerAddressOfDoor(t.door).macId.isEmpty()) {
-                    ExecuteSql(remove, {t.card, t.door});
-                    continue;
-                }
-                const QString which = QLatin1Char('[') + t.shownCard + QLatin1Char('-') + t.doorName + QLatin1Char(']');
-                if (m_sender.DelPower(t.door, t.card) == RightSend::Sent) {
-                    ExecuteSql(remove, {t.card, t.door});
-                    if (gLastSqlOk) {
-                        WriteLog(Text(QStringLiteral("DelePower")) + which);
-                        ++deleted;
-                    }
-                    continue;
-                }
-                if (Ui::MsgBox(which + QStringLiteral("\r\n") + Text(QStringLiteral("DelePowerErr")), PublicText("Error"),
-                               Ui::Icon::Exclamation, Ui::Buttons::YesNo, this)
-                    != Ui::Answer::Yes)
-                    break;
-            }
-        } catch (const RuntimeError &e) {
-            ShowErrorMessage(windowTitle(), QStringLiteral("cmdDelete_Click"), e);
-            return;
+    // The card as shown and the door's name, for the log and the question.
+    const auto which = [](const QStringList &row) { return QLatin1Char('[') + row.at(3) + QLatin1Char('-') + row.at(4) + QLatin1Char(']'); };
+    const QString remove = QStringLiteral("delete from MJ_MacPower where cCardNo=? and cDoorId=?");
+    DeleteTickedRows(QStringLiteral("cmdDelete_Click"), Ui::Icon::Information, [&](const QStringList &row) {
+        const QString card = row.at(kCardKeyCol), door = row.at(kDoorKeyCol);
+        // A door without a controller row has nothing to take off: the row alone goes.
+        if (ControllerAddressOfDoor(door).macId.isEmpty()) {
+            ExecuteSql(remove, {card, door});
+            return RowDeletion::PassedOver;
         }
-    }
-    Ui::MsgBox(Text(QStringLiteral("DelePowerOk")) + QLatin1Char('[') + QString::number(deleted) + QLatin1Char(']'),
-               PublicText("Success"), Ui::Icon::Information, Ui::Buttons::Ok, this);
-    LoadData();
+        if (m_sender.DelPower(door, card) != RightSend::Sent)
+            return RowDeletion::NotConfirmed;
+        ExecuteSql(remove, {card, door});
+        if (!gLastSqlOk)
+            return RowDeletion::PassedOver;
+        WriteLog(Text(QStringLiteral("DelePower")) + which(row));
+        return RowDeletion::Deleted;
+    }, [&](const QStringList &row) { return which(row) + QStringLiteral("\r\n") + Text(QStringLiteral("DelePowerErr")); });
 }
 
 void frmMacPower::closeEvent(QCloseEvent *event)
