@@ -1,14 +1,15 @@
 #include "core/LocalZone.h"
 
 #include <QFileInfo>
-#include <cstdlib>
+#include <QtGlobal>
 #include <ctime>
 
 void KeepLocalZoneRead()
 {
-    const char *tz = std::getenv("TZ");
-    if (tz || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
         return;
-    ::setenv("TZ", ":/etc/localtime", 0);
+    // Qt's own environment calls take the lock its other threads (a test watchdog) read under;
+    // a bare setenv can move the environment while such a thread walks it.
+    qputenv("TZ", ":/etc/localtime");
     ::tzset();
 }
