@@ -20,8 +20,27 @@
 #include "TestApp.h"
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <memory>
+
+class BulkWriter;
+class ListWindow;
+
+// A list's Find timed: until its first screen is shown, then until the status bar holds the count.
+struct FindTimes {
+    double firstScreen = 0, counted = 0;
+    QString count; // the status bar's text
+};
+
+// A statement read by a plain forward-only query: the baseline of a list's first screen and count.
+struct PlainRead {
+    double firstRow = 0, firstThousand = 0, all = 0;
+    qint64 rows = 0;
+    QString error;
+    // "baseline plain forward-only query of the same statement: first row ..., all N rows ..."
+    QString Line() const;
+};
 
 class BenchEngine {
 public:
@@ -44,6 +63,10 @@ public:
     // One line: "[engine] text".
     void Print(const QString &text) const;
 
+    // Runs `w`'s Find, timed as FindTimes says (waiting a minute at most for the count), and
+    // prints "<what>: first screen ... count ... shown after ..." with the targets 0.5 s and 2 s.
+    FindTimes TimeFind(const QString &what, ListWindow &w) const;
+
 private:
     TestApp::Engine m_kind;
     std::unique_ptr<TestApp> m_app;
@@ -52,6 +75,16 @@ private:
 // Runs `body` on the embedded engine, then on the server, or says why the server is passed over.
 // Returns the program's exit code.
 int RunOnEachEngine(const std::function<void(BenchEngine &)> &body);
+// The same on the engines `which` names ("sqlite", "postgres", anything else both); the exit code
+// is 2 when any body returns false.
+int RunOnEngines(const QString &which, const std::function<bool(BenchEngine &)> &body);
+
+// `sql` with `params` bound, read forward only on the shared connection, timed.
+PlainRead ReadPlain(const QString &sql, const QVariantList &params = {});
+
+// `count` canteen doors M0001-1, M0002-1, ... ("Canteen M0001"), each with reader 1 in (and
+// reader 2 out when `outReaders`), reader 1 a meal reader.
+void AddCanteens(BulkWriter &writer, int count, bool outReaders);
 
 // The command line's argument `index` as a number, or `fallback` when it is not given.
 int BenchArg(int argc, char **argv, int index, int fallback);

@@ -9,7 +9,7 @@
 //   insert, each statement committed by itself.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_attendancereports
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "attendance/AttendanceWindows.h"
 #include "attendance/frmSignCardInfo.h"
@@ -22,7 +22,6 @@
 #include "core/WorkstationClock.h"
 #include "records/RecordFilterPanel.h"
 #include "shell/CoolGrid.h"
-#include "shell/StatusPanels.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -30,9 +29,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <cstdio>
 
 namespace {
 constexpr int kEmployees = 5000;
@@ -43,7 +39,6 @@ constexpr int kSignEmployees = 300;
 const QDate kFirst(2024, 1, 1);
 const QDate kLast = kFirst.addDays(kDays - 1);
 
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 
 QString Seconds(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
 
@@ -101,48 +96,7 @@ bool Fill(QString *error)
     return true;
 }
 
-// The same statement and values read by a plain forward-only query: first row, 1,000 rows, all.
-QString Baseline(const QString &sql, const QVariantList &params)
-{
-    QElapsedTimer t;
-    t.start();
-    double firstRow = 0, firstThousand = 0;
-    qint64 read = 0;
-    QSqlQuery q(SharedDb());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : params)
-        q.addBindValue(BindableValue(v));
-    if (!q.exec())
-        return QStringLiteral("baseline failed: ") + q.lastError().text();
-    while (q.next()) {
-        ++read;
-        if (read == 1)
-            firstRow = t.nsecsElapsed() / 1e9;
-        if (read == 1000)
-            firstThousand = t.nsecsElapsed() / 1e9;
-    }
-    return QStringLiteral("baseline plain forward-only query of the same statement: first row %1, 1,000 rows %2, all %3 rows %4")
-        .arg(Seconds(firstRow), Seconds(firstThousand)).arg(read).arg(Seconds(t.nsecsElapsed() / 1e9));
-}
-
-// Find until the first screen, then until the status bar holds the count.
-void TimeFind(const char *engine, const char *what, ListWindow &w)
-{
-    SetStatusPanelText(2, QString());
-    QElapsedTimer t;
-    t.start();
-    w.RunCommand(QStringLiteral("cmdFind"));
-    const double first = t.nsecsElapsed() / 1e9;
-    while (StatusPanelText(2).isEmpty() && t.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    const double counted = t.nsecsElapsed() / 1e9;
-    Print(engine, QStringLiteral("%1: first screen %2 (target under 0.5 s: %3), count \"%4\" shown after %5 (target under 2 s: %6)")
-                      .arg(QLatin1String(what), Seconds(first), first < 0.5 ? QStringLiteral("met") : QStringLiteral("missed"),
-                           StatusPanelText(2), Seconds(counted), counted < 2 ? QStringLiteral("met") : QStringLiteral("missed")));
-}
-
-void DailyReport(const char *engine)
+void DailyReport(const BenchEngine &bench)
 {
     WriteSetting(QStringLiteral("MoreShift"), QStringLiteral("Display"), QStringLiteral("0"));
     ExecuteSql(QStringLiteral("insert into shifts(CardType) values(2)"));
@@ -151,11 +105,11 @@ void DailyReport(const char *engine)
     w.show();
     w.txtBeginDate->setDate(kFirst);
     w.txtEndDate->setDate(kLast);
-    TimeFind(engine, "daily report over 1,825,000 day rows", w);
-    Print(engine, QStringLiteral("    ") + Baseline(gListSql, {kFirst, kLast}));
+    bench.TimeFind(QStringLiteral("daily report over 1,825,000 day rows"), w);
+    bench.Print(QStringLiteral("    ") + ReadPlain(gListSql, {kFirst, kLast}).Line());
 }
 
-void SwipeReport(const char *engine)
+void SwipeReport(const BenchEngine &bench)
 {
     frmViewReport w;
     w.resize(1200, 800);
@@ -168,15 +122,15 @@ void SwipeReport(const char *engine)
         for (int i : {1, 2, 3})
             w.listAllReader->item(i)->setCheckState(Qt::Checked);
     }
-    TimeFind(engine, "swipe report over 1,000,000 records, 3 readers ticked", w);
+    bench.TimeFind(QStringLiteral("swipe report over 1,000,000 records, 3 readers ticked"), w);
     const QVariantList params{QStringLiteral("M0001-1"), 1,  QStringLiteral("M0001-1"),       2,
                               QStringLiteral("M0002-1"), 1,  QDateTime(kFirst, QTime(0, 0)), QDateTime(kLast.addDays(1), QTime(0, 0))};
-    Print(engine, QStringLiteral("    ") + Baseline(gListSql, params));
+    bench.Print(QStringLiteral("    ") + ReadPlain(gListSql, params).Line());
 }
 
 qint64 SignCardRows() { return ExecuteSql(QStringLiteral("select count(*) from SignCard")).Value(0).toLongLong(); }
 
-void SignCardSave(const char *engine)
+void SignCardSave(const BenchEngine &bench)
 {
     const QDate first(2024, 12, 1), last = first.addDays(kSignDays - 1);
     frmSignCardInfo w;
@@ -206,47 +160,30 @@ void SignCardSave(const char *engine)
             ExecuteSql(insert, {GetNextCode(QStringLiteral("prcSigncardInfoId"), WorkstationToday()), Employee(e), moment});
     }
     const double base = t.nsecsElapsed() / 1e9;
-    Print(engine, QStringLiteral("sign-card save, %1 days x %2 employees: %3 rows in %4 (target under 1 s: %5)")
-                      .arg(kSignDays).arg(kSignEmployees).arg(stored).arg(Seconds(ours), ours < 1 ? QStringLiteral("met") : QStringLiteral("missed")));
-    Print(engine, QStringLiteral("    baseline row at a time (moment or number query, then the insert, each committed): %1 rows in %2")
-                      .arg(SignCardRows()).arg(Seconds(base)));
+    bench.Print(QStringLiteral("sign-card save, %1 days x %2 employees: %3 rows in %4 (%5)")
+                    .arg(kSignDays).arg(kSignEmployees).arg(stored).arg(Seconds(ours), UnderTarget(ours, 1)));
+    bench.Print(QStringLiteral("    baseline row at a time (moment or number query, then the insert, each committed): %1 rows in %2")
+                    .arg(SignCardRows()).arg(Seconds(base)));
 }
 
-void RunEngine(TestApp::Engine kind)
+void RunEngine(BenchEngine &bench)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    if (!bench.Open(QStringLiteral("23=111111/33=111111/35=111111"))
+        || !bench.Fill(Fill, [] {
+               return QStringLiteral("%1 employees, %2 day rows, %3 records").arg(kEmployees).arg(kEmployees * kDays).arg(kRecords);
+           }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("23=111111/33=111111/35=111111"));
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    if (!Fill(&error)) {
-        Print(engine, QStringLiteral("fill failed: ") + error);
-        return;
-    }
-    Print(engine, QStringLiteral("filled %1 employees, %2 day rows, %3 records in %4")
-                      .arg(kEmployees).arg(kEmployees * kDays).arg(kRecords).arg(Seconds(t.nsecsElapsed() / 1e9)));
-    DailyReport(engine);
-    SwipeReport(engine);
-    if (kind == TestApp::Engine::SQLite)
-        SignCardSave(engine);
+    DailyReport(bench);
+    SwipeReport(bench);
+    if (!bench.IsServer())
+        SignCardSave(bench);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
     RegisterAttendanceWindows();
     SetWorkstationClock(QDateTime(QDate(2024, 12, 31), QTime(9, 0)));
-    RunEngine(TestApp::Engine::SQLite);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    return RunOnEachEngine(RunEngine);
 }

@@ -13,13 +13,10 @@
 #include "meals/MealsWindows.h"
 #include "meals/frmMealReport.h"
 #include "shell/ShellWindows.h"
-#include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
-#include <QSqlQuery>
 
 namespace {
 constexpr int kMealsEach = 200;
@@ -29,12 +26,7 @@ bool Fill(int employees, QString *error)
 {
     BulkWriter writer;
     writer.Run(QStringLiteral("insert into Depart(vDepart) values('Staff')"));
-    for (int m = 1; m <= 4; ++m) {
-        const QString mac = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
-        writer.Run(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {mac, mac + "-1", "Canteen " + mac});
-        writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact) values(?,?,1,'In')"), {mac, mac + "-1"});
-        writer.Run(QStringLiteral("insert into MealReader(cMacId,cReaderId) values(?,1)"), {mac});
-    }
+    AddCanteens(writer, 4, false);
     const char *names[] = {"Breakfast", "Lunch", "Supper", "Night snack"};
     for (int k = 2; k <= 5; ++k)
         writer.Run(QStringLiteral("insert into MealSetting(cId,cValue,BeginTime,EndTime,cParameter,cUnit) values(?,1,'00:00','23:59',?,?)"),
@@ -74,43 +66,10 @@ void RunEngine(BenchEngine &bench, int employees)
     frmMealReport report;
     report.Frame1->txtBeginDate->setDate(kFirst);
     report.Frame1->txtEndDate->setDate(kFirst.addDays(kMealsEach / 2));
-    SetStatusPanelText(2, QString());
-    QElapsedTimer t;
-    t.start();
-    report.RunCommand(QStringLiteral("cmdFind"));
-    const double firstScreen = t.nsecsElapsed() / 1e9;
-    while (StatusPanelText(2).isEmpty() && t.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    const double counted = t.nsecsElapsed() / 1e9;
-    const QString shown = StatusPanelText(2);
-
+    bench.TimeFind(QStringLiteral("detail report over %1 meal rows").arg(rows), report);
     // Baseline: the same statement and values, read forward only.
-    const QString sql = gListSql;
     const QVariantList params{QDateTime(kFirst, QTime(0, 0)), QDateTime(kFirst.addDays(kMealsEach / 2 + 1), QTime(0, 0))};
-    double firstRow = 0, firstThousand = 0;
-    qint64 read = 0;
-    t.restart();
-    {
-        QSqlQuery q(SharedDb());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (const QVariant &v : params)
-            q.addBindValue(BindableValue(v));
-        q.exec();
-        while (q.next()) {
-            ++read;
-            if (read == 1)
-                firstRow = t.nsecsElapsed() / 1e9;
-            if (read == 1000)
-                firstThousand = t.nsecsElapsed() / 1e9;
-        }
-    }
-    const double plain = t.nsecsElapsed() / 1e9;
-    bench.Print(QStringLiteral("detail report over %1 meal rows: first screen %2 s (%3), count \"%4\" shown after %5 s (%6)")
-                    .arg(rows).arg(firstScreen, 0, 'f', 3).arg(UnderTarget(firstScreen, 0.5)).arg(shown)
-                    .arg(counted, 0, 'f', 3).arg(UnderTarget(counted, 2)));
-    bench.Print(QStringLiteral("    baseline plain forward-only query of the same statement: first row %1 s, 1,000 rows %2 s, all %3 rows %4 s")
-                    .arg(firstRow, 0, 'f', 3).arg(firstThousand, 0, 'f', 3).arg(read).arg(plain, 0, 'f', 3));
+    bench.Print(QStringLiteral("    ") + ReadPlain(gListSql, params).Line());
 }
 } // namespace
 

@@ -33,13 +33,7 @@ bool Fill(int employees, QString *error)
 {
     BulkWriter writer;
     writer.Run(QStringLiteral("insert into Depart(vDepart) values('Staff')"));
-    for (int m = 1; m <= 2; ++m) {
-        const QString mac = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
-        writer.Run(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {mac, mac + "-1", "Canteen " + mac});
-        writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact) values(?,?,1,'In')"), {mac, mac + "-1"});
-        writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact) values(?,?,2,'Out')"), {mac, mac + "-1"});
-        writer.Run(QStringLiteral("insert into MealReader(cMacId,cReaderId) values(?,1)"), {mac});
-    }
+    AddCanteens(writer, 2, true);
     writer.Run(QStringLiteral("insert into MealSetting(cId,cValue,cParameter) values(1,0,60)"));
     const char *periods[4][2] = {{"04:00", "11:59"}, {"12:00", "15:59"}, {"16:00", "21:59"}, {"22:00", "03:59"}};
     for (int k = 0; k < 4; ++k)

@@ -6,7 +6,7 @@
 // screen (target under 0.5 s) beside a plain query of the same rows.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_patrol [guards]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
@@ -23,14 +23,11 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <cstdio>
 
 namespace {
 constexpr int kSampled = 20, kStops = 10, kRecordsPerGuard = 10000;
 const QDate kFirst(2024, 3, 1), kLast(2024, 3, 31);
 
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
 QString Guard(int i) { return QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0')); }
 QString Card(int i) { return QStringLiteral("%1").arg(0x100000 + i, 8, 16, QLatin1Char('0')).toUpper(); }
 
@@ -137,27 +134,21 @@ bool FillYear(int guards, QString *error)
     return true;
 }
 
-void RunEngine(TestApp::Engine kind, int guards)
+void RunEngine(BenchEngine &bench, int guards)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    qint64 records = 0;
+    if (!bench.Open(QStringLiteral("48=111111/49=111111"))
+        || !bench.Fill([&](QString *error) { return Fill(guards, error); },
+                       [&] {
+                           records = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toLongLong();
+                           return QStringLiteral("%1 guards, %2 records").arg(guards).arg(records);
+                       }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("48=111111/49=111111"));
     QString error;
     QElapsedTimer t;
-    t.start();
-    if (!Fill(guards, &error)) {
-        Print(engine, error);
-        return;
-    }
-    const qint64 records = ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Value(0).toLongLong();
-    Print(engine, QStringLiteral("filled %1 guards, %2 records in %3 s").arg(guards).arg(records).arg(t.elapsed() / 1000.0, 0, 'f', 1));
 
     // Baseline: the statement-per-checkpoint road on the first guards.
-    t.restart();
+    t.start();
     for (int i = 0; i < kSampled; ++i)
         StatementRoad(Guard(i));
     const double perGuardStatements = t.elapsed() / 1000.0 / kSampled;
@@ -172,15 +163,15 @@ void RunEngine(TestApp::Engine kind, int guards)
     w.findChild<QPushButton *>(QStringLiteral("cmdSubmit"))->click();
     const double run = t.elapsed() / 1000.0;
     const qint64 rows = ExecuteSql(QStringLiteral("select count(*) from PatrolReportDetail")).Value(0).toLongLong();
-    Print(engine, QStringLiteral("calculation of %1 guards x 31 days x %2 checkpoints over %3 records (%4 detail rows): %5 s (target under 20 s: %6), %7 ms a guard")
-                      .arg(guards).arg(kStops).arg(records).arg(rows).arg(run, 0, 'f', 2).arg(run < 20 ? "met" : "missed")
-                      .arg(run * 1000 / guards, 0, 'f', 1));
-    Print(engine, QStringLiteral("    baseline statement per checkpoint, %1 guards: %2 ms a guard (%3x the run's)")
-                      .arg(kSampled).arg(perGuardStatements * 1000, 0, 'f', 1).arg(perGuardStatements * guards / qMax(run, 0.001), 0, 'f', 1));
+    bench.Print(QStringLiteral("calculation of %1 guards x 31 days x %2 checkpoints over %3 records (%4 detail rows): %5 s (%6), %7 ms a guard")
+                    .arg(guards).arg(kStops).arg(records).arg(rows).arg(run, 0, 'f', 2).arg(UnderTarget(run, 20))
+                    .arg(run * 1000 / guards, 0, 'f', 1));
+    bench.Print(QStringLiteral("    baseline statement per checkpoint, %1 guards: %2 ms a guard (%3 the run's)")
+                    .arg(kSampled).arg(perGuardStatements * 1000, 0, 'f', 1).arg(Times(perGuardStatements * guards, run)));
 
     // The detail report over a year of rows.
     if (!FillYear(guards, &error)) {
-        Print(engine, error);
+        bench.Print(error);
         return;
     }
     // The year's rows come from runs, each of which leaves the server fresh statistics.
@@ -188,34 +179,8 @@ void RunEngine(TestApp::Engine kind, int guards)
     frmPatrolReport report;
     report.txtBeginDate->setDate(QDate(2024, 1, 1));
     report.txtEndDate->setDate(QDate(2024, 12, 31));
-    t.restart();
-    report.RunCommand(QStringLiteral("cmdFind"));
-    const double firstScreen = t.elapsed() / 1000.0;
-    const qint64 shownRows = report.Grid()->Rows() - 1;
-    QCoreApplication::processEvents(); // the count follows the first screen
-    const double counted = t.elapsed() / 1000.0;
-    const QString sql = gListSql;
-    QVariantList params{QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")};
-    t.restart();
-    qint64 read = 0;
-    double firstRow = 0;
-    {
-        QSqlQuery q(SharedDb());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (const QVariant &v : params)
-            q.addBindValue(v);
-        q.exec();
-        while (q.next()) {
-            if (read++ == 0)
-                firstRow = t.elapsed() / 1000.0;
-        }
-    }
-    const double plain = t.elapsed() / 1000.0;
-    Print(engine, QStringLiteral("detail report over %1 rows: first screen (%2 rows) %3 s (target under 0.5 s: %4), count shown at %5 s")
-                      .arg(read).arg(shownRows).arg(firstScreen, 0, 'f', 3).arg(firstScreen < 0.5 ? "met" : "missed")
-                      .arg(counted, 0, 'f', 3));
-    Print(engine, QStringLiteral("    baseline plain query of the same rows: first row %1 s, all rows %2 s").arg(firstRow, 0, 'f', 3).arg(plain, 0, 'f', 3));
+    bench.TimeFind(QStringLiteral("detail report over %1 rows").arg(qint64(guards) * 365 * kStops), report);
+    bench.Print(QStringLiteral("    ") + ReadPlain(gListSql, {QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")}).Line());
     SetWorkstationClock(QDateTime());
 }
 } // namespace
@@ -223,14 +188,8 @@ void RunEngine(TestApp::Engine kind, int guards)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int guards = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int guards = BenchArg(argc, argv, 1, 200);
     RegisterShellWindows();
     RegisterPatrolWindows();
-    RunEngine(TestApp::Engine::SQLite, guards);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, guards);
-    else
-        std::printf("[postgres] skipped: set VELMORA_TEST_PG_HOST and the other VELMORA_TEST_PG_* values\n");
-    return 0;
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, guards); });
 }
