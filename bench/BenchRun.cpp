@@ -43,6 +43,11 @@ bool BenchEngine::Fill(const std::function<bool(QString *)> &fill, const std::fu
 
 void BenchEngine::Print(const QString &text) const { std::printf("[%s] %s\n", Name(), qPrintable(text)); }
 
+void BenchEngine::PrintBeside(const QString &what, double seconds, double baseline, double target) const
+{
+    Print(QStringLiteral("%1: %2 (%3), baseline %4").arg(what, Seconds(seconds), UnderTarget(seconds, target), Seconds(baseline)));
+}
+
 FindTimes BenchEngine::TimeFind(const QString &what, ListWindow &w) const
 {
     FindTimes times;

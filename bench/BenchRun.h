@@ -63,6 +63,9 @@ public:
     // One line: "[engine] text".
     void Print(const QString &text) const;
 
+    // One timed figure beside its baseline: "<what>: 0.123 s (target under 1 s: met), baseline 0.045 s".
+    void PrintBeside(const QString &what, double seconds, double baseline, double target) const;
+
     // Runs `w`'s Find, timed as FindTimes says (waiting a minute at most for the count), and
     // prints "<what>: first screen ... count ... shown after ..." with the targets 0.5 s and 2 s.
     FindTimes TimeFind(const QString &what, ListWindow &w) const;

@@ -7,7 +7,7 @@
 // Figures: the search list filled with every employee (baseline: the same query read straight
 // through the connection), and that list sorted by a column header (baseline: the same texts
 // sorted in memory).
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/Database.h"
 #include "doors/CardChooser.h"
@@ -18,21 +18,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-QString Sec(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
-
-void Row(const char *what, double ours, double baseline, const char *target)
-{
-    std::printf("  %-40s %10s   baseline %10s   %s\n", what, qPrintable(Sec(ours)), qPrintable(Sec(baseline)), target);
-}
-
-void Fill(int employees)
+bool Fill(int employees, QString *error)
 {
     QSqlDatabase db = SharedDb();
     db.transaction();
@@ -47,20 +40,21 @@ void Fill(int employees)
         q.addBindValue(QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')));
         q.addBindValue(QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
         q.addBindValue(QStringLiteral("Dept %1").arg(i % 50 + 1));
-        q.exec();
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
     }
-    db.commit();
+    return db.commit();
 }
 
-void Run(TestApp::Engine engine, int employees)
+void Run(BenchEngine &bench, int employees)
 {
-    TestApp app(engine);
-    if (!app.ok()) {
-        std::printf("%s: %s\n", engine == TestApp::Engine::SQLite ? "sqlite" : "postgres", qPrintable(app.error()));
+    if (!bench.Open(QString())
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] { return QStringLiteral("%1 employees with cards").arg(employees); }))
         return;
-    }
-    Fill(employees);
-    std::printf("%s, %d employees\n", engine == TestApp::Engine::SQLite ? "SQLite" : "PostgreSQL", employees);
 
     frmCardsInfo window;
     window.resize(1000, 700);
@@ -79,7 +73,7 @@ void Run(TestApp::Engine engine, int employees)
     QCoreApplication::processEvents();
     const double listing = t.nsecsElapsed() / 1e9;
     if (list->topLevelItemCount() != employees)
-        std::printf("  (the list holds %d rows)\n", list->topLevelItemCount());
+        bench.Print(QStringLiteral("    (the list holds %1 rows)").arg(list->topLevelItemCount()));
 
     t.restart();
     QSqlQuery q(SharedDb());
@@ -89,7 +83,7 @@ void Run(TestApp::Engine engine, int employees)
     while (q.next())
         names << q.value(2).toString();
     const double readBase = t.nsecsElapsed() / 1e9;
-    Row("search list of every employee", listing, readBase, "target < 1 s");
+    bench.PrintBeside(QStringLiteral("search list of every employee"), listing, readBase, 1);
 
     t.restart();
     emit list->header()->sectionClicked(2);
@@ -98,12 +92,12 @@ void Run(TestApp::Engine engine, int employees)
     t.restart();
     std::sort(names.begin(), names.end());
     const double sortBase = t.nsecsElapsed() / 1e9;
-    Row("search list sorted by name", sorting, sortBase, "target < 1 s");
+    bench.PrintBeside(QStringLiteral("search list sorted by name"), sorting, sortBase, 1);
 
     t.restart();
     emit list->header()->sectionClicked(2);
     QCoreApplication::processEvents();
-    Row("sorted again, descending", t.nsecsElapsed() / 1e9, sortBase, "target < 1 s");
+    bench.PrintBeside(QStringLiteral("sorted again, descending"), t.nsecsElapsed() / 1e9, sortBase, 1);
 }
 
 } // namespace
@@ -111,9 +105,6 @@ void Run(TestApp::Engine engine, int employees)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
-    Run(TestApp::Engine::SQLite, employees);
-    if (TestApp::ServerAvailable())
-        Run(TestApp::Engine::PostgreSQL, employees);
-    return 0;
+    const int employees = BenchArg(argc, argv, 1, 20000);
+    return RunOnEachEngine([&](BenchEngine &bench) { Run(bench, employees); });
 }

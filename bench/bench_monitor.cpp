@@ -5,7 +5,7 @@
 // same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
 // (quick: the first figure only)
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "controllers/ControllerRegister.h"
 #include "core/Database.h"
@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
-#include <cstdio>
 
 namespace {
 constexpr quint16 kPort = 47990;
@@ -133,32 +132,26 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     return run;
 }
 
-void Line(const char *what, const Run &run, double base)
+void Line(const BenchEngine &bench, const char *what, const Run &run, double base)
 {
-    std::printf("%-32s %5d of %5d stored, %5d shown %8.0f events/s   baseline %8.0f reads/s (%3.0f%%)   longest probe gap %4lld ms\n",
-                what, run.stored, run.expected, run.shown, run.rate, base, base > 0 ? 100 * run.rate / base : 0.0,
-                static_cast<long long>(run.longestGap));
+    bench.Print(QString::asprintf("%-24s %5d of %5d stored, %5d shown %8.0f events/s   baseline %8.0f reads/s (%3.0f%%)   longest probe gap %4lld ms",
+                                  what, run.stored, run.expected, run.shown, run.rate, base, base > 0 ? 100 * run.rate / base : 0.0,
+                                  static_cast<long long>(run.longestGap)));
 }
 
 // Builds the register of `count` controllers on the engine and runs the three figures (or only
 // the first when `quick`).
-bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
+bool RunEngine(BenchEngine &bench, int count, int records, bool quick)
 {
-    TestApp app(engine);
-    const char *name = engine == TestApp::Engine::SQLite ? "embedded (SQLite)" : "server (PostgreSQL)";
-    if (!app.ok()) {
-        std::printf("%s: %s\n", name, qPrintable(app.error()));
+    if (!bench.Open(QStringLiteral("16=111111")))
         return false;
-    }
-    std::printf("%s\n", name);
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("16=111111"));
     ShellHooks().startup = [] {};
     Simulator sim;
     QList<SqlStatement> rows;
     rows.append({QStringLiteral("insert into LayerInfo(vLayerId,vLayerName,vUperLayerId) values('Site','Site','')"), {}});
     for (int i = 0; i < count; ++i) {
         if (!sim.addUdpController(1, i + 1, QHostAddress(AddressOf(i)), kPort)) {
-            std::printf("bench_monitor: cannot bind %s\n", qPrintable(AddressOf(i)));
+            bench.Print(QStringLiteral("cannot bind ") + AddressOf(i));
             return false;
         }
         const QString id = QStringLiteral("M%1").arg(i + 1, 4, 10, QLatin1Char('0'));
@@ -169,25 +162,28 @@ bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
     }
     rows.append({QStringLiteral("delete from LayerDoorInfo"), {}});
     rows.append({QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) select 'Site',cDoorId from MJ_DoorInfo"), {}});
-    if (!ExecuteBatch(rows))
+    QString error;
+    if (!ExecuteBatch(rows, &error)) {
+        bench.Print(error);
         return false;
+    }
 
     int answered = 0;
     const Run fast = MonitorRun(sim, records, 0, 120000, {});
     const double bare = BareRate(count, count * records, 0, &answered);
-    std::printf("bare loop: %d of %d \"20\" exchanges answered\n", answered, count * records);
-    Line("monitor, pause 0", fast, bare);
+    bench.Print(QStringLiteral("bare loop: %1 of %2 \"20\" exchanges answered").arg(answered).arg(count * records));
+    Line(bench, "monitor, pause 0", fast, bare);
     if (quick)
         return fast.finished && fast.stored == fast.expected;
 
     const int slowRecords = qMax(1, records / 10);
     const Run slow = MonitorRun(sim, slowRecords, 50, 120000, {});
     const double bareSlow = BareRate(count, count * slowRecords, 50, &answered);
-    Line("monitor, pause 50 ms", slow, bareSlow);
+    Line(bench, "monitor, pause 50 ms", slow, bareSlow);
 
     sim.controllers().first()->faults.append(SimFault{});
     const Run silent = MonitorRun(sim, records, 0, 120000, {0});
-    Line("monitor, 1 of 50 silent", silent, bare);
+    Line(bench, "monitor, 1 of 50 silent", silent, bare);
     return fast.finished && fast.stored == fast.expected && slow.stored == slow.expected && silent.stored == silent.expected;
 }
 } // namespace
@@ -195,19 +191,9 @@ bool RunEngine(TestApp::Engine engine, int count, int records, bool quick)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a pipe
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
-    const int records = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100;
+    const int count = BenchArg(argc, argv, 1, 50);
+    const int records = BenchArg(argc, argv, 2, 100);
     const QString engines = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("both");
     const bool quick = argc > 4 && QString::fromLocal8Bit(argv[4]) == QLatin1String("quick");
-    bool ok = true;
-    if (engines != QLatin1String("postgres"))
-        ok = RunEngine(TestApp::Engine::SQLite, count, records, quick) && ok;
-    if (engines != QLatin1String("sqlite")) {
-        if (TestApp::ServerAvailable())
-            ok = RunEngine(TestApp::Engine::PostgreSQL, count, records, quick) && ok;
-        else
-            std::printf("server engine: the PostgreSQL test cluster is not running\n");
-    }
-    return ok ? 0 : 2;
+    return RunOnEngines(engines, [&](BenchEngine &bench) { return RunEngine(bench, count, records, quick); });
 }

@@ -6,7 +6,7 @@
 //
 // Figures: employee list first screen and full count, tick all, quick-find first list, chooser
 // opening.
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -18,39 +18,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
-#include <cstdio>
 
 namespace {
 
-QString Sec(double s) { return QString::number(s, 'f', 3) + QStringLiteral(" s"); }
-
-void Row(const char *what, double ours, double baseline, const char *target)
-{
-    std::printf("  %-36s %10s   baseline %10s   %s\n", what, qPrintable(Sec(ours)), qPrintable(Sec(baseline)), target);
-}
-
-// Reading every row of `sql` straight through the shared connection.
-double Baseline(const QString &sql)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(SharedDb());
-    q.setForwardOnly(true);
-    q.exec(sql);
-    while (q.next())
-        q.value(0);
-    return t.nsecsElapsed() / 1e9;
-}
-
-void Fill(int employees)
+bool Fill(int employees, QString *error)
 {
     QList<SqlStatement> departs;
     departs.append({QStringLiteral("insert into Depart values('Company','')"), {}});
     for (int d = 1; d <= 50; ++d)
         departs.append({QStringLiteral("insert into Depart values(?,'Company')"), {QStringLiteral("Dept %1").arg(d)}});
-    ExecuteBatch(departs);
+    if (!ExecuteBatch(departs, error))
+        return false;
     QSqlDatabase db = SharedDb();
     db.transaction();
     QSqlQuery q(db);
@@ -68,21 +49,21 @@ void Fill(int employees)
         q.addBindValue(QStringLiteral("2000-01-01"));
         q.addBindValue(QStringLiteral("2040-01-01"));
         q.addBindValue(QStringLiteral("2060-01-01"));
-        q.exec();
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            db.rollback();
+            return false;
+        }
     }
-    db.commit();
+    return db.commit();
 }
 
-void Run(TestApp::Engine engine, int employees)
+void Run(BenchEngine &bench, int employees)
 {
-    TestApp app(engine);
-    if (!app.ok()) {
-        std::printf("%s: %s\n", engine == TestApp::Engine::SQLite ? "sqlite" : "postgres", qPrintable(app.error()));
+    if (!bench.Open(QStringLiteral("3=111111"))
+        || !bench.Fill([&](QString *error) { return Fill(employees, error); },
+                       [&] { return QStringLiteral("%1 employees in 50 departments").arg(employees); }))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("3=111111"));
-    Fill(employees);
-    std::printf("%s, %d employees\n", engine == TestApp::Engine::SQLite ? "SQLite" : "PostgreSQL", employees);
 
     QElapsedTimer t;
     frmEmployee list;
@@ -95,15 +76,15 @@ void Run(TestApp::Engine engine, int employees)
     const double firstScreen = t.nsecsElapsed() / 1e9;
     list.Grid()->TextMatrix(list.Grid()->Rows() - 1, 2); // reading the last row fetches every row
     const double full = t.nsecsElapsed() / 1e9;
-    const double listBase = Baseline(QStringLiteral("select * from Employee order by vEmp_id"));
-    Row("employee list, first screen", firstScreen, listBase, "target < 0.5 s");
-    Row("employee list, all rows and count", full, listBase, "target < 2 s");
+    const double listBase = ReadPlain(QStringLiteral("select * from Employee order by vEmp_id")).all;
+    bench.PrintBeside(QStringLiteral("employee list, first screen"), firstScreen, listBase, 0.5);
+    bench.PrintBeside(QStringLiteral("employee list, all rows and count"), full, listBase, 2);
 
     t.restart();
     list.RunCommand(QStringLiteral("cmdAll"));
-    Row("tick all", t.nsecsElapsed() / 1e9, listBase, "target < 1 s");
+    bench.PrintBeside(QStringLiteral("tick all"), t.nsecsElapsed() / 1e9, listBase, 1);
     if (list.Grid()->TickedRows().size() != employees)
-        std::printf("  (tick all ticked %d rows of %d)\n", int(list.Grid()->TickedRows().size()), employees);
+        bench.Print(QStringLiteral("    (tick all ticked %1 rows of %2)").arg(list.Grid()->TickedRows().size()).arg(employees));
 
     t.restart();
     {
@@ -111,16 +92,17 @@ void Run(TestApp::Engine engine, int employees)
         find.CallerName = QStringLiteral("frmRegleaveInfo");
         find.Form_Load();
     }
-    Row("quick-find first list", t.nsecsElapsed() / 1e9, Baseline(QStringLiteral("select vEmp_id,vEmp_name from Employee")),
-        "target < 1 s");
+    bench.PrintBeside(QStringLiteral("quick-find first list"), t.nsecsElapsed() / 1e9,
+                      ReadPlain(QStringLiteral("select vEmp_id,vEmp_name from Employee")).all, 1);
 
     t.restart();
     {
         frmChooseEmployee chooser;
     }
-    Row("chooser opening", t.nsecsElapsed() / 1e9,
-        Baseline(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart order by E.vEmp_id")),
-        "target < 1 s");
+    bench.PrintBeside(
+        QStringLiteral("chooser opening"), t.nsecsElapsed() / 1e9,
+        ReadPlain(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart order by E.vEmp_id")).all,
+        1);
 }
 
 } // namespace
@@ -128,9 +110,6 @@ void Run(TestApp::Engine engine, int employees)
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
-    const int employees = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    Run(TestApp::Engine::SQLite, employees);
-    if (TestApp::ServerAvailable())
-        Run(TestApp::Engine::PostgreSQL, employees);
-    return 0;
+    const int employees = BenchArg(argc, argv, 1, 100000);
+    return RunOnEachEngine([&](BenchEngine &bench) { Run(bench, employees); });
 }
