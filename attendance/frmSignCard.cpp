@@ -41,11 +41,13 @@ frmSignCard::frmSignCard(QWidget *parent) : RegisterList(QStringLiteral("frmSign
     LimitToColumn(SignCardNO, QStringLiteral("SignCard"), QStringLiteral("cId"));
     CmdBrowse = AddBrowseButton(QStringLiteral("CmdBrowse"));
     cmdBrowse1 = AddBrowseButton(QStringLiteral("cmdBrowse1"));
+    // The number beside the dates: the department box grows to the longest department, and the
+    // number, department and employee in one row left the work area almost no room for it.
     PlaceFrame({{AddCaption(QStringLiteral("Label1"), QStringLiteral("SignDate")), SBeginDate,
-                 AddCaption(QStringLiteral("lblTo"), QStringLiteral("To")), SEndDate},
-                {AddCaption(QStringLiteral("Label4_2"), QStringLiteral("SignNO")), SignCardNO, CmdBrowse,
-                AddCaption(QStringLiteral("Label3"), QStringLiteral("Depart")), cmbDepart,
-                AddCaption(QStringLiteral("Label4_0"), QStringLiteral("Employee")), txtEmpId, cmdBrowse1}});
+                 AddCaption(QStringLiteral("lblTo"), QStringLiteral("To")), SEndDate,
+                 AddCaption(QStringLiteral("Label4_2"), QStringLiteral("SignNO")), SignCardNO, CmdBrowse},
+                {AddCaption(QStringLiteral("Label3"), QStringLiteral("Depart")), cmbDepart,
+                 AddCaption(QStringLiteral("Label4_0"), QStringLiteral("Employee")), txtEmpId, cmdBrowse1}});
     connect(CmdBrowse, &QPushButton::clicked, this, [this] { BrowseInto(SignCardNO, QStringLiteral("frmAllSignCardInfo")); });
     connect(cmdBrowse1, &QPushButton::clicked, this, [this] { BrowseInto(txtEmpId, QStringLiteral("frmRegleaveInfo")); });
 
