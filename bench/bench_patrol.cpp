@@ -3,7 +3,7 @@
 // beside the statement-per-checkpoint road (a scratch table per guard, then a parameter read, a
 // window search, a credited-time question, a delete and an insert per checkpoint) timed on 20
 // guards, per guard. Then a year of detail rows (730,000) read by the detail report: its first
-// screen (target under 0.5 s) beside a plain query of the same rows.
+// screen (target under 0.5 s) and its count (target under 2 s) beside a plain query of the same rows.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_patrol [guards]
 #include "BenchRun.h"
