@@ -556,30 +556,13 @@ bool frmMacReal::PollPass(bool storing)
             continue;
         Shown shown{door, QString(), reply.states};
         if (!reply.record.isEmpty()) {
-            bool safe = true;
-            const QString storedKey = door.address.macId + QLatin1Char('/') + QString::number(index);
-            if (storing && !m_stored.contains(storedKey)) {
-                m_decoder.SetController(door.address.macId);
-                const DecodeResult stored = m_decoder.Decode({reply.record, QString()}, door.address.serial);
-                if (!alive)
-                    return false;
-                safe = stored.Complete();
-                // One line, not a box a tick: the same record is read again until it is stored.
-                if (!safe && !m_decodeFailShown) {
-                    m_decodeFailShown = true;
-                    SetStatusPanelText(2, Text(QStringLiteral("StoreErr")) + QLatin1Char(' ') + stored.error);
-                }
-                if (safe)
-                    m_stored.insert(storedKey);
-                if (safe && m_decodeFailShown) {
-                    m_decodeFailShown = false;
-                    SetStatusPanelText(2, QString());
-                }
-            }
-            if (safe) {
-                shown.record = reply.record;
+            shown.record = reply.record;
+            shown.index = index;
+            // Stored with the others read since the last showing, in one transaction; the
+            // door's index moves on once that is committed.
+            shown.toStore = storing && !m_stored.contains(StoredKey(door, index));
+            if (!shown.toStore)
                 m_recIndex.insert(door.doorId, index + 1);
-            }
         }
         m_toShow.append(shown);
         // A hold stops the pass at the door whose record made it: that one is shown at once.
@@ -606,10 +589,53 @@ ControllerAddress frmMacReal::AddressOfDoor(const QString &doorId)
     return *address;
 }
 
+QString frmMacReal::StoredKey(const Polled &door, int index)
+{
+    return door.address.macId + QLatin1Char('/') + QString::number(index);
+}
+
+void frmMacReal::StoreQueued(QList<Shown> &shown)
+{
+    QList<ControllerRecords> batches;
+    QSet<QString> listed;
+    for (const Shown &s : shown) {
+        const QString key = StoredKey(s.door, s.index);
+        if (!s.toStore || listed.contains(key))
+            continue;  // doors of one controller may have read the same record
+        listed.insert(key);
+        batches.append({s.door.address.macId, s.door.address.serial, {s.record, QString()}});
+    }
+    if (batches.isEmpty())
+        return;
+    const DecodeResult stored = m_decoder.DecodeAll(batches);
+    const bool safe = stored.Complete();
+    // One line, not a box a tick: the same records are read again until they are stored.
+    if (!safe && !m_decodeFailShown) {
+        m_decodeFailShown = true;
+        SetStatusPanelText(2, Text(QStringLiteral("StoreErr")) + QLatin1Char(' ') + stored.error);
+    }
+    if (safe && m_decodeFailShown) {
+        m_decodeFailShown = false;
+        SetStatusPanelText(2, QString());
+    }
+    for (Shown &s : shown) {
+        if (!s.toStore)
+            continue;
+        if (!safe) {
+            s.record.clear();  // not shown until it is stored
+            continue;
+        }
+        m_stored.insert(StoredKey(s.door, s.index));
+        m_recIndex.insert(s.door.doorId, s.index + 1);
+    }
+}
+
 bool frmMacReal::ShowQueued(int holdSeconds)
 {
     // Taken out first: a yield while they are shown finds nothing left to show.
-    const QList<Shown> shown = std::exchange(m_toShow, {});
+    QList<Shown> shown = std::exchange(m_toShow, {});
+    // Every record is stored before it is shown.
+    StoreQueued(shown);
     for (const Shown &s : shown) {
         if (!s.record.isEmpty() && !ShowRecord(s.door, s.record, holdSeconds))
             return false;

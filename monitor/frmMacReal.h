@@ -148,7 +148,13 @@ private:
     struct Shown {
         Polled door;
         QString record, states;
+        int index = 0;          // where the record was read
+        bool toStore = false;   // read in watch-and-store mode, not stored yet
     };
+    static QString StoredKey(const Polled &door, int index);
+    // Stores the records of `shown` not stored yet, all in one transaction; when that fails,
+    // they are taken out of `shown` (their doors read them again).
+    void StoreQueued(QList<Shown> &shown);
     QList<Shown> m_toShow;
     QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
     QHash<QString, ControllerAddress> m_addresses;    // door id -> its controller

@@ -118,32 +118,83 @@ QString RecordDecoder::EventText(int code)
 
 DecodeResult RecordDecoder::Decode(const QStringList &records, const QString &macSn)
 {
-    return decode(records, macSn, gCardProtocol == QLatin1String("1"));
+    return decode({{m_macId, macSn, records}}, gCardProtocol == QLatin1String("1"));
 }
 
 DecodeResult RecordDecoder::FormatDateBase(const QStringList &records, const QString &macSn)
 {
-    return decode(records, macSn, false);
+    return decode({{m_macId, macSn, records}}, false);
 }
 
 DecodeResult RecordDecoder::FormatDateBase34(const QStringList &records, const QString &macSn)
 {
-    return decode(records, macSn, true);
+    return decode({{m_macId, macSn, records}}, true);
 }
 
-QString RecordDecoder::doorOfReader(int reader, bool *failed)
+DecodeResult RecordDecoder::DecodeAll(const QList<ControllerRecords> &batches)
 {
-    if (m_readerDoors.isEmpty()) {
-        Recordset rs = ExecuteSql(QStringLiteral("select cReadId,cDoorId from MJ_ReadInfo where cMacId=?"), {m_macId}, true);
+    m_readerDoors.clear();
+    QStringList macIds;
+    for (const ControllerRecords &batch : batches)
+        if (!macIds.contains(batch.macId))
+            macIds << batch.macId;
+    if (macIds.size() > 1 && !loadReaderDoors(macIds)) {
+        DecodeResult result;
+        result.committed = false;
+        result.error = QStringLiteral("The register could not be read.");
+        return result;
+    }
+    return decode(batches, gCardProtocol == QLatin1String("1"));
+}
+
+bool RecordDecoder::loadReaderDoors(const QStringList &macIds)
+{
+    // The controllers in lists of one length, as the card lookup below: one kept statement.
+    constexpr int kControllersPerLookup = 32;
+    static const QString lookup = [] {
+        QStringList marks;
+        for (int i = 0; i < kControllersPerLookup; ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in(") + marks.join(QLatin1Char(','))
+               + QStringLiteral(") order by cMacId,cReadId");
+    }();
+    QSqlDatabase db = SharedDb();
+    QSqlError error;
+    QSqlQuery *query = TakeKeptStatement(db, lookup, &error);
+    if (!query)
+        return false;
+    for (int from = 0; from < macIds.size(); from += kControllersPerLookup) {
+        for (int i = from; i < from + kControllersPerLookup; ++i) {
+            query->bindValue(i - from, i < macIds.size() ? QVariant(macIds.at(i)) : QVariant());
+            if (i < macIds.size())
+                m_readerDoors[macIds.at(i)].insert(-1, QString());  // loaded, even without a reader
+        }
+        if (!query->exec()) {
+            DropKeptStatement(query);
+            m_readerDoors.clear();
+            return false;
+        }
+        while (query->next())
+            m_readerDoors[ValueToText(query->value(0)).trimmed()].insert(query->value(1).toInt(), ValueToText(query->value(2)));
+        query->finish();
+    }
+    return true;
+}
+
+QString RecordDecoder::doorOfReader(const QString &macId, int reader, bool *failed)
+{
+    auto doors = m_readerDoors.find(macId);
+    if (doors == m_readerDoors.end()) {
+        Recordset rs = ExecuteSql(QStringLiteral("select cReadId,cDoorId from MJ_ReadInfo where cMacId=?"), {macId}, true);
         if (!rs.IsOpen()) {
             *failed = true;
             return QString();
         }
-        m_readerDoors.insert(-1, QString());  // loaded, even when the controller has no reader
+        doors = m_readerDoors.insert(macId, {{-1, QString()}});  // loaded, even when the controller has no reader
         for (; !rs.Eof(); rs.MoveNext())
-            m_readerDoors.insert(rs.Value(0).toInt(), rs.Text(1));  // the last row of a reader wins
+            doors->insert(rs.Value(0).toInt(), rs.Text(1));  // the last row of a reader wins
     }
-    return m_readerDoors.value(reader);
+    return doors->value(reader);
 }
 
 bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, bool *failed)
@@ -189,33 +240,38 @@ bool RecordDecoder::loadEmployees(const QStringList &cards)
     return true;
 }
 
-DecodeResult RecordDecoder::decode(const QStringList &records, const QString &macSn, bool wide)
+DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool wide)
 {
     const Layout &layout = wide ? kWide : kNarrow;
     const QString emptySlot(layout.emptyLength, QLatin1Char('F'));
     DecodeResult result;
 
     // The elements from the first to the one before the last; empty slots make no line.
-    QStringList texts;
-    for (int i = 0; i + 1 < records.size(); ++i)
-        if (records.at(i) != emptySlot)
-            texts << records.at(i);
-    result.counts.read = texts.size();
-
-    // Every record's line stands in the day's file before anything is tested or stored.
-    QString fileError;
-    if (m_variant != Variant::Import && !m_dayFile.Append(texts, macSn, &fileError)) {
-        result.lined = false;
-        result.error = fileError;
+    QList<QStringList> textsOf;
+    for (const ControllerRecords &batch : batches) {
+        QStringList texts;
+        for (int i = 0; i + 1 < batch.records.size(); ++i)
+            if (batch.records.at(i) != emptySlot)
+                texts << batch.records.at(i);
+        result.counts.read += texts.size();
+        // Every record's line stands in the day's file before anything is tested or stored.
+        QString fileError;
+        if (m_variant != Variant::Import && !m_dayFile.Append(texts, batch.macSn, &fileError)) {
+            result.lined = false;
+            result.error = fileError;
+        }
+        textsOf << texts;
     }
 
     QStringList cards;
     QSet<QString> listed;
-    for (const QString &text : texts) {
-        const QString card = text.left(layout.cardLength);
-        if (!listed.contains(card)) {
-            listed.insert(card);
-            cards << card;
+    for (const QStringList &texts : textsOf) {
+        for (const QString &text : texts) {
+            const QString card = text.left(layout.cardLength);
+            if (!listed.contains(card)) {
+                listed.insert(card);
+                cards << card;
+            }
         }
     }
     if (!loadEmployees(cards)) {
@@ -224,84 +280,88 @@ DecodeResult RecordDecoder::decode(const QStringList &records, const QString &ma
         return result;
     }
 
-    const bool lift = macSn.startsWith(QLatin1String("06"));
     const QString passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
     const QString notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
     bool lookupFailed = false;
     SteadyDays steadyDays;
 
     QList<PlannedRow> rows;
-    for (const QString &text : texts) {
-        const QString card = text.left(layout.cardLength);
-        const QString status = text.mid(layout.cardLength, 2);
-        const QString time = RecordTime(text, layout, &steadyDays);
-        if (time.isEmpty() || card.size() < layout.cardLength) {
-            ++result.counts.setAside;
-            continue;
-        }
-        const QString decimal = DisplayToCardNo(card);
-        const QString hex = CardNoToHex(decimal);
-
-        if (lift) {
-            const int flag = status.toInt(nullptr, 16);
-            if (!IsDecimalDigits(status) || (flag != 134 && flag != 6)) {
+    for (int b = 0; b < batches.size() && !lookupFailed; ++b) {
+        const QString &macId = batches.at(b).macId;
+        const QString &macSn = batches.at(b).macSn;
+        const bool lift = macSn.startsWith(QLatin1String("06"));
+        for (const QString &text : textsOf.at(b)) {
+            const QString card = text.left(layout.cardLength);
+            const QString status = text.mid(layout.cardLength, 2);
+            const QString time = RecordTime(text, layout, &steadyDays);
+            if (time.isEmpty() || card.size() < layout.cardLength) {
                 ++result.counts.setAside;
                 continue;
             }
-            const QString description = flag == 134 ? passed : notPassed;
-            QString empId;
-            if (employeeOfCard(card, &empId, &lookupFailed))
-                rows.append({PlannedRow::Lift, {hex, time, flag, macSn, description}});
-            else if (!lookupFailed)
-                rows.append({PlannedRow::LiftUnregistered,
-                             {card, decimal, hex, time, flag, macSn, UnregisteredCardText(card, decimal)}});
+            const QString decimal = DisplayToCardNo(card);
+            const QString hex = CardNoToHex(decimal);
+
+            if (lift) {
+                const int flag = status.toInt(nullptr, 16);
+                if (!IsDecimalDigits(status) || (flag != 134 && flag != 6)) {
+                    ++result.counts.setAside;
+                    continue;
+                }
+                const QString description = flag == 134 ? passed : notPassed;
+                QString empId;
+                if (employeeOfCard(card, &empId, &lookupFailed))
+                    rows.append({PlannedRow::Lift, {hex, time, flag, macSn, description}});
+                else if (!lookupFailed)
+                    rows.append({PlannedRow::LiftUnregistered,
+                                 {card, decimal, hex, time, flag, macSn, UnregisteredCardText(card, decimal)}});
+                if (lookupFailed)
+                    break;
+                continue;
+            }
+
+            if (gShowAlarm && CardFieldReadsAsEvent(card)) {
+                bool hexOk = false;
+                const int code = status.toInt(&hexOk, 16);
+                if (!hexOk || !IsDecimalDigits(card)) {
+                    ++result.counts.setAside;
+                    continue;
+                }
+                const QString door = macId + QLatin1Char('-') + QString::number(card.toLongLong());
+                if (code == 140)
+                    rows.append({PlannedRow::Button, {macId, door, time, code, EventText(code)}});
+                else
+                    rows.append({PlannedRow::Alarm, {macId, door, time, code, EventText(code)}});
+                continue;
+            }
+
+            // A card record: the pass digit (8 passed, 0 refused) and the reader.
+            if (!IsDecimalDigits(status)) {
+                ++result.counts.setAside;
+                continue;
+            }
+            const int reader = status.mid(1, 1).toInt();
+            const QString door = doorOfReader(macId, reader, &lookupFailed);
             if (lookupFailed)
                 break;
-            continue;
-        }
-
-        if (gShowAlarm && CardFieldReadsAsEvent(card)) {
-            bool hexOk = false;
-            const int code = status.toInt(&hexOk, 16);
-            if (!hexOk || !IsDecimalDigits(card)) {
+            if (door.isEmpty()) {
                 ++result.counts.setAside;
                 continue;
             }
-            const QString door = m_macId + QLatin1Char('-') + QString::number(card.toLongLong());
-            if (code == 140)
-                rows.append({PlannedRow::Button, {m_macId, door, time, code, EventText(code)}});
-            else
-                rows.append({PlannedRow::Alarm, {m_macId, door, time, code, EventText(code)}});
-            continue;
-        }
-
-        // A card record: the pass digit (8 passed, 0 refused) and the reader.
-        if (!IsDecimalDigits(status)) {
-            ++result.counts.setAside;
-            continue;
-        }
-        const int reader = status.mid(1, 1).toInt();
-        const QString door = doorOfReader(reader, &lookupFailed);
-        if (lookupFailed)
-            break;
-        if (door.isEmpty()) {
-            ++result.counts.setAside;
-            continue;
-        }
-        QString empId;
-        const bool registered = employeeOfCard(card, &empId, &lookupFailed);
-        if (lookupFailed)
-            break;
-        if (registered) {
-            // A swipe neither passed nor refused has no status text: it is set aside.
-            if (status.at(0) != QLatin1Char('8') && status.at(0) != QLatin1Char('0')) {
-                ++result.counts.setAside;
-                continue;
+            QString empId;
+            const bool registered = employeeOfCard(card, &empId, &lookupFailed);
+            if (lookupFailed)
+                break;
+            if (registered) {
+                // A swipe neither passed nor refused has no status text: it is set aside.
+                if (status.at(0) != QLatin1Char('8') && status.at(0) != QLatin1Char('0')) {
+                    ++result.counts.setAside;
+                    continue;
+                }
+                const bool ok = status.at(0) == QLatin1Char('8');
+                rows.append({PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId}});
+            } else {
+                rows.append({PlannedRow::Alarm, {macId, door, time, 144, UnregisteredCardText(card, decimal)}});
             }
-            const bool ok = status.at(0) == QLatin1Char('8');
-            rows.append({PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId}});
-        } else {
-            rows.append({PlannedRow::Alarm, {m_macId, door, time, 144, UnregisteredCardText(card, decimal)}});
         }
     }
     if (lookupFailed) {

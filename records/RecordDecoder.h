@@ -28,6 +28,12 @@ struct DecodeCounts {
     DecodeCounts &operator+=(const DecodeCounts &other);
 };
 
+// The record texts one controller gave, for a decode of several controllers at once.
+struct ControllerRecords {
+    QString macId, macSn;
+    QStringList records;  // as Decode takes them: the last element is never read
+};
+
 struct DecodeResult {
     DecodeCounts counts;
     bool lined = true;      // every record has its line in the day's record file
@@ -59,6 +65,9 @@ public:
     DecodeResult Decode(const QStringList &records, const QString &macSn);
     DecodeResult FormatDateBase(const QStringList &records, const QString &macSn);    // 26-bit layout
     DecodeResult FormatDateBase34(const QStringList &records, const QString &macSn);  // 34-bit layout
+    // The records of several controllers (a live poll's doors) in one transaction: every one
+    // stored, or none. Their readers are read afresh, in one lookup.
+    DecodeResult DecodeAll(const QList<ControllerRecords> &batches);
 
     // The alarm text of an unregistered card: "InValidCardBJ" + "[" + card + "]", the card in its
     // decimal form when gCardShowType is 2, else as the record holds it.
@@ -67,14 +76,16 @@ public:
     static QString EventText(int code);
 
 private:
-    DecodeResult decode(const QStringList &records, const QString &macSn, bool wide);
-    QString doorOfReader(int reader, bool *failed);
+    DecodeResult decode(const QList<ControllerRecords> &batches, bool wide);
+    QString doorOfReader(const QString &macId, int reader, bool *failed);
+    bool loadReaderDoors(const QStringList &macIds);
     bool employeeOfCard(const QString &cardField, QString *empId, bool *failed);
     bool loadEmployees(const QStringList &cards);
 
     Variant m_variant;
     QString m_macId;
-    QHash<int, QString> m_readerDoors;  // of m_macId, loaded at its first record after SetController
+    // Controller -> reader -> door, a controller's loaded at its first record after SetController.
+    QHash<QString, QHash<int, QString>> m_readerDoors;
     QHash<QString, QString> m_employees; // card (display form) -> employee number, per call
     DayRecordAppender m_dayFile;
 };

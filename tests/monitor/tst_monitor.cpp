@@ -60,6 +60,8 @@ private slots:
     void positioning();
     void twoDoorsOneControllerStoredAndShownOnce_data() { TestApp::AddEngineRows(); }
     void twoDoorsOneControllerStoredAndShownOnce();
+    void failedStoreShowsNothingAndReadsAgain_data() { TestApp::AddEngineRows(); }
+    void failedStoreShowsNothingAndReadsAgain();
     void doorStatesByType_data();
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
@@ -299,6 +301,39 @@ void TestMonitor::twoDoorsOneControllerStoredAndShownOnce()
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 1);
     QCOMPARE(DayFileLines() - linesBefore, 1);
     QCOMPARE(m_played, QStringList{"DingDong.wav"});  // the reader is an entry
+}
+
+void TestMonitor::failedStoreShowsNothingAndReadsAgain()
+{
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *first = AddSiteController(1, 4, 12);
+    SimController *second = AddSiteController(2, 4, 13);
+    QVERIFY(first && second);
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','10000001')");
+    Open();
+    SelectDoors(List(), {"M0012-1", "M0013-1"});
+    bool restored = false;
+    int shownWhileFailing = -1;
+    QVERIFY(PollUntil(
+        true,
+        [&] {
+            if (!restored && DataOf(*m_sim, "20").size() >= 12) {
+                shownWhileFailing = Grid(0)->Rows() - 1;
+                ExecuteSql("alter table MJ_MacRecordAway rename to MJ_MacRecord");
+                restored = true;
+            }
+            return restored && Grid(0)->Rows() >= 3;
+        },
+        [&] {
+            // The records of both controllers come while their table cannot take them.
+            ExecuteSql("alter table MJ_MacRecord rename to MJ_MacRecordAway");
+            first->swipe(100 * 65536 + 1, 1);
+            second->swipe(100 * 65536 + 1, 1);
+        }));
+    QCOMPARE(shownWhileFailing, 0);
+    QCOMPARE(Grid(0)->Rows(), 3);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
 
 void TestMonitor::doorStatesByType_data()

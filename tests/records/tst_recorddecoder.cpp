@@ -18,6 +18,8 @@ private slots:
     void languageChangeStoresNothingTwice();
     void timedServiceRewritesLiftRows_data() { TestApp::AddEngineRows(); }
     void timedServiceRewritesLiftRows();
+    void severalControllersInOneTransaction_data() { TestApp::AddEngineRows(); }
+    void severalControllersInOneTransaction();
 
 private:
     static void Register();
@@ -224,6 +226,38 @@ void TestRecordDecoder::timedServiceRewritesLiftRows()
     QCOMPARE(service.Decode(texts, QStringLiteral("0600003")).counts.already, 1);
     QCOMPARE(TableRows(QStringLiteral("MJ_LiftRecords")),
              QStringList{"007BB26E|2024-01-05 08:30:00|134|0600003|" + Lang("Public", "Passed")});
+}
+
+void TestRecordDecoder::severalControllersInOneTransaction()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    AddMac(QStringLiteral("M0003"), QStringLiteral("0200044"));
+    AddDoors(QStringLiteral("M0003"), 2);
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    const QString t = QStringLiteral("20240105083000");
+    RecordDecoder decoder;
+    // Each controller's readers are its own: reader 1 is M0001-1 on one, M0003-1 on the other.
+    const DecodeResult r = decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {"1234567881" + t, QString()}},
+                                              {QStringLiteral("M0003"), QStringLiteral("0200044"), {"1234567881" + t, "000000028C" + t, QString()}}});
+    QVERIFY(r.Complete());
+    QCOMPARE(r.counts.fresh, 3);
+    QCOMPARE(TableRows(QStringLiteral("MJ_MacRecord")).size(), 2);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord where cDoorId='M0003-1'")), 1);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacANRecord where cDoorId='M0003-2'")), 1);
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), QByteArray("1234567881" + t.toLatin1() + "0400012\r\n1234567881" + t.toLatin1() + "0200044\r\n000000028C"
+                                       + t.toLatin1() + "0200044\r\n"));
+
+    // One table that cannot take its row: nothing of any controller is stored.
+    ExecuteSql(QStringLiteral("drop table MJ_MacANRecord"));
+    const QString later = QStringLiteral("20240105093000");
+    const DecodeResult failed = decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {"1234567882" + later, QString()}},
+                                                   {QStringLiteral("M0003"), QStringLiteral("0200044"), {"000000018C" + later, QString()}}});
+    QVERIFY(!failed.Complete());
+    QCOMPARE(TableRows(QStringLiteral("MJ_MacRecord")).size(), 2);
 }
 
 QTEST_MAIN(TestRecordDecoder)
