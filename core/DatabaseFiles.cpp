@@ -4,6 +4,7 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/PageCacheScope.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
 #include "core/Settings.h"
@@ -624,5 +625,6 @@ bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool
         add({"MJ_MacRecord", "dTime", Target::DateRange});
     if (statements.isEmpty())
         return true;
+    const PageCacheScope cache;
     return ExecuteBatch(statements);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/PageCacheScope.h"
 
 #include <QFile>
 #include <algorithm>
@@ -28,6 +29,7 @@ RecordFileImport::Outcome RecordFileImport::Run(const Progress &progress)
         return Outcome::Unreadable;
     }
     const auto failed = [this] { return m_stopped ? Outcome::Stopped : Outcome::Failed; };
+    const PageCacheScope cache;
     // Lines end at LF, CR LF or a lone CR. A line longer than a record line can be is not
     // gathered: only its end is looked for.
     const int longest = m_recordLength + kSerialLength;

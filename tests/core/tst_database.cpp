@@ -5,7 +5,9 @@
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
+#include "core/PageCacheScope.h"
 
+#include <QSqlQuery>
 #include <cerrno>
 
 #include <QtTest>
@@ -24,6 +26,7 @@ private slots:
     void hashRuleOnlyForServerKind();
     void batchIsAllOrNothing_data() { TestApp::AddEngineRows(); }
     void batchIsAllOrNothing();
+    void pageCacheScopeGivesTheSizeBack();
     void recordsetReadsAndMoves_data() { TestApp::AddEngineRows(); }
     void recordsetReadsAndMoves();
     void recordsetWritesBack_data() { TestApp::AddEngineRows(); }
@@ -172,6 +175,27 @@ void TestDatabase::batchIsAllOrNothing()
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QVERIFY(app.ui().shown.back().text.startsWith(QStringLiteral("mdlExeSql  -  prcExecuteSQLTrans")));
     QCOMPARE(ExecuteSql(QStringLiteral("select * from Log")).RecordCount(), 2);
+}
+
+void TestDatabase::pageCacheScopeGivesTheSizeBack()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    const auto cacheSize = [] {
+        QSqlQuery q(SharedDb());
+        return q.exec(QStringLiteral("PRAGMA cache_size")) && q.next() ? q.value(0).toLongLong() : 0;
+    };
+    QVERIFY(QSqlQuery(SharedDb()).exec(QStringLiteral("PRAGMA cache_size=321")));
+    {
+        const PageCacheScope outer(64);
+        QCOMPARE(cacheSize(), -64 * 1024);
+        {
+            const PageCacheScope inner;
+            QCOMPARE(cacheSize(), -qint64(PageCacheScope::DefaultMebibytes) * 1024);
+        }
+        QCOMPARE(cacheSize(), -64 * 1024);
+    }
+    QCOMPARE(cacheSize(), 321);
 }
 
 void TestDatabase::recordsetReadsAndMoves()
