@@ -14,6 +14,19 @@ constexpr qint64 kBlock = 64 * 1024;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
+// A batch's records in the order of the record table's key, card then time (records of one card
+// and time keep their order): each card's rows go into the indexes together, page by page, and
+// not all over them in the file's order of time.
+void SortByCardAndTime(QStringList *records, int recordLength)
+{
+    constexpr int kTimeLength = 14;
+    const int cardLength = recordLength - 2 - kTimeLength; // the status field between them
+    std::stable_sort(records->begin(), records->end(), [cardLength](const QString &a, const QString &b) {
+        const int card = QStringView(a).left(cardLength).compare(QStringView(b).left(cardLength));
+        return card < 0 || (card == 0 && QStringView(a).right(kTimeLength) < QStringView(b).right(kTimeLength));
+    });
+}
+
 } // namespace
 
 RecordFileImport::Outcome RecordFileImport::Run(const Progress &progress)
@@ -119,6 +132,7 @@ bool RecordFileImport::Store(Batch *batch, const Progress &progress)
     }
     const bool lift = batch->serial.startsWith(QLatin1String("06"));
     m_decoder.SetController(lift ? QString() : MacIdBySn(batch->serial));
+    SortByCardAndTime(&batch->records, m_recordLength);
     // The decoder never reads the last element of its list: the batch gets an empty one.
     const DecodeResult result = m_decoder.Decode(batch->records + QStringList{QString()}, batch->serial);
     if (!result.Complete()) {

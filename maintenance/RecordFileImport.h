@@ -18,7 +18,7 @@ public:
 
     explicit RecordFileImport(const QString &path) : m_path(path) {}
 
-    // Lines per batch (tests shorten it).
+    // Lines per batch (tests shorten it); the batch goes to the decoder sorted by card and time.
     void SetBatchLines(int lines) { m_batchLines = lines; }
     // Called before each batch is stored with the number of lines read so far and the first
     // record of the batch; false stops before that batch.
@@ -46,8 +46,11 @@ private:
     QString MacIdBySn(const QString &serial);
 
     QString m_path;
-    // One transaction per batch: a larger one writes each touched page of the record indexes fewer times.
-    int m_batchLines = 5000;
+    // One transaction per batch. The lines of a day file come in the order of time, over all cards: a
+    // batch changes a page of the record indexes for nearly every card it holds, and each commit
+    // writes those pages out. A large batch holds many lines of each card and writes each such
+    // page once for them all; it still takes the operator only a second or two to stop after it.
+    int m_batchLines = 50000;
     int m_recordLength = 24;
     int m_read = 0, m_handed = 0, m_setAsideLines = 0;
     DecodeCounts m_records;

@@ -137,7 +137,8 @@ void frmDataInRecord::cmdDataIn_Click()
     }
     lbTotalRecord->setText(QString::number(CountFileLines(path)));
     RecordFileImport import(path);
-    import.SetBatchLines(m_batchLines);
+    if (m_batchLines > 0)
+        import.SetBatchLines(m_batchLines);
     const auto outcome = import.Run([this](int linesRead, const QString &record) {
         lbCurrentTotal->setText(QString::number(linesRead));
         lbProcedureMsg->setText(record);

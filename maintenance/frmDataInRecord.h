@@ -16,7 +16,7 @@ public:
     void Command1_Click();
     void cmdDataIn_Click();
     void cmdClose_Click();
-    // Lines per stored batch (tests shorten it).
+    // Lines per stored batch (tests shorten it); 0, the import's own.
     void SetBatchLines(int lines) { m_batchLines = lines; }
 
 protected:
@@ -33,5 +33,5 @@ private:
         *lbFreshRecord, *lbStoredRecord, *lbSetAside;
     bool m_running = false;
     bool m_stop = false;
-    int m_batchLines = 1000;
+    int m_batchLines = 0;
 };
