@@ -56,10 +56,13 @@ struct Attempt {
 
 // The socket of one local port, shared by every exchange on it, and what was asked on it. The
 // socket stays while an answer is still owed, so a late reply is read and set against the request
-// it answers, never taken by a later one.
+// it answers, never taken by a later one; and a moment after the last exchange, so that a poll
+// asking one controller after another does not open and bind a socket for every request.
 class UdpPort
 {
 public:
+    static constexpr int IdleLingerMs = 1000;
+
     static UdpPort *acquire(const QHostAddress &local, quint16 port);
     static void releaseIfIdle(const QString &key);
 
@@ -80,6 +83,7 @@ private:
     void scheduleRelease();
 
     QString m_key;
+    QTimer *m_linger = nullptr;  // ends the socket once it has been idle for IdleLingerMs
 };
 
 QHash<QString, UdpPort *> &UdpPort::ports()
@@ -102,6 +106,10 @@ UdpPort *UdpPort::acquire(const QHostAddress &local, quint16 port)
     udpPort->socket = socket;
     udpPort->m_key = key;
     QObject::connect(socket, &QUdpSocket::readyRead, socket, [udpPort] { udpPort->readPending(); });
+    udpPort->m_linger = new QTimer(socket);
+    udpPort->m_linger->setSingleShot(true);
+    udpPort->m_linger->setInterval(IdleLingerMs);
+    QObject::connect(udpPort->m_linger, &QTimer::timeout, socket, [key] { releaseIfIdle(key); });
     ports().insert(key, udpPort);
     return udpPort;
 }
@@ -118,6 +126,7 @@ void UdpPort::releaseIfIdle(const QString &key)
         return;
     }
     ports().remove(key);
+    udpPort->m_linger->stop();
     udpPort->socket->disconnect();
     udpPort->socket->close();
     udpPort->socket->deleteLater();
@@ -146,7 +155,7 @@ void UdpPort::endWaiting(Waiter *waiter)
         }
     }
     if (waiters.isEmpty() && QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), [key = m_key] { releaseIfIdle(key); });
+        m_linger->start();
 }
 
 void UdpPort::forgetOld()
