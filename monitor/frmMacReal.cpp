@@ -630,12 +630,29 @@ void frmMacReal::StoreQueued(QList<Shown> &shown)
     }
 }
 
+void frmMacReal::LoadLookups(const QList<Shown> &shown)
+{
+    QStringList macIds, cards;
+    for (const Shown &s : shown) {
+        if (s.record.isEmpty())
+            continue;
+        if (!macIds.contains(s.door.address.macId))
+            macIds << s.door.address.macId;
+        const QString card = LiveRecord::Parse(s.record).card;
+        if (!cards.contains(card))
+            cards << card;
+    }
+    if (!macIds.isEmpty())
+        m_lookups.Load(macIds, cards);
+}
+
 bool frmMacReal::ShowQueued(int holdSeconds)
 {
     // Taken out first: a yield while they are shown finds nothing left to show.
     QList<Shown> shown = std::exchange(m_toShow, {});
     // Every record is stored before it is shown.
     StoreQueued(shown);
+    LoadLookups(shown);
     for (const Shown &s : shown) {
         if (!s.record.isEmpty() && !ShowRecord(s.door, s.record, holdSeconds))
             return false;
@@ -699,9 +716,8 @@ bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int hol
 {
     ClearPerson();
     // The event belongs to the door of the controller's first reader (by reader number).
-    Recordset readers = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? order by cReadId"),
-                                   {door.address.macId}, true);
-    if (readers.IsOpen() && !readers.Eof() && readers.Text(0).trimmed() != door.doorId)
+    const QList<LiveLookups::Reader> readers = m_lookups.ReadersOf(door.address.macId);
+    if (!readers.isEmpty() && readers.first().doorId != door.doorId)
         return true;
     const int code = record.code;
     const int eventDoor = record.card.right(1).toInt(nullptr, 16);
@@ -720,14 +736,11 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
 {
     ClearPerson();
     QString impact;
-    if (reader.isDigit()) {
-        Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"),
-                                  {door.address.macId, QString(reader).toInt()}, true);
-        if (rs.IsOpen() && !rs.Eof()) {
-            if (rs.Text(1).trimmed() != door.doorId)
-                return true;
-            impact = rs.Text(0);
-        }
+    LiveLookups::Reader row;
+    if (reader.isDigit() && m_lookups.FindReader(door.address.macId, QString(reader).toInt(), &row)) {
+        if (row.doorId != door.doorId)
+            return true;
+        impact = row.impact;
     }
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
     AddGridRow(CoolGrid_[1], {shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
@@ -745,24 +758,23 @@ bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QStri
     const QChar reader = status.size() > 1 ? status.at(1) : QChar();
     if (!reader.isDigit())
         return true;
-    Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId,cReadId,lImpact from MJ_ReadInfo where cMacId=? and cReadId=?"),
-                              {door.address.macId, QString(reader).toInt()}, true);
-    if (!rs.IsOpen() || rs.Eof() || rs.Text(1).trimmed() != door.doorId)
+    LiveLookups::Reader row;
+    if (!m_lookups.FindReader(door.address.macId, QString(reader).toInt(), &row) || row.doorId != door.doorId)
         return true;
-    QueueSound(rs.Text(3).trimmed() == QLatin1String("1") ? 5 : 6);
+    QueueSound(row.entry == QLatin1String("1") ? 5 : 6);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
-    const int row = AddGridRow(CoolGrid_[0], {shown, time, door.doorName,
-                                              Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed")
-                                                                                         : QStringLiteral("NotPassed")),
-                                              rs.Text(0)});
-    Recordset person = ExecuteSql(QStringLiteral("select vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo=?"), {card}, true);
-    if (!person.IsOpen() || person.Eof()) {
-        CoolGrid_[0]->SetTextMatrix(row, 6, Text(QStringLiteral("EmployeeTemp")));
+    const int gridRow = AddGridRow(CoolGrid_[0], {shown, time, door.doorName,
+                                                  Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed")
+                                                                                             : QStringLiteral("NotPassed")),
+                                                  row.impact});
+    LiveLookups::Person person;
+    if (!m_lookups.FindPerson(card, &person)) {
+        CoolGrid_[0]->SetTextMatrix(gridRow, 6, Text(QStringLiteral("EmployeeTemp")));
         ClearPerson();
         return true;
     }
-    const QString id = person.Text(0), name = person.Text(1), depart = person.Text(2);
-    CoolGrid_[0]->SetTextMatrix(row, 6, Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
+    const QString id = person.id, name = person.name, depart = person.depart;
+    CoolGrid_[0]->SetTextMatrix(gridRow, 6, Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
     txtId->setText(id);
     txtName->setText(name);
     txtDepart->setText(depart);
@@ -771,7 +783,7 @@ bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QStri
     picPhoto->clear();
     if (isBigPhoto && m_bigPhoto)
         m_bigPhoto->ClearPicture();
-    ShowPhoto(person.Value(3).toByteArray());
+    ShowPhoto(person.photo);
     return true;
 }
 

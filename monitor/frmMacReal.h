@@ -6,6 +6,7 @@
 
 #include "controllers/ControllerExchange.h"
 #include "controllers/ControllerWindows.h"
+#include "monitor/LiveLookups.h"
 #include "records/DoorPollStep.h"
 #include "records/RecordDecoder.h"
 
@@ -133,6 +134,7 @@ private:
     ControllerExchange m_exchange;
     DoorPollStep m_step{m_exchange};
     RecordDecoder m_decoder;
+    LiveLookups m_lookups;  // readers and persons of the records being shown
     CloseDeferral m_deferral{this};
     // The read index of every door polled since the start, by door id: a list rebuilt while
     // polling keeps them, and a door new to the list is positioned first.
@@ -155,6 +157,8 @@ private:
     // Stores the records of `shown` not stored yet, all in one transaction; when that fails,
     // they are taken out of `shown` (their doors read them again).
     void StoreQueued(QList<Shown> &shown);
+    // Reads what the records of `shown` are shown with.
+    void LoadLookups(const QList<Shown> &shown);
     QList<Shown> m_toShow;
     QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
     QHash<QString, ControllerAddress> m_addresses;    // door id -> its controller
