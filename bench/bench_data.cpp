@@ -8,7 +8,7 @@
 // Each timing is the best of a few runs, the measured code and its baseline taking turns, so that
 // a busy machine weighs on both alike.
 // Usage: bench_data [--rows N] [--bulk N] [--single N] [--runs N]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
@@ -105,11 +105,9 @@ struct Memory {
 
 double Mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
-void Print(const char *engine, const QString &text) { std::printf("[%s] %s\n", engine, qPrintable(text)); }
-
 QString Verdict(bool ok) { return ok ? QStringLiteral("holds") : QStringLiteral("MISSED"); }
 
-void ReadFigures(const char *engine, QSqlDatabase &db)
+void ReadFigures(const BenchEngine &bench, QSqlDatabase &db)
 {
     const QString sql = QStringLiteral("SELECT * FROM BenchRecord");
     // The rows' text size: every value as the lists show it, in UTF-8.
@@ -170,28 +168,28 @@ void ReadFigures(const char *engine, QSqlDatabase &db)
             walkSeconds = walk;
         }
     }
-    Print(engine, QStringLiteral("open + walk of %1 rows x %2 columns (Eof, MoveNext, Value of every field), best of %7: "
-                                 "%3 s (open %4 s, walk %5 s), peak +%6 MB")
-                      .arg(walked).arg(columns).arg(total, 0, 'f', 2).arg(openSeconds, 0, 'f', 2)
-                      .arg(walkSeconds, 0, 'f', 2).arg(Mb(peak), 0, 'f', 0).arg(gRuns));
-    Print(engine, QStringLiteral("    baseline forward-only QSqlQuery loop, same %1 rows: %2 s, peak +%3 MB")
-                      .arg(rows).arg(baseSeconds, 0, 'f', 2).arg(Mb(basePeak), 0, 'f', 0));
+    bench.Print(QStringLiteral("open + walk of %1 rows x %2 columns (Eof, MoveNext, Value of every field), best of %7: "
+                               "%3 s (open %4 s, walk %5 s), peak +%6 MB")
+                    .arg(walked).arg(columns).arg(total, 0, 'f', 2).arg(openSeconds, 0, 'f', 2)
+                    .arg(walkSeconds, 0, 'f', 2).arg(Mb(peak), 0, 'f', 0).arg(gRuns));
+    bench.Print(QStringLiteral("    baseline forward-only QSqlQuery loop, same %1 rows: %2 s, peak +%3 MB")
+                    .arg(rows).arg(baseSeconds, 0, 'f', 2).arg(Mb(basePeak), 0, 'f', 0));
     const double ratio = total / qMax(baseSeconds, 0.001);
-    Print(engine, QStringLiteral("    time %1x the baseline (target within 2x: %2); peak %3x the rows' text of %4 MB "
-                                 "(target under 3x: %5)")
-                      .arg(ratio, 0, 'f', 2).arg(Verdict(ratio <= 2.0))
-                      .arg(double(peak) / double(qMax<qint64>(textBytes, 1)), 0, 'f', 2).arg(Mb(textBytes), 0, 'f', 0)
-                      .arg(Verdict(peak < 3 * textBytes)));
+    bench.Print(QStringLiteral("    time %1x the baseline (target within 2x: %2); peak %3x the rows' text of %4 MB "
+                               "(target under 3x: %5)")
+                    .arg(ratio, 0, 'f', 2).arg(Verdict(ratio <= 2.0))
+                    .arg(double(peak) / double(qMax<qint64>(textBytes, 1)), 0, 'f', 2).arg(Mb(textBytes), 0, 'f', 0)
+                    .arg(Verdict(peak < 3 * textBytes)));
 }
 
 double RowsPerSecond(int rows, qint64 ms) { return rows * 1000.0 / double(qMax<qint64>(ms, 1)); }
 
-void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double target)
+void WriteFigures(const BenchEngine &bench, QSqlDatabase &db, DbEngine kind, double target)
 {
     QString error;
     for (const char *table : {"BenchBulk", "BenchBase", "BenchSingle", "BenchSingleBase"})
         if (!RunOn(db, RecordTable(QLatin1String(table), kind), {}, &error)) {
-            Print(engine, QStringLiteral("cannot create the tables: ") + error);
+            bench.Print(QStringLiteral("cannot create the tables: ") + error);
             return;
         }
 
@@ -211,7 +209,7 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
                 for (int c = 0; c < values.size(); ++c)
                     q.bindValue(c, BindableValue(values[c]));
                 if (!q.exec()) {
-                    Print(engine, q.lastError().text());
+                    bench.Print(q.lastError().text());
                     break;
                 }
             }
@@ -227,13 +225,13 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
             }
             ok = writer.Commit();
             if (!ok)
-                Print(engine, writer.Error());
+                bench.Print(writer.Error());
         }
         bulk = qMax(bulk, RowsPerSecond(gBulkRows, t.elapsed()));
     }
-    Print(engine, QStringLiteral("bulk insert of %1 rows through BulkWriter (rows gathered into multi-row statements), best of %5: %2 rows/s (target at least %3: %4)")
-                      .arg(gBulkRows).arg(bulk, 0, 'f', 0).arg(target, 0, 'f', 0).arg(Verdict(ok && bulk >= target)).arg(gRuns));
-    Print(engine, QStringLiteral("    baseline prepared insert loop in one transaction: %1 rows/s").arg(base, 0, 'f', 0));
+    bench.Print(QStringLiteral("bulk insert of %1 rows through BulkWriter (rows gathered into multi-row statements), best of %5: %2 rows/s (target at least %3: %4)")
+                    .arg(gBulkRows).arg(bulk, 0, 'f', 0).arg(target, 0, 'f', 0).arg(Verdict(ok && bulk >= target)).arg(gRuns));
+    bench.Print(QStringLiteral("    baseline prepared insert loop in one transaction: %1 rows/s").arg(base, 0, 'f', 0));
 
     t.restart();
     for (int i = 0; i < gSingleRows; ++i) {
@@ -250,38 +248,31 @@ void WriteFigures(const char *engine, QSqlDatabase &db, DbEngine kind, double ta
     for (int i = 0; i < gSingleRows; ++i)
         ExecuteSql(single, RecordValues(i), true);
     const double singleRate = RowsPerSecond(gSingleRows, t.elapsed());
-    Print(engine, QStringLiteral("single inserts through ExecuteSql, one row per call (%1 rows): %2 rows/s")
-                      .arg(gSingleRows).arg(singleRate, 0, 'f', 0));
-    Print(engine, QStringLiteral("    baseline QSqlQuery prepared anew per call: %1 rows/s").arg(singleBase, 0, 'f', 0));
+    bench.Print(QStringLiteral("single inserts through ExecuteSql, one row per call (%1 rows): %2 rows/s")
+                    .arg(gSingleRows).arg(singleRate, 0, 'f', 0));
+    bench.Print(QStringLiteral("    baseline QSqlQuery prepared anew per call: %1 rows/s").arg(singleBase, 0, 'f', 0));
 }
 
-void RunEngine(TestApp::Engine engine)
+void RunEngine(BenchEngine &bench)
 {
-    const bool server = engine == TestApp::Engine::PostgreSQL;
-    const char *name = server ? "postgres" : "sqlite";
-    const DbEngine kind = server ? DbEngine::PostgreSQL : DbEngine::SQLite;
-    TestApp app(engine);
-    if (!app.ok()) {
-        Print(name, QStringLiteral("skipped: ") + app.error());
+    const DbEngine kind = bench.IsServer() ? DbEngine::PostgreSQL : DbEngine::SQLite;
+    if (!bench.Open(QString()))
         return;
-    }
     QSqlDatabase db = SharedDb();
-    if (!server) {
+    if (!bench.IsServer()) {
         QSqlQuery mode(db);
         if (mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next())
-            Print(name, QStringLiteral("journal mode %1").arg(mode.value(0).toString()));
+            bench.Print(QStringLiteral("journal mode %1").arg(mode.value(0).toString()));
     }
-    WriteFigures(name, db, kind, server ? 40000 : 30000);
+    WriteFigures(bench, db, kind, bench.IsServer() ? 40000 : 30000);
 
-    QString error;
-    QElapsedTimer t;
-    t.start();
-    if (!RunOn(db, RecordTable(QStringLiteral("BenchRecord"), kind), {}, &error) || !FillRecords(db, kind, gRows, &error)) {
-        Print(name, QStringLiteral("cannot fill the record table: ") + error);
+    if (!bench.Fill(
+            [&](QString *error) {
+                return RunOn(db, RecordTable(QStringLiteral("BenchRecord"), kind), {}, error) && FillRecords(db, kind, gRows, error);
+            },
+            [] { return QStringLiteral("a record table of %1 rows").arg(gRows); }))
         return;
-    }
-    Print(name, QStringLiteral("record table of %1 rows filled in %2 s (not a figure)").arg(gRows).arg(t.elapsed() / 1000.0, 0, 'f', 1));
-    ReadFigures(name, db);
+    ReadFigures(bench, db);
 }
 
 } // namespace
@@ -301,10 +292,5 @@ int main(int argc, char **argv)
             gRuns = qMax(1, args[i + 1].toInt());
     }
     std::printf("Data layer: %d record rows, %d bulk rows, %d single inserts\n", gRows, gBulkRows, gSingleRows);
-    RunEngine(TestApp::Engine::SQLite);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL);
-    else
-        std::printf("[postgres] skipped: no VELMORA_TEST_PG_HOST / VELMORA_TEST_PG_PORT (scripts/velmora.sh bench starts one)\n");
-    return 0;
+    return RunOnEachEngine(RunEngine);
 }

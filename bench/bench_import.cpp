@@ -6,7 +6,7 @@
 // each import under 30 s (SQLite) or 60 s (PostgreSQL), peak memory under 500 MB.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
 // Usage: bench_import [rows]
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "../tests/cards/ImportBooks.h"
 #include "cards/CardWindows.h"
@@ -19,16 +19,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <cstdio>
 
 namespace {
 constexpr int kSampled = 5000; // rows the row-at-a-time import is timed on
-
-void Print(const char *engine, const QString &text)
-{
-    std::printf("[%s] %s\n", engine, qPrintable(text));
-    std::fflush(stdout);
-}
 
 qint64 PeakKb()
 {
@@ -75,7 +68,7 @@ void StoreExisting(int rows)
 
 void ClearEmployees() { ExecuteSql(QStringLiteral("delete from Employee")); }
 
-void ImportRun(const char *engine, const QString &label, const QString &path, const QString &kind, qint64 targetMs)
+void ImportRun(const BenchEngine &bench, const QString &label, const QString &path, const QString &kind, qint64 targetMs)
 {
     frmEmployeeImport w;
     w.setImportType(kind);
@@ -86,11 +79,11 @@ void ImportRun(const char *engine, const QString &label, const QString &path, co
     t.restart();
     w.cmdStartImport_Click();
     const qint64 import = t.elapsed();
-    Print(engine, QStringLiteral("%1: open %2 ms (target < 5000), import %3 ms (target < %4), rows %5")
-                      .arg(label).arg(open).arg(import).arg(targetMs).arg(w.Sheet().rows - 1));
+    bench.Print(QStringLiteral("%1: open %2 ms (target < 5000), import %3 ms (target < %4), rows %5")
+                    .arg(label).arg(open).arg(import).arg(targetMs).arg(w.Sheet().rows - 1));
 }
 
-void Baselines(const char *engine, int rows)
+void Baselines(const BenchEngine &bench, int rows)
 {
     // The bulk writer's bare insert of the same rows.
     ClearEmployees();
@@ -107,7 +100,7 @@ void Baselines(const char *engine, int rows)
         }
         writer.Commit();
     }
-    Print(engine, QStringLiteral("baseline bulk insert of %1 rows: %2 ms").arg(rows).arg(t.elapsed()));
+    bench.Print(QStringLiteral("baseline bulk insert of %1 rows: %2 ms").arg(rows).arg(t.elapsed()));
     // Row at a time: a lookup and an insert per row through ExecuteSql.
     ClearEmployees();
     const int sampled = qMin(rows, kSampled);
@@ -120,42 +113,40 @@ void Baselines(const char *engine, int rows)
                    {r[0], r[1], card.display, card.decimal, card.hex, r[3], r[4]});
     }
     const qint64 ms = t.elapsed();
-    Print(engine, QStringLiteral("baseline ExecuteSql per row: %1 rows %2 ms, scaled to %3 rows %4 ms")
-                      .arg(sampled).arg(ms).arg(rows).arg(ms * rows / qMax(1, sampled)));
+    bench.Print(QStringLiteral("baseline ExecuteSql per row: %1 rows %2 ms, scaled to %3 rows %4 ms")
+                    .arg(sampled).arg(ms).arg(rows).arg(ms * rows / qMax(1, sampled)));
     ClearEmployees();
 }
 
-void RunEngine(TestApp::Engine kind, int rows)
+void RunEngine(BenchEngine &bench, int rows)
 {
-    const char *engine = kind == TestApp::Engine::SQLite ? "sqlite" : "postgres";
-    TestApp app(kind);
-    if (!app.ok()) {
-        Print(engine, app.error());
+    if (!bench.Open(QStringLiteral("3=111111/30=111111/74=111111")))
         return;
-    }
-    app.loginAs(QStringLiteral("bench"), QStringLiteral("3=111111/30=111111/74=111111"));
+    TestApp &app = bench.App();
     RegisterCardWindows();
     ExecuteSql(QStringLiteral("insert into Depart(vDepart,vUpDepartId) values('Sales','')"));
-    const qint64 target = kind == TestApp::Engine::SQLite ? 30000 : 60000;
+    const qint64 target = bench.IsServer() ? 60000 : 30000;
 
     const QString xlsx = app.file("staff.xlsx");
-    QElapsedTimer t;
-    t.start();
-    if (!MakeXlsx(xlsx, Sheet(rows))) {
-        Print(engine, QStringLiteral("cannot write the workbook"));
+    if (!bench.Fill(
+            [&](QString *error) {
+                if (MakeXlsx(xlsx, Sheet(rows)))
+                    return true;
+                *error = QStringLiteral("cannot write the workbook");
+                return false;
+            },
+            [&] { return QStringLiteral("a workbook of %1 rows").arg(rows); }))
         return;
-    }
-    Print(engine, QStringLiteral("workbook of %1 rows written in %2 ms").arg(rows).arg(t.elapsed()));
     StoreExisting(rows);
-    ImportRun(engine, QStringLiteral(".xlsx %1 employees").arg(rows), xlsx, QStringLiteral("Employee"), target);
-    Baselines(engine, rows);
+    ImportRun(bench, QStringLiteral(".xlsx %1 employees").arg(rows), xlsx, QStringLiteral("Employee"), target);
+    Baselines(bench, rows);
 
     const int xlsRows = 65535;
     const QString xls = app.file("staff.xls");
     if (MakeXls(xls, Sheet(xlsRows - 1))) {
         StoreExisting(xlsRows - 1);
-        ImportRun(engine, QStringLiteral(".xls %1 employees").arg(xlsRows - 1), xls, QStringLiteral("Employee"), target);
-        Baselines(engine, xlsRows - 1);
+        ImportRun(bench, QStringLiteral(".xls %1 employees").arg(xlsRows - 1), xls, QStringLiteral("Employee"), target);
+        Baselines(bench, xlsRows - 1);
     }
 
     // Schedules: 10,000 employees, 31 days.
@@ -177,8 +168,8 @@ void RunEngine(TestApp::Engine kind, int rows)
     }
     const QString planBook = app.file("plan.xlsx");
     if (MakeXlsx(planBook, plan))
-        ImportRun(engine, QStringLiteral("schedules 10000 x 31"), planBook, QStringLiteral("ShiftScheme"), target);
-    Print(engine, QStringLiteral("peak memory %1 MB (target < 500)").arg(PeakKb() / 1024));
+        ImportRun(bench, QStringLiteral("schedules 10000 x 31"), planBook, QStringLiteral("ShiftScheme"), target);
+    bench.Print(QStringLiteral("peak memory %1 MB (target < 500)").arg(PeakKb() / 1024));
 }
 } // namespace
 
@@ -186,9 +177,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication a(argc, argv);
-    const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    RunEngine(TestApp::Engine::SQLite, rows);
-    if (TestApp::ServerAvailable())
-        RunEngine(TestApp::Engine::PostgreSQL, rows);
-    return 0;
+    const int rows = BenchArg(argc, argv, 1, 100000);
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, rows); });
 }
