@@ -303,6 +303,30 @@ QSqlQuery *TakeKeptStatement(QSqlDatabase &db, const QString &sql, QSqlError *er
 
 void DropKeptStatement(const QSqlQuery *query) { Statements().Drop(query); }
 
+bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
+              const std::function<void(const QSqlQuery &)> &row)
+{
+    QStringList marks;
+    for (int i = 0; i < perList; ++i)
+        marks << QStringLiteral("?");
+    QSqlError error;
+    QSqlQuery *query = TakeKeptStatement(db, select + marks.join(QLatin1Char(',')) + QLatin1Char(')'), &error);
+    if (!query)
+        return false;
+    for (int from = 0; from < values.size(); from += perList) {
+        for (int i = from; i < from + perList; ++i)
+            query->bindValue(i - from, i < values.size() ? QVariant(values.at(i)) : QVariant());
+        if (!query->exec()) {
+            DropKeptStatement(query);
+            return false;
+        }
+        while (query->next())
+            row(*query);
+        query->finish();
+    }
+    return true;
+}
+
 void CloseConnection()
 {
     ForgetPreparedStatements();

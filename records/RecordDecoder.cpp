@@ -149,36 +149,16 @@ DecodeResult RecordDecoder::DecodeAll(const QList<ControllerRecords> &batches)
 
 bool RecordDecoder::loadReaderDoors(const QStringList &macIds)
 {
-    // The controllers in lists of one length, as the card lookup below: one kept statement.
-    constexpr int kControllersPerLookup = 32;
-    static const QString lookup = [] {
-        QStringList marks;
-        for (int i = 0; i < kControllersPerLookup; ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in(") + marks.join(QLatin1Char(','))
-               + QStringLiteral(") order by cMacId,cReadId");
-    }();
+    for (const QString &macId : macIds)
+        m_readerDoors[macId].insert(-1, QString());  // loaded, even without a reader
     QSqlDatabase db = SharedDb();
-    QSqlError error;
-    QSqlQuery *query = TakeKeptStatement(db, lookup, &error);
-    if (!query)
-        return false;
-    for (int from = 0; from < macIds.size(); from += kControllersPerLookup) {
-        for (int i = from; i < from + kControllersPerLookup; ++i) {
-            query->bindValue(i - from, i < macIds.size() ? QVariant(macIds.at(i)) : QVariant());
-            if (i < macIds.size())
-                m_readerDoors[macIds.at(i)].insert(-1, QString());  // loaded, even without a reader
-        }
-        if (!query->exec()) {
-            DropKeptStatement(query);
-            m_readerDoors.clear();
-            return false;
-        }
-        while (query->next())
-            m_readerDoors[ValueToText(query->value(0)).trimmed()].insert(query->value(1).toInt(), ValueToText(query->value(2)));
-        query->finish();
-    }
-    return true;
+    const bool read = LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in("), macIds, 32,
+                               [this](const QSqlQuery &q) {
+                                   m_readerDoors[ValueToText(q.value(0)).trimmed()].insert(q.value(1).toInt(), ValueToText(q.value(2)));
+                               });
+    if (!read)
+        m_readerDoors.clear();
+    return read;
 }
 
 QString RecordDecoder::doorOfReader(const QString &macId, int reader, bool *failed)
@@ -209,35 +189,15 @@ bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, boo
 
 bool RecordDecoder::loadEmployees(const QStringList &cards)
 {
-    // The cards of a batch in lists of one length, the rest of the last list null: one statement,
-    // kept prepared, serves every batch. The last holder of a card wins.
-    constexpr int kCardsPerLookup = 64;
-    static const QString lookup = [] {
-        QStringList marks;
-        for (int i = 0; i < kCardsPerLookup; ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in(") + marks.join(QLatin1Char(','))
-               + QLatin1Char(')');
-    }();
+    // The cards of a batch in lists of one length: one statement, kept prepared, serves every
+    // batch. The last holder of a card wins.
     m_employees.clear();
     QSqlDatabase db = SharedDb();
-    QSqlError error;
-    QSqlQuery *query = TakeKeptStatement(db, lookup, &error);
-    if (!query)
-        return false;
-    for (int from = 0; from < cards.size(); from += kCardsPerLookup) {
-        for (int i = from; i < from + kCardsPerLookup; ++i)
-            query->bindValue(i - from, i < cards.size() ? QVariant(cards.at(i)) : QVariant());
-        if (!query->exec()) {
-            DropKeptStatement(query);
-            return false;
-        }
-        while (query->next())
-            m_employees.insert(ValueToText(query->value(0)),
-                               query->value(1).isNull() ? QStringLiteral("") : ValueToText(query->value(1)));
-        query->finish();
-    }
-    return true;
+    return LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in("), cards, 64,
+                    [this](const QSqlQuery &q) {
+                        m_employees.insert(ValueToText(q.value(0)),
+                                           q.value(1).isNull() ? QStringLiteral("") : ValueToText(q.value(1)));
+                    });
 }
 
 DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool wide)
