@@ -7,7 +7,7 @@
 //  - the alarm report over `reportRows` rows: first screen, scroll to the end and memory, against a
 //    plain query of the first screen, a plain read of every row and the memory before;
 //  - the in/out build over `reportRows` card records of 5,000 cards, against its grouped query alone.
-// Usage: bench_records [perController] [reportRows]
+// Usage: bench_records [perController] [reportRows] (0 skips that part)
 #include "TestApp.h"
 
 #include "controllers/ControllerExchange.h"
@@ -92,8 +92,9 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
     }
 
     // 1. Collection through the collection window from one controller, the UDP pause at its
-    // 50 ms, against the bare "2F" loop over the same batches of the same controller.
-    {
+    // 50 ms, against the bare "2F" loop over the same batches of the same controller (0 records
+    // per controller skips it).
+    if (perController > 0) {
         Simulator sim;
         SimController *c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
         if (!c) {
@@ -158,6 +159,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         ExecuteSql(QStringLiteral("create table BenchPlain as select * from MJ_MacRecord where 1=0"));
         ExecuteSql(QStringLiteral("create unique index BenchPlain_key on BenchPlain(cCardNo, dTime, cDoorId, cReadId, vStatusType)"));
         ExecuteSql(QStringLiteral("create index BenchPlain_time on BenchPlain(dTime)"));
+        ExecuteSql(QStringLiteral("create index BenchPlain_emp on BenchPlain(vEmp_id, dTime)"));
         QList<QVariantList> plainRows;
         for (int n = 0; n < batches * 51; ++n) {
             const int c = n % 5000;
@@ -201,8 +203,8 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         std::printf("  best of %d: the decoder takes %.2fx the baseline's time (target within 1.5x)\n", kRuns, decodeS / plainS);
     }
 
-    // 3. The alarm report over reportRows rows.
-    {
+    // 3. The alarm report over reportRows rows (0 skips it).
+    if (reportRows > 0) {
         ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
         {
             BulkWriter w;
