@@ -1,5 +1,6 @@
 #include "core/BulkWriter.h"
 
+#include "core/EmbeddedStatement.h"
 #include "core/KeptStatements.h"
 
 #include <QLocale>
@@ -356,7 +357,7 @@ bool BulkWriter::Flush()
     return m_gathered.rows == 0 || sendGathered();
 }
 
-QSqlQuery *BulkWriter::gatheredStatement(int rows, QSqlError *error)
+QString BulkWriter::gatheredText(int rows) const
 {
     QString text;
     text.reserve(m_gathered.head.size() + (m_gathered.row.size() + 1) * rows + m_gathered.tail.size());
@@ -367,7 +368,12 @@ QSqlQuery *BulkWriter::gatheredStatement(int rows, QSqlError *error)
         text += m_gathered.row;
     }
     text += m_gathered.tail;
-    return statement(text, m_db.connectionName() == SharedConnectionName(), error);
+    return text;
+}
+
+QSqlQuery *BulkWriter::gatheredStatement(int rows, QSqlError *error)
+{
+    return statement(gatheredText(rows), m_db.connectionName() == SharedConnectionName(), error);
 }
 
 bool BulkWriter::sendGathered()
@@ -393,6 +399,19 @@ bool BulkWriter::sendGathered()
         // Whole statements, then one of the rows left: the few counts a writer sends (a
         // collection's batches are mostly of one size) stay prepared.
         const int piece = qMin(rows - done, m_gathered.most);
+        EmbeddedStatement embedded(m_db, gatheredText(piece));
+        if (embedded.Applies()) {
+            bool ran = true;
+            for (int i = 0; i < piece * columns && ran; ++i)
+                ran = embedded.Bind(i, values.at(done * columns + i));
+            if (!ran || !embedded.Exec())
+                return fail(embedded.Error(), sql);
+            const int added = embedded.Changes();
+            m_affected += added;
+            m_inserted += added;
+            done += piece;
+            continue;
+        }
         QSqlError error;
         QSqlQuery *q = gatheredStatement(piece, &error);
         if (!q)

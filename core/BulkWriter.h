@@ -16,7 +16,8 @@
 // Many rows of one table go faster through Insert: rows of a one-row insert text are gathered
 // and sent as one statement of up to RowsPerStatement rows (one exchange with the server
 // instead of one per row); on the server, many rows of a plain insert (no ON CONFLICT) go by
-// COPY, a few thousand at a time:
+// COPY, a few thousand at a time; on the embedded engine their values are bound straight on the
+// engine (core/EmbeddedStatement):
 //
 //     for (const Row &r : rows)
 //         writer.Insert(QStringLiteral("insert into T(a,b) values(?,?) on conflict do nothing"), {r.a, r.b});
@@ -98,6 +99,7 @@ private:
     QSqlQuery *statement(const QString &sql, bool keep, QSqlError *error);
     void forgetStatements();
     bool sendGathered();
+    QString gatheredText(int rows) const;
     QSqlQuery *gatheredStatement(int rows, QSqlError *error);
 
     QSqlDatabase m_db;

@@ -74,7 +74,13 @@ QString CardNoToHex(const QString &decimal)
     const auto v = ReadCardNumber(decimal);
     if (!v)
         return QString();
-    return QStringLiteral("%1").arg(*v, 8, 16, QLatin1Char('0')).toUpper();
+    // Eight upper-case hex digits, written in place: the record decoder does this for every record.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString hex(8, Qt::Uninitialized);
+    QChar *out = hex.data();
+    for (int i = 7; i >= 0; --i)
+        out[7 - i] = QLatin1Char(kHex[(*v >> (4 * i)) & 0xF]);
+    return hex;
 }
 
 QString CardForms::shown() const { return gCardShowType == 2 ? decimal : display; }

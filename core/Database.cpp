@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/BulkWriter.h"
+#include "core/EmbeddedStatement.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/KeptStatements.h"
@@ -294,7 +295,11 @@ bool OpenConnection()
     return true;
 }
 
-void ForgetPreparedStatements() { Statements().Clear(); }
+void ForgetPreparedStatements()
+{
+    Statements().Clear();
+    ForgetEmbeddedStatements();
+}
 
 QSqlQuery *TakeKeptStatement(QSqlDatabase &db, const QString &sql, QSqlError *error)
 {

@@ -46,21 +46,25 @@ QString RecordTime(const QString &text, const Layout &layout, SteadyDays *days)
     const int t = layout.cardLength + 2;
     if (text.size() < t + 14)
         return {};
-    const QString digits = text.mid(t, 14);
-    if (!IsDecimalDigits(digits))
-        return {};
-    const auto number = [&digits](int from, int length) {
+    const QChar *digits = text.constData() + t;
+    for (int i = 0; i < 14; ++i)
+        if (digits[i] < QLatin1Char('0') || digits[i] > QLatin1Char('9'))
+            return {};
+    const auto number = [digits](int from, int length) {
         int n = 0;
         for (int i = from; i < from + length; ++i)
-            n = n * 10 + (digits.at(i).unicode() - '0');
+            n = n * 10 + (digits[i].unicode() - '0');
         return n;
     };
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     if (!date.isValid() || !QTime::isValid(number(8, 2), number(10, 2), number(12, 2)))
         return {};
-    const QString stamp = digits.left(4) + QLatin1Char('-') + digits.mid(4, 2) + QLatin1Char('-') + digits.mid(6, 2)
-                          + QLatin1Char(' ') + digits.mid(8, 2) + QLatin1Char(':') + digits.mid(10, 2)
-                          + QLatin1Char(':') + digits.mid(12, 2);
+    // "yyyyMMddhhmmss" becomes "yyyy-MM-dd hh:mm:ss" in one piece.
+    static constexpr char kShape[] = "0000-00-00 00:00:00";
+    QString stamp(19, Qt::Uninitialized);
+    QChar *out = stamp.data();
+    for (int i = 0, from = 0; i < 19; ++i)
+        out[i] = kShape[i] == '0' ? digits[from++] : QChar(QLatin1Char(kShape[i]));
     if (IsSteadyDay(date, days))
         return stamp;
     // A day of a clock change: the time as the local clock reads it.
