@@ -53,14 +53,7 @@ constexpr int kRowsPerCopy = 2000;
 // another statement still being read), or null.
 PGconn *IdleServerConnection(const QSqlDatabase &db)
 {
-    if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    // The driver names the handle by the struct behind libpq's typedef ("pg_conn*") or by the
-    // typedef itself, depending on the Qt build.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = ServerConnectionHandle(db.driver());
     return connection && PQtransactionStatus(connection) == PQTRANS_INTRANS ? connection : nullptr;
 }
 

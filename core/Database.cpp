@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 #include <memory>
 #include <vector>
 
@@ -414,9 +415,27 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
 
 void FinishStatement(QSqlQuery &q)
 {
-    while (q.nextResult()) {
+    // The server's results still coming keep its connection busy; only the statement run last
+    // may read them (the driver drops an older one's with a warning). An idle connection owes
+    // nothing: a statement run since (such as the release of a kept one) took the rest.
+    PGconn *server = ServerConnectionHandle(q.driver());
+    if (!server || PQtransactionStatus(server) == PQTRANS_ACTIVE) {
+        while (q.nextResult()) {
+        }
     }
     q.finish();
+}
+
+PGconn *ServerConnectionHandle(const QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    // The driver names the handle by the struct behind libpq's typedef ("pg_conn*") or by the
+    // typedef itself, depending on the Qt build.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
 }
 
 namespace {

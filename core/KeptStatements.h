@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <functional>
 
+class QSqlDriver;
 class QSqlError;
 class QSqlQuery;
+struct pg_conn;
 
 // The kept statement for `sql` on the shared connection `db`, prepared on its first use (null,
 // with `error`, when it does not prepare). Owned by the cache: used at once, never held.
@@ -24,3 +26,5 @@ void FinishStatement(QSqlQuery &q);
 // False when a statement fails (the rows read before it were read).
 bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
               const std::function<void(const QSqlQuery &)> &row);
+// The libpq connection under a server connection's driver (null for any other driver).
+pg_conn *ServerConnectionHandle(const QSqlDriver *driver);

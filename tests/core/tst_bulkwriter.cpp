@@ -1,6 +1,7 @@
 // Bulk writes on both engines: all rows or none when one row fails, a writer left uncommitted
 // stores nothing, statements kept by ExecuteSql follow a change of columns, and the embedded
-// database runs with write-ahead logging.
+// database runs with write-ahead logging. No statement's results are lost to another's on the
+// server (the driver's warning fails any test here).
 #include "TestApp.h"
 
 #include "core/BulkWriter.h"
@@ -13,6 +14,7 @@
 class TestBulkWriter : public QObject {
     Q_OBJECT
 private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Query results lost"))); }
     void allRowsOrNone_data() { TestApp::AddEngineRows(); }
     void allRowsOrNone();
     void uncommittedWriterStoresNothing_data() { TestApp::AddEngineRows(); }
