@@ -57,21 +57,6 @@ PGconn *IdleServerConnection(const QSqlDatabase &db)
     return connection && PQtransactionStatus(connection) == PQTRANS_INTRANS ? connection : nullptr;
 }
 
-// Null as the driver binds it: no value, or a null text, byte array, date or time.
-bool IsNullValue(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    case QMetaType::QDate: return v.toDate().isNull();
-    case QMetaType::QTime: return v.toTime().isNull();
-    case QMetaType::QDateTime: return v.toDateTime().isNull();
-    default: return false;
-    }
-}
-
 // One value in COPY's text form: \N for null, else its text with the separators escaped.
 void AppendCopyValue(QByteArray &out, const QVariant &v)
 {

@@ -207,6 +207,20 @@ QVariant BindableValue(const QVariant &v)
     }
 }
 
+bool IsNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString().isNull();
+    case QMetaType::QByteArray: return v.toByteArray().isNull();
+    case QMetaType::QDate: return v.toDate().isNull();
+    case QMetaType::QTime: return v.toTime().isNull();
+    case QMetaType::QDateTime: return v.toDateTime().isNull();
+    default: return false;
+    }
+}
+
 bool RunOn(QSqlDatabase &db, const QString &sql, const QVariantList &params, QString *error)
 {
     QSqlQuery q(db);

@@ -1,6 +1,7 @@
 #include "core/EmbeddedStatement.h"
 
 #include "core/Database.h"
+#include "core/KeptStatements.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
@@ -35,18 +36,6 @@ sqlite3 *EmbeddedHandle(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-// Null as the driver binds it: no value, or a null text, byte array, date or time.
-bool IsNullValue(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return v.toString().isNull();
-    case QMetaType::QByteArray: return v.toByteArray().isNull();
-    default: return false;
-    }
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QSqlDriver;
@@ -26,5 +27,7 @@ void FinishStatement(QSqlQuery &q);
 // False when a statement fails (the rows read before it were read).
 bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
               const std::function<void(const QSqlQuery &)> &row);
+// Null as the drivers bind it: no value, or a null text, byte array, date or time.
+bool IsNullValue(const QVariant &value);
 // The libpq connection under a server connection's driver (null for any other driver).
 pg_conn *ServerConnectionHandle(const QSqlDriver *driver);
