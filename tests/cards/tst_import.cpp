@@ -487,9 +487,16 @@ void TestImport::frame()
     w.OpenWorkbook(big);
     w.ChunkRows = 100;
     app.ui().clear();
-    QTimer::singleShot(150, &w, [&w] {
-        w.cmdStartImport_Click();
-        w.findChild<QAction *>("cmdStopImport")->trigger();
+    // Once the run has stored some rows (by its progress, not by a time that a fast run beats).
+    QMetaObject::Connection midway;
+    midway = connect(w.ProPercent, &QProgressBar::valueChanged, &w, [&w, &midway](int percent) {
+        if (percent < 5)
+            return;
+        disconnect(midway);
+        QTimer::singleShot(0, &w, [&w] {
+            w.cmdStartImport_Click();
+            w.findChild<QAction *>("cmdStopImport")->trigger();
+        });
     });
     const QString before = LogText(app);
     w.cmdStartImport_Click();
