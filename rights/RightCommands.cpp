@@ -98,12 +98,20 @@ QHash<QString, PowerRow> ReadRightHolders(const QStringList &cards, bool departL
     return holders;
 }
 
+QString StoredRightKey(const QString &card, const QString &door) { return card + QLatin1Char('/') + door; }
+
+QHash<QString, QVariant> ReadStoredRightZones(const QStringList &cards)
+{
+    QHash<QString, QVariant> zones;
+    ForCardsInChunks(cards, QStringLiteral("select cCardNo,cDoorId,cTimeId from MJ_MacPower where cCardNo"), {},
+                     [&](const Recordset &rs) { zones.insert(StoredRightKey(rs.Text(0).trimmed(), rs.Text(1).trimmed()), rs.Value(2)); });
+    return zones;
+}
+
 QSet<QString> ReadStoredRights(const QStringList &cards)
 {
-    QSet<QString> stored;
-    ForCardsInChunks(cards, QStringLiteral("select cCardNo,cDoorId from MJ_MacPower where cCardNo"), {},
-                     [&](const Recordset &rs) { stored.insert(rs.Text(0).trimmed() + QLatin1Char('/') + rs.Text(1).trimmed()); });
-    return stored;
+    const QHash<QString, QVariant> zones = ReadStoredRightZones(cards);
+    return QSet<QString>(zones.keyBegin(), zones.keyEnd());
 }
 
 QString DoorNumberField(const QString &doorId)

@@ -72,8 +72,12 @@ PowerRow PowerRowFromRecord(const Recordset &rs);
 // (within the operator's departments when `departLimit`) the fields of its rights that come from
 // the holder; door and time zone are left to the caller.
 QHash<QString, PowerRow> ReadRightHolders(const QStringList &cards, bool departLimit = true);
-// The stored rights of many cards (MJ_MacPower), each as card + "/" + door.
+// The stored rights of many cards (MJ_MacPower), each as StoredRightKey(card, door).
 QSet<QString> ReadStoredRights(const QStringList &cards);
+// The same with each right's time zone (MJ_MacPower.cTimeId).
+QHash<QString, QVariant> ReadStoredRightZones(const QStringList &cards);
+// card + "/" + door.
+QString StoredRightKey(const QString &card, const QString &door);
 
 // The door number byte of a door id: its last character as two decimal digits ("M0001-2" -> "02");
 // empty when that character is not a digit 1 to 9.

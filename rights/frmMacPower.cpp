@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -249,13 +250,28 @@ void frmMacPower::cmdUpPower_Click()
     if (!list.IsOpen() || list.Eof())
         return;
     QList<QPair<QString, QString>> rights;
-    for (; !list.Eof(); list.MoveNext())
+    QStringList cards;
+    QSet<QString> listedCards;
+    for (; !list.Eof(); list.MoveNext()) {
         rights.append({list.Text(kCardKeyCol - 1).trimmed(), list.Text(kDoorKeyCol - 1).trimmed()});
+        if (!listedCards.contains(rights.back().first)) {
+            listedCards.insert(rights.back().first);
+            cards << rights.back().first;
+        }
+    }
+    // The listed rights and their holders (within the operator's departments) are read before
+    // the run, and each door's controller looked up once: each right then costs its exchange.
+    const QHash<QString, PowerRow> holders = ReadRightHolders(cards);
+    const QHash<QString, QVariant> zones = ReadStoredRightZones(cards);
     const int total = rights.size();
     int sent = 0, failed = 0;
     {
         BeginAction(Action::Upload);
-        AtExit idle{[this] { EndAction(); }};
+        m_sender.RememberDoorAddresses(true);
+        AtExit idle{[this] {
+            m_sender.RememberDoorAddresses(false);
+            EndAction();
+        }};
         lblIndex->setText(QString());
         lblCount->setText(QString::number(total));
         Frame1->hide();
@@ -265,7 +281,16 @@ void frmMacPower::cmdUpPower_Click()
             for (const auto &[card, door] : rights) {
                 if (!Yield())
                     break;
-                const RightSend outcome = m_sender.UpPower(door, card, true);
+                // A right gone from the register, or whose holder is, cannot be sent.
+                RightSend outcome = RightSend::NoRight;
+                const auto zone = zones.constFind(StoredRightKey(card, door));
+                const auto holder = holders.constFind(card);
+                if (zone != zones.constEnd() && holder != holders.constEnd()) {
+                    PowerRow right = *holder;
+                    right.doorId = door;
+                    right.timeId = *zone;
+                    outcome = m_sender.UpPower(right);
+                }
                 if (outcome == RightSend::Stopped)
                     break;
                 (outcome == RightSend::Sent ? sent : failed) += 1;

@@ -145,7 +145,7 @@ private:
     {
         QList<int> stored, added;
         for (int at = from; at < to; ++at)
-            (m_stored.contains(CardAt(at) + QLatin1Char('/') + DoorAt(at)) ? stored : added) << at;
+            (m_stored.contains(StoredRightKey(CardAt(at), DoorAt(at))) ? stored : added) << at;
         if (!stored.isEmpty() && !updateStored(stored, timeId))
             return false;
         if (added.isEmpty())
