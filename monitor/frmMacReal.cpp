@@ -511,18 +511,10 @@ void frmMacReal::GetRealData(bool storing)
     m_cycleRunning = true;
     CloseDeferral::Scope wait(m_deferral);
     QPointer<frmMacReal> alive(this);
-    QTimer *timer = storing ? Timer2 : Timer1;
     do {
         m_tickWhileBusy = false;
-        QElapsedTimer passClock;
-        passClock.start();
         if (!PollPass(storing))
             return;  // the window went away
-        // The timer's own ticks are passed over while its handler runs (the pass yields inside
-        // it), and its next tick comes an interval after the last one passed over: a pass as long
-        // as the interval has had its tick.
-        if (passClock.elapsed() >= timer->interval())
-            m_tickWhileBusy = true;
     } while (Polling() && m_tickWhileBusy);
     m_cycleRunning = false;
 }
