@@ -9,8 +9,22 @@
 #include "devicelib/pubOpterPublic.h"
 
 namespace {
-int WholeNumber(const QString &text, const char *what)
+int WholeNumber(QStringView view, const char *what)
 {
+    // Plain digits (what the register holds) are read at once: this runs for every frame sent.
+    if (!view.isEmpty() && view.size() <= 9) {
+        int value = 0;
+        for (QChar c : view) {
+            if (c.unicode() < u'0' || c.unicode() > u'9') {
+                value = -1;
+                break;
+            }
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        if (value >= 0)
+            return value;
+    }
+    const QString text = view.toString();
     qint64 n = 0;
     const QString t = text.trimmed();
     bool digits = !t.isEmpty();
@@ -49,8 +63,8 @@ bool ControllerAddress::HasKnownConnection() const
     return connType == kSerialLine || connType == kTcp || connType == kNet;
 }
 
-int ControllerAddress::Number() const { return WholeNumber(serial.mid(2, 5), "controller number"); }
-int ControllerAddress::Type() const { return WholeNumber(serial.left(2), "controller type"); }
+int ControllerAddress::Number() const { return WholeNumber(QStringView(serial).mid(2, 5), "controller number"); }
+int ControllerAddress::Type() const { return WholeNumber(QStringView(serial).left(2), "controller type"); }
 
 int ControllerAddress::PortNumber() const
 {

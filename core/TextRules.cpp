@@ -96,13 +96,62 @@ QString ValueToText(const QVariant &v)
     }
 }
 
+namespace {
+// The value at [at, at + n) when those are all ASCII digits, else -1.
+int DigitsAt(const QString &text, int at, int n)
+{
+    int value = 0;
+    for (int i = at; i < at + n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The forms dates and times come back from the database in ("2024-01-31", "2024-01-31 08:05:00"),
+// read without the general pattern below; false for anything else, which goes to it. A date or
+// time that does not exist comes back invalid, as from the pattern.
+bool ReadPlainDateTime(const QString &text, QDate *date, QTime *time)
+{
+    if ((text.size() != 10 && text.size() != 19) || text.at(4) != u'-' || text.at(7) != u'-')
+        return false;
+    const int y = DigitsAt(text, 0, 4), mo = DigitsAt(text, 5, 2), d = DigitsAt(text, 8, 2);
+    if (y < 0 || mo < 0 || d < 0)
+        return false;
+    int h = 0, mi = 0, s = 0;
+    if (text.size() == 19) {
+        if (text.at(10) != u' ' || text.at(13) != u':' || text.at(16) != u':')
+            return false;
+        h = DigitsAt(text, 11, 2), mi = DigitsAt(text, 14, 2), s = DigitsAt(text, 17, 2);
+        if (h < 0 || mi < 0 || s < 0)
+            return false;
+    }
+    *date = QDate(y, mo, d);
+    *time = QTime(h, mi, s);
+    if (!date->isValid() || !time->isValid())
+        *date = QDate(), *time = QTime();
+    return true;
+}
+} // namespace
+
 QDate TextToDate(const QString &text)
 {
+    // Read without making a date and time of it: that asks the time zone.
+    QDate date;
+    QTime time;
+    if (ReadPlainDateTime(text, &date, &time))
+        return date;
     return TextToDateTime(text).date();
 }
 
 QDateTime TextToDateTime(const QString &text)
 {
+    QDate date;
+    QTime time;
+    if (ReadPlainDateTime(text, &date, &time))
+        return date.isValid() ? QDateTime(date, time) : QDateTime();
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
     const auto m = re.match(text);

@@ -1,12 +1,47 @@
 #include "devicelib/CodePage.h"
 #include <iconv.h>
+#include <vector>
 
 namespace CodePage {
+
+namespace {
+// Opening a conversion loads and looks up the code page's tables: each pair of code pages is
+// opened once per thread and kept, and only its shift state is reset before each use.
+class Converters {
+public:
+    ~Converters()
+    {
+        for (const Entry &e : m_open)
+            iconv_close(e.cd);
+    }
+    iconv_t get(const char *to, const char *from)
+    {
+        for (const Entry &e : m_open) {
+            if (e.to == to && e.from == from) {
+                iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+                return e.cd;
+            }
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            m_open.push_back({to, from, cd});
+        return cd;
+    }
+
+private:
+    struct Entry {
+        QByteArray to, from;
+        iconv_t cd;
+    };
+    std::vector<Entry> m_open;
+};
+} // namespace
 
 static QByteArray convert(const QByteArray &input, const char *to, const char *from, bool *ok)
 {
     *ok = false;
-    iconv_t cd = iconv_open(to, from);
+    thread_local Converters converters;
+    iconv_t cd = converters.get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return {};
     QByteArray in = input;
@@ -16,7 +51,6 @@ static QByteArray convert(const QByteArray &input, const char *to, const char *f
     char *outPtr = out.data();
     size_t outLeft = static_cast<size_t>(out.size());
     const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
     if (done == static_cast<size_t>(-1) || inLeft != 0)
         return {};
     out.truncate(out.size() - static_cast<int>(outLeft));

@@ -122,7 +122,12 @@ QString pubOpterDerviceMJ::GetStrEmpID(const QString &EmpId) const
 
 QString pubOpterDerviceMJ::GetStrEmpName(const QString &EmpName) const
 {
-    return CardText::empNameField(EmpName, m_nameCodePage.toLatin1().constData());
+    if (m_lastNameField.isEmpty() || EmpName != m_lastName || m_nameCodePage != m_lastNameCodePage) {
+        m_lastNameField = CardText::empNameField(EmpName, m_nameCodePage.toLatin1().constData());
+        m_lastName = EmpName;
+        m_lastNameCodePage = m_nameCodePage;
+    }
+    return m_lastNameField;
 }
 
 QString pubOpterDerviceMJ::ConvHexCardToDecCard(QString &strCardHex, const QString &strCardProtocol) const

@@ -124,5 +124,7 @@ private:
     QString m_sendKey;
     QString m_lastFrameError;
     QString m_nameCodePage = QStringLiteral("GBK");
+    // The last name converted, with its code page: a person's rights go out door after door.
+    mutable QString m_lastName, m_lastNameCodePage, m_lastNameField;
     ExchangeSettings m_settings;
 };

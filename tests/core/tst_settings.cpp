@@ -257,6 +257,12 @@ void TestSettings::dateRules()
     QCOMPARE(TextToDateTime(QStringLiteral("2024-03-05 14:03:07")), QDateTime(QDate(2024, 3, 5), QTime(14, 3, 7)));
     QVERIFY(!TextToDate(QStringLiteral("2024-02-30")).isValid());
     QVERIFY(!TextToDate(QStringLiteral("05.03.2024")).isValid());
+    // The database's own forms, read by the short road, with the same outcome as the long one.
+    QCOMPARE(TextToDate(QStringLiteral("2024-12-31")), QDate(2024, 12, 31));
+    QVERIFY(!TextToDateTime(QStringLiteral("2024-03-05 24:00:00")).isValid());
+    QVERIFY(!TextToDateTime(QStringLiteral("2024-02-30 10:00:00")).isValid());
+    QVERIFY(!TextToDateTime(QStringLiteral("2024-03-05x14:03:07")).isValid());
+    QCOMPARE(TextToDateTime(QStringLiteral("2024-03-05T14:03:07")), QDateTime(QDate(2024, 3, 5), QTime(14, 3, 7)));
     QCOMPARE(DateTimeToShortText(QDateTime(QDate(2024, 3, 5), QTime(0, 0))), QStringLiteral("2024-03-05"));
     QCOMPARE(DateTimeToShortText(QDateTime(QDate(2024, 3, 5), QTime(0, 0, 1))), QStringLiteral("2024-03-05 00:00:01"));
     QCOMPARE(ValueToText(QVariant(QDate(2024, 12, 31))), QStringLiteral("2024-12-31"));
