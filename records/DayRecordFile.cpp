@@ -28,6 +28,11 @@ bool DayRecordAppender::heldFileStands() const
 
 bool DayRecordAppender::Append(const QStringList &recordTexts, const QString &macSn, QString *error)
 {
+    return Append({{recordTexts, macSn}}, error);
+}
+
+bool DayRecordAppender::Append(const QList<QPair<QStringList, QString>> &batches, QString *error)
+{
     if (!heldFileStands()) {
         m_file.close();
         m_file.setFileName(DayRecordFilePath());
@@ -41,9 +46,11 @@ bool DayRecordAppender::Append(const QStringList &recordTexts, const QString &ma
         }
     }
     QByteArray lines;
-    const QByteArray serial = macSn.toLatin1() + "\r\n";
-    for (const QString &text : recordTexts)
-        lines += text.toLatin1() + serial;
+    for (const auto &batch : batches) {
+        const QByteArray serial = batch.second.toLatin1() + "\r\n";
+        for (const QString &text : batch.first)
+            lines += text.toLatin1() + serial;
+    }
     // One write and a flush to the disk's cache: the lines stand before any row is stored.
     const bool ok = m_file.write(lines) == lines.size() && m_file.flush();
     if (!ok) {

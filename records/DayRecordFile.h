@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ public:
     // it. An empty list still creates the file. False, with the reason, when a line could not be
     // written.
     bool Append(const QStringList &recordTexts, const QString &macSn, QString *error = nullptr);
+    // The same for the records of several controllers (texts, serial) in one write.
+    bool Append(const QList<QPair<QStringList, QString>> &batches, QString *error = nullptr);
 
 private:
     bool heldFileStands() const;

@@ -101,9 +101,12 @@ DecodeCounts &DecodeCounts::operator+=(const DecodeCounts &other)
 
 QString RecordDecoder::UnregisteredCardText(const QString &cardField, const QString &decimal)
 {
-    const QString card = gCardShowType == 2 ? decimal : cardField;
-    return LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ")) + QLatin1Char('[') + card
-           + QLatin1Char(']');
+    return unregisteredCardText(LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ")), cardField, decimal);
+}
+
+QString RecordDecoder::unregisteredCardText(const QString &invalidCard, const QString &cardField, const QString &decimal)
+{
+    return invalidCard + QLatin1Char('[') + (gCardShowType == 2 ? decimal : cardField) + QLatin1Char(']');
 }
 
 QString RecordDecoder::EventText(int code)
@@ -212,19 +215,21 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
 
     // The elements from the first to the one before the last; empty slots make no line.
     QList<QStringList> textsOf;
+    QList<QPair<QStringList, QString>> lines;
     for (const ControllerRecords &batch : batches) {
         QStringList texts;
         for (int i = 0; i + 1 < batch.records.size(); ++i)
             if (batch.records.at(i) != emptySlot)
                 texts << batch.records.at(i);
         result.counts.read += texts.size();
-        // Every record's line stands in the day's file before anything is tested or stored.
-        QString fileError;
-        if (m_variant != Variant::Import && !m_dayFile.Append(texts, batch.macSn, &fileError)) {
-            result.lined = false;
-            result.error = fileError;
-        }
+        lines.append({texts, batch.macSn});
         textsOf << texts;
+    }
+    // Every record's line stands in the day's file before anything is tested or stored.
+    QString fileError;
+    if (m_variant != Variant::Import && !m_dayFile.Append(lines, &fileError)) {
+        result.lined = false;
+        result.error = fileError;
     }
 
     QStringList cards;
@@ -246,6 +251,15 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
 
     const QString passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
     const QString notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
+    // The texts rows take, each read once a batch.
+    const QString invalidCard = LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ"));
+    QHash<int, QString> eventTexts;
+    const auto eventText = [&eventTexts](int code) {
+        auto text = eventTexts.constFind(code);
+        if (text == eventTexts.constEnd())
+            text = eventTexts.insert(code, EventText(code));
+        return *text;
+    };
     bool lookupFailed = false;
     SteadyDays steadyDays;
 
@@ -277,7 +291,7 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                     rows.append({PlannedRow::Lift, {hex, time, flag, macSn, description}});
                 else if (!lookupFailed)
                     rows.append({PlannedRow::LiftUnregistered,
-                                 {card, decimal, hex, time, flag, macSn, UnregisteredCardText(card, decimal)}});
+                                 {card, decimal, hex, time, flag, macSn, unregisteredCardText(invalidCard, card, decimal)}});
                 if (lookupFailed)
                     break;
                 continue;
@@ -292,9 +306,9 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                 }
                 const QString door = macId + QLatin1Char('-') + QString::number(card.toLongLong());
                 if (code == 140)
-                    rows.append({PlannedRow::Button, {macId, door, time, code, EventText(code)}});
+                    rows.append({PlannedRow::Button, {macId, door, time, code, eventText(code)}});
                 else
-                    rows.append({PlannedRow::Alarm, {macId, door, time, code, EventText(code)}});
+                    rows.append({PlannedRow::Alarm, {macId, door, time, code, eventText(code)}});
                 continue;
             }
 
@@ -324,7 +338,7 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                 const bool ok = status.at(0) == QLatin1Char('8');
                 rows.append({PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId}});
             } else {
-                rows.append({PlannedRow::Alarm, {macId, door, time, 144, UnregisteredCardText(card, decimal)}});
+                rows.append({PlannedRow::Alarm, {macId, door, time, 144, unregisteredCardText(invalidCard, card, decimal)}});
             }
         }
     }

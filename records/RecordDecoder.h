@@ -76,6 +76,7 @@ public:
     static QString EventText(int code);
 
 private:
+    static QString unregisteredCardText(const QString &invalidCard, const QString &cardField, const QString &decimal);
     DecodeResult decode(const QList<ControllerRecords> &batches, bool wide);
     QString doorOfReader(const QString &macId, int reader, bool *failed);
     bool loadReaderDoors(const QStringList &macIds);
