@@ -374,9 +374,10 @@ bool BulkWriter::sendGathered()
         }
     }
     for (int done = 0; done < rows;) {
-        // Whole statements, then one of the rows left: the few counts a writer sends (a
-        // collection's batches are mostly of one size) stay prepared.
-        const int piece = qMin(rows - done, m_gathered.most);
+        // Whole statements, then the rows left in pieces of powers of two: a batch of any size
+        // is sent by statements of a few counts, which stay prepared.
+        const int left = rows - done;
+        const int piece = left >= m_gathered.most ? m_gathered.most : 1 << (31 - qCountLeadingZeroBits(quint32(left)));
         EmbeddedStatement embedded(m_db, gatheredText(piece));
         if (embedded.Applies()) {
             bool ran = true;
