@@ -104,7 +104,14 @@ frmMacReal::~frmMacReal()
     Timer2->stop();
 }
 
-QString frmMacReal::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacReal::Text(const QString &key) const
+{
+    // Kept: a busy poll shows a few texts on every record.
+    auto text = m_texts.constFind(key);
+    if (text == m_texts.constEnd())
+        text = m_texts.insert(key, LangText(kSection, key));
+    return *text;
+}
 
 void frmMacReal::BuildControls()
 {
@@ -288,6 +295,7 @@ void frmMacReal::ConnectControls()
 
 void frmMacReal::LoadCaption()
 {
+    m_texts.clear();
     setWindowTitle(Text(QStringLiteral("Caption")));
     Text10->setText(Text(QStringLiteral("Tip1")));
     Text9->setText(Text(QStringLiteral("Tip2")));
@@ -352,6 +360,7 @@ void frmMacReal::ShowAreaDoors()
 void frmMacReal::FillStateGrid()
 {
     m_doorNames.clear();
+    m_shownStates.clear();
     CoolGrid_[2]->SetRows(1);
     Recordset rs = ExecuteSql(QStringLiteral("select cMacId from MJ_MacInfo order by cMacId"), true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
@@ -394,11 +403,13 @@ void frmMacReal::Start(bool storing)
     m_tools[ToolStop]->setEnabled(true);
     m_tools[ToolReal]->setEnabled(false);
     m_recIndex.clear();
+    m_readAhead.clear();
     m_stored.clear();
     m_decodeFailShown = false;
     m_toShow.clear();
     m_pendingSound = 0;
     m_doorNames.clear();
+    m_shownStates.clear();
     m_addresses.clear();
     m_silentUntil.clear();
     m_runClock.start();
@@ -501,29 +512,47 @@ void frmMacReal::cmdFullWindow_Click()
 
 void frmMacReal::GetRealData(bool storing)
 {
-    // One cycle at a time. A tick while one runs (it yields between doors) starts nothing then,
-    // but the next pass follows as soon as this one ends: a pass longer than the timer's interval
-    // is not followed by an idle interval.
+    // One cycle at a time: a tick while one runs (it yields between doors) starts nothing then.
     if (m_cycleRunning) {
         m_tickWhileBusy = true;
         return;
     }
     m_cycleRunning = true;
-    CloseDeferral::Scope wait(m_deferral);
+    m_cycleWait.emplace(m_deferral);  // a close waits for the end of the cycle
+    RunPass(storing);
+}
+
+void frmMacReal::RunPass(bool storing)
+{
+    m_tickWhileBusy = false;
     QPointer<frmMacReal> alive(this);
-    do {
-        m_tickWhileBusy = false;
-        if (!PollPass(storing))
-            return;  // the window went away
-    } while (Polling() && m_tickWhileBusy);
+    QTimer *timer = storing ? Timer2 : Timer1;
+    QElapsedTimer passClock;
+    passClock.start();
+    if (!PollPass(storing))
+        return;  // the window went away
+    // A tick passed over while the pass ran would leave the next pass waiting up to another
+    // interval idle (the timer does not even tell its own handler of a tick it passed over). The
+    // cycle goes on from the event loop at once instead (not from here: whoever runs that loop
+    // must get to its own work), and what this pass read is shown with the next one's.
+    if (timer->isActive() && (m_tickWhileBusy || m_passRead || passClock.elapsed() >= timer->interval())) {
+        QTimer::singleShot(0, this, [this, storing] { RunPass(storing); });
+        return;
+    }
+    if (!ShowQueued(cmbSeconds->currentText().trimmed().toInt()) || !alive)
+        return;
+    FlushSound();
     m_cycleRunning = false;
+    m_cycleWait.reset();
 }
 
 bool frmMacReal::PollPass(bool storing)
 {
     QPointer<frmMacReal> alive(this);
     const int hold = cmbSeconds->currentText().trimmed().toInt();
-    m_sinceYield.start();
+    if (m_toShow.isEmpty())
+        m_sinceYield.start();
+    m_passRead = false;
     for (int i = 0; i < ListView->count(); ++i) {
         if (!YieldIfDue())
             return false;
@@ -535,7 +564,9 @@ bool frmMacReal::PollPass(bool storing)
         Polled door{DoorIdOf(item), item->text(), AddressOfDoor(DoorIdOf(item))};
         if (!door.address.HasKnownConnection() || m_silentUntil.value(door.address.macId, -1) > m_runClock.elapsed())
             continue;
-        int index = m_recIndex.value(door.doorId, 0);
+        // A door whose records wait to be stored reads on after them.
+        int index = m_readAhead.value(door.doorId, m_recIndex.value(door.doorId, 0));
+        const bool positioning = index == 0;
         DoorPollStep::Reply reply;
         try {
             reply = m_step.Poll(door.address, index, DoorPollStep::Positioning::MonitorRule);
@@ -544,7 +575,7 @@ bool frmMacReal::PollPass(bool storing)
         }
         if (!alive)
             return false;
-        if (index != 0)
+        if (positioning && index != 0)
             m_recIndex.insert(door.doorId, index);
         // A controller that does not answer at all is asked again a few seconds later, not at
         // every pass: each time it would hold every other door up for all its waits.
@@ -556,12 +587,15 @@ bool frmMacReal::PollPass(bool storing)
             continue;
         Shown shown{door, QString(), reply.states};
         if (!reply.record.isEmpty()) {
+            m_passRead = true;
             shown.record = reply.record;
             shown.index = index;
             // Stored with the others read since the last showing, in one transaction; the
             // door's index moves on once that is committed.
             shown.toStore = storing && !m_stored.contains(StoredKey(door, index));
-            if (!shown.toStore)
+            if (shown.toStore)
+                m_readAhead.insert(door.doorId, index + 1);
+            else
                 m_recIndex.insert(door.doorId, index + 1);
         }
         m_toShow.append(shown);
@@ -569,9 +603,6 @@ bool frmMacReal::PollPass(bool storing)
         if (hold > 0 && !ShowQueued(hold))
             return false;
     }
-    if (!ShowQueued(hold))
-        return false;
-    FlushSound();
     return true;
 }
 
@@ -621,6 +652,8 @@ void frmMacReal::StoreQueued(QList<Shown> &shown)
     for (Shown &s : shown) {
         if (!s.toStore)
             continue;
+        // Read again from the first record not stored; the records after it too.
+        m_readAhead.remove(s.door.doorId);
         if (!safe) {
             s.record.clear();  // not shown until it is stored
             continue;
@@ -727,6 +760,7 @@ bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int hol
                               GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
                               RecordDecoder::EventText(code)});
     const QString eventDoorId = door.address.macId + QLatin1Char('-') + QString::number(eventDoor);
+    m_shownStates.remove(door.address.macId);
     if (MarkDoor(eventDoorId, code == 148 ? int(DoorIcon::Open) : int(DoorIcon::Alarm)))
         return Hold(holdSeconds);
     return true;
@@ -746,6 +780,7 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
     AddGridRow(CoolGrid_[1], {shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
                               Text(QStringLiteral("InvalidCard"))});
     QueueSound(7);
+    m_shownStates.remove(door.address.macId);
     if (MarkDoor(door.doorId, int(DoorIcon::Alarm)))
         return Hold(holdSeconds);
     return true;
@@ -825,6 +860,10 @@ void frmMacReal::ShowDoorStates(const Polled &door, const QString &states)
 {
     if (states.size() != 4)
         return;
+    // The controller's doors show these states already, unless a record marked one since.
+    auto shownStates = m_shownStates.constFind(door.address.macId);
+    if (shownStates != m_shownStates.constEnd() && *shownStates == states)
+        return;
     CoolGrid *grid = CoolGrid_[2];
     int row = -1;
     for (int r = 1; r < grid->Rows(); ++r) {
@@ -855,4 +894,5 @@ void frmMacReal::ShowDoorStates(const Polled &door, const QString &states)
             grid->SetTextMatrix(row, k + 1, text);
         MarkDoor(doorId, int(open ? DoorIcon::Open : DoorIcon::Closed));
     }
+    m_shownStates.insert(door.address.macId, states);
 }

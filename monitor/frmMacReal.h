@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <optional>
 
 class CoolGrid;
 class QAction;
@@ -78,6 +79,7 @@ private:
     // One row a controller in the door-state grid.
     void FillStateGrid();
     QString Text(const QString &key) const;
+    mutable QHash<QString, QString> m_texts;  // by key, read again when the captions load
     void Start(bool storing);
     // The photo sizes typed; false (with the message) when one is not a number.
     bool PhotoSizesValid();
@@ -95,6 +97,8 @@ private:
     // Sets the door's picture; true when it changed (then the cycle holds).
     bool MarkDoor(const QString &doorId, int icon);
     bool Hold(int seconds);
+    // One pass of the cycle, then the next at once or the records read shown.
+    void RunPass(bool storing);
     // One pass over the chosen doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
     // The door's controller as the register holds it, read again once a second.
@@ -136,9 +140,13 @@ private:
     RecordDecoder m_decoder;
     LiveLookups m_lookups;  // readers and persons of the records being shown
     CloseDeferral m_deferral{this};
+    std::optional<CloseDeferral::Scope> m_cycleWait;  // held from a cycle's first pass to its end
     // The read index of every door polled since the start, by door id: a list rebuilt while
     // polling keeps them, and a door new to the list is positioned first.
     QHash<QString, int> m_recIndex;
+    // The next index to read of a door whose records read wait to be stored: the pass after
+    // reads on, and the index above moves on only once they are committed.
+    QHash<QString, int> m_readAhead;
     // Records stored since the start ("controller/index"): doors of one controller read the same
     // records, and each is stored (with its day-file line) once.
     QSet<QString> m_stored;
@@ -146,6 +154,7 @@ private:
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;
     bool m_tickWhileBusy = false;
+    bool m_passRead = false;  // the last pass read a record: more may be waiting
     // Read (and stored) in this pass, not shown yet: a record ("" when none) and door states.
     struct Shown {
         Polled door;
@@ -161,6 +170,7 @@ private:
     void LoadLookups(const QList<Shown> &shown);
     QList<Shown> m_toShow;
     QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
+    QHash<QString, QString> m_shownStates;            // controller -> the door states last shown
     QHash<QString, ControllerAddress> m_addresses;    // door id -> its controller
     QElapsedTimer m_addressAge;
     QHash<QString, qint64> m_silentUntil;             // controller -> when it is asked again
@@ -169,5 +179,5 @@ private:
     static constexpr int kSilentRetryMs = 5000;
     int m_pendingSound = 0;
     QElapsedTimer m_sinceYield;
-    static constexpr int kYieldEveryMs = 10;
+    static constexpr int kYieldEveryMs = 30;
 };
