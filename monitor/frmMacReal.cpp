@@ -531,6 +531,14 @@ void frmMacReal::RunPass(bool storing)
     passClock.start();
     if (!PollPass(storing))
         return;  // the window went away
+    const int hold = cmbSeconds->currentText().trimmed().toInt();
+    // What is due to be shown does not wait for the next pass (a slow one can be long).
+    if (m_sinceYield.elapsed() >= kYieldEveryMs) {
+        if (!ShowQueued(hold) || !alive)
+            return;
+        FlushSound();
+        m_sinceYield.start();
+    }
     // A tick passed over while the pass ran would leave the next pass waiting up to another
     // interval idle (the timer does not even tell its own handler of a tick it passed over). The
     // cycle goes on from the event loop at once instead (not from here: whoever runs that loop
@@ -539,7 +547,7 @@ void frmMacReal::RunPass(bool storing)
         QTimer::singleShot(0, this, [this, storing] { RunPass(storing); });
         return;
     }
-    if (!ShowQueued(cmbSeconds->currentText().trimmed().toInt()) || !alive)
+    if (!ShowQueued(hold) || !alive)
         return;
     FlushSound();
     m_cycleRunning = false;
