@@ -310,7 +310,8 @@ void TestMonitor::failedStoreShowsNothingAndReadsAgain()
     SimController *first = AddSiteController(1, 4, 12);
     SimController *second = AddSiteController(2, 4, 13);
     QVERIFY(first && second);
-    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','10000001')");
+    for (const char *row : {"('E1','Ann','Sales','10000001')", "('E2','Bo','Sales','10000002')", "('E3','Cy','Sales','10000003')"})
+        ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values") + QLatin1String(row));
     Open();
     SelectDoors(List(), {"M0012-1", "M0013-1"});
     bool restored = false;
@@ -323,17 +324,20 @@ void TestMonitor::failedStoreShowsNothingAndReadsAgain()
                 ExecuteSql("alter table MJ_MacRecordAway rename to MJ_MacRecord");
                 restored = true;
             }
-            return restored && Grid(0)->Rows() >= 3;
+            return restored && Grid(0)->Rows() >= 7;
         },
         [&] {
-            // The records of both controllers come while their table cannot take them.
+            // The records of both controllers come while their table cannot take them; the
+            // doors read on past a record waiting to be stored, and again from it when it fails.
             ExecuteSql("alter table MJ_MacRecord rename to MJ_MacRecordAway");
-            first->swipe(100 * 65536 + 1, 1);
-            second->swipe(100 * 65536 + 1, 1);
+            for (quint32 r = 1; r <= 3; ++r) {
+                first->swipe(100 * 65536 + r, 1);
+                second->swipe(100 * 65536 + r, 1);
+            }
         }));
     QCOMPARE(shownWhileFailing, 0);
-    QCOMPARE(Grid(0)->Rows(), 3);
-    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
+    QCOMPARE(Grid(0)->Rows(), 7);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 6);
 }
 
 void TestMonitor::doorStatesByType_data()
@@ -364,6 +368,12 @@ void TestMonitor::doorStatesByType()
         QCOMPARE(Grid(2)->TextMatrix(1, 3), Lang("frmMacReal", "DoorClose") + "[M0007-2]");
     else
         QVERIFY(Grid(2)->TextMatrix(1, 3).isEmpty());
+    // An alarm marks its door; the door states that came with it (the same as before) show it
+    // closed again.
+    if (type == 4) {
+        QVERIFY(PollUntil(false, [&] { return Grid(1)->Rows() >= 2; }, [&] { ctl->alarm(2, 141); }));
+        QCOMPARE(DoorIconOf(FindDoorItem(List(), QStringLiteral("M0007-2"))), DoorIcon::Closed);
+    }
 }
 
 void TestMonitor::eventsRefusedAndPassedCards()
