@@ -1,5 +1,5 @@
-// The live monitor: the doors chosen in an area's door list are polled one record a door per tick
-// (watch mode, or watch and store); card swipes, button presses and alarms show in the grids with
+// The live monitor: the doors chosen in an area's door list are polled one record a door per pass,
+// a pass a tick or, while records come, one after the other (watch mode, or watch and store); card swipes, button presses and alarms show in the grids with
 // the person, a sound and the door's picture, and the door states of every controller in the
 // third grid. One cycle runs at a time; Stop and close take effect at the next door.
 #pragma once
@@ -155,7 +155,8 @@ private:
     bool m_decodeFailShown = false;
     bool m_tickWhileBusy = false;
     bool m_passRead = false;  // the last pass read a record: more may be waiting
-    // Read (and stored) in this pass, not shown yet: a record ("" when none) and door states.
+    // Read since the last showing (by this pass or the ones before), not shown yet: a record ("" when
+    // none) and door states.
     struct Shown {
         Polled door;
         QString record, states;
