@@ -8,6 +8,8 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
 
+#include <QSet>
+
 namespace {
 int WholeNumber(QStringView view, const char *what)
 {
@@ -42,18 +44,24 @@ const QString kNet = QStringLiteral("NET");
 // The library's own code for "could not send": port, network or socket unavailable.
 constexpr int kNotSent = 1;
 
-ControllerAddress AddressOfFirstRow(const QString &sql, const QString &key)
+// The address in the row's columns from `first` on: code, serial, connection, address, port.
+ControllerAddress AddressInRow(const Recordset &rs, int first)
 {
     ControllerAddress a;
+    a.macId = rs.Text(first);
+    a.serial = rs.Text(first + 1);
+    a.connType = rs.Text(first + 2);
+    a.address = rs.Text(first + 3);
+    a.port = rs.Text(first + 4);
+    return a;
+}
+
+ControllerAddress AddressOfFirstRow(const QString &sql, const QString &key)
+{
     Recordset rs = ExecuteSql(sql, {key});
     if (!rs.IsOpen() || rs.Eof())
-        return a;
-    a.macId = rs.Text(0);
-    a.serial = rs.Text(1);
-    a.connType = rs.Text(2);
-    a.address = rs.Text(3);
-    a.port = rs.Text(4);
-    return a;
+        return {};
+    return AddressInRow(rs, 0);
 }
 } // namespace
 
@@ -84,6 +92,34 @@ ControllerAddress ControllerAddressOfDoor(const QString &doorId)
     return AddressOfFirstRow(QStringLiteral("select M.cMacId,M.cMacSn,M.vConnType,M.vIP,M.vCom from MJ_DoorInfo D"
                                             " join MJ_MacInfo M on D.cMacId=M.cMacId where D.cDoorId=?"),
                              doorId);
+}
+
+QHash<QString, ControllerAddress> ControllerAddressesOfDoors(const QStringList &doorIds)
+{
+    constexpr int kDoorsPerQuery = 500;
+    QHash<QString, ControllerAddress> out;
+    for (int from = 0; from < doorIds.size(); from += kDoorsPerQuery) {
+        QStringList marks;
+        QVariantList params;
+        for (const QString &door : doorIds.mid(from, kDoorsPerQuery)) {
+            marks << QStringLiteral("?");
+            params << door.trimmed();
+            out.insert(door.trimmed(), ControllerAddress());
+        }
+        Recordset rs = ExecuteSql(QStringLiteral("select D.cDoorId,M.cMacId,M.cMacSn,M.vConnType,M.vIP,M.vCom from MJ_DoorInfo D"
+                                                 " join MJ_MacInfo M on D.cMacId=M.cMacId where D.cDoorId in(")
+                                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                  params);
+        QSet<QString> found;
+        for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+            const QString door = rs.Text(0).trimmed();
+            if (found.contains(door))
+                continue;  // the first row of a door, as for one door
+            found.insert(door);
+            out.insert(door, AddressInRow(rs, 1));
+        }
+    }
+    return out;
 }
 
 ExchangeOutcome ClassifyExchange(int errCode, const QString &reply, bool testEmpty)

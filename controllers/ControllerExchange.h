@@ -19,7 +19,9 @@
 // meanwhile.
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class pubOpterDerviceMJ;
@@ -48,6 +50,9 @@ struct ControllerAddress {
 // A missing row gives an empty address, which sends nothing and fails with ErrCode 1.
 ControllerAddress ControllerAddressOfMac(const QString &macId);
 ControllerAddress ControllerAddressOfDoor(const QString &doorId);
+// The controllers of many doors at once (by trimmed door code; a door not found has an empty
+// address, as from ControllerAddressOfDoor).
+QHash<QString, ControllerAddress> ControllerAddressesOfDoors(const QStringList &doorIds);
 
 enum class ExchangeOutcome { Ok, DeviceError, NoAnswer };
 enum class SendKeyMode { With, Without };

@@ -117,10 +117,13 @@ public:
     void SetGoOn(std::function<bool()> goOn) { m_goOn = std::move(goOn); }
     // While on (a window's one action over the doors it has chosen), each door's controller is
     // looked up once; turning it on or off forgets what was looked up.
-    void RememberDoorAddresses(bool on)
+    // `doors`: the doors it will send to, looked up together at once.
+    void RememberDoorAddresses(bool on, const QStringList &doors = {})
     {
         m_rememberDoors = on;
         m_doorAddresses.clear();
+        if (on && !doors.isEmpty())
+            m_doorAddresses = ControllerAddressesOfDoors(doors);
     }
 
     // The controller of the last command ("" before the first).

@@ -9,6 +9,7 @@
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "platform/NamedControl.h"
+#include "rights/PairSaves.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/PickerLists.h"
@@ -33,181 +34,6 @@
 #include <QSet>
 
 #include <optional>
-
-namespace {
-// The upload's saves. When a pair is sent, it and the pairs that follow it in the run's order
-// (up to a hundred) are saved together under a savepoint: a statement or two for many pairs,
-// where a statement per pair was most of the upload's time on a server. Should the run stop or
-// pause (Stop, a question, an error) before all of them were tried, the savepoint is rolled back
-// and the tried ones are saved again, so that the rows are always those of the pairs tried. A
-// stretch the database refuses is saved pair by pair, so that only a refused pair is left out
-// (and not sent). The saves are held in one transaction, committed every so many pairs or so
-// much time and whenever the run pauses or ends; should that transaction fail, the pairs it held
-// (sent already) are saved again one by one, so that no right sent is missing from the database.
-class PairSaves {
-public:
-    // The run's pairs are each card with each door, person by person; `stored` the pairs
-    // ("card/door") that had their row when the run began.
-    PairSaves(const QStringList &cards, const QStringList &doors, QSet<QString> stored)
-        : m_cards(cards), m_doors(doors), m_stored(std::move(stored))
-    {
-        for (int c = cards.size() - 1; c >= 0; --c)
-            m_cardIndex.insert(cards.at(c), c);
-        for (int d = doors.size() - 1; d >= 0; --d)
-            m_doorIndex.insert(doors.at(d), d);
-    }
-    ~PairSaves() { Commit(); }
-
-    // Saves the pair (its row added, or its time zone changed) before it is sent; false when it
-    // could not be saved.
-    bool Save(const QString &card, const QString &door, int timeId)
-    {
-        const int c = m_cardIndex.value(card, -1), d = m_doorIndex.value(door, -1);
-        if (c < 0 || d < 0)
-            return false;
-        const int at = c * m_doors.size() + d;
-        if (m_block.open && m_block.timeId == timeId && at == m_block.from + m_block.tried && at < m_block.to) {
-            ++m_block.tried;
-            m_held.append({at, timeId});
-            return true;
-        }
-        closeBlock();
-        if (m_writer && (m_held.size() >= kPairsPerCommit || m_since.elapsed() >= kMsPerCommit))
-            Commit();
-        if (!m_writer) {
-            m_writer.emplace();
-            m_since.start();
-        }
-        // Within a refused stretch, its pairs go one by one.
-        const int to = at < m_refusedTo ? at + 1 : qMin<int>(int(m_cards.size() * m_doors.size()), at + kPairsPerBlock);
-        if (m_writer->BeginRow() && saveStatements(at, to, timeId)) {
-            m_block = {true, at, to, 1, timeId};
-            m_held.append({at, timeId});
-            return true;
-        }
-        if (!m_writer->Ok()) {
-            saveAgainOneByOne();
-            return false;
-        }
-        // The stretch was refused and rolled back: the pair alone, then the rest of it one by one.
-        if (to - at > 1) {
-            m_refusedTo = to;
-            return Save(card, door, timeId);
-        }
-        return false;
-    }
-
-    // Ends what is held: the untried pairs' saves are dropped, the rest committed.
-    void Commit()
-    {
-        closeBlock();
-        if (m_writer && !m_writer->Commit())
-            saveAgainOneByOne();
-        m_writer.reset();
-        m_held.clear();
-    }
-
-private:
-    struct Pair {
-        int at;  // person * doors + door
-        int timeId;
-    };
-    struct Block {
-        bool open = false;
-        int from = 0, to = 0, tried = 0, timeId = 0;
-    };
-    static constexpr int kPairsPerCommit = 200;
-    static constexpr qint64 kMsPerCommit = 500;
-    static constexpr int kPairsPerBlock = 100;
-
-    QString CardAt(int at) const { return m_cards.at(at / m_doors.size()); }
-    QString DoorAt(int at) const { return m_doors.at(at % m_doors.size()); }
-
-    // The time zone for the stored pairs among [from, to), a statement per card.
-    bool updateStored(const QList<int> &pairs, int timeId)
-    {
-        for (int i = 0; i < pairs.size();) {
-            const QString card = CardAt(pairs.at(i));
-            QVariantList doors;
-            for (; i < pairs.size() && CardAt(pairs.at(i)) == card; ++i)
-                doors << DoorAt(pairs.at(i));
-            if (!m_writer->Run(QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId in(")
-                                   + QStringList(doors.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
-                               QVariantList{timeId, card} + doors))
-                return false;
-        }
-        return true;
-    }
-
-    // Saves the pairs [from, to): the stored ones get the time zone, the others their row (and
-    // should one have come meanwhile, the time zone).
-    bool saveStatements(int from, int to, int timeId)
-    {
-        QList<int> stored, added;
-        for (int at = from; at < to; ++at)
-            (m_stored.contains(StoredRightKey(CardAt(at), DoorAt(at))) ? stored : added) << at;
-        if (!stored.isEmpty() && !updateStored(stored, timeId))
-            return false;
-        if (added.isEmpty())
-            return true;
-        QVariantList values{timeId};
-        for (int at : std::as_const(added))
-            values << CardAt(at) << DoorAt(at);
-        if (!m_writer->Run(QStringLiteral("insert into MJ_MacPower select D.column1,D.column2,cast(? as integer) from (values ")
-                               + QStringList(added.size(), QStringLiteral("(?,?)")).join(QLatin1Char(','))
-                               + QStringLiteral(") as D where not exists (select 1 from MJ_MacPower as P "
-                                                "where P.cCardNo=D.column1 and P.cDoorId=D.column2)"),
-                           values))
-            return false;
-        return m_writer->LastAffected() >= added.size() || updateStored(added, timeId);
-    }
-
-    // Ends the open stretch: kept whole when every pair of it was tried, else rolled back and its
-    // tried pairs saved again.
-    void closeBlock()
-    {
-        if (!m_block.open)
-            return;
-        const Block block = m_block;
-        m_block = {};
-        if (block.tried == block.to - block.from) {
-            if (!m_writer->EndRow())
-                saveAgainOneByOne();
-            return;
-        }
-        m_writer->UndoRow();
-        if (block.tried == 0)
-            return;
-        if (!m_writer->Ok() || !m_writer->BeginRow() || !saveStatements(block.from, block.from + block.tried, block.timeId)
-            || !m_writer->EndRow())
-            saveAgainOneByOne();
-    }
-
-    void saveAgainOneByOne()
-    {
-        m_block = {};
-        m_writer.reset();
-        for (const Pair &p : std::as_const(m_held)) {
-            const QString card = CardAt(p.at), door = DoorAt(p.at);
-            ExecuteBatch(QList<SqlStatement>{
-                {QStringLiteral("update MJ_MacPower set cTimeId=? where cCardNo=? and cDoorId=?"), {p.timeId, card, door}},
-                {QStringLiteral("insert into MJ_MacPower select ?,?,cast(? as integer) where not exists "
-                                "(select 1 from MJ_MacPower where cCardNo=? and cDoorId=?)"),
-                 {card, door, p.timeId, card, door}}});
-        }
-        m_held.clear();
-    }
-
-    const QStringList m_cards, m_doors;
-    QHash<QString, int> m_cardIndex, m_doorIndex;
-    const QSet<QString> m_stored;
-    std::optional<BulkWriter> m_writer;
-    Block m_block;
-    int m_refusedTo = 0;
-    QList<Pair> m_held;
-    QElapsedTimer m_since;
-};
-} // namespace
 
 namespace {
 const QString kSection = QStringLiteral("frmMacPowerInfo");
@@ -680,22 +506,22 @@ void frmMacPowerInfo::cmdUpYes_Click()
     // The chosen doors' controllers are looked up once for the whole upload, the chosen persons
     // (within the operator's departments) and their stored rights read before it: each pair
     // then costs its save and its exchange.
-    m_sender.RememberDoorAddresses(true);
+    m_sender.RememberDoorAddresses(true, ChosenDoors());
     QStringList cards;
     for (int p = 0; p < ListView2->topLevelItemCount(); ++p)
         cards << ListView2->topLevelItem(p)->text(kCardColumn).trimmed();
     const QHash<QString, PowerRow> holders = ReadRightHolders(cards);
-    PairSaves saves(cards, ChosenDoors(), ReadStoredRights(cards));
+    const std::unique_ptr<PairSaves> saves = PairSaves::Make(cards, ChosenDoors(), ReadStoredRights(cards));
     const bool finished = ForEachPersonAndDoor(cmdUpYes->text(), QStringLiteral("MsgUp1"),
                                                [&](const QString &card, const QString &shown, const QString &door) {
         bool ok = false;
         const int timeId = SelectedTimeId(&ok);
         if (!ok) {
-            saves.Commit();
+            saves->Commit();
             throw RuntimeError(ErrNo::InvalidProcedureCall, Text(QStringLiteral("Label9")));
         }
         ++counter;
-        if (saves.Save(card, door, timeId)) {
+        if (saves->Save(card, door, timeId)) {
             // The right as just saved, with its holder's fields; without a holder (removed, or
             // outside the operator's departments) it cannot be formed and is not sent.
             PowerRow right = holders.value(card);
@@ -706,10 +532,10 @@ void frmMacPowerInfo::cmdUpYes_Click()
                 return true;
         }
         // Nothing is held while the operator is asked whether to go on.
-        saves.Commit();
+        saves->Commit();
         return false;
     });
-    saves.Commit();
+    saves->Commit();
     m_sender.RememberDoorAddresses(false);
     EndAction();
     if (finished)

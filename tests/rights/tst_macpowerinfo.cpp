@@ -23,6 +23,8 @@ private slots:
     void saveAndUpload();
     void uploadSavesTheTriedPairs_data() { TestApp::AddEngineRows(); }
     void uploadSavesTheTriedPairs();
+    void longUploadSavesTheTriedPairs_data() { TestApp::AddEngineRows(); }
+    void longUploadSavesTheTriedPairs();
     void deleteNeedsTheDeleteRight();
     void deleteOnControllers();
     void deletionsAskFirst_data() { TestApp::AddEngineRows(); }
@@ -193,6 +195,44 @@ void TestMacPowerInfo::uploadSavesTheTriedPairs()
     QVERIFY(app.ui().shown.front().text.contains("M0001-3"));
     QCOMPARE(Column("select cDoorId from MJ_MacPower order by cCardNo,cDoorId"),
              QStringList({"M0001-1", "M0001-2", "M0001-1", "M0001-2"}));
+    QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
+}
+
+void TestMacPowerInfo::longUploadSavesTheTriedPairs()
+{
+    // Enough pairs for several stretches of saves, each saved ahead of its pairs on the server.
+    TESTAPP_FOR_ENGINE(app);
+    Setup(app, 8 + (app.engine() == TestApp::Engine::PostgreSQL ? 1 : 0));
+    for (int p = 0; p < 43; ++p)
+        AddEmployee(QStringLiteral("L%1").arg(p), QStringLiteral("Person %1").arg(p), QStringLiteral("%1").arg(0xB00000 + p, 8, 16, QLatin1Char('0')).toUpper());
+    AddRight("00A1B2C3", "M0001-1", 0);  // a stored right: its time zone changes, no second row
+    frmMacPowerInfo w;
+    QuickLink(w.Exchange());
+    ChooseAll(w);
+    QCOMPARE(w.findChild<QTreeWidget *>("ListView2")->topLevelItemCount() * w.findChild<QTreeWidget *>("ListView4")->topLevelItemCount(), 135);
+    // The time zone changes at the 60th pair and Stop comes at the 90th (while the saves of the
+    // pairs after it are out): the rows are those of the pairs tried, each with the zone it was
+    // sent with.
+    QComboBox *zones = w.findChild<QComboBox *>("cmbId");
+    zones->setCurrentIndex(1);
+    connect(&w, &QWidget::windowTitleChanged, this, [&](const QString &t) {
+        if (t.endsWith("59/135"))
+            zones->setCurrentIndex(2);
+        if (t.endsWith("90/135"))
+            Click(&w, "cmdExit");
+    });
+    Click(&w, "cmdUpYes");
+    QVERIFY(!w.IsRunning());
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 90);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=1"), 59);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=2"), 31);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cCardNo='00A1B2C3' and cDoorId='M0001-1'"), 1);
+    QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
+    disconnect(&w, &QWidget::windowTitleChanged, this, nullptr);
+    // Run again to the end: every pair once, the pairs saved before keep their single row.
+    Click(&w, "cmdUpYes");
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 135);
+    QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=2"), 135);
     QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
 }
 
