@@ -134,6 +134,49 @@ qint64 CopyRows(PGconn *connection, const QString &target, const QVariantList &v
         PQclear(result);
     return added;
 }
+// Runs one statement without values on the connection; false with `error` when it fails.
+bool RunOnServer(PGconn *connection, const QString &sql, QSqlError *error, qint64 *affected = nullptr)
+{
+    PGresult *result = PQexec(connection, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    if (!ok)
+        *error = CopyError(connection, result);
+    else if (affected)
+        *affected = QByteArray(PQcmdTuples(result)).toLongLong();
+    PQclear(result);
+    while ((result = PQgetResult(connection)))
+        PQclear(result);
+    return ok;
+}
+
+// Streams the rows into a temporary table shaped as `target`'s table ("T" or "T(a,b)"), then
+// inserts them into it in one statement that passes over the rows already there, as ON CONFLICT
+// DO NOTHING does row by row. The rows added, or -1 with `error`.
+qint64 CopyRowsSkippingTaken(PGconn *connection, const QString &target, const QVariantList &values, int columns,
+                             QSqlError *error)
+{
+    const int open = target.indexOf(QLatin1Char('('));
+    const QString table = (open < 0 ? target : target.left(open)).trimmed();
+    const QString list = open < 0 ? QString() : target.mid(open).trimmed();  // "(a,b)" or ""
+    QString staging = QStringLiteral("velmora_staging_");
+    for (QChar c : table)
+        staging += c.isLetterOrNumber() ? c.toLower() : QLatin1Char('_');
+    // Made once a session (again after a transaction that made it was rolled back); emptied at
+    // every commit, and after each use.
+    if (!RunOnServer(connection,
+                     QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2) ON COMMIT DELETE ROWS").arg(staging, table), error))
+        return -1;
+    if (CopyRows(connection, staging + list, values, columns, error) < 0)
+        return -1;
+    const QString chosen = list.isEmpty() ? QStringLiteral("*") : list.mid(1, list.size() - 2);
+    qint64 added = 0;
+    if (!RunOnServer(connection,
+                     QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 ON CONFLICT DO NOTHING").arg(table, list, chosen, staging),
+                     error, &added)
+        || !RunOnServer(connection, QStringLiteral("TRUNCATE %1").arg(staging), error))
+        return -1;
+    return added;
+}
 } // namespace
 
 struct BulkWriter::Prepared {
@@ -311,10 +354,15 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
         static const QRegularExpression plainTarget(QStringLiteral("^\\s*insert\\s+into\\s+(.*\\S)\\s*values\\s*$"),
                                                     QRegularExpression::CaseInsensitiveOption
                                                         | QRegularExpression::DotMatchesEverythingOption);
-        if (m_gathered.columns > 0 && m_gathered.tail.trimmed().isEmpty() && m_db.driverName() == QLatin1String("QPSQL")) {
+        static const QRegularExpression skipTaken(QStringLiteral("^\\s*on\\s+conflict\\s+do\\s+nothing\\s*$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const bool plain = m_gathered.tail.trimmed().isEmpty();
+        const bool skips = !plain && skipTaken.match(m_gathered.tail).hasMatch();
+        if (m_gathered.columns > 0 && (plain || skips) && m_db.driverName() == QLatin1String("QPSQL")) {
             const QRegularExpressionMatch m = plainTarget.match(m_gathered.head);
             if (m.hasMatch()) {
                 m_gathered.copyTarget = m.captured(1);
+                m_gathered.skipsTaken = skips;
                 m_gathered.gatherUpTo = kRowsPerCopy;
             }
         }
@@ -365,7 +413,8 @@ bool BulkWriter::sendGathered()
     if (rows >= kCopyFromRows && !m_gathered.copyTarget.isEmpty()) {
         if (PGconn *connection = IdleServerConnection(m_db)) {
             QSqlError error;
-            const qint64 added = CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
+            const qint64 added = m_gathered.skipsTaken ? CopyRowsSkippingTaken(connection, m_gathered.copyTarget, values, columns, &error)
+                                                       : CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
             if (added < 0)
                 return fail(error, sql);
             m_affected = int(added);

@@ -15,9 +15,10 @@
 //
 // Many rows of one table go faster through Insert: rows of a one-row insert text are gathered
 // and sent as one statement of up to RowsPerStatement rows (one exchange with the server
-// instead of one per row); on the server, many rows of a plain insert (no ON CONFLICT) go by
-// COPY, a few thousand at a time; on the embedded engine their values are bound straight on the
-// engine (core/EmbeddedStatement):
+// instead of one per row); on the server, many rows of a plain insert go by COPY, a few thousand
+// at a time, and those of an insert with ON CONFLICT DO NOTHING by COPY into a temporary table
+// of the same columns and one insert from it that passes over the rows already there; on the
+// embedded engine their values are bound straight on the engine (core/EmbeddedStatement):
 //
 //     for (const Row &r : rows)
 //         writer.Insert(QStringLiteral("insert into T(a,b) values(?,?) on conflict do nothing"), {r.a, r.b});
@@ -121,6 +122,7 @@ private:
         int most = 1;        // rows in one statement
         int gatherUpTo = 1;  // rows gathered before they are sent
         QString copyTarget;  // "T" or "T(a,b)" of a plain insert, for the server's COPY
+        bool skipsTaken = false;  // the insert passes over rows already there (on conflict do nothing)
         int rows = 0;
         QVariantList values;
     } m_gathered;
