@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
+#include <QSet>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -674,14 +675,19 @@ void frmMacReal::StoreQueued(QList<Shown> &shown)
 void frmMacReal::LoadLookups(const QList<Shown> &shown)
 {
     QStringList macIds, cards;
+    QSet<QString> listed;  // a showing holds a few hundred records: each is listed once
     for (const Shown &s : shown) {
         if (s.record.isEmpty())
             continue;
-        if (!macIds.contains(s.door.address.macId))
+        if (!listed.contains(QLatin1Char('M') + s.door.address.macId)) {
+            listed.insert(QLatin1Char('M') + s.door.address.macId);
             macIds << s.door.address.macId;
+        }
         const QString card = LiveRecord::Parse(s.record).card;
-        if (!cards.contains(card))
+        if (!listed.contains(QLatin1Char('C') + card)) {
+            listed.insert(QLatin1Char('C') + card);
             cards << card;
+        }
     }
     if (!macIds.isEmpty())
         m_lookups.Load(macIds, cards);

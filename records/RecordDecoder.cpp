@@ -142,9 +142,13 @@ DecodeResult RecordDecoder::DecodeAll(const QList<ControllerRecords> &batches)
 {
     m_readerDoors.clear();
     QStringList macIds;
-    for (const ControllerRecords &batch : batches)
-        if (!macIds.contains(batch.macId))
+    QSet<QString> listed;
+    for (const ControllerRecords &batch : batches) {
+        if (!listed.contains(batch.macId)) {
+            listed.insert(batch.macId);
             macIds << batch.macId;
+        }
+    }
     if (macIds.size() > 1 && !loadReaderDoors(macIds)) {
         DecodeResult result;
         result.committed = false;
