@@ -112,6 +112,19 @@ bool ServerSideLine::Send(const QString &sql, const QVariantList &values)
     return true;
 }
 
+bool ServerSideLine::SendText(const QString &statements)
+{
+    if (m_pending)
+        Result();
+    m_error.clear();
+    if (!m_connection || !PQsendQuery(m_connection, statements.toUtf8().constData())) {
+        m_error = m_connection ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed() : QStringLiteral("No connection to the server.");
+        return false;
+    }
+    m_pending = true;
+    return true;
+}
+
 bool ServerSideLine::Result(int *affected)
 {
     if (affected)

@@ -27,6 +27,9 @@ public:
 
     // Sends one statement without waiting for it; false (Error set) when it could not be sent.
     bool Send(const QString &sql, const QVariantList &values = {});
+    // Sends statements that take no values (such as "COMMIT; BEGIN") in one message, without
+    // waiting; Result reads them all (false when one failed: those after it did not run).
+    bool SendText(const QString &statements);
     // Waits for the statement sent last; false (Error set) when it failed. `affected`: the rows
     // it changed.
     bool Result(int *affected = nullptr);

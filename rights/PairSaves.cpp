@@ -261,7 +261,7 @@ public:
             sendAheadWhenDue();
             return true;
         }
-        closeNow();
+        closeNow(true);
         // The run waits for a stretch it did not send ahead: it is kept short, and the ones sent
         // ahead grow to the full size while their pairs go out.
         const bool oneByOne = at < m_refusedTo;
@@ -291,10 +291,14 @@ public:
 
     void Commit() override
     {
-        closeNow();
+        closeNow(false);
         dropAhead();
-        for (ServerSideLine *line : m_lines)
+        // No line is left inside a transaction between runs.
+        for (ServerSideLine *line : m_lines) {
             readCommit(line);
+            if (m_begun[line == m_lines[0] ? 0 : 1])
+                endTransaction(line, QStringLiteral("ROLLBACK"));
+        }
     }
 
 private:
@@ -312,9 +316,19 @@ private:
     void readCommit(ServerSideLine *line)
     {
         const int i = line == m_lines[0] ? 0 : 1;
-        if (!m_committing[i].isEmpty() && !line->Result())
+        if (!m_committing[i].isEmpty() && !line->Result()) {
             m_table.SaveOneByOne(m_committing[i]);
+            m_begun[i] = false;  // the next transaction's BEGIN did not run after a failed commit
+        }
         m_committing[i].clear();
+    }
+
+    // Ends the line's transaction (nothing of it kept) unless none is open.
+    void endTransaction(ServerSideLine *line, const QString &how)
+    {
+        const int i = line == m_lines[0] ? 0 : 1;
+        line->Run(how);
+        m_begun[i] = false;
     }
 
     // The next stretch's save goes out once a quarter of this one's pairs were tried: by then the
@@ -342,7 +356,11 @@ private:
         const PairTable::Statements st = m_table.StatementsFor(from, to, timeId);
         s.added = st.added;
         s.sent = true;
-        bool ok = line->Run(QStringLiteral("BEGIN"));
+        // A line whose last stretch was committed while the run went on has begun its next
+        // transaction with that commit.
+        const int i = line == m_lines[0] ? 0 : 1;
+        bool ok = m_begun[i] || line->Run(QStringLiteral("BEGIN"));
+        m_begun[i] = ok;
         for (const SqlStatement &u : st.updates)
             ok = ok && line->Run(u.sql, u.params);
         if (ok && !st.added.isEmpty())
@@ -361,13 +379,13 @@ private:
             for (const SqlStatement &u : m_table.ZoneUpdates(s.added, s.timeId))
                 ok = ok && s.line->Run(u.sql, u.params);
         if (!ok)
-            s.line->Run(QStringLiteral("ROLLBACK"));
+            endTransaction(s.line, QStringLiteral("ROLLBACK"));
         return ok;
     }
 
     // Ends the stretch being sent: committed when every pair of it was tried, else rolled back and
     // its tried pairs saved again.
-    void closeNow()
+    void closeNow(bool goingOn)
     {
         if (!m_now.open)
             return;
@@ -377,17 +395,24 @@ private:
             tried.append({at, s.timeId});
         const int i = s.line == m_lines[0] ? 0 : 1;
         if (s.tried == s.to - s.from) {
-            if (s.line->Send(QStringLiteral("COMMIT")))
+            // While the run goes on, the line's next transaction begins with the commit.
+            if (s.line->SendText(goingOn ? QStringLiteral("COMMIT; BEGIN") : QStringLiteral("COMMIT"))) {
                 m_committing[i] = tried;
-            else
+                m_begun[i] = goingOn;
+            } else {
+                m_begun[i] = false;
                 m_table.SaveOneByOne(tried);
+            }
             return;
         }
-        s.line->Run(QStringLiteral("ROLLBACK"));
+        endTransaction(s.line, QStringLiteral("ROLLBACK"));
         if (s.tried == 0)
             return;
         Stretch again = begin(s.line, s.from, s.from + s.tried, s.timeId);
-        if (!finish(again) || !s.line->Run(QStringLiteral("COMMIT")))
+        const bool saved = finish(again);
+        if (saved)
+            endTransaction(s.line, QStringLiteral("COMMIT"));
+        if (!saved || !s.line->Error().isEmpty())
             m_table.SaveOneByOne(tried);
     }
 
@@ -398,12 +423,13 @@ private:
             return;
         const Stretch s = std::exchange(m_ahead, {});
         s.line->Result();
-        s.line->Run(QStringLiteral("ROLLBACK"));
+        endTransaction(s.line, QStringLiteral("ROLLBACK"));
     }
 
     const PairTable m_table;
     ServerSideLine *m_lines[2];
     QList<Pair> m_committing[2];  // per line: the pairs of the stretch whose commit is out
+    bool m_begun[2] = {false, false};  // per line: a transaction is open (or begins with the commit out)
     int m_nextLine = 0;
     Stretch m_now, m_ahead;
     int m_refusedTo = 0;
