@@ -121,10 +121,11 @@ void Run(BenchEngine &bench, int uploads, int grants, int listed)
     // Upload of every listed right from the list to the four lifts, the UDP pause at 0, against the
     // same "1D" frames by a bare loop; the two take turns so that a busy machine weighs on both.
     FillRights(uploadPersons);
-    // The 100,000 rows of the list figure were just deleted: the table is let settle as the
-    // server's own vacuum would, so that their dead rows are not what the upload measures.
+    // The 100,000 rows of the list figure were just deleted and the tens of thousands of
+    // employees just added: the database is let settle as the server's own vacuum and analysis
+    // would, so that dead rows and stale statistics are not what the upload measures.
     if (CurrentEngine() == DbEngine::PostgreSQL)
-        ExecuteSql(QStringLiteral("vacuum analyze MJ_LiftPowerInfo"));
+        ExecuteSql(QStringLiteral("vacuum analyze"));
     qint64 upNs = 0, bareNs = 0;
     QList<QPair<int, QString>> frames;  // lift 1..4, frame
     int rights = 0, held = 0;
