@@ -163,8 +163,12 @@ qint64 CopyRowsSkippingTaken(PGconn *connection, const QString &target, const QV
         staging += c.isLetterOrNumber() ? c.toLower() : QLatin1Char('_');
     // Made once a session (again after a transaction that made it was rolled back); emptied at
     // every commit, and after each use.
-    if (!RunOnServer(connection,
-                     QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2) ON COMMIT DELETE ROWS").arg(staging, table), error))
+    // The server's notice that the table is there already says nothing: it is not printed.
+    const PQnoticeProcessor printing = PQsetNoticeProcessor(connection, +[](void *, const char *) {}, nullptr);
+    const bool made = RunOnServer(
+        connection, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2) ON COMMIT DELETE ROWS").arg(staging, table), error);
+    PQsetNoticeProcessor(connection, printing, nullptr);
+    if (!made)
         return -1;
     if (CopyRows(connection, staging + list, values, columns, error) < 0)
         return -1;
