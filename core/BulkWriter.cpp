@@ -48,6 +48,9 @@ bool ChangesRows(const QString &sql)
 constexpr int kCopyFromRows = 32;
 // Rows gathered for one COPY.
 constexpr int kRowsPerCopy = 2000;
+// Rows that pass over those already there go by COPY through a temporary table from this many on:
+// that takes four exchanges with the server, which a smaller batch does not make up for.
+constexpr int kStageFromRows = 128;
 
 // The libpq connection under a server connection that is idle inside its transaction (no rows of
 // another statement still being read), or null.
@@ -414,7 +417,7 @@ bool BulkWriter::sendGathered()
     const QVariantList values = std::exchange(m_gathered.values, QVariantList());
     const int rows = std::exchange(m_gathered.rows, 0);
     m_affected = 0;
-    if (rows >= kCopyFromRows && !m_gathered.copyTarget.isEmpty()) {
+    if (rows >= (m_gathered.skipsTaken ? kStageFromRows : kCopyFromRows) && !m_gathered.copyTarget.isEmpty()) {
         if (PGconn *connection = IdleServerConnection(m_db)) {
             QSqlError error;
             const qint64 added = m_gathered.skipsTaken ? CopyRowsSkippingTaken(connection, m_gathered.copyTarget, values, columns, &error)
