@@ -35,8 +35,6 @@ public:
     bool Result(int *affected = nullptr);
     // Send, then Result.
     bool Run(const QString &sql, const QVariantList &values = {}, int *affected = nullptr);
-    // Whether a statement sent is still owed its result.
-    bool Pending() const { return m_pending; }
     QString Error() const { return m_error; }
 
 private:
@@ -46,6 +44,5 @@ private:
     QString m_connectionName, m_identity;
     pg_conn *m_connection = nullptr;
     bool m_pending = false;
-    bool m_pendingFailed = false;  // the statement out could not be sent after all
     QString m_error;
 };
