@@ -239,6 +239,7 @@ CommandRules rulesFor(quint8 code, quint8 sendKey)
     rules.inOutWait = commands.contains(0x15);
     rules.rightWait = commands.contains(0x1D);
     rules.stateNow = commands.contains(0x18);
+    rules.record = commands.contains(0x20);
     return rules;
 }
 

@@ -99,6 +99,9 @@ struct CommandRules {
     // "18": the answer is the controller's state at the moment it is asked (the record count
     // decides the deletion), so an answer to an earlier identical request never stands for it.
     bool stateNow = false;
+    // "20": one stored record, whose reply does not name the slot asked; only its record tells
+    // it from the answer to another slot.
+    bool record = false;
 };
 // Where the code may stand for several commands, a reply that fits any of them is taken and the
 // sum is skipped only when "1D" is the one command meant.

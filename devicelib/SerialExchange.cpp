@@ -25,7 +25,9 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         return result;
     }
     bool sawBadSum = false;
-    for (int attempt = 0; attempt < qMax(1, settings.serialAttempts); ++attempt) {
+    int foreign = 0;  // attempts answered by a frame with a wrong start byte or of another controller
+    const int attempts = qMax(1, settings.serialAttempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0)
             Yield::pause(settings.serialAttemptPauseMs);
         line.clearInput();
@@ -42,6 +44,8 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         }
         if (check.status == ReplyStatus::BadChecksum)
             sawBadSum = true;
+        if (check.status == ReplyStatus::BadStart || check.status == ReplyStatus::OtherController)
+            ++foreign;
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
         if (check.frames == BatchUnits) {
@@ -53,6 +57,9 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         result.reply = reply;
         return result;
     }
+    // Every attempt answered, but never by the controller asked: an empty reply, not "no reply".
+    if (foreign == attempts)
+        return result;
     result.errCode = sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;
     return result;
 }

@@ -167,17 +167,35 @@ void UdpPort::forgetOld()
     }
 }
 
+// Whether two requests read records of one controller, whose answers only their records tell apart.
+bool readsRecordsAlike(const Attempt &attempt, const QByteArray &request, const CommandRules &rules)
+{
+    return ((rules.batch && attempt.rules.batch) || (rules.record && attempt.rules.record))
+           && attempt.request.mid(1, 3) == request.mid(1, 3);
+}
+
 // Whether a send of an ended exchange, still owed its answer, could answer the waiter's request
 // as well, with nothing in the reply to tell the two apart: the very same request (its answer
-// from a moment ago), or a record batch whose exchange took nothing to compare a copy with.
+// from a moment ago), or a read of records whose exchange took nothing to compare a copy with.
+// A stored record does not change, so the same slot asked again may take its late answer.
 bool mistakable(const Attempt &attempt, const Waiter &waiter)
 {
     if (attempt.owner || attempt.target != waiter.target || attempt.port != waiter.port)
         return false;
     if (attempt.request == waiter.request)
-        return true;
-    return waiter.rules.batch && attempt.rules.batch && attempt.taken.isEmpty()
-           && attempt.request.mid(1, 3) == waiter.request.mid(1, 3);
+        return !waiter.rules.record;
+    return attempt.taken.isEmpty() && readsRecordsAlike(attempt, waiter.request, waiter.rules);
+}
+
+// Whether a reply is a copy of what an ended read of records took, and so its late answer: the
+// same batch (or a piece of it), or the same record (the door states after it may have changed).
+bool copyOfTaken(const Attempt &attempt, const QByteArray &data)
+{
+    if (attempt.rules.batch)
+        return attempt.taken.contains(data);
+    const int length = data.size() > 5 && static_cast<quint8>(data.at(5)) == RecordUnit34 ? 11 : 10;
+    return attempt.taken.size() == data.size() && data.size() >= HeaderBytes + length
+           && attempt.taken.mid(HeaderBytes, length) == data.mid(HeaderBytes, length);
 }
 
 // Waits until no send of an ended exchange that the waiter's reply could be mistaken for is owed
@@ -225,7 +243,7 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             waiter->gathered.clear();
         return;
     }
-    int lateBatch = -1;  // an ended exchange's "2F" send the reply may still be the answer to
+    int lateRead = -1;  // an ended read of records whose send the reply may still be the answer to
     for (int i = 0; i < attempts.size(); ++i) {
         const Attempt attempt = attempts.at(i);
         if (!isFrom(datagram, attempt.target, attempt.port))
@@ -235,11 +253,11 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             && check.status != ReplyStatus::BadChecksum)
             continue;  // another command's reply, or none at all
         Waiter *waiter = attempt.owner;
-        if (!waiter && attempt.rules.batch && !attempt.taken.contains(data)) {
-            // Batches differ by their records: only a copy of what the ended exchange took is
-            // surely its late answer; any other belongs to the batch asked now, if one is.
-            if (lateBatch < 0)
-                lateBatch = i;
+        if (!waiter && (attempt.rules.batch || attempt.rules.record) && !copyOfTaken(attempt, data)) {
+            // Reads of records differ by their records: only a copy of what the ended exchange
+            // took is surely its late answer; any other belongs to the read asked now, if one is.
+            if (lateRead < 0)
+                lateRead = i;
             continue;
         }
         if (!waiter && !attempt.rules.batch && !attempt.rules.stateNow) {
@@ -262,8 +280,8 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         attempts.removeAt(i);
         return;
     }
-    if (lateBatch >= 0)
-        attempts.removeAt(lateBatch);  // no batch is asked now: the ended exchange's late answer
+    if (lateRead >= 0)
+        attempts.removeAt(lateRead);  // no such read is asked now: the ended exchange's late answer
     // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
 }
 
@@ -331,7 +349,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.controller = QStringLiteral("udp %1:%2 %3")
                             .arg(target.toString()).arg(port).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
     const WaitingScope scope(udpPort, &waiter);
-    if (waiter.rules.stateNow || waiter.rules.batch)
+    if (waiter.rules.stateNow || waiter.rules.batch || waiter.rules.record)
         udpPort->awaitNoneOwed(waiter);
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long

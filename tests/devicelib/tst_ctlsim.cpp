@@ -18,6 +18,8 @@ private slots:
     void cardPollOverUdp();
     void otherCodesAreLoggedAndAcknowledged();
     void malformedFramesAreLoggedOnly();
+    void heldAndStrayReplies_data();
+    void heldAndStrayReplies();
     void networkSearch();
     void searchWithPassword();
     void setNetworkAndPassword();
@@ -234,6 +236,47 @@ void tst_ctlsim::malformedFramesAreLoggedOnly()
     QCOMPARE(m_ctl->clock(), QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
     // The controller still answers its own frames.
     QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("0"));
+}
+
+void tst_ctlsim::heldAndStrayReplies_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("later");
+    QTest::addColumn<QString>("replies");  // the records of the replies to three "20", in order
+    QTest::newRow("copy with the next answer") << int(SimFault::CopyIntoNext) << 1 << "1 1 2 3";
+    QTest::newRow("late, after the next answer") << int(SimFault::Late) << 1 << "2 1 3";
+    QTest::newRow("late, after the second answer") << int(SimFault::Late) << 2 << "2 3 1";
+    QTest::newRow("stray, before the first answer") << int(SimFault::Stray) << 1 << "3 1 2 3";
+}
+
+void tst_ctlsim::heldAndStrayReplies()
+{
+    // Three "20" in a row (records 1, 2 and 3), the fault on the first: the datagrams that come
+    // back, in the order they come, told by their record's card.
+    QFETCH(int, kind);
+    QFETCH(int, later);
+    QFETCH(QString, replies);
+    fillRecords(m_ctl, 3);
+    SimFault fault{static_cast<SimFault::Kind>(kind), 0x20, 1};
+    fault.later = later;
+    fault.strayData = QByteArray::fromHex("000003");
+    m_ctl->faults.append(fault);
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress("127.0.0.1"), 0));
+    for (int index = 1; index <= 3; ++index)
+        socket.writeDatagram(HexText::toBytes(frameFor(m_ctl, "20" + m_device.NumToStrHex(index, 3))), m_ctl->ip, m_ctl->port);
+    const int expected = replies.split(' ').size();
+    QStringList got;
+    QTRY_VERIFY_WITH_TIMEOUT((
+        [&] {
+            while (socket.hasPendingDatagrams()) {
+                const QString reply = HexText::fromBytes(socket.receiveDatagram().data());
+                got << QString::number(m_device.MJGetRecordRunInfo34OR26(reply, "0").mid(3, 5).toInt());
+            }
+            return got.size() >= expected;
+        }()), 3000);
+    QCOMPARE(got.join(' '), replies);
+    QCOMPARE(m_sim->log().size(), 3);
 }
 
 void tst_ctlsim::networkSearch()

@@ -92,18 +92,21 @@ void tst_serialexchange::faults_data()
     QTest::addColumn<int>("bytes");
     QTest::addColumn<int>("errCode");
     QTest::addColumn<int>("framesSent");
+    QTest::addColumn<bool>("answered");  // a reply came back
     // Replies are awaited 250 ms an attempt here.
-    QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3;
-    QTest::newRow("no reply twice") << int(SimFault::NoReply) << 2 << 0 << 0 << 0 << 3;
-    QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1;
-    QTest::newRow("late, after every wait") << int(SimFault::Delay) << -1 << 3000 << 0 << 2 << 3;
-    QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3;
-    QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2;
-    QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 2 << 3;
-    QTest::newRow("another controller first") << int(SimFault::StrayBefore) << 1 << 0 << 0 << 0 << 2;
-    QTest::newRow("wrong start byte") << int(SimFault::BadStart) << -1 << 0 << 0 << 2 << 3;
-    QTest::newRow("short reply") << int(SimFault::Short) << -1 << 0 << 20 << 2 << 3;
-    QTest::newRow("split reply") << int(SimFault::Split) << -1 << 30 << 0 << 0 << 1;
+    QTest::newRow("no reply") << int(SimFault::NoReply) << -1 << 0 << 0 << 2 << 3 << false;
+    QTest::newRow("no reply twice") << int(SimFault::NoReply) << 2 << 0 << 0 << 0 << 3 << true;
+    QTest::newRow("late, inside the wait") << int(SimFault::Delay) << -1 << 60 << 0 << 0 << 1 << true;
+    QTest::newRow("late, after every wait") << int(SimFault::Delay) << -1 << 3000 << 0 << 2 << 3 << false;
+    QTest::newRow("bad checksum") << int(SimFault::BadChecksum) << -1 << 0 << 0 << 3 << 3 << false;
+    QTest::newRow("bad checksum once") << int(SimFault::BadChecksum) << 1 << 0 << 0 << 0 << 2 << true;
+    // Every attempt answered by another controller, or with a wrong start byte: an empty reply
+    // with code 0 (the caller's "no answer"), not "no reply".
+    QTest::newRow("another controller") << int(SimFault::OtherController) << -1 << 0 << 0 << 0 << 3 << false;
+    QTest::newRow("another controller first") << int(SimFault::StrayBefore) << 1 << 0 << 0 << 0 << 2 << true;
+    QTest::newRow("wrong start byte") << int(SimFault::BadStart) << -1 << 0 << 0 << 0 << 3 << false;
+    QTest::newRow("short reply") << int(SimFault::Short) << -1 << 0 << 20 << 2 << 3 << false;
+    QTest::newRow("split reply") << int(SimFault::Split) << -1 << 30 << 0 << 0 << 1 << true;
 }
 
 void tst_serialexchange::faults()
@@ -114,6 +117,7 @@ void tst_serialexchange::faults()
     QFETCH(int, bytes);
     QFETCH(int, errCode);
     QFETCH(int, framesSent);
+    QFETCH(bool, answered);
     SimFault fault;
     fault.kind = static_cast<SimFault::Kind>(kind);
     fault.count = count;
@@ -123,8 +127,8 @@ void tst_serialexchange::faults()
     m_ctl->faults.append(fault);
     const QString reply = send("18");
     QCOMPARE(m_device->ErrCode(), errCode);
-    QCOMPARE(reply.isEmpty(), errCode != 0);
-    if (errCode == 0)
+    QCOMPARE(reply.isEmpty(), !answered);
+    if (answered)
         QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(reply), QStringLiteral("0"));
     QCOMPARE(m_sim->log().size(), framesSent);
 }

@@ -43,6 +43,8 @@ private slots:
     void sendKeyRules();
     void twoExchangesWithOneController_data();
     void twoExchangesWithOneController();
+    void recordReadsAfterAFault_data();
+    void recordReadsAfterAFault();
 
 private:
     QString send(const QString &command, pubOpterDerviceMJ *device = nullptr);
@@ -610,6 +612,42 @@ void tst_udpexchange::twoExchangesWithOneController()
         QCOMPARE(m_device->MJGetRecordRunInfo34OR26(firstReply, "0").left(8), QStringLiteral("01000001"));
     QCOMPARE(m_device->MJGetRecordRunInfo34OR26(secondReply, "0").left(8), QStringLiteral("01000002"));
     QCOMPARE(m_sim->log().size(), 2);  // each frame sent once
+}
+
+void tst_udpexchange::recordReadsAfterAFault_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("later");
+    QTest::addColumn<QString>("address");
+    // The first send of slot 1 is answered only after the answer to slot 2's first send: that
+    // answer is slot 2's, and the late one is no answer to anything asked now.
+    QTest::newRow("late reply") << int(SimFault::Late) << 2 << "127.0.0.31";
+    // The first send of slot 1 gets no answer; the send still owed one takes no later answer.
+    QTest::newRow("dropped reply") << int(SimFault::NoReply) << 1 << "127.0.0.32";
+}
+
+void tst_udpexchange::recordReadsAfterAFault()
+{
+    // Slots 1 to 5 read one after the other ("20"), a fault on the first send: each slot gets
+    // its own record, and every slot after the first is answered at its first send.
+    QFETCH(int, kind);
+    QFETCH(int, later);
+    QFETCH(QString, address);
+    SimController *ctl = m_sim->addUdpController(4, 17, QHostAddress(address), m_ctl->port);
+    QVERIFY(ctl);
+    fillRecords(ctl, 5);
+    SimFault fault{static_cast<SimFault::Kind>(kind), 0x20, 1};
+    fault.later = later;
+    ctl->faults.append(fault);
+    QStringList read;
+    for (int slot = 1; slot <= 5; ++slot) {
+        const QString reply = m_device->GetAndSendTcpData(ctl->ip.toString(), ctl->port,
+                                                          frameFor(ctl, "20" + m_device->NumToStrHex(slot, 3)));
+        QCOMPARE(m_device->ErrCode(), 0);
+        read << m_device->MJGetRecordRunInfo34OR26(reply, "0");
+    }
+    QCOMPARE(read, expectedRecords(ctl));
+    QCOMPARE(m_sim->log().size(), 6);
 }
 
 QTEST_GUILESS_MAIN(tst_udpexchange)

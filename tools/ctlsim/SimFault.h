@@ -1,6 +1,6 @@
 // A fault the simulator injects into a controller's replies.
 #pragma once
-#include <QtGlobal>
+#include <QByteArray>
 
 struct SimFault {
     enum Kind {
@@ -15,6 +15,9 @@ struct SimFault {
         BadStatus,        // "4A" answered with a status other than 01
         Duplicate,        // the reply after delayMs, and the same reply again gapMs later
         Lost,             // the request never reaches the controller: nothing is done, nothing said
+        CopyIntoNext,     // the reply, and a copy of it just before the answer to the controller's next request
+        Late,             // the reply held back until just after the answer to the `later`-th request after it
+        Stray,            // first an unasked reply (the answer to the same command with `strayData`), then the reply
     };
     Kind kind = NoReply;
     quint8 code = 0;      // base command code it applies to; 0 for every command
@@ -26,4 +29,6 @@ struct SimFault {
     int bytes = 0;
     int parts = 2;
     int gapMs = 0;
+    int later = 1;
+    QByteArray strayData;
 };

@@ -34,7 +34,8 @@ QString faultName(SimFault::Kind kind)
     static const char *names[] = {"no reply", "delayed reply", "bad checksum", "bad start byte",
                                   "other controller", "stray reply first", "short reply",
                                   "split reply", "bad status", "duplicate reply",
-                                  "request lost"};
+                                  "request lost", "copy with the next answer", "late reply",
+                                  "stray reply"};
     return QString::fromLatin1(names[kind]);
 }
 }
@@ -283,11 +284,27 @@ void Simulator::answerRequest(SimController *controller, const SimRequest &reque
                               FrameLogEntry &entry, const Sender &send)
 {
     respond(controller, request.baseCode,
-            [controller, &request](QString *note) { return controller->answer(request, note); }, entry, send);
+            [controller, &request](QString *note) { return controller->answer(request, note); }, entry, send,
+            &request);
+}
+
+QList<Simulator::Held> Simulator::takeHeld(SimController *controller)
+{
+    QList<Held> due;
+    for (int i = 0; i < m_held.size();) {
+        Held &held = m_held[i];
+        if (held.controller == controller && --held.requestsLeft <= 0) {
+            due.append(held);
+            m_held.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    return due;
 }
 
 void Simulator::respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
-                        const Sender &send)
+                        const Sender &send, const SimRequest *request)
 {
     SimFault fault;
     const bool faulty = controller->takeFault(baseCode, &fault);
@@ -295,11 +312,32 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         entry.note = faultName(fault.kind);
         return;
     }
+    const QList<Held> held = takeHeld(controller);
+    for (const Held &h : held) {
+        if (h.beforeAnswer)
+            h.send(h.bytes);
+    }
+    if (faulty && fault.kind == SimFault::Stray && request) {
+        SimRequest unasked = *request;
+        unasked.data = fault.strayData;
+        if (unasked.data.size() < request->data.size())
+            unasked.data.append(QByteArray(request->data.size() - unasked.data.size(), '\0'));
+        QString unused;
+        send(controller->answer(unasked, &unused));
+    }
     QString note;
     const QByteArray reply = answer(&note);
     if (!note.isEmpty())
         entry.note = note;
+    if (faulty && (fault.kind == SimFault::CopyIntoNext || fault.kind == SimFault::Late)) {
+        const bool late = fault.kind == SimFault::Late;
+        m_held.append({controller, late ? qMax(1, fault.later) : 1, !late, reply, send});
+    }
     deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
+    for (const Held &h : held) {
+        if (!h.beforeAnswer)
+            h.send(h.bytes);
+    }
 }
 
 void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
@@ -316,6 +354,11 @@ void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number
         switch (fault.kind) {
         case SimFault::NoReply:
         case SimFault::Lost:
+        case SimFault::Late:  // held back for a later request
+            break;
+        case SimFault::CopyIntoNext:  // the copy is held back for the next request
+        case SimFault::Stray:         // the stray went first
+            plan.append({0, reply});
             break;
         case SimFault::Delay:
             plan.append({fault.delayMs, reply});

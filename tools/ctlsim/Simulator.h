@@ -56,15 +56,26 @@ private:
     };
     using Sender = std::function<void(const QByteArray &)>;
     using Answer = std::function<QByteArray(QString *note)>;
+    // A reply a fault holds back for a later request of its controller.
+    struct Held {
+        SimController *controller = nullptr;
+        int requestsLeft = 1;      // it goes with the answer to the request that brings this to 0
+        bool beforeAnswer = true;  // just before that answer, else just after it
+        QByteArray bytes;
+        Sender send;               // to whoever asked for it
+    };
 
     void onUdpReadable(Hosted *hosted);
     void onSerialFrame(int line, const QByteArray &frame);
     void onSearchReadable();
     void answerRequest(SimController *controller, const SimRequest &request,
                        FrameLogEntry &entry, const Sender &send);
-    // Takes the request's fault: a lost request is not acted on; otherwise answered and delivered.
+    // Takes the request's fault: a lost request is not acted on; otherwise answered and delivered,
+    // with the replies held back for it. `request` (when there is one) gives a stray its command.
     void respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
-                 const Sender &send);
+                 const Sender &send, const SimRequest *request = nullptr);
+    // The held replies that go with the controller's request now, taken off the list.
+    QList<Held> takeHeld(SimController *controller);
     void deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
                  const Sender &send);
     void rebind(Hosted *hosted);
@@ -76,4 +87,5 @@ private:
     QList<Line> m_lines;
     QUdpSocket *m_search = nullptr;
     QList<FrameLogEntry> m_log;
+    QList<Held> m_held;  // oldest first
 };
