@@ -23,6 +23,8 @@ private slots:
     void gatheredRowsGoInFewStatements();
     void gatheredValuesKeepTheirForm_data() { TestApp::AddEngineRows(); }
     void gatheredValuesKeepTheirForm();
+    void undoneRowSendsNoneOfItsGatheredRows_data() { TestApp::AddEngineRows(); }
+    void undoneRowSendsNoneOfItsGatheredRows();
     void keptStatementsFollowColumnChanges_data() { TestApp::AddEngineRows(); }
     void keptStatementsFollowColumnChanges();
     void embeddedDatabaseUsesWriteAheadLog();
@@ -122,6 +124,35 @@ void TestBulkWriter::gatheredRowsGoInFewStatements()
     QVERIFY(plain.Insert(QStringLiteral("insert into Gathered(id,a) select ?,? where 1=1"), {2000, QStringLiteral("y")}));
     QVERIFY(plain.Commit());
     QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 602);
+}
+
+void TestBulkWriter::undoneRowSendsNoneOfItsGatheredRows()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QString insert = QStringLiteral("insert into Log(iLogId,LogText) values(?,?)");
+    BulkWriter writer;
+    QVERIFY(writer.BeginRow());
+    QVERIFY(writer.Insert(insert, {1, QStringLiteral("kept")}));
+    QVERIFY(writer.EndRow());
+    // The row is undone while its inserts are still gathered: none of them goes later.
+    QVERIFY(writer.BeginRow());
+    for (int i = 2; i <= 4; ++i)
+        QVERIFY(writer.Insert(insert, {i, QStringLiteral("undone")}));
+    writer.UndoRow();
+    QVERIFY(writer.Ok());
+    QVERIFY(writer.BeginRow());
+    QVERIFY(writer.Insert(insert, {5, QStringLiteral("after")}));
+    QVERIFY(writer.EndRow());
+    // Nor does the commit right after an undone row send its gathered inserts.
+    QVERIFY(writer.BeginRow());
+    QVERIFY(writer.Insert(insert, {6, QStringLiteral("undone")}));
+    writer.UndoRow();
+    QVERIFY(writer.Commit());
+    QCOMPARE(writer.Inserted(), qint64(2));
+    QStringList rows;
+    for (Recordset rs = ExecuteSql(QStringLiteral("select iLogId,LogText from Log order by iLogId")); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        rows << rs.Text(0) + QLatin1Char('|') + rs.Text(1);
+    QCOMPARE(rows, QStringList({"1|kept", "5|after"}));
 }
 
 void TestBulkWriter::gatheredValuesKeepTheirForm()

@@ -389,8 +389,10 @@ void TestDatabaseFiles::deleteMonthData()
         ExecuteSql(QStringLiteral("drop table if exists ") + sql.section(QLatin1Char(' '), 2, 2));
         QVERIFY(ExecuteSql(sql).IsOpen());
     }
-    for (const QDateTime &t : {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59)),
-                               QDateTime(QDate(2024, 4, 1), QTime(0, 0)), QDateTime(QDate(2023, 3, 15), QTime(12, 0))}) {
+    // The next month's 1st also as a date alone: the embedded engine holds it as the shorter text.
+    for (const QVariant &t : {QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))), QVariant(QDateTime(QDate(2024, 3, 31), QTime(23, 59, 59))),
+                              QVariant(QDateTime(QDate(2024, 4, 1), QTime(0, 0))), QVariant(QDateTime(QDate(2023, 3, 15), QTime(12, 0))),
+                              QVariant(QDate(2024, 4, 1))}) {
         ExecuteSql(QStringLiteral("insert into Regleave(cId,begin_time) values('x',?)"), QVariantList{t});
         ExecuteSql(QStringLiteral("insert into TimeRecords(card_id,sign_time) values('x',?)"), QVariantList{t});
         ExecuteSql(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime) values('x',?)"), QVariantList{t});
@@ -403,24 +405,24 @@ void TestDatabaseFiles::deleteMonthData()
 
     std::array<bool, 12> kinds{};
     QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false)); // nothing chosen, nothing deleted
-    QCOMPARE(Count(QStringLiteral("TimeRecords")), 4);
+    QCOMPARE(Count(QStringLiteral("TimeRecords")), 5);
 
     kinds[0] = kinds[3] = kinds[10] = true;
     ExecuteSql(QStringLiteral("drop table MealDetail"));
     kinds[6] = true; // a table this database does not have
     QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false));
-    QCOMPARE(Count(QStringLiteral("Regleave")), 2);
-    QCOMPARE(Count(QStringLiteral("TimeRecords")), 2);
+    QCOMPARE(Count(QStringLiteral("Regleave")), 3);
+    QCOMPARE(Count(QStringLiteral("TimeRecords")), 3);
     QCOMPARE(Count(QStringLiteral("WorkReportMonth")), 2);   // "2024-3" only
     QCOMPARE(Count(QStringLiteral("PatrolReportDetail")), 1);
-    QCOMPARE(Count(QStringLiteral("MeetingSign")), 4);      // not chosen
-    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 4);     // records kept
+    QCOMPARE(Count(QStringLiteral("MeetingSign")), 5);      // not chosen
+    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 5);     // records kept
 
     std::array<bool, 12> meeting{};
     meeting[9] = true;
     QVERIFY(DeleteMonthData(QDate(2024, 3, 1), meeting, true));
-    QCOMPARE(Count(QStringLiteral("MeetingSign")), 2);
-    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 2);
+    QCOMPARE(Count(QStringLiteral("MeetingSign")), 3);
+    QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 3);
     QVERIFY(app.ui().shown.empty());
 }
 
