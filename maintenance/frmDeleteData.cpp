@@ -116,6 +116,18 @@ void frmDeleteData::cmdDelete_Click()
         return;
     }
     const bool clearRecords = chlClearForever->isChecked();
+    // Without a month, or with nothing to delete in it, nothing would be deleted.
+    const auto anyTicked = [](const QListWidget *list) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                return true;
+        return false;
+    };
+    if (!anyTicked(ListView) || (!anyTicked(ListView1) && !clearRecords)) {
+        Ui::MsgBox(Text(QStringLiteral("SeleNeed")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+                   Ui::Buttons::Ok, this);
+        return;
+    }
     if (clearRecords && Ui::MsgBox(Text(QStringLiteral("Tip2")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                                    Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
         return;

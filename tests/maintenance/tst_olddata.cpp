@@ -100,6 +100,8 @@ private slots:
     void cardRecordsAloneAfterTheQuestion_data() { TestApp::AddEngineRows(); }
     void cardRecordsAloneAfterTheQuestion();
     void deletionNeedsTheDeleteRight();
+    void nothingChosenDeletesNothing_data();
+    void nothingChosenDeletesNothing();
     void failedMonthIsReported_data() { TestApp::AddEngineRows(); }
     void failedMonthIsReported();
 
@@ -204,6 +206,47 @@ void TestOldData::deletionNeedsTheDeleteRight()
     Press(&w, "cmdDelete");
     QVERIFY(app.ui().lastText() != LangText("frmDeleteData", "ClearOk"));
     QCOMPARE(Count("MJ_MacANRecord"), 2);
+}
+
+void TestOldData::nothingChosenDeletesNothing_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("month");
+    QTest::addColumn<int>("kind"); // the ticked kind, -1 for none
+    for (int engine : {0, 1}) {
+        const char *e = engine ? "postgres" : "sqlite";
+        QTest::addRow("%s, nothing ticked", e) << engine << false << -1;
+        QTest::addRow("%s, a month without a kind", e) << engine << true << -1;
+        QTest::addRow("%s, a kind without a month", e) << engine << false << 4;
+    }
+}
+
+// Without a month, or without anything to delete in it, the window asks for the choice and no
+// row goes; no success is reported.
+void TestOldData::nothingChosenDeletesNothing()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, month);
+    QFETCH(int, kind);
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    FillKinds(app.engine() == TestApp::Engine::PostgreSQL);
+    frmDeleteData w;
+    auto *months = Control<QListWidget>(&w, "ListView");
+    months->addItem(QStringLiteral("2024-3"));
+    months->item(months->count() - 1)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    if (month)
+        months->item(months->count() - 1)->setCheckState(Qt::Checked);
+    if (kind >= 0)
+        Control<QListWidget>(&w, "ListView1")->item(kind)->setCheckState(Qt::Checked);
+    Press(&w, "cmdDelete");
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "SeleNeed"));
+    QCOMPARE(app.ui().shown.back().title, LangText("Public", "Error"));
+    for (const Kind &k : kKinds)
+        QCOMPARE(Count(QLatin1String(k.table)), 2);
+    QCOMPARE(Count("TimeRecords"), 2);
+    QCOMPARE(Count("MJ_MacRecord"), 2);
+    QVERIFY(Control<QPushButton>(&w, "cmdDelete")->isEnabled());
 }
 
 void TestOldData::failedMonthIsReported()
