@@ -151,6 +151,7 @@ void TestMealCalc::totals()
         AddSwipe(QStringLiteral("E1"), QStringLiteral("2024-03-%1 12:00:00").arg(QLatin1String(day)));
     AddSwipe(QStringLiteral("E1"), QStringLiteral("2024-03-05 17:00:00"));                     // supper: disabled
     AddSwipe(QStringLiteral("E1"), QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("M0002-1"), 1);
+    AddSwipe(QStringLiteral("E1"), QStringLiteral("2024-03-09 08:00:00"));  // breakfasts of two employees at one reader
     AddSwipe(QStringLiteral("E2"), QStringLiteral("2024-03-08 12:00:00"));
     AddSwipe(QStringLiteral("E2"), QStringLiteral("2024-03-08 08:00:00"));
     // Another month's reader rows are not this run's.
@@ -160,10 +161,10 @@ void TestMealCalc::totals()
     QVERIFY(Run(QStringLiteral("2024-3"), QStringLiteral("E1"), QDate(2024, 3, 1), QDate(2024, 3, 31), true));
     QVERIFY(Run(QStringLiteral("2024-3"), QStringLiteral("E2"), QDate(2024, 3, 1), QDate(2024, 3, 31)));
     // 1.23 a meal, rounded on the way; count times price unrounded at the reader.
-    QCOMPARE(TotalRow(QStringLiteral("E1"), QStringLiteral("2024-3")), QStringLiteral("31|1|3|0|0|4.1900"));
+    QCOMPARE(TotalRow(QStringLiteral("E1"), QStringLiteral("2024-3")), QStringLiteral("31|2|3|0|0|4.6900"));
     QCOMPARE(TotalRow(QStringLiteral("E2"), QStringLiteral("2024-3")), QStringLiteral("31|1|1|0|0|1.7300"));
     QCOMPARE(PlaceRows(QStringLiteral("2024-3")),
-             (QStringList{"M0001|1|31|1|4|0|0|5.4360", "M0002|1|31|1|0|0|0|0.5000"}));
+             (QStringList{"M0001|1|31|2|4|0|0|5.9360", "M0002|1|31|1|0|0|0|0.5000"}));
     QCOMPARE(PlaceRows(QStringLiteral("2024-2")), QStringList{"M0001|1|0|7|0|0|0|7.0000"});
     QCOMPARE(Rows(QStringLiteral("select count(*) from MealDetail where vEmp_id='E1' and vMealName=4")), QStringList{"1"});
 
