@@ -338,9 +338,12 @@ void frmCardTempManage::WriteCardToRow(const QString &card, const QString &decim
 void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
 {
     const QString message = m_reading->Message();
-    // A card of another temporary card, by its display or hex form, is not given twice.
-    if (TempCardHoldsCard(card.display, card.hex)) {
-        cmdMessage->setText(message + QLatin1Char('[') + shown + QLatin1Char(']') + Text(QStringLiteral("ErrTip1")));
+    // A card of another temporary card or of an employee, by its display or hex form, is not
+    // given twice.
+    const CardHolderKind holder = TempCardTakenBy(card.display, card.hex);
+    if (holder != CardHolderKind::None) {
+        cmdMessage->setText(message + QLatin1Char('[') + shown + QLatin1Char(']')
+                            + Text(holder == CardHolderKind::TempCard ? QStringLiteral("ErrTip1") : QStringLiteral("EmpCardTaken")));
         return;
     }
     cmdMessage->setText(message + Text(QStringLiteral("Tip2")));

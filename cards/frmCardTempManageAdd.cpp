@@ -278,6 +278,8 @@ bool frmCardTempManageAdd::SaveDB()
             return Refuse(Text(QStringLiteral("ValidDTNeed")));
         const QDateTime begin(dtpBeginD->date(), QTime::fromString(txtBeginT->Text(), QStringLiteral("HH:mm")));
         const QDateTime end(dtpEndD->date(), QTime::fromString(txtEndT->Text(), QStringLiteral("HH:mm")));
+        if (end < begin)
+            return Refuse(Text(QStringLiteral("ValidDTOrder")), dtpEndD);
 
         CardForms card;
         if (!TakeCardEntry(txtCardNo, Text(QStringLiteral("ValidCardNoNeed")), this, &card))
@@ -293,8 +295,11 @@ bool frmCardTempManageAdd::SaveDB()
                 return Refuse(Text(QStringLiteral("ErrTip1")));
         }
         // Two display forms can name one card (a 26-bit number has no range limit): the hex form decides too.
-        if (!card.display.isEmpty() && TempCardHoldsCard(card.display, card.hex, id))
+        const CardHolderKind holder = card.display.isEmpty() ? CardHolderKind::None : TempCardTakenBy(card.display, card.hex, id);
+        if (holder == CardHolderKind::TempCard)
             return Refuse(Text(QStringLiteral("ErrTip2")));
+        if (holder == CardHolderKind::Employee)
+            return Refuse(Text(QStringLiteral("EmpCardTaken")), txtCardNo);
 
         QVariant photo;
         const bool setPhoto = m_photo->PhotoToStore(&photo);

@@ -48,6 +48,13 @@ bool TempCardHoldsCard(const QString &display, const QString &hex, const QVarian
     return TableHoldsCard(QStringLiteral("CardTempManage"), QStringLiteral("Id"), display, hex, exceptId);
 }
 
+CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const QVariant &exceptId)
+{
+    if (TempCardHoldsCard(display, hex, exceptId))
+        return CardHolderKind::TempCard;
+    return EmployeeHoldsCard(display, hex) ? CardHolderKind::Employee : CardHolderKind::None;
+}
+
 int TempCardsWithRights(const QStringList &ids)
 {
     int count = 0;

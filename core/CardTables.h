@@ -24,6 +24,10 @@ bool EmployeeHoldsCard(const QString &display, const QString &hex);
 // The same rule over the temporary cards (CardTempManage); `exceptId`, when given, leaves that
 // card (Id) out.
 bool TempCardHoldsCard(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
+// Who already holds a card that temporary card `exceptId` (none: a new one) is to get: another
+// temporary card, or an employee; a controller knows a card by its number alone.
+enum class CardHolderKind { None, TempCard, Employee };
+CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
 #include <QStringList>
 // How many of the temporary cards (by Id) have rights rows in CardTempPower: the controllers keep
 // those cards when the row is deleted or given another card, until the rights go up again.

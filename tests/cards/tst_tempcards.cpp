@@ -73,6 +73,8 @@ private slots:
     }
     void save_data();
     void save();
+    void validityOrder_data();
+    void validityOrder();
     void fieldsAndPhoto_data() { TestApp::AddEngineRows(); }
     void fieldsAndPhoto();
     void listFilters_data() { TestApp::AddEngineRows(); }
@@ -120,6 +122,10 @@ void TestTempCards::save_data()
         row("another's card on update") << engine << "0" << 1 << "update" << 5 << "00200000" << "23:59" << "ErrTip2" << "00200000" << "00000789|0000000789|00000315";
         row("another card on update, rights stay") << engine << "0" << 1 << "update" << 5 << "456" << "23:59" << "PowerStay" << "00000456" << "00000456|0000000456|000001C8";
         row("card cleared on update, rights stay") << engine << "0" << 1 << "update" << 5 << "" << "23:59" << "PowerStay" << "" << "||";
+        // Employees hold 00000321 and 00100000 (one card with 26-bit "00065536").
+        row("an employee's card") << engine << "0" << 1 << "new" << 1 << "321" << "23:59" << "EmpCardTaken" << "00000321" << "-";
+        row("another form of an employee's card") << engine << "0" << 1 << "new" << 1 << "00065536" << "23:59" << "EmpCardTaken" << "00065536" << "-";
+        row("an employee's card on update") << engine << "0" << 1 << "update" << 5 << "321" << "23:59" << "EmpCardTaken" << "00000321" << "00000789|0000000789|00000315";
         row("another card on update, no rights") << engine << "0" << 1 << "update" << 6 << "456" << "23:59" << "" << "00000456" << "00000456|0000000456|000001C8";
     }
 }
@@ -139,6 +145,8 @@ void TestTempCards::save()
     AddDepart("Sales");
     AddTempCard(5, "V5", "00000789");
     AddTempCard(6, "V6", "00200000");
+    AddCardHolder("E7", "Em", "00000321");
+    AddCardHolder("E8", "Fo", "00100000");
     ExecuteSql("insert into CardTempPower(Id,vCardNo,vDoorId) values(5,'00000315','M0001-1')");
     gCardProtocol = protocol;
     gCardShowType = showType;
@@ -162,6 +170,45 @@ void TestTempCards::save()
     QTEST(rs.Eof() ? QString("-") : rs.Text(0) + "|" + rs.Text(1) + "|" + rs.Text(2), "stored");
     QCOMPARE(CountRows("select count(*) from CardTempManage"), 2 + (saved && mode == "new" ? 1 : 0));
     QCOMPARE(CountRows("select count(*) from CardTempPower"), 1);
+}
+
+void TestTempCards::validityOrder_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("endDay"); // days after the begin day
+    QTest::addColumn<QString>("endTime");
+    QTest::addColumn<bool>("saved");
+    for (int engine : {0, 1}) {
+        const char *e = engine ? "postgres" : "sqlite";
+        QTest::addRow("%s, the day before", e) << engine << -1 << "23:59" << false;
+        QTest::addRow("%s, a minute before", e) << engine << 0 << "09:59" << false;
+        QTest::addRow("%s, the very minute", e) << engine << 0 << "10:00" << true;
+        QTest::addRow("%s, the next day", e) << engine << 1 << "08:00" << true;
+    }
+}
+
+// A validity whose end lies before its begin is refused with its message; nothing is stored.
+void TestTempCards::validityOrder()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, endDay);
+    QFETCH(QString, endTime);
+    QFETCH(bool, saved);
+    app.loginAs("op", kRights);
+    AddDepart("Sales");
+    frmCardTempManageAdd editor;
+    editor.Mode = "new";
+    editor.cmbId->setCurrentIndex(3);
+    editor.txtCardNo->setText("456");
+    editor.txtEmpName->setText("Visitor");
+    const QDate begin(2026, 3, 10);
+    editor.dtpBeginD->setDate(begin);
+    editor.txtBeginT->setText("10:00");
+    editor.dtpEndD->setDate(begin.addDays(endDay));
+    editor.txtEndT->setText(endTime);
+    QCOMPARE(editor.SaveDB(), saved);
+    QCOMPARE(app.ui().shown.empty() ? QString() : app.ui().lastText(), saved ? QString() : Add("ValidDTOrder"));
+    QCOMPARE(CountRows("select count(*) from CardTempManage"), saved ? 1 : 0);
 }
 
 // Every field by name, the visited person from the search, the restricted tree, the photo on
@@ -375,11 +422,13 @@ void TestTempCards::readingOverUdp_data()
     QTest::addColumn<QString>("swipes");    // hex cards swiped, in order
     QTest::addColumn<QString>("answers");   // Y/N for each ErrTip2 question
     QTest::addColumn<QString>("after");     // the rows' cards afterwards
-    QTest::addColumn<QString>("lastNote");  // "ErrTip1" when the last swipe was refused
+    QTest::addColumn<QString>("lastNote");  // the key of the refusal when the last swipe was refused
     QTest::addColumn<bool>("readOk");       // the reading ended by itself
     QTest::newRow("one empty row") << "1:" << 1 << "000001C8" << "" << "00000456" << "" << true;
     QTest::newRow("middle start") << "1:,2:,3:" << 2 << "000001C8,000001C9" << "" << ",00000456,00000457" << "" << true;
     QTest::newRow("a card twice") << "1:,2:" << 1 << "000001C8,000001C8" << "" << "00000456," << "ErrTip1" << false;
+    // An employee holds 00000458.
+    QTest::newRow("an employee's card") << "1:,2:" << 1 << "000001CA" << "" << "," << "EmpCardTaken" << false;
     QTest::newRow("replace declined on the last row") << "1:00000101" << 1 << "000001C8" << "N" << "00000101" << "" << true;
     QTest::newRow("replace declined, then taken") << "1:00000101,2:" << 1 << "000001C8,000001C9" << "NY" << "00000457," << "" << false;
     QTest::newRow("filled last row") << "1:,2:00000202" << 1 << "000001C8" << "" << "00000456,00000202" << "" << true;
@@ -400,6 +449,7 @@ void TestTempCards::readingOverUdp()
         ++slot;
         AddTempCard(slot, QStringLiteral("V%1").arg(slot), c.section(':', 1));
     }
+    AddCardHolder("E1", "Em", "00000458");
     Simulator sim;
     static int portIndex = 0;
     const quint16 port = CardsTestPort(3, portIndex++);
@@ -436,7 +486,7 @@ void TestTempCards::readingOverUdp()
     QVERIFY(filterHidden);
     QFETCH(QString, lastNote);
     if (!lastNote.isEmpty())
-        QVERIFY2(note.endsWith(List("ErrTip1")), qPrintable(note));
+        QVERIFY2(note.endsWith(List(qPrintable(lastNote))), qPrintable(note));
     QStringList stored;
     for (int s = 1; s <= slot; ++s)
         stored << Cell("select vCardNo from CardTempManage where Id=?", {s});
