@@ -88,23 +88,42 @@ bool CardReading::Switch(bool on)
     return false;
 }
 
-bool CardReading::PickController(QWidget *window)
+CardReading::Pick CardReading::PickController(QWidget *window)
 {
     std::unique_ptr<QWidget> picker(CreateRegisteredWindow(QStringLiteral("frmMacSelect")));
     if (!picker)
-        return false;
+        return Pick::None;
     picker->setAttribute(Qt::WA_DeleteOnClose, false);
     picker->setProperty("CallerName", window->objectName());
     Personnel::ShowModal(picker.get(), window);
+    const bool refused = picker->property("Refused").toBool();
     picker.reset();
-    return !window->property("MacId").toString().isEmpty();
+    if (refused)
+        return Pick::Refused;
+    return window->property("MacId").toString().isEmpty() ? Pick::None : Pick::Chosen;
+}
+
+void CardReading::SwitchOnFailed()
+{
+    m_link.Public().CloseReadCard();
+    if (!m_keys.switchOnFailed.isEmpty())
+        Personnel::ErrorBox(LangText(m_keys.section, m_keys.switchOnFailed), Ui::Icon::Exclamation, Ui::Buttons::Ok, m_window);
+    if (onNotStarted)
+        onNotStarted();
 }
 
 void CardReading::Run()
 {
     if (m_running || !m_window)
         return;
-    if (!PickController(m_window)) {
+    const Pick pick = PickController(m_window);
+    // A refused controller is not switched on: the reading fails as a switch-on that no
+    // controller answered, and nothing is sent.
+    if (pick == Pick::Refused) {
+        SwitchOnFailed();
+        return;
+    }
+    if (pick == Pick::None) {
         if (onNotStarted)
             onNotStarted();
         return;
@@ -127,11 +146,7 @@ void CardReading::Run()
         return;
     }
     if (!on) {
-        m_link.Public().CloseReadCard();
-        if (!m_keys.switchOnFailed.isEmpty())
-            Personnel::ErrorBox(LangText(m_keys.section, m_keys.switchOnFailed), Ui::Icon::Exclamation, Ui::Buttons::Ok, m_window);
-        if (onNotStarted)
-            onNotStarted();
+        SwitchOnFailed();
         return;
     }
 

@@ -43,9 +43,12 @@ public:
 
     // Whether a controller is registered at all (the guard every window runs first).
     static bool ControllerRegistered();
-    // The controller picker for `window` (CallerName = its objectName); true when the window holds
-    // a controller afterwards (a picker closed without a choice keeps the one chosen before).
-    static bool PickController(QWidget *window);
+    // What the picker left: a controller, none (closed without a choice and none chosen before), or
+    // none because the controller chosen could not read cards.
+    enum class Pick { Chosen, None, Refused };
+    // The controller picker for `window` (CallerName = its objectName). A picker closed without a
+    // choice keeps the controller chosen before; a refused choice leaves none.
+    static Pick PickController(QWidget *window);
 
     // The picker (CallerName = the window's objectName), the switch-on, the loop and the switch-off;
     // returns when the reading has ended or did not start.
@@ -78,6 +81,7 @@ public:
 
 private:
     bool Switch(bool on);
+    void SwitchOnFailed();
     void ReadSerial();
     void ReadNetwork();
     void HandCard(const QString &display);

@@ -370,7 +370,7 @@ void frmBakAddEmp::ReadControllerUsers()
         ErrorBox(Text(QStringLiteral("Tip5")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    if (!CardReading::PickController(this))
+    if (CardReading::PickController(this) != CardReading::Pick::Chosen)
         return;
     m_listReading = true;
     cmdRead->hide();

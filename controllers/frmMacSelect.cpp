@@ -69,10 +69,10 @@ void frmMacSelect::ChooseRow(int row)
     if (target) {
         const ControllerAddress c = TargetOfRow(CoolGrid_, row, 1);
         const QString conn = c.connType.trimmed();
-        // A controller reached through a host name cannot read cards: the caller is left as it was.
+        // A controller reached through a host name cannot read cards. The caller then holds no
+        // controller at all: it must not go on reading at the one chosen before.
         if (conn == QLatin1String("NET")) {
-            Ui::MsgBox(Text(QStringLiteral("ErrTip1")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
-                       Ui::Icon::Exclamation);
+            Refuse(target, QStringLiteral("ErrTip1"));
             return;
         }
         int port = 0;
@@ -84,10 +84,10 @@ void frmMacSelect::ChooseRow(int row)
             portOk = false;
         }
         if (!portOk) {
-            Ui::MsgBox(Text(QStringLiteral("ErrTip2")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
-                       Ui::Icon::Exclamation);
+            Refuse(target, QStringLiteral("ErrTip2"));
             return;
         }
+        m_refused = false;
         target->setProperty("MacId", c.macId);
         target->setProperty("MacSn", c.serial);
         target->setProperty("ConnType", c.connType);
@@ -99,6 +99,15 @@ void frmMacSelect::ChooseRow(int row)
         }
     }
     accept();
+}
+
+void frmMacSelect::Refuse(QWidget *target, const QString &key)
+{
+    m_refused = true;
+    for (const char *name : {"MacId", "MacSn", "ConnType", "MacIp"})
+        target->setProperty(name, QString());
+    target->setProperty("MacPort", 0);
+    Ui::MsgBox(Text(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation);
 }
 
 void frmMacSelect::done(int result)

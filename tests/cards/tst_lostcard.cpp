@@ -7,6 +7,7 @@
 #include "cards/CardReading.h"
 #include "cards/CardWindows.h"
 #include "cards/frmRegLost.h"
+#include "controllers/frmMacSelect.h"
 #include "rights/RightCommands.h"
 #include "core/Rights.h"
 #include "shell/CoolGrid.h"
@@ -59,6 +60,7 @@ private slots:
     void readingOverUdp();
     void readingOverSerial();
     void stopWhileUnreachable();
+    void refusedControllerReadsNowhere();
 };
 
 void TestLostCard::entry_data()
@@ -458,6 +460,69 @@ void TestLostCard::stopWhileUnreachable()
     QCOMPARE(w.txtEmpCardNo->text(), QString());
     w.reject();
     QVERIFY(!w.isVisible());
+}
+
+// After a reading at one controller, a controller the picker refuses (a "NET" name that does not
+// resolve) leaves the window without a controller: the reading ends with the switch-on failure and
+// nothing reaches any controller.
+void TestLostCard::refusedControllerReadsNowhere()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    app.loginAs("op", kRights);
+    AddDepart("Sales");
+    AddCardHolder("E1", "AB", QString());
+    Simulator sim;
+    SimController *c = AddUdpController(sim, "M0001", 3, CardsTestPort(2, 3), 4);
+    QVERIFY(c);
+    ExecuteSql("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values('M0008','0200008','NET','no-such-door.invalid','60008')");
+    RegisterWindowClass<frmMacSelect>(QStringLiteral("frmMacSelect"));
+    // The real picker, its row of `macId` double-clicked; closed by its close box when it stays open.
+    const auto choose = [](const QString &macId) {
+        return [macId](QDialog *d) {
+            auto *picker = qobject_cast<frmMacSelect *>(d);
+            if (!picker)
+                return int(QDialog::Rejected);
+            const CoolGrid *grid = picker->findChild<CoolGrid *>();
+            for (int r = 1; r < grid->Rows(); ++r)
+                if (grid->TextMatrix(r, 1).trimmed() == macId)
+                    picker->ChooseRow(r);
+            return picker->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        };
+    };
+    frmRegLost w;
+    Choose(w, "E1");
+    QuickLink(w.Reading().Exchange());
+    // The first poll after the switch-on finds a card swiped: it is read and the reading ends.
+    bool swiped = false;
+    connect(&sim, &Simulator::frameLogged, &sim, [&](const FrameLogEntry &e) {
+        if (!swiped && e.baseCode == QLatin1String("37")) {
+            swiped = true;
+            sim.swipe(c, 0x00C9B26F);
+        }
+    });
+    app.ui().modalHandlers.push_back(choose("M0001"));
+    QTimer::singleShot(8000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
+    w.cmdRead_Click();
+    QCOMPARE(w.txtEmpCardNo->text(), QStringLiteral("20145678"));
+    QCOMPARE(w.MacId, QStringLiteral("M0001"));
+    const int frames = int(sim.log().size());
+    QVERIFY(frames > 0);
+
+    app.ui().clear();
+    w.txtEmpCardNo->clear();
+    app.ui().modalHandlers.push_back(choose("M0008"));
+    w.cmdRead_Click();
+    QCOMPARE(app.ui().shown.size(), size_t(2));
+    QCOMPARE(app.ui().shown.front().text, Lang("frmMacSelect", "ErrTip1"));
+    QCOMPARE(app.ui().lastText(), Lost("StartReadErr"));
+    QCOMPARE(int(sim.log().size()), frames);
+    QVERIFY(w.MacId.isEmpty());
+    QCOMPARE(w.Reading().LiveReading(), 0);
+    QVERIFY(!w.Reading().Running());
+    QCOMPARE(w.txtEmpCardNo->text(), QString());
+    QVERIFY(w.Frame2->isVisibleTo(&w));
+    QVERIFY(!w.cmdStop->isVisibleTo(&w));
 }
 
 QTEST_MAIN(TestLostCard)

@@ -79,22 +79,34 @@ void TestMacPickers::singlePicker()
         QCOMPARE(caller.property("MacIp").toString(), QString::fromLatin1(c.ip));
         QCOMPARE(picker.CallerName, QString());
     }
-    // A host name or a port without a number: refused, the caller untouched, the picker open.
+    // A host name or a port without a number: refused, the picker open, and the caller holds no
+    // controller (not the one chosen before); a later good choice is no refusal.
     for (int row : {4, 5}) {
         app.ui().clear();
         frmMacSelect picker;
         picker.CallerName = "frmEmployee";
+        picker.ChooseRow(3);
+        QVERIFY(!picker.Refused());
+        picker.setResult(0);
+        picker.CallerName = "frmEmployee";
         picker.ChooseRow(row);
         QVERIFY(picker.result() != QDialog::Accepted);
+        QVERIFY(picker.property("Refused").toBool());
         QCOMPARE(app.ui().lastText(), Lang("frmMacSelect", row == 4 ? "ErrTip1" : "ErrTip2"));
-        QCOMPARE(caller.property("MacId").toString(), QStringLiteral("M0003"));
+        for (const char *name : {"MacId", "MacSn", "ConnType", "MacIp"})
+            QVERIFY2(caller.property(name).toString().isEmpty(), name);
+        QCOMPARE(caller.property("MacPort").toInt(), 0);
+        picker.ChooseRow(1);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QVERIFY(!picker.Refused());
+        QCOMPARE(caller.property("MacId").toString(), QStringLiteral("M0001"));
     }
     // An unknown caller: the picker closes and nothing is written.
     frmMacSelect picker;
     picker.CallerName = "frmSomething";
-    picker.ChooseRow(1);
+    picker.ChooseRow(3);
     QCOMPARE(picker.result(), int(QDialog::Accepted));
-    QCOMPARE(caller.property("MacId").toString(), QStringLiteral("M0003"));
+    QCOMPARE(caller.property("MacId").toString(), QStringLiteral("M0001"));
 }
 
 void TestMacPickers::listsByMode()
