@@ -65,6 +65,7 @@ public:
 
     static UdpPort *acquire(const QHostAddress &local, quint16 port);
     static void releaseIfIdle(const QString &key);
+    static void awaitAllOwed();
 
     QUdpSocket *socket = nullptr;
     QList<Waiter *> waiters;  // oldest first
@@ -131,6 +132,28 @@ void UdpPort::releaseIfIdle(const QString &key)
     udpPort->socket->close();
     udpPort->socket->deleteLater();
     delete udpPort;
+}
+
+void UdpPort::awaitAllOwed()
+{
+    while (true) {
+        UdpPort *owing = nullptr;
+        qint64 until = -1;
+        for (UdpPort *udpPort : ports()) {
+            udpPort->readPending();
+            udpPort->forgetOld();
+            for (const Attempt &attempt : std::as_const(udpPort->attempts)) {
+                if (!attempt.owner && attempt.forgetAt > until) {
+                    until = attempt.forgetAt;
+                    owing = udpPort;
+                }
+            }
+        }
+        if (!owing)
+            return;
+        // A port may go while the loop runs: the next turn looks them all up again.
+        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - now())));
+    }
 }
 
 void UdpPort::scheduleRelease()
@@ -387,5 +410,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     result.errCode = waiter.sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;
     return result;
 }
+
+void awaitOwedAnswers() { UdpPort::awaitAllOwed(); }
 
 } // namespace UdpExchange

@@ -8,4 +8,8 @@
 namespace UdpExchange {
 ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int waitMs,
                    const ExchangeSettings &settings);
+// Lets the event loop run until no ended exchange, on any local port, is still owed an answer (it
+// came, or its time ran out). A run of requests that begins so takes no answer owed to an earlier
+// run for its own, and sends nothing twice because of one.
+void awaitOwedAnswers();
 }

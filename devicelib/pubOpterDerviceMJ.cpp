@@ -74,6 +74,8 @@ QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int 
     });
 }
 
+void pubOpterDerviceMJ::AwaitOwedAnswers() { UdpExchange::awaitOwedAnswers(); }
+
 QString pubOpterDerviceMJ::udp(const QString &ip, qint32 port, const QString &command, int waitMs)
 {
     return exchange(command, [&](const QByteArray &request, const ExchangeSettings &settings) {

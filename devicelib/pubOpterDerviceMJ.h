@@ -111,6 +111,9 @@ public:
     // Exchanges take it off the code byte, so a command keeps its reply rules under a key.
     QString SendKey() const { return m_sendKey; }
     void setSendKey(const QString &v);
+    // Before a new run of requests: waits, letting the event loop run, until no answer to an
+    // earlier UDP exchange of any object is owed any more (at most one exchange's whole time).
+    static void AwaitOwedAnswers();
 
 private:
     QString frame(qint32 number, qint16 type, const QString &data, bool wide34);

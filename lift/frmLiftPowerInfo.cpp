@@ -234,14 +234,14 @@ void frmLiftPowerInfo::cmdUpPower_Click()
 {
     if (IsRunning() || m_listSql.isEmpty() || Grid()->Rows() <= 1)
         return;
-    // Every right of the list, ticked or not, each by its own card and lift.
-    Recordset list = ExecuteSql(m_listSql, m_params);
-    if (!list.IsOpen() || list.Eof())
-        return;
+    // Every right of the list the operator sees, ticked or not, each by its own card and lift: a
+    // right whose holder or row went since is counted as passed over, not silently left out.
+    CoolGrid *grid = Grid();
+    grid->FetchAll();
     QList<QPair<QString, QString>> rights;
-    for (; !list.Eof(); list.MoveNext())
-        rights.append({list.Text(kCardKeyCol - 1).trimmed(), list.Text(kMacCol - 1).trimmed()});
-    list.Close();
+    rights.reserve(grid->Rows() - 1);
+    for (int row = 1; row < grid->Rows(); ++row)
+        rights.append({grid->TextMatrix(row, kCardKeyCol).trimmed(), grid->TextMatrix(row, kMacCol).trimmed()});
     // The listed rights with their lifts and holders in one query, as the operator's departments
     // stand now: a right whose holder is outside them is not among them.
     const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));

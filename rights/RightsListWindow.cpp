@@ -3,6 +3,7 @@
 #include "core/ErrorReport.h"
 #include "core/LangText.h"
 #include "core/RuntimeError.h"
+#include "devicelib/pubOpterDerviceMJ.h"
 #include "shell/CoolGrid.h"
 
 #include <QAction>
@@ -61,6 +62,10 @@ void RightsListWindow::BeginAction(Action action)
     for (const QString &key : m_startKeys)
         Command(key)->setEnabled(false);
     Command(action == Action::Upload ? m_stopUpload : m_stopDelete)->setEnabled(true);
+    // Sends of an earlier run that no controller answered (a run stopped while a lift was silent)
+    // are owed their answers a moment longer; until then an answer to this run could be taken for
+    // one of theirs, and its command sent again.
+    pubOpterDerviceMJ::AwaitOwedAnswers();
 }
 
 void RightsListWindow::EndAction()

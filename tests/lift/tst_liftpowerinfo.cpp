@@ -40,6 +40,10 @@ private slots:
     void listFiltersAndFloors();
     void uploadEveryListedRight_data() { TestApp::AddEngineRows(); }
     void uploadEveryListedRight();
+    void uploadCountsTheListSeen_data() { TestApp::AddEngineRows(); }
+    void uploadCountsTheListSeen();
+    void stoppedUploadLeavesNothing_data() { TestApp::AddEngineRows(); }
+    void stoppedUploadLeavesNothing();
     void deleteTickedRights_data() { TestApp::AddEngineRows(); }
     void deleteTickedRights();
     void printAndExport();
@@ -202,6 +206,71 @@ void TestLiftPowerInfo::uploadEveryListedRight()
     const int sends = m_sim->log().size();
     QVERIFY(!w.RunCommand("cmdUpPower"));
     QCOMPARE(m_sim->log().size(), sends);
+}
+
+// The upload works on the list the operator saw: a holder deleted after Find is passed over and
+// counted so, and the other rights go up.
+void TestLiftPowerInfo::uploadCountsTheListSeen()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "14=111111");
+    Setup(14);
+    frmLiftPowerInfo w;
+    QuickLink(w.Exchange());
+    QCOMPARE(Listed(w), QStringList({"E1", "E2", "E1", "E3"}));
+    ExecuteSql("delete from Employee where vEmp_id='E2'");
+    QVERIFY(gLastSqlOk);
+    app.ui().clear();
+    QVERIFY(w.RunCommand("cmdUpPower"));
+    QCOMPARE(app.ui().lastText(), Lang("frmLiftPowerInfo", "UpPowerSent") + "[3]\r\n" + Lang("frmLiftPowerInfo", "UpPowerFailed")
+                                      + "[0]\r\n" + Lang("frmLiftPowerInfo", "UpPowerSkipped") + "[1]");
+    QCOMPARE(SimLiftRights(m_lift), QStringList({"00000001:0100000000000000:1"}));
+    QCOMPARE(SimLiftRights(m_lift2), DbLiftRights("M0007"));
+}
+
+// Stop while a lift is silent; once it answers again, the next upload in the same window sends
+// each right once: nothing of the stopped run is taken for the next one's.
+void TestLiftPowerInfo::stoppedUploadLeavesNothing()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "14=111111");
+    Setup(16);
+    frmLiftPowerInfo w;
+    QuickLink(w.Exchange());
+    m_lift->faults = {SimFault{SimFault::Lost}};
+    // The first right's first send reaches nobody: Stop, as the operator would.
+    bool stopped = false;
+    const auto stopAtFirst = connect(m_sim.get(), &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (!stopped && e.baseCode == QLatin1String("1D")) {
+            stopped = true;
+            QVERIFY(w.RunCommand("cmdStopUp"));
+        }
+    });
+    app.ui().clear();
+    QVERIFY(w.RunCommand("cmdUpPower"));
+    QVERIFY(stopped);
+    disconnect(stopAtFirst);
+    QVERIFY(!w.IsRunning());
+    QVERIFY(m_lift->rights.isEmpty());
+    QCOMPARE(app.ui().lastText(), Lang("frmLiftPowerInfo", "UpPowerSent") + "[0]\r\n" + Lang("frmLiftPowerInfo", "UpPowerFailed")
+                                      + "[0]\r\n" + Lang("frmLiftPowerInfo", "UpPowerSkipped") + "[0]");
+
+    m_lift->faults.clear();
+    const int before = int(m_sim->log().size());
+    app.ui().clear();
+    QVERIFY(w.RunCommand("cmdUpPower"));
+    QCOMPARE(app.ui().lastText(), Lang("frmLiftPowerInfo", "UpPowerSent") + "[4]\r\n" + Lang("frmLiftPowerInfo", "UpPowerFailed")
+                                      + "[0]\r\n" + Lang("frmLiftPowerInfo", "UpPowerSkipped") + "[0]");
+    QStringList sends;
+    for (int i = before; i < int(m_sim->log().size()); ++i) {
+        const FrameLogEntry &e = m_sim->log().at(i);
+        if (e.baseCode == QLatin1String("1D"))
+            sends << e.controller + QLatin1Char(':') + e.dataHex.left(8);
+    }
+    QCOMPARE(sends.size(), 4);
+    QCOMPARE(QSet<QString>(sends.begin(), sends.end()).size(), 4);
+    QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
+    QCOMPARE(SimLiftRights(m_lift2), DbLiftRights("M0007"));
 }
 
 void TestLiftPowerInfo::deleteTickedRights()
