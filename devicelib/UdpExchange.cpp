@@ -136,7 +136,9 @@ void UdpPort::releaseIfIdle(const QString &key)
 
 void UdpPort::awaitAllOwed()
 {
-    while (true) {
+    // What is owed now, not what exchanges running meanwhile (a timed poll) come to be owed.
+    qint64 deadline = -1;
+    for (bool first = true;; first = false) {
         UdpPort *owing = nullptr;
         qint64 until = -1;
         for (UdpPort *udpPort : ports()) {
@@ -149,10 +151,13 @@ void UdpPort::awaitAllOwed()
                 }
             }
         }
-        if (!owing)
+        if (first)
+            deadline = until;
+        until = qMin(until, deadline);
+        if (!owing || until <= now())
             return;
         // A port may go while the loop runs: the next turn looks them all up again.
-        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - now())));
+        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(until - now()));
     }
 }
 
