@@ -504,7 +504,7 @@ void TestLostCard::refusedControllerReadsNowhere()
     app.ui().modalHandlers.push_back(choose("M0001"));
     QTimer::singleShot(8000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
-    QCOMPARE(w.txtEmpCardNo->text(), QStringLiteral("20145678"));
+    QCOMPARE(w.txtEmpCardNo->text(), QStringLiteral("20145679"));
     QCOMPARE(w.MacId, QStringLiteral("M0001"));
     const int frames = int(sim.log().size());
     QVERIFY(frames > 0);

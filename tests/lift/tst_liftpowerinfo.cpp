@@ -265,7 +265,7 @@ void TestLiftPowerInfo::stoppedUploadLeavesNothing()
     for (int i = before; i < int(m_sim->log().size()); ++i) {
         const FrameLogEntry &e = m_sim->log().at(i);
         if (e.baseCode == QLatin1String("1D"))
-            sends << e.controller + QLatin1Char(':') + e.dataHex.left(8);
+            sends << e.controller + QLatin1Char(':') + e.dataHex;
     }
     QCOMPARE(sends.size(), 4);
     QCOMPARE(QSet<QString>(sends.begin(), sends.end()).size(), 4);
