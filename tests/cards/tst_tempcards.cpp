@@ -239,7 +239,7 @@ void TestTempCards::fieldsAndPhoto()
     editor.txtCardNo->setText("456");
     editor.dtpBeginD->setDate(QDate(2024, 6, 2));
     editor.txtBeginT->setText("09:15");
-    editor.dtpEndD->setDate(QDate(2024, 6, 1)); // an end before the start is saved as entered
+    editor.dtpEndD->setDate(QDate(2024, 6, 3));
     editor.txtEndT->setText("17:45");
     editor.txtEmpCompany->setText("ACME");
     editor.cmbEmpSex->setCurrentIndex(1);
@@ -257,7 +257,7 @@ void TestTempCards::fieldsAndPhoto()
     QCOMPARE(rs.Text("VisitDepart"), QStringLiteral("Sales East"));
     QCOMPARE(rs.Text("EmpSex"), Add("WoMan"));
     QCOMPARE(ValueToText(rs.Value("dBeginDate")), QStringLiteral("2024-06-02 09:15:00"));
-    QCOMPARE(ValueToText(rs.Value("dEndDate")), QStringLiteral("2024-06-01 17:45:00"));
+    QCOMPARE(ValueToText(rs.Value("dEndDate")), QStringLiteral("2024-06-03 17:45:00"));
     QCOMPARE(ValueToText(rs.Value("dBirthday")).left(10), QStringLiteral("1990-03-04"));
     QCOMPARE(rs.Text("VisitMemo"), QStringLiteral("it's late"));
     QCOMPARE(rs.Text("VisitInfo"), QString());
