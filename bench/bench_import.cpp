@@ -5,7 +5,13 @@
 // (its sheet limit); and the schedules of 10,000 employees for 31 days. Targets: open under 5 s,
 // each import under 30 s (SQLite) or 60 s (PostgreSQL), peak memory under 500 MB.
 // PostgreSQL comes from the VELMORA_TEST_PG_* environment.
-// Usage: bench_import [rows]
+//
+// Then hostile workbooks, each read in a process of its own (peak memory is the process's high
+// water mark, the .xls reader's own beside it) beside a well-formed workbook of the same size:
+// two cells a million rows apart, 20,000 rows last to first with their cells right to left, one
+// cell of 100 MB, a sheet part of 1 GiB, and an .xls spanning its whole sheet. Target: each read or
+// refused under 500 MB, in time that grows with its cells.
+// Usage: bench_import [rows]      (bench_import --read <workbook> reads one workbook and reports)
 #include "BenchRun.h"
 
 #include "../tests/cards/ImportBooks.h"
@@ -16,9 +22,16 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 
+#include "platform/SheetReader.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <zip.h>
 
 namespace {
 constexpr int kSampled = 5000; // rows the row-at-a-time import is timed on
@@ -171,12 +184,171 @@ void RunEngine(BenchEngine &bench, int rows)
         ImportRun(bench, QStringLiteral("schedules 10000 x 31"), planBook, QStringLiteral("ShiftScheme"), target);
     bench.Print(QStringLiteral("peak memory %1 MB (target < 500)").arg(PeakKb() / 1024));
 }
+// ---- hostile workbooks ----
+
+// A one-sheet package whose sheet part is written by `sheet` a piece at a time.
+bool WriteBook(const QString &path, const std::function<void(const std::function<void(const QByteArray &)> &)> &sheet)
+{
+    const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QByteArray workbook = head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
+                                "http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                                "r:id=\"rId1\"/></sheets></workbook>";
+    const QByteArray relations = head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = true;
+    const auto part = [&](const char *name, const std::function<void(const std::function<void(const QByteArray &)> &)> &body) {
+        zip_fileinfo info{};
+        ok = ok && zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1, 1) == ZIP_OK;
+        body([&](const QByteArray &bytes) { ok = ok && zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) == ZIP_OK; });
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    };
+    part("xl/workbook.xml", [&](const auto &put) { put(workbook); });
+    part("xl/_rels/workbook.xml.rels", [&](const auto &put) { put(relations); });
+    part("xl/worksheets/sheet1.xml", [&](const auto &put) {
+        put(head + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+        sheet(put);
+        put("</sheetData></worksheet>");
+    });
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+QByteArray NumberCell(const QByteArray &ref, qint64 value) { return "<c r=\"" + ref + "\"><v>" + QByteArray::number(value) + "</v></c>"; }
+
+QByteArray ColumnName(int col)
+{
+    QByteArray name;
+    for (++col; col > 0; col = (col - 1) / 26)
+        name.prepend(char('A' + (col - 1) % 26));
+    return name;
+}
+
+// `rows` rows of 20 number cells, first to last (or last to first, each right to left).
+void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool backwards)
+{
+    for (int i = 0; i < rows; ++i) {
+        const int r = backwards ? rows - i : i + 1;
+        QByteArray row = "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int j = 0; j < 20; ++j) {
+            const int c = backwards ? 19 - j : j;
+            row += NumberCell(ColumnName(c) + QByteArray::number(r), qint64(r) * 100 + c);
+        }
+        put(row + "</row>");
+    }
+}
+
+// The child's side: reads the workbook's first sheet and prints "<peak kB> <ms> <fault> <rows> <cols> <reader kB>".
+int ReadOne(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    SheetReader reader;
+    SheetRange range;
+    const bool ok = reader.Open(path) && reader.ReadSheet(0, &range);
+    const qint64 ms = t.elapsed();
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    printf("%lld %lld %d %d %d %ld\n", PeakKb(), ms, ok ? 0 : int(reader.Why()), range.rows, range.cols, children.ru_maxrss);
+    return 0;
+}
+
+QString ReadFigure(const QString &path)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), path});
+    p.waitForFinished(-1);
+    const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
+    if (f.size() < 6)
+        return QStringLiteral("no figure (%1)").arg(QString::fromUtf8(p.readAllStandardError()));
+    static const char *faults[] = {"read", "missing", "not a workbook", "damaged", "password", "no sheets", "refused: part too large",
+                                   "refused: too many cells", "refused: cell too long", "refused: too much text"};
+    const int fault = f[2].toInt();
+    QString line = QStringLiteral("%1, %2 ms, peak %3 MB").arg(QLatin1String(faults[qBound(0, fault, 9)])).arg(QString::fromLatin1(f[1]))
+                       .arg(f[0].toLongLong() / 1024);
+    if (fault == 0)
+        line += QStringLiteral(", %1 x %2").arg(QString::fromLatin1(f[3]), QString::fromLatin1(f[4]));
+    if (f[5].toLongLong() > 0)
+        line += QStringLiteral(", .xls reader peak %1 MB").arg(f[5].toLongLong() / 1024);
+    return line;
+}
+
+void HostileBooks()
+{
+    QTemporaryDir dir;
+    const QString at = dir.path() + QLatin1Char('/');
+    const struct Pair {
+        QString shape;
+        std::function<bool(const QString &)> hostile, wellFormed;
+        QString baseline;
+    } pairs[] = {
+        {QStringLiteral("cells A1 and T1000000"),
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { put("<row r=\"1\">" + NumberCell("A1", 1) + "</row><row r=\"1000000\">" + NumberCell("T1000000", 2) + "</row>"); }); },
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { put("<row r=\"1\">" + NumberCell("A1", 1) + NumberCell("B1", 2) + "</row>"); }); },
+         QStringLiteral("cells A1 and B1")},
+        {QStringLiteral("20,000 rows x 20 last to first, cells right to left"),
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 20000, true); }); },
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 20000, false); }); },
+         QStringLiteral("the same rows first to last")},
+        {QStringLiteral("one cell of 100 MB"),
+         [](const QString &p) {
+             return WriteBook(p, [](const auto &put) {
+                 put("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>");
+                 for (int i = 0; i < 100; ++i)
+                     put(QByteArray(1 << 20, 'x'));
+                 put("</t></is></c></row>");
+             });
+         },
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 3200000 / 20, false); }); },
+         QStringLiteral("100 MB of number cells (160,000 rows x 20)")},
+        {QStringLiteral("a sheet part of 1 GiB (1,000 rows padded with spaces)"),
+         [](const QString &p) {
+             return WriteBook(p, [](const auto &put) {
+                 Rows(put, 1000, false);
+                 const QByteArray spaces(1 << 20, ' ');
+                 for (int i = 0; i < 1023; ++i)
+                     put(spaces);
+             });
+         },
+         [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 1000, false); }); },
+         QStringLiteral("the same rows unpadded")},
+#ifdef VELMORA_XLS_SCRIPT
+        {QStringLiteral(".xls cells A1 and IV65536"), [](const QString &p) { return MakeXls(p, QStringLiteral("#sheet S\na\n#at 65534 255\nz\n")); },
+         [](const QString &p) { return MakeXls(p, QStringLiteral("#sheet S\na\tz\n")); }, QStringLiteral(".xls cells A1 and B1")},
+#endif
+    };
+    for (const Pair &pair : pairs) {
+        const QString ext = pair.shape.startsWith(QLatin1String(".xls")) ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+        const QString hostile = at + QStringLiteral("hostile") + ext, good = at + QStringLiteral("good") + ext;
+        if (!pair.hostile(hostile) || !pair.wellFormed(good)) {
+            printf("%s: cannot write the workbooks\n", qPrintable(pair.shape));
+            continue;
+        }
+        printf("hostile %s (%lld KB): %s; baseline %s (%lld KB): %s\n", qPrintable(pair.shape), QFileInfo(hostile).size() / 1024,
+               qPrintable(ReadFigure(hostile)), qPrintable(pair.baseline), QFileInfo(good).size() / 1024, qPrintable(ReadFigure(good)));
+        fflush(stdout);
+        QFile::remove(hostile);
+        QFile::remove(good);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && qstrcmp(argv[1], "--read") == 0) {
+        QCoreApplication a(argc, argv);
+        return ReadOne(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--hostile") == 0) {
+        QCoreApplication a(argc, argv);
+        HostileBooks();
+        return 0;
+    }
     QApplication a(argc, argv);
     const int rows = BenchArg(argc, argv, 1, 100000);
-    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, rows); });
+    const int code = RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, rows); });
+    HostileBooks();
+    return code;
 }

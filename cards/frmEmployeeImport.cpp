@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -200,22 +201,31 @@ void frmEmployeeImport::done(int result)
 
 void frmEmployeeImport::RefuseBook(SheetReader::Fault fault)
 {
-    const char *reason = "BookDamaged";
-    switch (fault) {
-    case SheetReader::Fault::Missing: reason = "BookMissing"; break;
-    case SheetReader::Fault::NotWorkbook: reason = "BookNotWorkbook"; break;
-    case SheetReader::Fault::Password: reason = "BookPassword"; break;
-    case SheetReader::Fault::NoSheets: reason = "BookNoSheets"; break;
-    case SheetReader::Fault::TooLarge: reason = "BookTooLarge"; break;
-    default: break;
-    }
-    ErrorBox(Text(QStringLiteral("BadBook")) + QLatin1Char('\n') + Text(QLatin1String(reason)), Ui::Icon::Exclamation,
-             Ui::Buttons::Ok, this);
+    // A limit is named with its figure.
+    const struct {
+        SheetReader::Fault fault;
+        const char *key;
+        qint64 limit;
+    } reasons[] = {
+        {SheetReader::Fault::Missing, "BookMissing", 0},
+        {SheetReader::Fault::NotWorkbook, "BookNotWorkbook", 0},
+        {SheetReader::Fault::Password, "BookPassword", 0},
+        {SheetReader::Fault::NoSheets, "BookNoSheets", 0},
+        {SheetReader::Fault::TooLarge, "BookTooLarge", SheetReader::MostPartBytes / (1024 * 1024)},
+        {SheetReader::Fault::TooManyCells, "BookTooManyCells", SheetReader::kMostCells},
+        {SheetReader::Fault::CellTooLong, "BookCellTooLong", SheetReader::kMostCellText},
+        {SheetReader::Fault::TooMuchText, "BookTooMuchText", SheetReader::kMostText},
+    };
+    QString reason = Text(QStringLiteral("BookDamaged"));
+    for (const auto &r : reasons)
+        if (r.fault == fault)
+            reason = r.limit ? Text(QLatin1String(r.key)).arg(r.limit) : Text(QLatin1String(r.key));
+    ErrorBox(Text(QStringLiteral("BadBook")) + QLatin1Char('\n') + reason, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
 void frmEmployeeImport::cmdOpenFile_Click()
 {
-    if (m_running)
+    if (m_running || m_reading)
         return;
     Ui::FileDialogRequest request;
     request.folder = gAppPath;
@@ -230,10 +240,16 @@ void frmEmployeeImport::cmdOpenFile_Click()
 
 void frmEmployeeImport::OpenWorkbook(const QString &path)
 {
-    // Everything is read first: a bad workbook changes nothing.
+    if (m_running || m_reading)
+        return;
+    // Everything is read first: a bad workbook changes nothing. The window answers meanwhile,
+    // but starts nothing else.
     SheetReader reader;
     SheetRange sheet;
-    if (!reader.Open(path) || !reader.ReadSheet(0, &sheet)) {
+    m_reading = true;
+    const bool read = reader.Open(path) && reader.ReadSheet(0, &sheet);
+    m_reading = false;
+    if (!read) {
         RefuseBook(reader.Why());
         return;
     }
@@ -248,7 +264,7 @@ void frmEmployeeImport::OpenWorkbook(const QString &path)
 
 void frmEmployeeImport::FillCoolGrid()
 {
-    if (m_running)
+    if (m_running || m_reading)
         return;
     if (cmbWorkSheet->currentIndex() < 0) {
         cmbWorkSheet->setFocus();
@@ -256,7 +272,10 @@ void frmEmployeeImport::FillCoolGrid()
     }
     SheetReader reader;
     SheetRange sheet;
-    if (!reader.Open(m_bookPath) || !reader.ReadSheet(cmbWorkSheet->currentIndex(), &sheet)) {
+    m_reading = true;
+    const bool read = reader.Open(m_bookPath) && reader.ReadSheet(cmbWorkSheet->currentIndex(), &sheet);
+    m_reading = false;
+    if (!read) {
         RefuseBook(reader.Why());
         return;
     }
@@ -351,8 +370,15 @@ bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *
     const int most = ColumnTextLength(QLatin1String(table), QLatin1String(column));
     if (most < 0 || text.size() <= most)
         return true;
-    m_log->Rejected(row, col, Text(QStringLiteral("TooLong")).arg(most));
+    Refuse(row, col, Text(QStringLiteral("TooLong")).arg(most));
     return false;
+}
+
+frmEmployeeImport::RowEnd frmEmployeeImport::Refuse(int row, int col, const QString &why)
+{
+    m_log->Rejected(row, col, why);
+    m_rowWhy = why;
+    return RowEnd::Rejected;
 }
 
 void frmEmployeeImport::Progress(int row)
@@ -361,9 +387,28 @@ void frmEmployeeImport::Progress(int row)
     ProPercent->setValue(percent);
 }
 
-void frmEmployeeImport::ShowRowTip(int row)
+void frmEmployeeImport::RowEnded(int row, RowEnd end, bool showTip)
 {
-    txtTip->appendPlainText(QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, 1) + QLatin1Char(']') + m_progressFile);
+    ++(end == RowEnd::Imported ? m_stored : m_refused);
+    Progress(row);
+    if (!showTip)
+        return;
+    const QString head = QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, 1) + QLatin1Char(']');
+    txtTip->appendPlainText(end == RowEnd::Imported ? head + m_progressFile : head + QLatin1Char(' ') + Text(QStringLiteral("RowRefused")).arg(m_rowWhy));
+    ClearFullTip();
+}
+
+void frmEmployeeImport::ReportEnd()
+{
+    const Kind *kind = CurrentKind();
+    const QString summary = (m_refused == 0 ? Text(QLatin1String(kind->success)) : Text(QStringLiteral("SomeRefused"))) + QLatin1Char(' ')
+                            + Text(QStringLiteral("RowCounts")).arg(m_stored).arg(m_refused);
+    m_log->Line(summary);
+    const QString text = summary + QLatin1Char('\n') + Text(QStringLiteral("LogAt")).arg(QDir::toNativeSeparators(m_log->Path()));
+    if (m_refused == 0)
+        SuccessBox(text, this);
+    else
+        Ui::MsgBox(text, windowTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
 void frmEmployeeImport::ClearFullTip()
@@ -427,7 +472,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::DoRow(int r)
     return m_importType == kEmployee ? EmployeeRow(r) : m_importType == kShift ? ShiftRow(r) : TempCardRow(r);
 }
 
-void frmEmployeeImport::OneRow(int r)
+frmEmployeeImport::RowEnd frmEmployeeImport::OneRow(int r)
 {
     if (!m_writer)
         m_writer = std::make_unique<BulkWriter>();
@@ -443,9 +488,8 @@ void frmEmployeeImport::OneRow(int r)
     }
     if (m_writer && !m_writer->EndRow())
         throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
-    if (end == RowEnd::Imported)
-        Progress(r);
     ++m_rowsInChunk;
+    return end;
 }
 
 bool frmEmployeeImport::RunBatch(int *next)
@@ -459,7 +503,7 @@ bool frmEmployeeImport::RunBatch(int *next)
         m_writer = std::make_unique<BulkWriter>();
     if (!m_writer->BeginRow())
         throw RuntimeError(ErrNo::UpdateFailed, m_writer->Error());
-    const int chunkRows = m_rowsInChunk;
+    const int chunkRows = m_rowsInChunk, stored = m_stored, refused = m_refused;
     m_log->Hold();
     m_inBatch = true;
     int r = first, failedAt = -1;
@@ -475,11 +519,9 @@ bool frmEmployeeImport::RunBatch(int *next)
                 if (NeedsOwnRow(r))
                     break;
             }
-            ShowRowTip(r);
-            if (DoRow(r) == RowEnd::Imported)
-                Progress(r);
+            m_rowWhy.clear();
+            RowEnded(r, DoRow(r));
             ++m_rowsInChunk;
-            ClearFullTip();
         }
         failed = !m_writer->EndRow();
     } catch (...) {
@@ -498,10 +540,13 @@ bool frmEmployeeImport::RunBatch(int *next)
     if (!m_writer || !m_writer->Ok())
         throw RuntimeError(ErrNo::UpdateFailed, m_writer ? m_writer->Error() : QString());
     m_rowsInChunk = chunkRows;
+    m_stored = stored;
+    m_refused = refused;
     LoadLookups(); // back to what the rows before the batch left
     const int lastRun = failedAt >= 0 ? failedAt : r - 1;
+    // The batch showed these rows' progress lines already: they end here as they did there.
     for (int q = first; q <= lastRun; ++q)
-        OneRow(q);
+        RowEnded(q, OneRow(q), false);
     *next = lastRun + 1;
     return !stopped;
 }
@@ -510,6 +555,8 @@ void frmEmployeeImport::cmdStartImport_Click()
 {
     const Kind *kind = CurrentKind();
     if (!kind)
+        return;
+    if (m_reading)
         return;
     if (m_running) {
         ErrorBox(Text(QStringLiteral("StopFirst")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
@@ -543,6 +590,7 @@ void frmEmployeeImport::cmdStartImport_Click()
     m_progressLabel = Text(QLatin1String(kind->progressLabel)) + QLatin1String(kind->separator);
     m_progressFile = Text(QLatin1String(kind->progressFile));
     m_lastYield = MonotonicMs();
+    m_stored = m_refused = 0;
     try {
         LoadLookups();
         int r = 1;
@@ -554,9 +602,8 @@ void frmEmployeeImport::cmdStartImport_Click()
                 return;
             }
             if (NeedsOwnRow(r)) {
-                ShowRowTip(r);
-                OneRow(r);
-                ClearFullTip();
+                m_rowWhy.clear();
+                RowEnded(r, OneRow(r));
                 ++r;
             } else if (!RunBatch(&r)) {
                 CommitChunk();
@@ -578,8 +625,7 @@ void frmEmployeeImport::cmdStartImport_Click()
         ShowErrorMessage(objectName(), QStringLiteral("cmdStartImport_Click"), e);
         return;
     }
-    SuccessBox(Text(QLatin1String(kind->success)), this);
-    m_log->Line(Text(QLatin1String(kind->success)));
+    ReportEnd();
     m_log.reset();
     m_running = false;
 }
@@ -588,10 +634,7 @@ void frmEmployeeImport::cmdStartImport_Click()
 
 frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
 {
-    const auto reject = [this, r](int col, const QString &text) {
-        m_log->Rejected(r, col, text);
-        return RowEnd::Rejected;
-    };
+    const auto reject = [this, r](int col, const QString &text) { return Refuse(r, col, text); };
     const QString empId = Cell(r, 0);
     if (empId.isEmpty())
         return reject(0, Text(QStringLiteral("EmpIdNull")));
@@ -631,7 +674,9 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     QString password = Cell(r, 4);
     if (password.isEmpty())
         return reject(4, Text(QStringLiteral("DoorPwdNull")));
-    if (!IsDecimalDigits(password) || password.size() > 6)
+    if (!IsDecimalDigits(password))
+        return reject(4, Text(QStringLiteral("DoorPwdDigits")));
+    if (password.size() > 6)
         return reject(4, Text(QStringLiteral("DoorPwdErr")));
     password = password.rightJustified(6, QLatin1Char('0'));
     const QString validity = Cell(r, 5);
@@ -713,16 +758,18 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     }
     if (!cardMoves)
         m_held.Set(empId, card.display, card.hex);
+    RowEnd rowEnd = RowEnd::Imported;
     if (cardMoves) {
         // The rows so far are stored first: the card change runs its own transaction.
         m_writer->EndRow();
         CommitChunk();
-        const CardChangeResult change = ChangeEmployeeCard(Sender(), empId, card, this);
-        if (change.refused)
-            m_log->Rejected(r, 2, UnheldCardText(card.hex));
-        else if (!change.notDeleted.isEmpty() || !change.notUploaded.isEmpty())
-            m_log->Rejected(r, 2, Text(QStringLiteral("PowerNotMoved")) + QLatin1Char('[')
-                                      + (change.notDeleted + change.notUploaded).join(QLatin1Char(',')) + QLatin1Char(']'));
+        // Unattended: the change's warning goes to the row's log line, never to a box that waits.
+        const CardChangeResult change = ChangeEmployeeCard(Sender(), empId, card, this, {}, CardChangeWarning::ResultOnly);
+        const QString warning = change.warning.simplified();
+        if (change.refused || !change.stored)
+            rowEnd = Refuse(r, 2, warning);
+        else if (!warning.isEmpty())
+            m_log->Rejected(r, 2, warning);
         Recordset now = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId}, true);
         if (!now.IsOpen())
             throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
@@ -731,7 +778,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
         m_writer = std::make_unique<BulkWriter>();
         m_writer->BeginRow();
     }
-    return RowEnd::Imported;
+    return rowEnd;
 }
 
 // ---- shift schedules ----
@@ -740,8 +787,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
 {
     const QString empId = Cell(r, 1);
     if (!m_held.HasEmployee(empId)) {
-        m_log->Rejected(r, 1, QLatin1Char('[') + empId + QLatin1Char(']') + Text(QStringLiteral("ErrTip5")));
-        return RowEnd::Rejected;
+        return Refuse(r, 1, QLatin1Char('[') + empId + QLatin1Char(']') + Text(QStringLiteral("ErrTip5")));
     }
     const QString month = r < m_sheet.rows && m_sheet.cols > 3 ? m_sheet.At(r, 3) : QString();
     for (int j = 3; j <= m_sheet.cols - 2; ++j) {
@@ -765,10 +811,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
 
 frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
 {
-    const auto reject = [this, r](int col, const QString &key) {
-        m_log->Rejected(r, col, key);
-        return RowEnd::Rejected;
-    };
+    const auto reject = [this, r](int col, const QString &why) { return Refuse(r, col, why); };
     const QString idText = Cell(r, 1);
     if (idText.isEmpty())
         return reject(1, Text(QStringLiteral("ErrTip7")));

@@ -31,6 +31,7 @@ class frmEmployeeImport : public QDialog {
     Q_OBJECT
     Q_PROPERTY(QString ImportType READ importType WRITE setImportType)
     Q_PROPERTY(bool ImportRunning READ importRunning)
+    Q_PROPERTY(bool Reading READ reading)
 public:
     explicit frmEmployeeImport(QWidget *parent = nullptr);
     ~frmEmployeeImport() override;
@@ -38,6 +39,8 @@ public:
     QString importType() const { return m_importType; }
     void setImportType(const QString &type);
     bool importRunning() const { return m_running; }
+    // A workbook is being read (the window answers meanwhile but starts nothing).
+    bool reading() const { return m_reading; }
 
     Q_INVOKABLE void cmdOpenFile_Click();
     // Opens the workbook at `path` as the file dialog's choice would.
@@ -75,14 +78,19 @@ private:
     void RefuseBook(SheetReader::Fault fault);
     void Yield();
     void Progress(int row);
-    void ShowRowTip(int row);
+    // A row has ended: counted, and its progress line says read, or refused and why.
+    void RowEnded(int row, RowEnd end, bool showTip = true);
+    // Refuses the row: why goes to the log line for (row, col) and to the row's progress line.
+    RowEnd Refuse(int row, int col, const QString &why);
     void ClearFullTip();
     // What rows are checked against, read at Start and kept up to date by the run's own rows.
     void LoadLookups();
     bool NeedsOwnRow(int row) const;
     RowEnd DoRow(int row);
     // One row under its own savepoint, its log lines written at once.
-    void OneRow(int row);
+    RowEnd OneRow(int row);
+    // The end of a whole run: stored and refused rows and where the log is, in a box and the log.
+    void ReportEnd();
     // Rows from *next on, up to a batch; false when the operator stopped the run.
     bool RunBatch(int *next);
     bool CommitChunk();
@@ -99,6 +107,7 @@ private:
 
     QString m_importType;
     bool m_running = false;
+    bool m_reading = false;
     QString m_bookPath;
     SheetRange m_sheet;
     std::unique_ptr<BulkWriter> m_writer;
@@ -110,6 +119,8 @@ private:
     static constexpr int kBatchRows = 500;
     bool m_inBatch = false;
     QString m_progressLabel, m_progressFile;
+    int m_stored = 0, m_refused = 0; // rows of the run so far
+    QString m_rowWhy;                // why the row in hand was refused
     HeldCards m_held;      // employees and their cards
     HeldCards m_tempCards; // temporary cards, by Id
     QSet<QString> m_departs;

@@ -7,87 +7,120 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QProcess>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 int SheetReader::XlsTimeoutMs = 60000;
+qint64 SheetReader::MostPartBytes = 1'024LL * 1024 * 1024;
 
 namespace {
 
+using Fault = SheetReader::Fault;
+
 QString g_xlsReader;
 
-// The used range, built as the cells come: a row-major grid over the bounding box of the cells
-// holding a value so far, grown (or moved, for a cell above or left of it) as cells fall outside.
-// Cells mostly come row by row, so the box mostly grows at its end.
-class RangeBuilder {
+// Bytes read from a part at a time, and the most that one mark with its text (or a value's text
+// waiting for its end) may take: a cell's 32,767 characters are far less.
+constexpr qint64 kChunk = 1 << 20;
+constexpr qint64 kMostRun = 1 << 20;
+
+// Lets the event loop run every 50 ms of a long read, so that the window stays answering.
+class Breather {
 public:
-    // Room for `cells` up front (the sheet's own idea of its size), when it is a sane figure.
-    void Reserve(qint64 cells)
+    Breather() { m_clock.start(); }
+    void operator()()
     {
-        if (cells > 0 && cells <= SheetReader::kMostCells * 4)
-            m_cells.reserve(int(cells));
-    }
-    // False when the range grows beyond the limits.
-    bool Add(int row, int col, const QString &text)
-    {
-        if (++m_count > SheetReader::kMostCells)
-            return false;
-        if (m_rows == 0) {
-            m_top = row;
-            m_left = col;
-            m_rows = m_cols = 1;
-            m_cells.resize(1);
-        } else if (row < m_top || col < m_left || col >= m_left + m_cols) {
-            if (!Reframe(qMin(m_top, row), qMin(m_left, col), qMax(m_top + m_rows - 1, row), qMax(m_left + m_cols - 1, col)))
-                return false;
-        } else if (row >= m_top + m_rows) {
-            const qint64 size = qint64(row - m_top + 1) * m_cols;
-            if (size > SheetReader::kMostCells * 4)
-                return false;
-            if (size > m_cells.capacity())
-                m_cells.reserve(int(qMin(qMax(size, qint64(m_cells.capacity()) * 2), SheetReader::kMostCells * 4)));
-            m_rows = row - m_top + 1;
-            m_cells.resize(int(size));
-        }
-        m_cells[(row - m_top) * m_cols + (col - m_left)] = text;
-        return true;
-    }
-    void Finish(SheetRange *out)
-    {
-        out->rows = m_rows;
-        out->cols = m_cols;
-        if (m_cells.capacity() > m_cells.size() + m_cells.size() / 4)
-            m_cells.squeeze();
-        out->cells = std::move(m_cells);
-        *this = RangeBuilder();
+        if (m_clock.elapsed() < 50)
+            return;
+        QCoreApplication::processEvents();
+        m_clock.restart();
     }
 
 private:
-    bool Reframe(int top, int left, int bottom, int right)
+    QElapsedTimer m_clock;
+};
+
+// The used range, built as the cells come: each cell is noted (place and text) in the order it
+// comes and the bounding box kept; the grid is laid out once at the end, so cells in any order
+// cost the same. A box or a count beyond the limit is refused as soon as it is seen.
+class RangeBuilder {
+public:
+    SheetTexts texts;
+
+    // The number of a new text; a fault when it passes a limit.
+    Fault AddText(QStringView text, quint32 *number)
     {
-        const int rows = bottom - top + 1, cols = right - left + 1;
-        if (qint64(rows) * cols > SheetReader::kMostCells * 4)
-            return false;
-        QVector<QString> cells(rows * cols);
-        for (int r = 0; r < m_rows; ++r)
-            for (int c = 0; c < m_cols; ++c)
-                cells[(r + m_top - top) * cols + (c + m_left - left)] = std::move(m_cells[r * m_cols + c]);
-        m_cells = std::move(cells);
-        m_top = top;
-        m_left = left;
-        m_rows = rows;
-        m_cols = cols;
-        return true;
+        if (text.size() > SheetReader::kMostCellText)
+            return Fault::CellTooLong;
+        if (texts.Characters() + text.size() > SheetReader::kMostText || texts.Count() >= 2 * SheetReader::kMostCells)
+            return Fault::TooMuchText;
+        texts.Append(text);
+        *number = quint32(texts.Count() - 1);
+        return Fault::None;
+    }
+    // Cell (row, col) holds text number `text`.
+    Fault Add(int row, int col, quint32 text)
+    {
+        if (row < 0 || col < 0 || row >= kRows || col >= kCols)
+            return Fault::Damaged;
+        if (m_notes.size() >= SheetReader::kMostCells)
+            return Fault::TooManyCells;
+        if (m_notes.isEmpty()) {
+            m_top = m_bottom = row;
+            m_left = m_right = col;
+        } else if (row < m_top || row > m_bottom || col < m_left || col > m_right) {
+            m_top = qMin(m_top, row);
+            m_bottom = qMax(m_bottom, row);
+            m_left = qMin(m_left, col);
+            m_right = qMax(m_right, col);
+            if (qint64(m_bottom - m_top + 1) * (m_right - m_left + 1) > SheetReader::kMostCells)
+                return Fault::TooManyCells;
+        }
+        m_notes.append(quint64(row) << 44 | quint64(col) << 30 | quint64(text + 1));
+        return Fault::None;
+    }
+    // A cell of a new text.
+    Fault Add(int row, int col, QStringView text)
+    {
+        if (text.isEmpty())
+            return Fault::None;
+        quint32 number = 0;
+        const Fault fault = AddText(text, &number);
+        return fault != Fault::None ? fault : Add(row, col, number);
+    }
+    // Back to no cells and the first `texts` texts.
+    void DropCells(int keep)
+    {
+        m_notes.clear();
+        texts.Truncate(keep);
+    }
+    void Finish(SheetRange *out)
+    {
+        out->rows = m_notes.isEmpty() ? 0 : m_bottom - m_top + 1;
+        out->cols = m_notes.isEmpty() ? 0 : m_right - m_left + 1;
+        out->cells = QVector<quint32>(qsizetype(out->rows) * out->cols, 0);
+        // In the order they came: a cell given twice keeps its later text.
+        for (const quint64 note : std::as_const(m_notes)) {
+            const int row = int(note >> 44), col = int((note >> 30) & 0x3FFF);
+            out->cells[qsizetype(row - m_top) * out->cols + (col - m_left)] = quint32(note & 0x3FFFFFFF);
+        }
+        m_notes = QVector<quint64>();
+        texts.Squeeze();
+        out->texts = std::move(texts);
+        texts = SheetTexts();
     }
 
-    int m_top = 0, m_left = 0, m_rows = 0, m_cols = 0;
-    qint64 m_count = 0;
-    QVector<QString> m_cells;
+private:
+    static constexpr int kRows = 1 << 20, kCols = 1 << 14; // the most a sheet has
+    int m_top = 0, m_left = 0, m_bottom = 0, m_right = 0;
+    QVector<quint64> m_notes; // row (20 bits), column (14), 1 + text (30)
 };
 
 QString Unescape(const QByteArray &bytes)
@@ -181,7 +214,91 @@ QString DateText(double serial, DateKind kind, bool date1904)
     }
 }
 
-// An opened package; the parts read from it count against one byte budget.
+
+// One part of an opened package, unpacked as it is read. A part larger than MostPartBytes is
+// refused; so, when `guarded`, is a run of more than kMostRun bytes without a '<' (a text that
+// no cell could hold, which a general XML reader would gather whole).
+class PartDevice : public QIODevice {
+public:
+    PartDevice(unzFile zip, bool guarded) : m_zip(zip), m_guarded(guarded) {}
+    ~PartDevice() override { PartDevice::close(); }
+    // False with fault() when the part is missing, too large or cannot be opened.
+    bool OpenPart(const QString &name)
+    {
+        m_fault = Fault::None;
+        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
+            return Failed(Fault::Damaged, true);
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Failed(Fault::Damaged);
+        if (qint64(info.uncompressed_size) > SheetReader::MostPartBytes)
+            return Failed(Fault::TooLarge);
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return Failed(Fault::Damaged);
+        m_entryOpen = true;
+        m_read = m_run = 0;
+        return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool missing() const { return m_missing; }
+    Fault fault() const { return m_fault; }
+    bool isSequential() const override { return true; }
+    void close() override
+    {
+        if (m_entryOpen)
+            unzCloseCurrentFile(m_zip);
+        m_entryOpen = false;
+        QIODevice::close();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (m_fault != Fault::None)
+            return -1;
+        if (!m_entryOpen)
+            return 0;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin(most, kChunk)));
+        Fault fault = Fault::None;
+        if (n < 0) {
+            fault = Fault::Damaged;
+        } else if (n == 0) {
+            // A damaged entry reads short or fails its checksum here.
+            m_entryOpen = false;
+            if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+                fault = Fault::Damaged;
+        } else {
+            m_read += n;
+            const void *lt = memrchr(data, '<', size_t(n));
+            m_run = lt ? data + n - static_cast<const char *>(lt) - 1 : m_run + n;
+            if (m_read > SheetReader::MostPartBytes)
+                fault = Fault::TooLarge;
+            else if (m_guarded && m_run > kMostRun)
+                fault = Fault::CellTooLong;
+        }
+        if (fault != Fault::None) {
+            Failed(fault);
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    bool Failed(Fault fault, bool missing = false)
+    {
+        m_fault = fault;
+        m_missing = missing;
+        return false;
+    }
+
+    unzFile m_zip;
+    bool m_guarded;
+    bool m_entryOpen = false, m_missing = false;
+    Fault m_fault = Fault::None;
+    qint64 m_read = 0, m_run = 0;
+};
+
+// An opened package.
 class Package {
 public:
     explicit Package(const QString &path) : m_zip(unzOpen64(QFile::encodeName(path).constData())) {}
@@ -191,43 +308,14 @@ public:
             unzClose(m_zip);
     }
     bool ok() const { return m_zip != nullptr; }
-    bool overBudget() const { return m_over; }
-    // The part's bytes; false when it is missing or damaged (or the budget is spent).
-    bool Read(const QString &name, QByteArray *out)
-    {
-        out->clear();
-        if (!m_zip || unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK)
-            return false;
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return false;
-        if (qint64(info.uncompressed_size) > m_budget) {
-            m_over = true;
-            return false;
-        }
-        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return false;
-        out->reserve(qsizetype(info.uncompressed_size));
-        char buffer[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
-            m_budget -= n;
-            if (m_budget < 0) {
-                m_over = true;
-                unzCloseCurrentFile(m_zip);
-                return false;
-            }
-            out->append(buffer, n);
-        }
-        // A damaged entry reads short or fails its checksum here.
-        return unzCloseCurrentFile(m_zip) == UNZ_OK && n == 0;
-    }
+    unzFile zip() const { return m_zip; }
 
 private:
     unzFile m_zip;
-    qint64 m_budget = SheetReader::kMostBytes;
-    bool m_over = false;
 };
+
+// Why an XML part read through `part` failed: the part's own fault, else damage.
+Fault PartFault(const PartDevice &part) { return part.fault() != Fault::None ? part.fault() : Fault::Damaged; }
 
 // "B12" -> row 11, column 1; false when it is no cell reference.
 bool CellPlace(const QStringView ref, int *row, int *col)
@@ -255,7 +343,8 @@ bool CellPlace(const QStringView ref, int *row, int *col)
     return true;
 }
 
-// The text of an element with runs (shared or inline strings): every <t> but the phonetic ones.
+// The text of an element with runs (shared or inline strings): every <t> but the phonetic ones;
+// cut short once it is longer than a cell may be.
 QString RunText(QXmlStreamReader &xml)
 {
     QString text;
@@ -266,8 +355,11 @@ QString RunText(QXmlStreamReader &xml)
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+            else if (xml.name() == QLatin1String("t") && phonetic == 0) {
                 text += xml.readElementText();
+                if (text.size() > SheetReader::kMostCellText)
+                    break; // refused by the caller
+            }
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -298,7 +390,8 @@ CellType TypeOf(QStringView t) { return TypeOf(QLatin1String(t.toLatin1())); }
 
 // How a cell's value reads by its type and style: one rule for both ways of reading a sheet.
 struct CellRules {
-    const QVector<QString> &shared;
+    const SheetTexts &shared; // the shared strings are its first `sharedCount` texts
+    int sharedCount;
     const QVector<DateKind> &styleKinds;
     bool date1904;
 
@@ -309,9 +402,9 @@ struct CellRules {
         case CellType::Shared: {
             bool ok = false;
             const int i = value.toInt(&ok);
-            if (!ok || i < 0 || i >= shared.size())
+            if (!ok || i < 0 || i >= sharedCount)
                 return false;
-            *text = shared.at(i);
+            *text = shared.At(i);
             return true;
         }
         case CellType::Boolean:
@@ -334,8 +427,6 @@ struct CellRules {
         return true;
     }
 };
-
-enum class Scan { Ok, Damaged, TooLarge, Unsure };
 
 // The text of an element without markup inside: character references and the five entities
 // replaced, line ends made "\n". False for any other entity.
@@ -432,89 +523,158 @@ bool PlainNumber(const char *from, const char *to, int *value)
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+
+enum class Scan { Ok, More, Damaged, Refused, Unsure };
+
+// Where the mark that begins at `p` ends: its '>' outside quoted values; null when it is not all here.
+const char *MarkEnd(const char *p, const char *end)
+{
+    for (char quote = 0; p < end; ++p) {
+        if (quote) {
+            if (*p == quote)
+                quote = 0;
+        } else if (*p == '"' || *p == '\'') {
+            quote = *p;
+        } else if (*p == '>') {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 // A worksheet part read straight from its bytes, the way the full reader below reads it (same
 // elements by local name, same cell texts), but without a general XML reader's cost per cell.
 // Unsure for what it leaves to that reader: an encoding other than UTF-8, character data
-// sections, a document type, markup inside a value.
-Scan ScanSheet(const QByteArray &xml, const CellRules &rules, RangeBuilder *range)
-{
-    const char *p = xml.constData(), *const end = p + xml.size();
-    if (xml.startsWith("\xEF\xBB\xBF"))
-        p += 3;
-    if (end - p >= 2 && (p[0] == 0 || p[1] == 0 || uchar(p[0]) >= 0xFE))
-        return Scan::Unsure;
-    if (end - p >= 5 && memcmp(p, "<?xml", 5) == 0) {
-        const char *close = static_cast<const char *>(memmem(p, size_t(end - p), "?>", 2));
-        if (!close)
-            return Scan::Damaged;
-        const QByteArray declaration = QByteArray(p, int(close - p)).toLower();
-        const int at = declaration.indexOf("encoding");
-        if (at >= 0 && !declaration.mid(at).contains("utf-8"))
-            return Scan::Unsure;
-    }
-    int nextRow = 0, nextCol = 0;
-    bool inCell = false, inIs = false, hasValue = false;
-    int row = 0, col = 0, style = 0, phonetic = 0, sharedIndex = -1;
-    CellType type = CellType::Number;
-    QString value, part;
-    // Inside <v> or a <t> of an inline string: where its text began and the tag that ends it.
-    const char *textFrom = nullptr;
-    QByteArray textEnd;
-    while (p < end) {
-        const char *lt = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
-        if (!lt)
-            break;
-        p = lt + 1;
-        if (p >= end)
-            return Scan::Damaged;
-        if (textFrom) {
-            // Only the closing tag may follow a value's text.
-            if (*p != '/')
-                return Scan::Unsure;
-            const char *close = static_cast<const char *>(memchr(p, '>', size_t(end - p)));
-            if (!close)
+// sections, a document type, markup inside a value. The bytes come a piece at a time: Run takes
+// what is whole and leaves the rest (a mark cut at the end, a value's text) for the next piece.
+class SheetScanner {
+public:
+    SheetScanner(const CellRules &rules, RangeBuilder *range) : m_rules(rules), m_range(range) {}
+    Fault fault() const { return m_fault; }
+
+    // Scans `buffer` from *at (moved past what was taken); More when the rest waits for bytes.
+    Scan Run(const QByteArray &buffer, qsizetype *at, bool last)
+    {
+        const char *const begin = buffer.constData(), *const end = begin + buffer.size();
+        const char *p = begin + *at;
+        // What is not whole yet waits for the next piece, unless it could never be a cell.
+        const auto wait = [&](const char *from) {
+            *at = from - begin;
+            if (last)
                 return Scan::Damaged;
-            QByteArray name(p + 1, int(close - p - 1));
-            name = name.trimmed();
-            name = name.mid(name.lastIndexOf(':') + 1);
-            if (name != textEnd)
+            if (end - from > kMostRun)
+                return Refuse(m_textEnd.isEmpty() ? Fault::Damaged : Fault::CellTooLong);
+            return Scan::More;
+        };
+        if (!m_begun) {
+            if (end - p < 8 && !last)
+                return wait(p);
+            m_begun = true;
+            if (end - p >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+                p += 3;
+            if (end - p >= 2 && (p[0] == 0 || p[1] == 0 || uchar(p[0]) >= 0xFE))
                 return Scan::Unsure;
-            if (textEnd == "v") {
-                // Most values are shared strings: their number is read without a text made.
-                int index = 0;
-                if (type == CellType::Shared && PlainNumber(textFrom, lt, &index)) {
-                    sharedIndex = index;
-                } else {
-                    if (!DecodeText(textFrom, lt, &value))
-                        return Scan::Unsure;
-                    sharedIndex = -1;
-                }
-                hasValue = true;
-            } else {
-                if (!DecodeText(textFrom, lt, &part))
+            m_first = true;
+        }
+        while (p < end) {
+            if (!m_textEnd.isEmpty()) {
+                // Inside <v> or a <t> of an inline string: only its closing mark may follow the text.
+                const char *lt = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+                const char *close = lt ? static_cast<const char *>(memchr(lt, '>', size_t(end - lt))) : nullptr;
+                if (!close)
+                    return wait(p);
+                if (lt[1] != '/')
                     return Scan::Unsure;
-                value += part;
+                QByteArray name(lt + 2, int(close - lt - 2));
+                name = name.trimmed();
+                name = name.mid(name.lastIndexOf(':') + 1);
+                if (name != m_textEnd)
+                    return Scan::Unsure;
+                if (m_textEnd == "v") {
+                    // Most values are shared strings: their number is read without a text made.
+                    int index = 0;
+                    if (m_type == CellType::Shared && PlainNumber(p, lt, &index)) {
+                        m_sharedIndex = index;
+                    } else {
+                        if (!DecodeText(p, lt, &m_value))
+                            return Scan::Unsure;
+                        m_sharedIndex = -1;
+                    }
+                    m_hasValue = true;
+                } else {
+                    if (!DecodeText(p, lt, &m_part))
+                        return Scan::Unsure;
+                    m_value += m_part;
+                    if (m_value.size() > SheetReader::kMostCellText)
+                        return Refuse(Fault::CellTooLong);
+                }
+                m_textEnd.clear();
+                p = close + 1;
+                continue;
             }
-            textFrom = nullptr;
-            p = close + 1;
-            continue;
+            const char *lt = static_cast<const char *>(memchr(p, '<', size_t(end - p)));
+            if (!lt) {
+                p = end; // text between marks means nothing here
+                break;
+            }
+            const bool first = m_first;
+            m_first = false;
+            p = lt + 1;
+            if (p >= end)
+                return wait(lt);
+            if (*p == '?') {
+                const char *close = static_cast<const char *>(memmem(p, size_t(end - p), "?>", 2));
+                if (!close)
+                    return wait(lt);
+                if (first && close - p >= 4 && memcmp(p, "?xml", 4) == 0) {
+                    const QByteArray declaration = QByteArray(p, int(close - p)).toLower();
+                    const int encoding = declaration.indexOf("encoding");
+                    if (encoding >= 0 && !declaration.mid(encoding).contains("utf-8"))
+                        return Scan::Unsure;
+                }
+                p = close + 2;
+                continue;
+            }
+            if (*p == '!') {
+                if (end - p < 3)
+                    return wait(lt);
+                if (memcmp(p, "!--", 3) != 0)
+                    return Scan::Unsure;
+                const char *close = static_cast<const char *>(memmem(p + 3, size_t(end - p - 3), "-->", 3));
+                if (!close)
+                    return wait(lt);
+                p = close + 3;
+                continue;
+            }
+            const char *markEnd = MarkEnd(p, end);
+            if (!markEnd)
+                return wait(lt);
+            const Scan scan = Mark(p, markEnd + 1);
+            if (scan != Scan::Ok)
+                return scan;
+            p = markEnd + 1;
+            if (!m_textEnd.isEmpty()) {
+                *at = p - begin; // the value's text begins here
+                continue;
+            }
         }
-        if (*p == '?') {
-            const char *close = static_cast<const char *>(memmem(p, size_t(end - p), "?>", 2));
-            if (!close)
-                return Scan::Damaged;
-            p = close + 2;
-            continue;
-        }
-        if (*p == '!') {
-            if (end - p < 3 || memcmp(p, "!--", 3) != 0)
-                return Scan::Unsure;
-            const char *close = static_cast<const char *>(memmem(p + 3, size_t(end - p - 3), "-->", 3));
-            if (!close)
-                return Scan::Damaged;
-            p = close + 3;
-            continue;
-        }
+        *at = p - begin;
+        if (!last)
+            return Scan::More;
+        return m_textEnd.isEmpty() && !m_inCell ? Scan::Ok : Scan::Damaged;
+    }
+
+private:
+    Scan Refuse(Fault fault)
+    {
+        m_fault = fault;
+        return Scan::Refused;
+    }
+    Scan Added(Fault fault) { return fault == Fault::None ? Scan::Ok : fault == Fault::Damaged ? Scan::Damaged : Refuse(fault); }
+
+    // One whole mark, from after its '<' to after its '>'.
+    Scan Mark(const char *p, const char *end)
+    {
         const bool closing = *p == '/';
         if (closing)
             ++p;
@@ -579,87 +739,113 @@ Scan ScanSheet(const QByteArray &xml, const CellRules &rules, RangeBuilder *rang
             }
         }
         if (closing) {
-            if (name == QLatin1String("c") && inCell) {
-                inCell = false;
-                if (!hasValue)
-                    continue;
-                QString text;
-                if (sharedIndex >= 0) {
-                    if (sharedIndex >= rules.shared.size())
+            if (name == QLatin1String("c") && m_inCell) {
+                m_inCell = false;
+                if (!m_hasValue)
+                    return Scan::Ok;
+                if (m_sharedIndex >= 0) {
+                    if (m_sharedIndex >= m_rules.sharedCount)
                         return Scan::Damaged;
-                    text = rules.shared.at(sharedIndex);
-                } else if (!rules.Text(type, style, value, &text)) {
-                    return Scan::Damaged;
+                    // A shared text is kept once, whatever the cells that show it.
+                    return m_range->texts.Length(m_sharedIndex) == 0 ? Scan::Ok : Added(m_range->Add(m_row, m_col, quint32(m_sharedIndex)));
                 }
-                if (!text.isEmpty() && !range->Add(row, col, text))
-                    return Scan::TooLarge;
-            } else if (name == QLatin1String("is") && inIs) {
-                inIs = false;
-                hasValue = true;
-            } else if (name == QLatin1String("rPh") && inIs) {
-                --phonetic;
+                QString text;
+                if (!m_rules.Text(m_type, m_style, m_value, &text))
+                    return Scan::Damaged;
+                return Added(m_range->Add(m_row, m_col, text));
             }
-            continue;
+            if (name == QLatin1String("is") && m_inIs) {
+                m_inIs = false;
+                m_hasValue = true;
+            } else if (name == QLatin1String("rPh") && m_inIs) {
+                --m_phonetic;
+            }
+            return Scan::Ok;
         }
         if (name == QLatin1String("row")) {
             int r = 0;
             const bool ok = rFrom && PlainNumber(rFrom, rTo, &r);
-            nextRow = ok && r > 0 ? r - 1 : nextRow + 1;
-            nextCol = 0;
+            m_nextRow = ok && r > 0 ? r - 1 : m_nextRow + 1;
+            m_nextCol = 0;
         } else if (name == QLatin1String("c")) {
-            row = nextRow;
-            col = nextCol;
-            if (rFrom && rTo > rFrom && !CellPlaceBytes(rFrom, rTo, &row, &col))
+            m_row = m_nextRow;
+            m_col = m_nextCol;
+            if (rFrom && rTo > rFrom && !CellPlaceBytes(rFrom, rTo, &m_row, &m_col))
                 return Scan::Damaged;
-            nextCol = col + 1;
-            type = tFrom ? TypeOf(QLatin1String(tFrom, int(tTo - tFrom))) : CellType::Number;
-            style = 0;
-            if (sFrom && !PlainNumber(sFrom, sTo, &style))
-                style = QByteArray(sFrom, int(sTo - sFrom)).toInt();
-            value.clear();
-            sharedIndex = -1;
-            hasValue = false;
-            inCell = !empty;
-            inIs = false;
-            phonetic = 0;
-        } else if (!inCell) {
-            if (name == QLatin1String("dimension") && rFrom) {
-                // The sheet's own idea of its size: room for the range up front.
-                const QByteArray ref(rFrom, int(rTo - rFrom));
-                const int colon = ref.indexOf(':');
-                int r0 = 0, c0 = 0, r1 = 0, c1 = 0;
-                if (colon > 0 && CellPlaceBytes(ref.constData(), ref.constData() + colon, &r0, &c0)
-                    && CellPlaceBytes(ref.constData() + colon + 1, ref.constData() + ref.size(), &r1, &c1) && r1 >= r0 && c1 >= c0)
-                    // (no more than the part's bytes could fill: a cell takes a dozen at least)
-                    range->Reserve(qMin(qint64(r1 - r0 + 1) * (c1 - c0 + 1), qint64(xml.size()) / 8));
-            }
-        } else if (name == QLatin1String("v") && !inIs) {
-            value.clear();
-            sharedIndex = -1;
-            if (empty) {
-                hasValue = true;
-            } else {
-                textFrom = p;
-                textEnd = "v";
-            }
-        } else if (name == QLatin1String("is")) {
-            value.clear();
-            sharedIndex = -1;
+            m_nextCol = m_col + 1;
+            m_type = tFrom ? TypeOf(QLatin1String(tFrom, int(tTo - tFrom))) : CellType::Number;
+            m_style = 0;
+            if (sFrom && !PlainNumber(sFrom, sTo, &m_style))
+                m_style = QByteArray(sFrom, int(sTo - sFrom)).toInt();
+            m_value.clear();
+            m_sharedIndex = -1;
+            m_hasValue = false;
+            m_inCell = !empty;
+            m_inIs = false;
+            m_phonetic = 0;
+        } else if (!m_inCell) {
+            // Nothing else outside a cell matters.
+        } else if (name == QLatin1String("v") && !m_inIs) {
+            m_value.clear();
+            m_sharedIndex = -1;
             if (empty)
-                hasValue = true;
+                m_hasValue = true;
             else
-                inIs = true;
-        } else if (inIs && name == QLatin1String("rPh")) {
+                m_textEnd = "v";
+        } else if (name == QLatin1String("is")) {
+            m_value.clear();
+            m_sharedIndex = -1;
+            if (empty)
+                m_hasValue = true;
+            else
+                m_inIs = true;
+        } else if (m_inIs && name == QLatin1String("rPh")) {
             if (!empty)
-                ++phonetic;
-        } else if (inIs && name == QLatin1String("t") && phonetic == 0 && !empty) {
-            textFrom = p;
-            textEnd = "t";
+                ++m_phonetic;
+        } else if (m_inIs && name == QLatin1String("t") && m_phonetic == 0 && !empty) {
+            m_textEnd = "t";
         }
+        return Scan::Ok;
     }
-    if (textFrom || inCell)
-        return Scan::Damaged;
-    return Scan::Ok;
+
+    const CellRules &m_rules;
+    RangeBuilder *m_range;
+    Fault m_fault = Fault::None;
+    bool m_begun = false, m_first = false;
+    int m_nextRow = 0, m_nextCol = 0;
+    bool m_inCell = false, m_inIs = false, m_hasValue = false;
+    int m_row = 0, m_col = 0, m_style = 0, m_phonetic = 0, m_sharedIndex = -1;
+    CellType m_type = CellType::Number;
+    QString m_value, m_part;
+    QByteArray m_textEnd; // inside <v> or an inline string's <t>: the mark that ends its text
+};
+
+// Scans a sheet part a piece at a time through `scanner`, letting the event loop run.
+Scan ScanPart(PartDevice &part, SheetScanner &scanner, Fault *fault)
+{
+    Breather breathe;
+    QByteArray buffer;
+    qsizetype at = 0;
+    bool last = false;
+    for (;;) {
+        buffer.remove(0, at);
+        at = 0;
+        const qsizetype had = buffer.size();
+        buffer.resize(had + kChunk);
+        const qint64 n = part.read(buffer.data() + had, kChunk);
+        if (n < 0) {
+            *fault = PartFault(part);
+            return Scan::Refused;
+        }
+        buffer.resize(had + n);
+        last = n == 0;
+        const Scan scan = scanner.Run(buffer, &at, last);
+        if (scan == Scan::Refused)
+            *fault = scanner.fault();
+        if (scan != Scan::More)
+            return scan;
+        breathe();
+    }
 }
 } // namespace
 
@@ -716,61 +902,90 @@ bool SheetReader::ReadSheet(int index, SheetRange *out)
 }
 
 namespace {
-// Runs the child program; its lines, or the fault.
-bool RunXlsReader(const QStringList &args, QList<QByteArray> *lines, SheetReader::Fault *fault)
+// Runs the child program, handing each line of its answer (after "OK") to `line` as it comes;
+// the event loop runs while it waits. False with the fault when the child fails or `line` does.
+bool RunXlsReader(const QStringList &args, const std::function<Fault(const QByteArray &)> &line, Fault *fault)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(SheetReader::XlsReaderPath(), args);
     if (!child.waitForStarted(10000)) {
-        *fault = SheetReader::Fault::Damaged;
+        *fault = Fault::Damaged;
         return false;
     }
-    QByteArray output;
+    const auto stop = [&child, fault](Fault why) {
+        child.kill();
+        child.waitForFinished(5000);
+        *fault = why;
+        return false;
+    };
+    QByteArray pending;
+    bool answered = false;
+    // Takes the whole lines of `pending`; the fault of the first that fails.
+    const auto take = [&]() -> Fault {
+        qsizetype from = 0;
+        for (qsizetype nl; (nl = pending.indexOf('\n', from)) >= 0; from = nl + 1) {
+            const QByteArray text = pending.mid(from, nl - from);
+            if (text.startsWith("ERR\t")) {
+                const QByteArray reason = text.mid(4);
+                return reason == "password" ? Fault::Password : reason == "limit" ? Fault::TooManyCells : Fault::Damaged;
+            }
+            if (!answered) {
+                if (text != "OK")
+                    return Fault::Damaged;
+                answered = true;
+                continue;
+            }
+            const Fault f = line(text);
+            if (f != Fault::None)
+                return f;
+        }
+        pending.remove(0, from);
+        // No line of a cell the reader would take is this long.
+        return pending.size() > kMostRun ? Fault::CellTooLong : Fault::None;
+    };
     QElapsedTimer clock;
     clock.start();
-    // The output is read as it comes, so that a large sheet never fills the pipe.
     while (child.state() != QProcess::NotRunning) {
-        child.waitForReadyRead(200);
-        output += child.readAllStandardOutput();
-        if (output.size() > SheetReader::kMostBytes || clock.elapsed() > SheetReader::XlsTimeoutMs) {
-            child.kill();
-            child.waitForFinished(5000);
-            *fault = output.size() > SheetReader::kMostBytes ? SheetReader::Fault::TooLarge : SheetReader::Fault::Damaged;
-            return false;
-        }
+        // A short wait, then the window's events: it answers while the child reads.
+        child.waitForReadyRead(20);
+        pending += child.readAllStandardOutput();
+        const Fault f = take();
+        if (f != Fault::None)
+            return stop(f);
+        if (clock.elapsed() > SheetReader::XlsTimeoutMs)
+            return stop(Fault::Damaged);
+        QCoreApplication::processEvents();
     }
-    output += child.readAllStandardOutput();
-    *lines = output.split('\n');
-    if (!lines->isEmpty() && lines->last().isEmpty())
-        lines->removeLast();
-    for (const QByteArray &line : *lines) {
-        if (!line.startsWith("ERR\t"))
-            continue;
-        const QByteArray reason = line.mid(4);
-        *fault = reason == "password" ? SheetReader::Fault::Password
-                 : reason == "limit"  ? SheetReader::Fault::TooLarge
-                                      : SheetReader::Fault::Damaged;
+    pending += child.readAllStandardOutput();
+    if (!pending.isEmpty() && !pending.endsWith('\n'))
+        pending += '\n';
+    const Fault f = take();
+    if (f != Fault::None) {
+        *fault = f;
         return false;
     }
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || lines->isEmpty() || lines->first() != "OK") {
-        *fault = SheetReader::Fault::Damaged;
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !answered) {
+        *fault = Fault::Damaged;
         return false;
     }
-    lines->removeFirst();
     return true;
 }
 } // namespace
 
 bool SheetReader::OpenXls()
 {
-    QList<QByteArray> lines;
     Fault fault = Fault::None;
-    if (!RunXlsReader({m_path, QStringLiteral("names")}, &lines, &fault))
-        return Fail(fault);
-    for (const QByteArray &line : lines)
-        if (line.startsWith("S\t"))
+    const auto name = [this](const QByteArray &line) {
+        if (line.startsWith("S\t")) {
+            if (m_names.size() >= 65536)
+                return Fault::Damaged;
             m_names << Unescape(line.mid(2));
+        }
+        return Fault::None;
+    };
+    if (!RunXlsReader({m_path, QStringLiteral("names")}, name, &fault))
+        return Fail(fault);
     if (m_names.isEmpty())
         return Fail(Fault::NoSheets);
     return true;
@@ -778,23 +993,22 @@ bool SheetReader::OpenXls()
 
 bool SheetReader::ReadXls(int index, SheetRange *out)
 {
-    QList<QByteArray> lines;
     Fault fault = Fault::None;
-    if (!RunXlsReader({m_path, QStringLiteral("sheet"), QString::number(index), QString::number(kMostCells)}, &lines, &fault))
-        return Fail(fault);
     RangeBuilder range;
-    for (const QByteArray &line : lines) {
+    const auto cell = [&range](const QByteArray &line) {
         if (!line.startsWith("C\t"))
-            continue;
+            return Fault::None;
         const int a = line.indexOf('\t', 2), b = a < 0 ? -1 : line.indexOf('\t', a + 1);
         if (b < 0)
-            return Fail(Fault::Damaged);
-        const int row = line.mid(2, a - 2).toInt(), col = line.mid(a + 1, b - a - 1).toInt();
-        if (row < 0 || col < 0)
-            return Fail(Fault::Damaged);
-        if (!range.Add(row, col, Unescape(line.mid(b + 1))))
-            return Fail(Fault::TooLarge);
-    }
+            return Fault::Damaged;
+        bool rowOk = false, colOk = false;
+        const int row = line.mid(2, a - 2).toInt(&rowOk), col = line.mid(a + 1, b - a - 1).toInt(&colOk);
+        if (!rowOk || !colOk)
+            return Fault::Damaged;
+        return range.Add(row, col, Unescape(line.mid(b + 1)));
+    };
+    if (!RunXlsReader({m_path, QStringLiteral("sheet"), QString::number(index), QString::number(kMostCells)}, cell, &fault))
+        return Fail(fault);
     range.Finish(out);
     return true;
 }
@@ -804,19 +1018,27 @@ bool SheetReader::OpenXlsx()
     Package zip(m_path);
     if (!zip.ok())
         return Fail(Fault::Damaged);
-    QByteArray workbook, rels;
-    if (!zip.Read(QStringLiteral("xl/workbook.xml"), &workbook) || !zip.Read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels))
-        return Fail(zip.overBudget() ? Fault::TooLarge : Fault::Damaged);
     QHash<QString, QString> targets;
-    QXmlStreamReader r(rels);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement() && r.name() == QLatin1String("Relationship"))
-            targets.insert(r.attributes().value(QLatin1String("Id")).toString(), r.attributes().value(QLatin1String("Target")).toString());
+    {
+        PartDevice part(zip.zip(), true);
+        if (!part.OpenPart(QStringLiteral("xl/_rels/workbook.xml.rels")))
+            return Fail(part.fault());
+        QXmlStreamReader r(&part);
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
+                if (targets.size() >= 65536)
+                    return Fail(Fault::Damaged);
+                targets.insert(r.attributes().value(QLatin1String("Id")).toString(), r.attributes().value(QLatin1String("Target")).toString());
+            }
+        }
+        if (r.hasError())
+            return Fail(PartFault(part));
     }
-    if (r.hasError())
-        return Fail(Fault::Damaged);
-    QXmlStreamReader w(workbook);
+    PartDevice part(zip.zip(), true);
+    if (!part.OpenPart(QStringLiteral("xl/workbook.xml")))
+        return Fail(part.fault());
+    QXmlStreamReader w(&part);
     while (!w.atEnd()) {
         w.readNext();
         if (!w.isStartElement() || w.name() != QLatin1String("sheet"))
@@ -826,14 +1048,14 @@ bool SheetReader::OpenXlsx()
             if (a.name() == QLatin1String("id"))
                 id = a.value().toString();
         QString target = targets.value(id);
-        if (target.isEmpty())
+        if (target.isEmpty() || m_names.size() >= 65536)
             return Fail(Fault::Damaged);
         target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
         m_names << w.attributes().value(QLatin1String("name")).toString();
         m_sheetFiles << target;
     }
     if (w.hasError())
-        return Fail(Fault::Damaged);
+        return Fail(PartFault(part));
     if (m_names.isEmpty())
         return Fail(Fault::NoSheets);
     return true;
@@ -844,70 +1066,106 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
     Package zip(m_path);
     if (!zip.ok())
         return Fail(Fault::Damaged);
-    QByteArray workbook, strings, styles, sheet;
-    if (!zip.Read(QStringLiteral("xl/workbook.xml"), &workbook))
-        return Fail(zip.overBudget() ? Fault::TooLarge : Fault::Damaged);
-    const bool date1904 = workbook.contains("date1904=\"1\"") || workbook.contains("date1904=\"true\"");
-    // Shared strings and styles are optional parts; present, they must read.
-    QVector<QString> shared;
-    if (zip.Read(QStringLiteral("xl/sharedStrings.xml"), &strings)) {
-        QXmlStreamReader x(strings);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si"))
-                shared.append(RunText(x));
-        }
-        if (x.hasError())
-            return Fail(Fault::Damaged);
-    } else if (zip.overBudget()) {
-        return Fail(Fault::TooLarge);
-    }
-    QVector<DateKind> styleKinds;
-    if (zip.Read(QStringLiteral("xl/styles.xml"), &styles)) {
-        QHash<int, QString> codes;
-        QXmlStreamReader x(styles);
-        bool inXfs = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                if (x.name() == QLatin1String("numFmt"))
-                    codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                 x.attributes().value(QLatin1String("formatCode")).toString());
-                else if (x.name() == QLatin1String("cellXfs"))
-                    inXfs = true;
-                else if (inXfs && x.name() == QLatin1String("xf")) {
-                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    styleKinds.append(FormatKind(id, codes.value(id)));
-                }
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                inXfs = false;
+    bool date1904 = false;
+    {
+        PartDevice part(zip.zip(), true);
+        if (!part.OpenPart(QStringLiteral("xl/workbook.xml")))
+            return Fail(part.fault());
+        QXmlStreamReader w(&part);
+        while (!w.atEnd()) {
+            w.readNext();
+            if (w.isStartElement() && w.name() == QLatin1String("workbookPr")) {
+                const QStringView v = w.attributes().value(QLatin1String("date1904"));
+                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
             }
         }
-        if (x.hasError())
-            return Fail(Fault::Damaged);
-    } else if (zip.overBudget()) {
-        return Fail(Fault::TooLarge);
+        if (w.hasError())
+            return Fail(PartFault(part));
     }
-    if (!zip.Read(m_sheetFiles.at(index), &sheet))
-        return Fail(zip.overBudget() ? Fault::TooLarge : Fault::Damaged);
-
-    const CellRules rules{shared, styleKinds, date1904};
+    Breather breathe;
     RangeBuilder range;
-    switch (ScanSheet(sheet, rules, &range)) {
-    case Scan::Ok:
-        range.Finish(out);
-        return true;
-    case Scan::Damaged:
-        return Fail(Fault::Damaged);
-    case Scan::TooLarge:
-        return Fail(Fault::TooLarge);
-    case Scan::Unsure:
-        break;
+    // Shared strings and styles are optional parts; present, they must read.
+    {
+        PartDevice part(zip.zip(), true);
+        if (part.OpenPart(QStringLiteral("xl/sharedStrings.xml"))) {
+            QXmlStreamReader x(&part);
+            while (!x.atEnd()) {
+                x.readNext();
+                if (!x.isStartElement() || x.name() != QLatin1String("si"))
+                    continue;
+                quint32 number = 0;
+                const Fault f = range.AddText(RunText(x), &number);
+                if (f != Fault::None)
+                    return Fail(f);
+                breathe();
+            }
+            if (x.hasError())
+                return Fail(PartFault(part));
+        } else if (!part.missing()) {
+            return Fail(part.fault());
+        }
+    }
+    const int sharedCount = range.texts.Count();
+    QVector<DateKind> styleKinds;
+    {
+        PartDevice part(zip.zip(), true);
+        if (part.OpenPart(QStringLiteral("xl/styles.xml"))) {
+            QHash<int, QString> codes;
+            QXmlStreamReader x(&part);
+            bool inXfs = false;
+            while (!x.atEnd()) {
+                x.readNext();
+                if (x.isStartElement()) {
+                    // No workbook has more styles than a cell's style number can name.
+                    if (codes.size() > 65536 || styleKinds.size() > 65536)
+                        return Fail(Fault::Damaged);
+                    if (x.name() == QLatin1String("numFmt"))
+                        codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                     x.attributes().value(QLatin1String("formatCode")).toString());
+                    else if (x.name() == QLatin1String("cellXfs"))
+                        inXfs = true;
+                    else if (inXfs && x.name() == QLatin1String("xf")) {
+                        const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                        styleKinds.append(FormatKind(id, codes.value(id)));
+                    }
+                } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+                    inXfs = false;
+                }
+            }
+            if (x.hasError())
+                return Fail(PartFault(part));
+        } else if (!part.missing()) {
+            return Fail(part.fault());
+        }
+    }
+
+    const CellRules rules{range.texts, sharedCount, styleKinds, date1904};
+    {
+        PartDevice part(zip.zip(), false);
+        if (!part.OpenPart(m_sheetFiles.at(index)))
+            return Fail(part.fault());
+        SheetScanner scanner(rules, &range);
+        Fault fault = Fault::None;
+        switch (ScanPart(part, scanner, &fault)) {
+        case Scan::Ok:
+            range.Finish(out);
+            return true;
+        case Scan::Damaged:
+            return Fail(Fault::Damaged);
+        case Scan::Refused:
+            return Fail(fault);
+        case Scan::Unsure:
+        case Scan::More:
+            break;
+        }
     }
     // What the quick scan does not take (another encoding, character data sections, a document
-    // type) goes through the full reader.
-    range = RangeBuilder();
-    QXmlStreamReader x(sheet);
+    // type) goes through the full reader, from the part's start, with the cells so far dropped.
+    range.DropCells(sharedCount);
+    PartDevice part(zip.zip(), true);
+    if (!part.OpenPart(m_sheetFiles.at(index)))
+        return Fail(part.fault());
+    QXmlStreamReader x(&part);
     int nextRow = 0, nextCol = 0;
     while (!x.atEnd()) {
         x.readNext();
@@ -923,6 +1181,7 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
         }
         if (x.name() != QLatin1String("c"))
             continue;
+        breathe();
         const QXmlStreamAttributes a = x.attributes();
         int row = nextRow, col = nextCol;
         const QStringView ref = a.value(QLatin1String("r"));
@@ -952,11 +1211,12 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
         QString text;
         if (!rules.Text(type, style, value, &text))
             return Fail(Fault::Damaged);
-        if (!text.isEmpty() && !range.Add(row, col, text))
-            return Fail(Fault::TooLarge);
+        const Fault f = range.Add(row, col, text);
+        if (f != Fault::None)
+            return Fail(f);
     }
     if (x.hasError())
-        return Fail(Fault::Damaged);
+        return Fail(PartFault(part));
     range.Finish(out);
     return true;
 }

@@ -40,15 +40,18 @@ QString DoorsLine(const QString &card, const QStringList &doors)
 } // namespace
 
 CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent,
-                                    const GoOnAfterFailedDoor &goOn)
+                                    const GoOnAfterFailedDoor &goOn, CardChangeWarning tell)
 {
     CardChangeResult result;
     Recordset rs = ExecuteSql(QStringLiteral("select vCardNo,vCardNoH from Employee where vEmp_id=?"), {empId});
     if (!rs.IsOpen() || rs.Eof())
         return result;
     result.found = true;
-    if (RefuseUnheldCard(to.hex, parent)) {
+    result.warning = UnheldCardText(to.hex);
+    if (!result.warning.isEmpty()) {
         result.refused = true;
+        if (tell == CardChangeWarning::Box)
+            Personnel::ErrorBox(result.warning, Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
         return result;
     }
     CardForms from;
@@ -92,8 +95,9 @@ CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, c
         messages << RightsText("CardPowerDelErr") + QLatin1Char('\n') + DoorsLine(from.hex, result.notDeleted);
     if (!result.notUploaded.isEmpty())
         messages << RightsText("CardPowerUpErr") + QLatin1Char('\n') + DoorsLine(to.hex, result.notUploaded);
-    if (!messages.isEmpty())
-        Personnel::ErrorBox(messages.join(QStringLiteral("\n\n")), Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
+    result.warning = messages.join(QStringLiteral("\n\n"));
+    if (!messages.isEmpty() && tell == CardChangeWarning::Box)
+        Personnel::ErrorBox(result.warning, Ui::Icon::Exclamation, Ui::Buttons::Ok, parent);
     return result;
 }
 

@@ -23,7 +23,12 @@ struct CardChangeResult {
     bool stored = false;       // the transaction committed
     QStringList notDeleted;    // doors whose "1E" for the old card no controller confirmed
     QStringList notUploaded;   // doors whose "1D" no controller confirmed
+    QString warning;           // what the operator is told (the refusal, a failure, the doors); "" when all went well
 };
+
+// Where the change's warning goes: a box to the parent, or only the result (an unattended run
+// such as the import, which writes it to its log).
+enum class CardChangeWarning { Box, ResultOnly };
 
 // The doors (by name) of the rights that MJ_MacPower keeps for a card no employee holds: the
 // rights of a removed employee whose deletion no controller confirmed. Empty when there are none.
@@ -34,11 +39,11 @@ QStringList UnheldCardDoors(const QString &cardHex);
 QString UnheldCardText(const QString &cardHex);
 bool RefuseUnheldCard(const QString &cardHex, QWidget *parent);
 
-// Changes the card of employee `empId` to `to` (refused as RefuseUnheldCard says). Messages go to `parent`; nothing is shown when every
-// step succeeded. The old card is read from the employee's row. `goOn`, when given, is asked after
+// Changes the card of employee `empId` to `to` (refused as RefuseUnheldCard says). The warning goes to `parent` in a box
+// (or only to the result, as `tell` says); nothing is shown when every step succeeded. The old card is read from the employee's row. `goOn`, when given, is asked after
 // each door whose "1E" failed; false ends the deletions (the rest counts as not deleted).
 CardChangeResult ChangeEmployeeCard(RightSender &sender, const QString &empId, const CardForms &to, QWidget *parent,
-                                    const GoOnAfterFailedDoor &goOn = {});
+                                    const GoOnAfterFailedDoor &goOn = {}, CardChangeWarning tell = CardChangeWarning::Box);
 
 // Before an employee's rows are deleted: "1E" for every right of the card on the doors and the
 // lifts (up to four sends each). Gives the statements that remove the confirmed rights from

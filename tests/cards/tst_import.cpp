@@ -36,6 +36,18 @@ QString LogText(const TestApp &app)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A whole run's end line in the log: the kind's success (or that some rows were refused) and the counts.
+QString EndLine(const char *success, int stored, int refused)
+{
+    return (refused ? Imp("SomeRefused") : Imp(success)) + " " + Imp("RowCounts").arg(stored).arg(refused);
+}
+
+// The box at the end of a run: the end line and where the log is.
+QString EndBox(const TestApp &app, const char *success, int stored, int refused)
+{
+    return EndLine(success, stored, refused) + "\n" + Imp("LogAt").arg(QDir::toNativeSeparators(app.path() + "FormDataIn/2025-03-04.txt"));
+}
+
 // The heading row and rows of an employee sheet: 20 columns, "|" between cells.
 QString EmployeeSheet(const QStringList &rows)
 {
@@ -146,6 +158,16 @@ bool WriteOneSheetBook(const QString &path, const QByteArray &sheet)
                                {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheet}});
 }
 
+// The reason a refused workbook is given, with the limit it names.
+QString BookReason(const QString &key, qint64 mostPart = SheetReader::MostPartBytes)
+{
+    const QHash<QString, qint64> limits{{"BookTooLarge", mostPart / (1 << 20)},
+                                        {"BookTooManyCells", SheetReader::kMostCells},
+                                        {"BookCellTooLong", SheetReader::kMostCellText},
+                                        {"BookTooMuchText", SheetReader::kMostText}};
+    return limits.contains(key) ? Imp(qPrintable(key)).arg(limits.value(key)) : Imp(qPrintable(key));
+}
+
 int Count(const char *table) { return CountRows(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))); }
 } // namespace
 
@@ -169,6 +191,9 @@ private slots:
     void damagedSheetParts();
     void badBooks_data();
     void badBooks();
+    void hostileBooks_data();
+    void hostileBooks();
+    void answersWhileReading();
     void damagedCopies();
     void frame();
     void employees_data();
@@ -334,7 +359,7 @@ void TestImport::badBooks_data()
         row("truncated") << QString("%1 truncated").arg(ext) << "BookDamaged";
         row("gone since chosen") << QString("%1 gone").arg(ext) << "BookMissing";
     }
-    QTest::newRow("xlsx too large") << "xlsx far" << "BookTooLarge";
+    QTest::newRow("xlsx too large") << "xlsx far" << "BookTooManyCells";
     QTest::newRow("protected") << "xls protected" << "BookPassword";
     QTest::newRow("xlsx without sheets") << "xlsx sheetless" << "BookNoSheets";
     QTest::newRow("xls without sheets") << "xls sheetless" << "BookNoSheets";
@@ -391,11 +416,110 @@ void TestImport::badBooks()
         w.FillCoolGrid();
     }
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), Imp("BadBook") + "\n" + Imp(qPrintable(reason)));
+    QCOMPARE(app.ui().lastText(), Imp("BadBook") + "\n" + BookReason(reason));
     QCOMPARE(w.txtConsumeFilePath->text(), good);
     QCOMPARE(w.cmbWorkSheet->count(), 2);
     QCOMPARE(w.CoolGrid_->TextMatrix(0, 0), QStringLiteral("head"));
     QCOMPARE(w.CoolGrid_->TextMatrix(1, 1), QStringLiteral("v2"));
+    QCOMPARE(LogText(app), QString());
+}
+
+void TestImport::hostileBooks_data()
+{
+    // A sheet part (or an .xls layout), its size limit, and what the window makes of it: the
+    // refusal, or the grid's rows, columns and the text of its first and last cell.
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<qint64>("mostPart");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("grid");
+    const qint64 mib = 1 << 20;
+    const auto cell = [](const char *ref, const QByteArray &text) {
+        return "<x:c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><x:is><x:t>" + text + "</x:t></x:is></x:c>";
+    };
+    QTest::newRow("two cells spanning a million rows")
+        << ".xlsx" << QByteArray("<x:row r=\"1\">" + cell("A1", "a") + "</x:row><x:row r=\"1000000\">" + cell("T1000000", "t") + "</x:row>")
+        << mib * 1024 << "BookTooManyCells" << QStringList();
+    QTest::newRow("xls: two cells spanning the whole sheet") << ".xls" << QByteArray("#sheet S\na\n#at 65534 255\nz\n") << mib * 1024
+                                                             << "BookTooManyCells" << QStringList();
+    // Rows last to first, each row's cells right to left: read once, in the time of its cells.
+    QByteArray descending;
+    for (int r = 20000; r >= 1; --r)
+        descending += "<x:row r=\"" + QByteArray::number(r) + "\"><x:c r=\"T" + QByteArray::number(r) + "\"><x:v>" + QByteArray::number(r)
+                      + "</x:v></x:c><x:c r=\"A" + QByteArray::number(r) + "\"><x:v>" + QByteArray::number(-r) + "</x:v></x:c></x:row>";
+    QTest::newRow("20,000 rows in descending order, cells right to left") << ".xlsx" << descending << mib * 1024 << QString()
+                                                                           << QStringList{"20000", "20", "-1", "20000"};
+    QTest::newRow("a cell at the format's limit") << ".xlsx" << QByteArray("<x:row r=\"2\">" + cell("B2", QByteArray(32767, 'w')) + "</x:row>")
+                                                  << mib * 1024 << QString() << QStringList{"1", "1", QString(32767, 'w'), QString(32767, 'w')};
+    QTest::newRow("a cell beyond the format's limit") << ".xlsx" << QByteArray("<x:row r=\"2\">" + cell("B2", QByteArray(32768, 'w')) + "</x:row>")
+                                                      << mib * 1024 << "BookCellTooLong" << QStringList();
+    QTest::newRow("a value of three megabytes") << ".xlsx" << QByteArray("<x:row r=\"1\"><x:c r=\"A1\"><x:v>" + QByteArray(3 * mib, '7')
+                                                                          + "</x:v></x:c></x:row>")
+                                                << mib * 1024 << "BookCellTooLong" << QStringList();
+    // A part as large as a part may be is read, whatever the other parts take; one byte more is not.
+    const QByteArray rows = "<x:row r=\"1\">" + cell("A1", "a") + cell("B1", "b") + "</x:row>";
+    const qint64 bare = SheetPart(rows, false).size();
+    QTest::newRow("a sheet part of the most bytes") << ".xlsx" << rows + QByteArray(mib - bare, ' ') << mib << QString()
+                                                    << QStringList{"1", "2", "a", "b"};
+    QTest::newRow("a sheet part of a byte more") << ".xlsx" << rows + QByteArray(mib - bare + 1, ' ') << mib << "BookTooLarge"
+                                                 << QStringList();
+}
+
+// Workbooks made to take the workstation: each is read in bounded memory and in the time of its
+// cells, or refused with the one limit it passes; a refused one changes nothing.
+void TestImport::hostileBooks()
+{
+    QFETCH(QString, ext);
+    QFETCH(QByteArray, sheet);
+    QFETCH(qint64, mostPart);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, grid);
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString path = app.file("hostile" + ext);
+    QVERIFY(ext == ".xls" ? MakeXls(path, QString::fromUtf8(sheet)) : WriteOneSheetBook(path, SheetPart(sheet, false)));
+    const qint64 before = SheetReader::MostPartBytes;
+    SheetReader::MostPartBytes = mostPart;
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.OpenWorkbook(path);
+    SheetReader::MostPartBytes = before;
+    if (!refusal.isEmpty()) {
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+        QCOMPARE(app.ui().lastText(), Imp("BadBook") + "\n" + BookReason(refusal, mostPart));
+        QVERIFY(w.txtConsumeFilePath->text().isEmpty());
+        QCOMPARE(w.Sheet().rows, 0);
+        return;
+    }
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+    const SheetRange &range = w.Sheet();
+    QCOMPARE(QStringList({QString::number(range.rows), QString::number(range.cols), range.At(0, 0), range.At(range.rows - 1, range.cols - 1)}),
+             grid);
+}
+
+// While an .xls is read by the child program, the window answers (its events run) but starts
+// nothing else.
+void TestImport::answersWhileReading()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    const QString path = app.file("staff.xls");
+    QVERIFY(MakeXls(path, EmployeeSheet({"E1|Ann||Sales|1|2024-01-01"})));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    bool answered = false, readingThen = false;
+    QTimer::singleShot(0, &w, [&] {
+        answered = true;
+        readingThen = w.reading();
+        w.cmdStartImport_Click();
+        w.OpenWorkbook(path);
+    });
+    w.OpenWorkbook(path);
+    QVERIFY(answered);
+    QVERIFY(readingThen);
+    QVERIFY(!w.reading());
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(w.Sheet().rows, 2);
     QCOMPARE(LogText(app), QString());
 }
 
@@ -474,9 +598,10 @@ void TestImport::frame()
     QVERIFY(MakeXls(headingOnly, EmployeeSheet({})));
     w.OpenWorkbook(headingOnly);
     w.cmdStartImport_Click();
-    QCOMPARE(app.ui().lastText(), Imp("ImportEmpInfoOk"));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 0, 0));
+    QCOMPARE(app.ui().shown.back().title, Lang("Public", "Success"));
     QCOMPARE(LogText(app), "2025-03-04 08:00:00 " + Imp("Tip1") + "\r\n2025-03-04 08:00:00 " + Imp("Tip1") + "\r\n2025-03-04 08:00:00 "
-                               + Imp("ImportEmpInfoOk") + "\r\n");
+                               + EndLine("ImportEmpInfoOk", 0, 0) + "\r\n");
 
     // Stop in the middle: the rows before stay, no success and no end line; Start meanwhile is refused.
     QStringList rows;
@@ -552,6 +677,7 @@ void TestImport::employees()
         "E'11|Quote's||Sales|1|2024-01-01",
         "E012|Other form|00165536|Sales|1|2024-01-01",
         "E001|Ann B||Sales|7|2024-01-01",
+        "E013|Letters||Sales|12a|2024-01-01",
     };
     const QString path = app.file("staff" + ext);
     QVERIFY(MakeBook(path, EmployeeSheet(rows)));
@@ -559,14 +685,29 @@ void TestImport::employees()
     w.setImportType("Employee");
     w.OpenWorkbook(path);
     QCOMPARE(w.Sheet().rows, rows.size() + 1);
+    // Every progress line as it is written (the box is cleared when it fills).
+    QStringList tips;
+    connect(w.txtTip, &QPlainTextEdit::textChanged, &w, [&] {
+        const QString line = w.txtTip->document()->lastBlock().text();
+        if (!line.isEmpty() && (tips.isEmpty() || tips.last() != line))
+            tips << line;
+    });
     w.cmdStartImport_Click();
-    QCOMPARE(app.ui().lastText(), Imp("ImportEmpInfoOk"));
+    // Not a success: how many rows were stored and refused, and where the log is.
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 4, 10));
+    QCOMPARE(app.ui().shown.back().icon, Ui::Icon::Exclamation);
+    QVERIFY(app.ui().shown.back().title != Lang("Public", "Success"));
+    QCOMPARE(tips.size(), rows.size());
+    QCOMPARE(tips.at(0), "[1,1]" + Imp("EmpId") + " [Ann]" + Imp("EmpFile"));
+    QCOMPARE(tips.at(4), "[5,1]" + Imp("EmpId") + " [New depart] " + Imp("RowRefused").arg(Imp("DoorPwdErr")));
+    QCOMPARE(tips.at(13), "[14,1]" + Imp("EmpId") + " [Letters] " + Imp("RowRefused").arg(Imp("DoorPwdDigits")));
     const QString t = "2025-03-04 08:00:00";
     const QString expected = t + " " + Imp("Tip1") + "\r\n" + t + "[2,0]" + Imp("EmpIdNull") + "\r\n" + t + "[3,2]" + Imp("CardNoErr") + "\r\n"
                              + t + "[4,2]" + Imp("CardNoExist") + "\r\n" + t + "[5,4]" + Imp("DoorPwdErr") + "\r\n" + t + "[6,3]"
                              + Imp("DepartNull") + "\r\n" + t + "[7,4]" + Imp("DoorPwdNull") + "\r\n" + t + "[8,5]" + Imp("DateNull")
                              + "\r\n" + t + "[10,1]" + Imp("TooLong").arg(50) + "\r\n" + t + "[12,2]" + Imp("CardNoExist") + "\r\n"
-                             + t + " " + Imp("ImportEmpInfoOk") + "\r\n";
+                             + t + "[14,4]" + Imp("DoorPwdDigits") + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 4, 10) + "\r\n";
     QCOMPARE(LogText(app), expected);
     QStringList ids = Column("select vEmp_id from Employee");
     ids.sort();
@@ -656,13 +797,13 @@ void TestImport::schedules()
     w.OpenWorkbook(path);
     for (int run = 0; run < 2; ++run) {
         w.cmdStartImport_Click();
-        QCOMPARE(app.ui().lastText(), Imp("ImportShiftOk"));
+        QCOMPARE(app.ui().lastText(), EndBox(app, "ImportShiftOk", 2, 1));
         QCOMPARE(Column("select vEmp_ID||' '||" + Dialect::DateText("EmpShiftDate") + "||' '||MoreShiftID from MoreShiftSchcme "
                         "order by vEmp_ID,EmpShiftDate"),
                  QStringList({"E001 2025-04-01 2", "E001 2025-04-02 9", "E001 2025-04-03 3", "E002 2025-04-01 0", "E002 2025-04-02 2"}));
     }
     const QString t = "2025-03-04 08:00:00";
-    const QString run = t + " " + Imp("Tip2") + "\r\n" + t + "[2,1][E999]" + Imp("ErrTip5") + "\r\n" + t + " " + Imp("ImportShiftOk") + "\r\n";
+    const QString run = t + " " + Imp("Tip2") + "\r\n" + t + "[2,1][E999]" + Imp("ErrTip5") + "\r\n" + t + " " + EndLine("ImportShiftOk", 2, 1) + "\r\n";
     QCOMPARE(LogText(app), run + run);
     // Too few columns.
     const QString narrow = app.file("narrow.xls");
@@ -702,13 +843,13 @@ void TestImport::tempCards()
     w.setImportType("frmCardTempManage");
     w.OpenWorkbook(path);
     w.cmdStartImport_Click();
-    QCOMPARE(app.ui().lastText(), Imp("ImportCardTempOK"));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 3, 9));
     const QString t = "2025-03-04 08:00:00";
     QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
                                + "[5,1]" + Imp("ErrTip8") + "\r\n" + t + "[6,1]" + Imp("ErrTip7") + "\r\n" + t + "[7,4]" + Imp("ErrTip9")
                                + "\r\n" + t + "[8,4]" + Imp("ErrTip10") + "\r\n" + t + "[9,4]" + Imp("ErrTip11") + "\r\n" + t + "[10,7]"
                                + Imp("ErrTip12") + "\r\n" + t + "[11,8]" + Imp("ErrTip13") + "\r\n" + t + "[12,4]" + Imp("PowerStay")
-                               + "\r\n" + t + " " + Imp("ImportCardTempOK") + "\r\n");
+                               + "\r\n" + t + " " + EndLine("ImportCardTempOK", 3, 9) + "\r\n");
     QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6", "99"}));
     Recordset zero = ExecuteSql("select * from CardTempManage where Id=0");
     QCOMPARE(zero.Text("vCardNo"), QStringLiteral("00000101"));
@@ -724,7 +865,9 @@ void TestImport::tempCards()
 }
 
 // Rows that clear or change an existing employee's card: the rights follow on the controllers as
-// in the employee list; a door whose controller confirms nothing keeps its right and is logged.
+// in the employee list; a door whose controller confirms nothing keeps its right and is logged, and
+// so is a card still bearing a removed holder's rights: the card change's warnings go to the row's
+// log line, never to a box that would hold the run.
 void TestImport::cardRights()
 {
     TESTAPP_FOR_ENGINE(app);
@@ -741,6 +884,9 @@ void TestImport::cardRights()
     AddRight("00C9B26E", "M0001-1", 1);
     AddRight("00C9B26E", "M0002-2", 1);
     AddRight("00000777", "M0001-3", 1);
+    AddRight("00000777", "M0002-1", 1);
+    AddEmployee("E3", "Refused", "00000888");
+    AddRight("000004D3", "M0002-3", 1); // a removed holder's right on card 1235
     {
         ControllerExchange link;
         RightSender sender(link);
@@ -750,19 +896,26 @@ void TestImport::cardRights()
     QCOMPARE(SimRights(a), QStringList({"00000777-3", "00C9B26E-1"}));
     b->faults.append(SimFault{SimFault::NoReply});
     const QString path = app.file("cards.xlsx");
-    QVERIFY(MakeXlsx(path, EmployeeSheet({"E1|Clears||Sales|1|2024-01-01", "E2|Moves|1234|Sales|1|2024-01-01"})));
+    QVERIFY(MakeXlsx(path, EmployeeSheet({"E1|Clears||Sales|1|2024-01-01", "E2|Moves|1234|Sales|1|2024-01-01",
+                                          "E3|Refused|1235|Sales|1|2024-01-01"})));
     frmEmployeeImport w;
     w.setImportType("Employee");
     w.OpenWorkbook(path);
+    app.ui().clear();
     w.cmdStartImport_Click();
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 2, 1));
+    QCOMPARE(Cell("select vCardNoH from Employee where vEmp_id='E3'"), QStringLiteral("00000888"));
     QCOMPARE(Cell("select vCardNoH from Employee where vEmp_id='E1'"), QString());
     QCOMPARE(Cell("select vCardNoH from Employee where vEmp_id='E2'"), QStringLiteral("000004D2"));
     QCOMPARE(SimRights(a), QStringList({"000004D2-3"}));
     QCOMPARE(DbRights("M0001"), SimRights(a));
-    QCOMPARE(DbRights("M0002"), QStringList({"00C9B26E-2"}));
+    QCOMPARE(DbRights("M0002"), QStringList({"000004D2-1", "000004D3-3", "00C9B26E-2"}));
     const QString t = "2025-03-04 08:00:00";
-    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("PowerNotDeleted") + "[M0002-2]\r\n" + t + " "
-                               + Imp("ImportEmpInfoOk") + "\r\n");
+    const QString moved = Lang("mdlRights", "CardPowerDelErr") + " [00000777] M0002-1 " + Lang("mdlRights", "CardPowerUpErr") + " [000004D2] M0002-1";
+    const QString unheld = Lang("mdlRights", "UnheldCardPower") + " [000004D3] M0002 door 3";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("PowerNotDeleted") + "[M0002-2]\r\n" + t + "[2,2]" + moved
+                               + "\r\n" + t + "[3,2]" + unheld + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 2, 1) + "\r\n");
 }
 
 QTEST_MAIN(TestImport)

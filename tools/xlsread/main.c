@@ -4,14 +4,17 @@
  *     VelmoraXlsRead <path> names             sheet names in order, one "S\t<name>" line each
  *     VelmoraXlsRead <path> sheet <n> <most>  the cells of sheet n holding a value, one
  *                                             "C\t<row>\t<col>\t<text>" line each; more than
- *                                             <most> of them is refused
+ *                                             <most> of them (or a sheet that spans more) is refused
  *
- * The first line is "OK", or "ERR\t<reason>" (open, password, sheet, limit) and nothing else.
+ * The first line is "OK", or "ERR\t<reason>" (open, password, sheet, limit) and nothing else. The
+ * reader lays out every sheet's grid as it opens the file; a workbook whose grids would take more
+ * than this process may hold (a few hundred megabytes) is refused as over the limit.
  * Texts are UTF-8 with "\\", tab, CR and LF escaped as \\, \t, \r and \n. Whole numbers are
  * written without a fraction or exponent; dates and times as yyyy-MM-dd, yyyy-MM-dd HH:mm:ss and
  * HH:mm:ss. */
 #include <freexl.h>
 #include <math.h>
+#include <sys/resource.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,8 +52,13 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return fail(NULL, "usage");
+    const struct rlimit memory = {384UL << 20, 384UL << 20};
+    setrlimit(RLIMIT_DATA, &memory);
     const void *handle = NULL;
-    if (freexl_open(argv[1], &handle) != FREEXL_OK)
+    const int opened = freexl_open(argv[1], &handle);
+    if (opened == FREEXL_INSUFFICIENT_MEMORY)
+        return fail(handle, "limit");
+    if (opened != FREEXL_OK)
         return fail(handle, "open");
     unsigned int info = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN)
@@ -74,14 +82,14 @@ int main(int argc, char **argv)
     if (strcmp(argv[2], "sheet") != 0 || argc < 5)
         return fail(handle, "usage");
     const unsigned long index = strtoul(argv[3], NULL, 10);
-    const unsigned long long most = strtoull(argv[4], NULL, 10);
+    const unsigned long long mostCells = strtoull(argv[4], NULL, 10);
     if (index >= sheets || freexl_select_active_worksheet(handle, (unsigned short)index) != FREEXL_OK)
         return fail(handle, "sheet");
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
         return fail(handle, "sheet");
-    if ((unsigned long long)rows * cols > most * 4ULL + 1000000ULL)
+    if ((unsigned long long)rows * cols > mostCells)
         return fail(handle, "limit");
     fputs("OK\n", stdout);
     unsigned long long count = 0;
@@ -113,7 +121,7 @@ int main(int argc, char **argv)
             }
             if (!value || !*value)
                 continue;
-            if (++count > most) {
+            if (++count > mostCells) {
                 /* The lines written so far are dropped by the reader: the last line says why. */
                 fputs("ERR\tlimit\n", stdout);
                 freexl_close(handle);
