@@ -239,7 +239,13 @@ void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool bac
     }
 }
 
-// The child's side: reads the workbook's first sheet and prints "<peak kB> <ms> <fault> <rows> <cols> <reader kB>".
+qint64 CpuMs(const rusage &u)
+{
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// The child's side: reads the workbook's first sheet and prints "<peak kB> <ms> <fault> <rows>
+// <cols> <reader kB> <cpu ms>" (the .xls reader's memory and processor time included).
 int ReadOne(const QString &path)
 {
     QElapsedTimer t;
@@ -248,9 +254,11 @@ int ReadOne(const QString &path)
     SheetRange range;
     const bool ok = reader.Open(path) && reader.ReadSheet(0, &range);
     const qint64 ms = t.elapsed();
-    rusage children{};
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    printf("%lld %lld %d %d %d %ld\n", PeakKb(), ms, ok ? 0 : int(reader.Why()), range.rows, range.cols, children.ru_maxrss);
+    printf("%lld %lld %d %d %d %ld %lld\n", PeakKb(), ms, ok ? 0 : int(reader.Why()), range.rows, range.cols, children.ru_maxrss,
+           CpuMs(self) + CpuMs(children));
     return 0;
 }
 
@@ -260,12 +268,13 @@ QString ReadFigure(const QString &path)
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), path});
     p.waitForFinished(-1);
     const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-    if (f.size() < 6)
+    if (f.size() < 7)
         return QStringLiteral("no figure (%1)").arg(QString::fromUtf8(p.readAllStandardError()));
     static const char *faults[] = {"read", "missing", "not a workbook", "damaged", "password", "no sheets", "refused: part too large",
                                    "refused: too many cells", "refused: cell too long", "refused: too much text"};
     const int fault = f[2].toInt();
-    QString line = QStringLiteral("%1, %2 ms, peak %3 MB").arg(QLatin1String(faults[qBound(0, fault, 9)])).arg(QString::fromLatin1(f[1]))
+    QString line = QStringLiteral("%1, %2 ms (processor %3 ms), peak %4 MB")
+                       .arg(QLatin1String(faults[qBound(0, fault, 9)]), QString::fromLatin1(f[1]), QString::fromLatin1(f[6]))
                        .arg(f[0].toLongLong() / 1024);
     if (fault == 0)
         line += QStringLiteral(", %1 x %2").arg(QString::fromLatin1(f[3]), QString::fromLatin1(f[4]));
