@@ -1013,49 +1013,63 @@ bool SheetReader::ReadXls(int index, SheetRange *out)
     return true;
 }
 
+namespace {
+// Reads part `name` of the package a token at a time through `token` (which gives a fault to stop
+// there). A missing part is damage, unless `missing` is given to be told of it.
+Fault ReadXmlPart(unzFile zip, const QString &name, const std::function<Fault(QXmlStreamReader &)> &token, bool *missing = nullptr)
+{
+    PartDevice part(zip, true);
+    if (!part.OpenPart(name)) {
+        if (missing && part.missing()) {
+            *missing = true;
+            return Fault::None;
+        }
+        return part.fault();
+    }
+    QXmlStreamReader x(&part);
+    while (!x.atEnd()) {
+        x.readNext();
+        const Fault fault = token(x);
+        if (fault != Fault::None)
+            return fault;
+    }
+    return x.hasError() ? PartFault(part) : Fault::None;
+}
+} // namespace
+
 bool SheetReader::OpenXlsx()
 {
     Package zip(m_path);
     if (!zip.ok())
         return Fail(Fault::Damaged);
     QHash<QString, QString> targets;
-    {
-        PartDevice part(zip.zip(), true);
-        if (!part.OpenPart(QStringLiteral("xl/_rels/workbook.xml.rels")))
-            return Fail(part.fault());
-        QXmlStreamReader r(&part);
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement() && r.name() == QLatin1String("Relationship")) {
-                if (targets.size() >= 65536)
-                    return Fail(Fault::Damaged);
-                targets.insert(r.attributes().value(QLatin1String("Id")).toString(), r.attributes().value(QLatin1String("Target")).toString());
-            }
-        }
-        if (r.hasError())
-            return Fail(PartFault(part));
-    }
-    PartDevice part(zip.zip(), true);
-    if (!part.OpenPart(QStringLiteral("xl/workbook.xml")))
-        return Fail(part.fault());
-    QXmlStreamReader w(&part);
-    while (!w.atEnd()) {
-        w.readNext();
+    Fault fault = ReadXmlPart(zip.zip(), QStringLiteral("xl/_rels/workbook.xml.rels"), [&targets](QXmlStreamReader &r) {
+        if (!r.isStartElement() || r.name() != QLatin1String("Relationship"))
+            return Fault::None;
+        if (targets.size() >= 65536)
+            return Fault::Damaged;
+        targets.insert(r.attributes().value(QLatin1String("Id")).toString(), r.attributes().value(QLatin1String("Target")).toString());
+        return Fault::None;
+    });
+    if (fault != Fault::None)
+        return Fail(fault);
+    fault = ReadXmlPart(zip.zip(), QStringLiteral("xl/workbook.xml"), [this, &targets](QXmlStreamReader &w) {
         if (!w.isStartElement() || w.name() != QLatin1String("sheet"))
-            continue;
+            return Fault::None;
         QString id;
         for (const QXmlStreamAttribute &a : w.attributes())
             if (a.name() == QLatin1String("id"))
                 id = a.value().toString();
         QString target = targets.value(id);
         if (target.isEmpty() || m_names.size() >= 65536)
-            return Fail(Fault::Damaged);
+            return Fault::Damaged;
         target = target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
         m_names << w.attributes().value(QLatin1String("name")).toString();
         m_sheetFiles << target;
-    }
-    if (w.hasError())
-        return Fail(PartFault(part));
+        return Fault::None;
+    });
+    if (fault != Fault::None)
+        return Fail(fault);
     if (m_names.isEmpty())
         return Fail(Fault::NoSheets);
     return true;
@@ -1067,77 +1081,58 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
     if (!zip.ok())
         return Fail(Fault::Damaged);
     bool date1904 = false;
-    {
-        PartDevice part(zip.zip(), true);
-        if (!part.OpenPart(QStringLiteral("xl/workbook.xml")))
-            return Fail(part.fault());
-        QXmlStreamReader w(&part);
-        while (!w.atEnd()) {
-            w.readNext();
-            if (w.isStartElement() && w.name() == QLatin1String("workbookPr")) {
-                const QStringView v = w.attributes().value(QLatin1String("date1904"));
-                date1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            }
+    Fault fault = ReadXmlPart(zip.zip(), QStringLiteral("xl/workbook.xml"), [&date1904](QXmlStreamReader &w) {
+        if (w.isStartElement() && w.name() == QLatin1String("workbookPr")) {
+            const QStringView v = w.attributes().value(QLatin1String("date1904"));
+            date1904 = v == QLatin1String("1") || v == QLatin1String("true");
         }
-        if (w.hasError())
-            return Fail(PartFault(part));
-    }
+        return Fault::None;
+    });
+    if (fault != Fault::None)
+        return Fail(fault);
     Breather breathe;
     RangeBuilder range;
     // Shared strings and styles are optional parts; present, they must read.
-    {
-        PartDevice part(zip.zip(), true);
-        if (part.OpenPart(QStringLiteral("xl/sharedStrings.xml"))) {
-            QXmlStreamReader x(&part);
-            while (!x.atEnd()) {
-                x.readNext();
-                if (!x.isStartElement() || x.name() != QLatin1String("si"))
-                    continue;
-                quint32 number = 0;
-                const Fault f = range.AddText(RunText(x), &number);
-                if (f != Fault::None)
-                    return Fail(f);
-                breathe();
-            }
-            if (x.hasError())
-                return Fail(PartFault(part));
-        } else if (!part.missing()) {
-            return Fail(part.fault());
-        }
-    }
+    bool missing = false;
+    fault = ReadXmlPart(
+        zip.zip(), QStringLiteral("xl/sharedStrings.xml"),
+        [&](QXmlStreamReader &x) {
+            if (!x.isStartElement() || x.name() != QLatin1String("si"))
+                return Fault::None;
+            breathe();
+            quint32 number = 0;
+            return range.AddText(RunText(x), &number);
+        },
+        &missing);
+    if (fault != Fault::None)
+        return Fail(fault);
     const int sharedCount = range.texts.Count();
     QVector<DateKind> styleKinds;
-    {
-        PartDevice part(zip.zip(), true);
-        if (part.OpenPart(QStringLiteral("xl/styles.xml"))) {
-            QHash<int, QString> codes;
-            QXmlStreamReader x(&part);
-            bool inXfs = false;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    // No workbook has more styles than a cell's style number can name.
-                    if (codes.size() > 65536 || styleKinds.size() > 65536)
-                        return Fail(Fault::Damaged);
-                    if (x.name() == QLatin1String("numFmt"))
-                        codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                     x.attributes().value(QLatin1String("formatCode")).toString());
-                    else if (x.name() == QLatin1String("cellXfs"))
-                        inXfs = true;
-                    else if (inXfs && x.name() == QLatin1String("xf")) {
-                        const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                        styleKinds.append(FormatKind(id, codes.value(id)));
-                    }
-                } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                    inXfs = false;
-                }
+    QHash<int, QString> codes;
+    bool inXfs = false;
+    fault = ReadXmlPart(
+        zip.zip(), QStringLiteral("xl/styles.xml"),
+        [&](QXmlStreamReader &x) {
+            if (x.isEndElement() && x.name() == QLatin1String("cellXfs"))
+                inXfs = false;
+            if (!x.isStartElement())
+                return Fault::None;
+            // No workbook has more styles than a cell's style number can name.
+            if (codes.size() > 65536 || styleKinds.size() > 65536)
+                return Fault::Damaged;
+            if (x.name() == QLatin1String("numFmt")) {
+                codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(), x.attributes().value(QLatin1String("formatCode")).toString());
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                inXfs = true;
+            } else if (inXfs && x.name() == QLatin1String("xf")) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                styleKinds.append(FormatKind(id, codes.value(id)));
             }
-            if (x.hasError())
-                return Fail(PartFault(part));
-        } else if (!part.missing()) {
-            return Fail(part.fault());
-        }
-    }
+            return Fault::None;
+        },
+        &missing);
+    if (fault != Fault::None)
+        return Fail(fault);
 
     const CellRules rules{range.texts, sharedCount, styleKinds, date1904};
     {
@@ -1145,7 +1140,6 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
         if (!part.OpenPart(m_sheetFiles.at(index)))
             return Fail(part.fault());
         SheetScanner scanner(rules, &range);
-        Fault fault = Fault::None;
         switch (ScanPart(part, scanner, &fault)) {
         case Scan::Ok:
             range.Finish(out);
