@@ -139,19 +139,22 @@ void frmMoreShiftRule::cmdSave_Click()
     for (int r = 1; r < rows; ++r)
         if (grid->TextMatrix(r, kColId).trimmed().isEmpty() || grid->TextMatrix(r, kColName).trimmed().isEmpty())
             return Tell("TipErr1");
-    QSet<QString> ids, names;
-    const auto repeated = [grid, rows](int col, QSet<QString> *seen) {
+    // Ids compare as the numbers they are stored as: "8" and "008" name one rule.
+    const auto repeated = [grid, rows](int col, bool asNumber) {
+        QSet<QString> seen;
         for (int r = 1; r < rows; ++r) {
-            const QString text = grid->TextMatrix(r, col).trimmed();
-            if (seen->contains(text))
+            QString text = grid->TextMatrix(r, col).trimmed();
+            if (asNumber && IsRuleId(text))
+                text = QString::number(text.toLongLong());
+            if (seen.contains(text))
                 return true;
-            seen->insert(text);
+            seen.insert(text);
         }
         return false;
     };
-    if (repeated(kColId, &ids))
+    if (repeated(kColId, true))
         return Tell("TipErr2");
-    if (repeated(kColName, &names))
+    if (repeated(kColName, false))
         return Tell("TipErr3");
     for (int r = 1; r < rows; ++r) {
         bool filled = false;

@@ -77,22 +77,44 @@ void TestShiftRules::saveStoresFilledDays()
 
 void TestShiftRules::saveChecks_data()
 {
-    QTest::addColumn<QStringList>("rows"); // id;name;day 1 per grid row
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QStringList>("stored"); // id;name;day 1 per rule saved before the window opens
+    QTest::addColumn<QStringList>("rows");   // id;name;day 1 per grid row added
     QTest::addColumn<QString>("key");
-    QTest::newRow("name but no id") << QStringList{"1;A;003-Early", ";B;003-Early"} << "TipErr1";
-    QTest::newRow("same id") << QStringList{"1;A;003-Early", " 1 ;B;003-Early"} << "TipErr2";
-    QTest::newRow("same name") << QStringList{"1;A;003-Early", "2; A ;003-Early"} << "TipErr3";
-    QTest::newRow("no day") << QStringList{"1;A;003-Early", "2;B;"} << "TipErr4";
+    struct Case {
+        const char *name;
+        QStringList stored, rows;
+        const char *key;
+    };
+    const Case cases[] = {
+        {"name but no id", {}, {"1;A;003-Early", ";B;003-Early"}, "TipErr1"},
+        {"same id", {}, {"1;A;003-Early", " 1 ;B;003-Early"}, "TipErr2"},
+        {"same id with leading zeros", {}, {"8;A;003-Early", "008;B;003-Early"}, "TipErr2"},
+        {"new id with zeros beside a stored one", {"30;Stored;003-Early"}, {"030;B;003-Early"}, "TipErr2"},
+        {"same name", {}, {"1;A;003-Early", "2; A ;003-Early"}, "TipErr3"},
+        {"no day", {}, {"1;A;003-Early", "2;B;"}, "TipErr4"},
+    };
+    for (const auto &[label, engine] : {std::pair{"sqlite", TestApp::Engine::SQLite}, std::pair{"postgres", TestApp::Engine::PostgreSQL}})
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", label, c.name) << int(engine) << c.stored << c.rows << QString::fromLatin1(c.key);
 }
 
 void TestShiftRules::saveChecks()
 {
+    QFETCH(QStringList, stored);
     QFETCH(QStringList, rows);
     QFETCH(QString, key);
-    TestApp app;
-    QVERIFY2(app.ok(), qPrintable(app.error()));
+    TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("op"), QStringLiteral("29=111111"));
     AddShift(3, QStringLiteral("Early"));
+    for (const QString &rule : stored) {
+        const QStringList cells = rule.split(QLatin1Char(';'));
+        Exec(QStringLiteral("insert into MoreShiftRuleHead(MoreShiftRuleID,Name) values(?,?)"), {cells[0].toInt(), cells[1]});
+        Exec(QStringLiteral("insert into MoreShiftRuleBody(MoreShiftRuleID,MoreShiftRuleRow,MoreShiftID) values(?,1,?)"),
+             {cells[0].toInt(), ShiftIdFromCode(cells[2])});
+    }
+    const QStringList heads = Rows(QStringLiteral("select MoreShiftRuleID,Name from MoreShiftRuleHead"));
+    const QStringList body = Body();
     frmMoreShiftRule w;
     CoolGrid *grid = Find<CoolGrid>(&w, "CoolGrid");
     for (const QString &row : rows) {
@@ -105,8 +127,9 @@ void TestShiftRules::saveChecks()
     }
     QVERIFY(w.RunCommand(QStringLiteral("cmdSave")));
     QCOMPARE(app.ui().lastText(), Lang("frmMoreShiftRule", key.toLatin1().constData()));
-    QCOMPARE(Rows(QStringLiteral("select count(*) from MoreShiftRuleHead")), QStringList{"0"});
-    QVERIFY(Body().isEmpty());
+    // Nothing saved: a stored rule keeps its name and its days.
+    QCOMPARE(Rows(QStringLiteral("select MoreShiftRuleID,Name from MoreShiftRuleHead")), heads);
+    QCOMPARE(Body(), body);
 }
 
 void TestShiftRules::idCellCheck()
