@@ -34,6 +34,7 @@ bool Fill(int employees, QString *error)
     writer.Run(QStringLiteral("insert into Depart(vDepart) values('Works')"));
     writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,isApplyWork) values('M1','M1-1',1,1)"));
     writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,isApplyWork) values('M1','M1-1',2,0)"));
+    writer.Run(QStringLiteral("delete from shifts"));
     writer.Run(QStringLiteral("insert into shifts(LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,"
                               "ahead1,beginTime1,endTime1,delay1,ahead2,beginTime2,endTime2,delay2) "
                               "values(5,60,0.5,5,60,0.5,30,4,60,'08:00','12:00',30,30,'13:00','17:00',60)"));

@@ -99,6 +99,7 @@ bool Fill(QString *error)
 void DailyReport(const BenchEngine &bench)
 {
     WriteSetting(QStringLiteral("MoreShift"), QStringLiteral("Display"), QStringLiteral("0"));
+    ExecuteSql(QStringLiteral("delete from shifts"));
     ExecuteSql(QStringLiteral("insert into shifts(CardType) values(2)"));
     frmWorkReportInfo w;
     w.resize(1200, 800);

@@ -295,6 +295,36 @@ void CreateRecordIndexes()
     ForgetPreparedStatements();
 }
 
+bool AddShippedFixedShift(QString *errorOut)
+{
+    QString local;
+    QString *error = errorOut ? errorOut : &local;
+    const QString table = QStringLiteral("shifts");
+    if (!TableExists(table))
+        return true;
+    Recordset rs = ExecuteSql(QStringLiteral("SELECT count(*) FROM shifts"), QVariantList(), true);
+    if (!rs.IsOpen() || rs.Eof() || rs.Value(0).toInt() > 0)
+        return true;
+    // The row comes from the schema source, so an older database gets what a new one ships.
+    QString script;
+    if (!ReadSchemaScript(gAppPath, CurrentEngine(), &script, error))
+        return false;
+    static const QRegularExpression insert(QStringLiteral(R"(^INSERT\s+INTO\s+(\w+)\s*\()"), QRegularExpression::CaseInsensitiveOption);
+    QStringList rows;
+    for (const QString &statement : SplitSqlScript(script)) {
+        const QRegularExpressionMatch m = insert.match(statement);
+        if (m.hasMatch() && m.captured(1).compare(table, Qt::CaseInsensitive) == 0)
+            rows << statement;
+    }
+    const IniFile texts(gAppPath + QStringLiteral("Lang/") + gLanguage + QStringLiteral(".lan"));
+    return InTransaction([&](BulkWriter &writer, QString *err) {
+        for (const QString &row : rows)
+            if (!RunScriptStatement(writer.Db(), row, texts, err))
+                return false;
+        return true;
+    }, error);
+}
+
 void RunColumnMigrations()
 {
     QString error;
@@ -304,6 +334,8 @@ void RunColumnMigrations()
         Report(QStringLiteral("MigrateCardTempColumns"), error);
     if (!AddControllerSendKeyColumn(&error))
         Report(QStringLiteral("AddControllerSendKeyColumn"), error);
+    if (!AddShippedFixedShift(&error))
+        Report(QStringLiteral("AddShippedFixedShift"), error);
     CreateRecordIndexes();
 }
 

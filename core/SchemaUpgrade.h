@@ -24,6 +24,9 @@ bool MigrateEmployeeCardColumns(QString *error = nullptr);
 bool MigrateCardTempColumns(QString *error = nullptr);
 // MJ_MacInfo gets its own SendKey column when it lacks one.
 bool AddControllerSendKeyColumn(QString *error = nullptr);
+// An empty `shifts` gets the fixed shift the schema ships (what the fixed-shift window shows over
+// an empty table); without it the calculation finds every day absent. A stored row is left alone.
+bool AddShippedFixedShift(QString *error = nullptr);
 // The record tables' indexes as the schema source makes them on a fresh database: the unique keys
 // that keep a controller record from being stored twice and the date indexes of the reports. An
 // index of the same name made to another key is replaced. Quiet: an index that cannot be built

@@ -732,6 +732,8 @@ CREATE TABLE shifts (
   endTime2 varchar(5) DEFAULT '',
   delay2 integer DEFAULT 0
 );
+-- Shipped as the window shows it over an empty table: two swipes, 08:00 to 18:00.
+INSERT INTO shifts(LateIgnore,LateCalHrs,cLateCalHrs,LeaveIgnore,LeaveCalHrs,cLeaveCalHrs,DeferMins,CardType,ahead1,beginTime1,endTime1,delay1,ahead2,beginTime2,endTime2,delay2) VALUES (0,0,0,0,0,0,0,2,30,'08:00','18:00',60,0,'','',0);
 
 -- The weekend rule of the fixed shift (first row): 1 rest day, 2 morning worked, 3 work day.
 -- Shipped as rest days, what the holiday window shows over an empty table.

@@ -338,6 +338,7 @@ void TestAttendanceReports::leaveSlots()
         names << QStringLiteral("T%1").arg(i);
     AddTypes(names);
     MonthRow("E1", "2024-3", 1, "0.00");
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
     WriteSetting(QStringLiteral("MoreShift"), QStringLiteral("Display"), QStringLiteral("0"));
     const int used = qMin(types, 19);
@@ -390,6 +391,7 @@ void TestAttendanceReports::dailyReportLayouts()
     QCOMPARE(w.txtBeginDate->date(), QDate(2024, 3, 1));
     QCOMPARE(w.Grid()->Rows(), 1);
     // A query shown before the shift row went away is not printed under another template.
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
     Trigger(&w, "cmdFind");
     QCOMPARE(w.Grid()->Rows(), 2);
@@ -427,6 +429,7 @@ void TestAttendanceReports::dailyReportConditions()
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("35=100000"));
     People();
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
     auto day = [](const char *emp, const QDate &d, const char *late, const char *absent) {
         Exec(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,fLate,fAbsent) values(?,?,?,?)"),

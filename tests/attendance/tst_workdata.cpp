@@ -129,6 +129,7 @@ void TestWorkData::refusalsAndHeldState()
     QCOMPARE(Progress(w), 100);
     QCOMPARE(Button(w, "cmdSubmit")->text(), Lang("frmWorkData", "StartAssay"));
     // An unreadable shift is named at the end.
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType,beginTime1,endTime1) values(2,'09:00','09:00')"));
     Button(w, "cmdSubmit")->click();
     QVERIFY2(app.ui().lastText().contains(Lang("frmWorkData", "BadShift") + " " + Lang("mdlAassay", "Tip1")), qPrintable(app.ui().lastText()));

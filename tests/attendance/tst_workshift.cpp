@@ -3,6 +3,7 @@
 #include "ShiftFixture.h"
 
 #include "attendance/frmWorkShift.h"
+#include "core/SchemaUpgrade.h"
 #include "shell/TimeTextBox.h"
 
 #include <QComboBox>
@@ -15,6 +16,10 @@ class TestWorkShift : public QObject {
 private slots:
     void emptyTableSavesTwoSwipes_data() { TestApp::AddEngineRows(); }
     void emptyTableSavesTwoSwipes();
+    void shippedShiftIsTheOneShown_data() { TestApp::AddEngineRows(); }
+    void shippedShiftIsTheOneShown();
+    void olderDatabaseGetsTheShippedShift_data() { TestApp::AddEngineRows(); }
+    void olderDatabaseGetsTheShippedShift();
     void twoSwipesSwitchedToFour_data() { TestApp::AddEngineRows(); }
     void twoSwipesSwitchedToFour();
     void otherCardTypeOpensFourSwipes_data() { TestApp::AddEngineRows(); }
@@ -42,6 +47,7 @@ QStringList Stored() { return Rows(QStringLiteral("select %1 from shifts").arg(Q
 void TestWorkShift::emptyTableSavesTwoSwipes()
 {
     TESTAPP_FOR_ENGINE(app);
+    Exec(QStringLiteral("delete from shifts"));
     frmWorkShift w;
     for (const char *name : {"txtLateIgnore", "txtLateCalHrs", "txtLeaveIgnore", "txtLeaveCalHrs", "txtDeferMins"})
         QCOMPARE(Find<QLineEdit>(&w, name)->text(), QStringLiteral("0"));
@@ -64,9 +70,38 @@ void TestWorkShift::emptyTableSavesTwoSwipes()
     QCOMPARE(Stored(), QStringList{"0|0|0|0|0|0.5|15|2|30|08:00|18:00|60|0|||0"});
 }
 
+// A new database holds the fixed shift the window shows, so the calculation has its times before
+// anyone saved the window: saving it untouched changes nothing.
+void TestWorkShift::shippedShiftIsTheOneShown()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QStringList shipped = Stored();
+    QCOMPARE(shipped, QStringList{"0|0|0|0|0|0|0|2|30|08:00|18:00|60|0|||0"});
+    frmWorkShift w;
+    QVERIFY(Press(&w, "cmdOK"));
+    QCOMPARE(app.ui().lastText(), Lang("frmWorkShift", "SaveOk"));
+    QCOMPARE(Stored(), shipped);
+}
+
+// A database made before the row was shipped gets it at start; a stored shift is left as it is.
+void TestWorkShift::olderDatabaseGetsTheShippedShift()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QStringList shipped = Stored();
+    Exec(QStringLiteral("delete from shifts"));
+    RunColumnMigrations();
+    QCOMPARE(Stored(), shipped);
+    Exec(QStringLiteral("update shifts set beginTime1='09:00', DeferMins=5"));
+    const QStringList stored = Stored();
+    RunColumnMigrations();
+    QCOMPARE(Stored(), stored);
+    QVERIFY(app.ui().shown.empty());
+}
+
 void TestWorkShift::twoSwipesSwitchedToFour()
 {
     TESTAPP_FOR_ENGINE(app);
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(%1) values(5,30,0.5,3,60,1,90,2,20,'07:30','17:30',45,11,'13:00','19:00',22)")
              .arg(QLatin1String(kColumns)));
     frmWorkShift w;
@@ -90,6 +125,7 @@ void TestWorkShift::twoSwipesSwitchedToFour()
 void TestWorkShift::otherCardTypeOpensFourSwipes()
 {
     TESTAPP_FOR_ENGINE(app);
+    Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(%1) values(0,0,0,0,0,0,0,3,10,'09:00','11:00',20,30,'12:00','16:00',40)")
              .arg(QLatin1String(kColumns)));
     frmWorkShift w;
@@ -123,6 +159,7 @@ void TestWorkShift::minuteBoxes()
     QFETCH(QString, stored);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QStringList before = Stored();
     frmWorkShift w;
     w.show();
     Type(&w, "txtLeaveCalHrs", typed);
@@ -131,7 +168,7 @@ void TestWorkShift::minuteBoxes()
     if (stored.isEmpty()) {
         QCOMPARE(app.ui().lastText(), Lang("frmWorkShift", "ValidInfoNeed"));
         QCOMPARE(w.focusWidget(), Find<QWidget>(&w, "txtLeaveCalHrs"));
-        QVERIFY(Stored().isEmpty());
+        QCOMPARE(Stored(), before);
     } else {
         QCOMPARE(Rows(QStringLiteral("select LeaveCalHrs,ahead1 from shifts")), QStringList{stored + "|" + stored});
     }
@@ -159,6 +196,7 @@ void TestWorkShift::refusals()
     QFETCH(QString, text);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QStringList before = Stored();
     frmWorkShift w;
     w.show();
     if (fourSwipes)
@@ -173,7 +211,7 @@ void TestWorkShift::refusals()
     QCOMPARE(app.ui().lastText(), Lang("frmWorkShift", "ValidInfoNeed"));
     QCOMPARE(app.ui().shown.back().title, Lang("Public", "Error"));
     QCOMPARE(w.focusWidget(), target);
-    QVERIFY(Stored().isEmpty());
+    QCOMPARE(Stored(), before);
 }
 
 void TestWorkShift::failedSaveIsReported()
