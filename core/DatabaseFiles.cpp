@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,6 +99,35 @@ QStringList SchemaTables(QString *error)
     return tables;
 }
 
+// The tables of our schema that are not among `present` (names in any case); false with the reason
+// when the schema cannot be read.
+bool MissingSchemaTables(const QStringList &present, QStringList *missing, QString *error)
+{
+    const QStringList needed = SchemaTables(error);
+    if (needed.isEmpty())
+        return false;
+    QSet<QString> have;
+    for (const QString &t : present)
+        have.insert(t.toLower());
+    missing->clear();
+    for (const QString &t : needed)
+        if (!have.contains(t.toLower()))
+            missing->append(t);
+    return true;
+}
+
+// Why a file is refused as none of our databases: the file and the first tables it lacks, with
+// how many more (a foreign database lacks them all).
+QString NotOurDatabase(const QString &path, const QStringList &missing)
+{
+    constexpr int kNamed = 5;
+    QString names = missing.mid(0, kNamed).join(QStringLiteral(", "));
+    if (missing.size() > kNamed)
+        names += QStringLiteral(", ... (+%1)").arg(missing.size() - kNamed);
+    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path
+           + QStringLiteral(" (") + names + QLatin1Char(')');
+}
+
 // What a database file of ours holds at the least: a copy of ours needs its Version table; a
 // restore source every table of our schema, else a foreign database that merely has a Version
 // table would replace ours.
@@ -122,16 +152,15 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
         *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
         return false;
     }
-    const QStringList needed = holds == Holds::EverySchemaTable ? SchemaTables(error) : QStringList{QStringLiteral("Version")};
-    if (needed.isEmpty())
-        return false;
     QStringList missing;
-    for (const QString &t : needed)
-        if (!TableExists(t, c.db()))
-            missing << t;
+    if (holds == Holds::EverySchemaTable) {
+        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &missing, error))
+            return false;
+    } else if (!TableExists(QStringLiteral("Version"), c.db())) {
+        missing << QStringLiteral("Version");
+    }
     if (!missing.isEmpty()) {
-        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path
-                 + QStringLiteral(" (") + missing.join(QStringLiteral(", ")) + QLatin1Char(')');
+        *error = NotOurDatabase(path, missing);
         return false;
     }
     return true;
@@ -246,7 +275,8 @@ QStringList PgConnectionArgs(const ServerLogin &login)
     return args;
 }
 
-bool RunPgTool(const QString &tool, const QStringList &args, QString *error, const ServerLogin &login = ServerLogin{})
+bool RunPgTool(const QString &tool, const QStringList &args, QString *error, const ServerLogin &login = ServerLogin{},
+               QByteArray *output = nullptr)
 {
     const QString program = FindPgTool(tool);
     if (program.isEmpty()) {
@@ -268,6 +298,29 @@ bool RunPgTool(const QString &tool, const QStringList &args, QString *error, con
         if (error->isEmpty())
             *error = QStringLiteral("%1 failed (%2)").arg(tool).arg(p.exitCode());
         return false;
+    }
+    if (output)
+        *output = p.readAllStandardOutput();
+    return true;
+}
+
+// The tables of the public schema that a custom-format dump holds, from pg_restore's list of its
+// contents; false with the reason when the file is no dump pg_restore can read.
+bool DumpTables(const QString &source, const ServerLogin &login, QStringList *tables, QString *error)
+{
+    QByteArray list;
+    if (!QFileInfo(source).isFile()) {
+        *error = QStringLiteral("No such file: ") + source;
+        return false;
+    }
+    if (!RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), source}, error, login, &list))
+        return false;
+    // An entry reads "<id>; <oid> <oid> TABLE <schema> <name> <owner>".
+    static const QRegularExpression table(QStringLiteral(R"(^\d+;\s*\d+\s+\d+\s+TABLE\s+public\s+(\S+)\s)"));
+    for (const QString &line : QString::fromUtf8(list).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = table.match(line);
+        if (m.hasMatch())
+            tables->append(m.captured(1));
     }
     return true;
 }
@@ -555,8 +608,12 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
     const QString place = QStringLiteral("fRestoreDatabaseSQL");
     const ServerLogin login = CurrentServerLogin();
     QString error;
-    if (!QFileInfo(source).isFile() || !RunPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), source}, &error, login))
-        return ReportSqlFailure(place, error.isEmpty() ? QStringLiteral("No such file: ") + source : error);
+    QStringList tables, missing;
+    if (!DumpTables(source, login, &tables, &error) || !MissingSchemaTables(tables, &missing, &error))
+        return ReportSqlFailure(place, error);
+    // A dump of another database is refused before anything is touched, as the embedded road does.
+    if (!missing.isEmpty())
+        return NotOurDatabase(source, missing);
     bool exists = false;
     if (!ServerDatabaseExists(login, gServerDbName, &exists, &error))
         return ReportSqlFailure(place, error);
@@ -566,7 +623,20 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
         QStringList args = PgConnectionArgs(login);
         args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
              << QStringLiteral("--dbname=") + staging << source;
-        return RunPgTool(QStringLiteral("pg_restore"), args, why, login);
+        if (!RunPgTool(QStringLiteral("pg_restore"), args, why, login))
+            return false;
+        // The restored database must open and hold every table of ours before it replaces the live one.
+        PrivateConnection c(QStringLiteral("QPSQL"));
+        if (!OpenServerConnection(c.db(), login.server, staging, login.useLogin, login.login, login.password)) {
+            *why = c.db().lastError().text();
+            return false;
+        }
+        QStringList lacking;
+        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &lacking, why))
+            return false;
+        if (!lacking.isEmpty())
+            *why = NotOurDatabase(source, lacking);
+        return lacking.isEmpty();
     });
     return result == kOk ? kOk : ReportSqlFailure(place, result);
 }

@@ -30,6 +30,8 @@ private slots:
     void backupNamesNeverCollide();
     void serverDumpAndRestore();
     void serverRestoreFailuresKeepTheDatabase();
+    void serverRestoreRefusesAnotherDatabase_data();
+    void serverRestoreRefusesAnotherDatabase();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
@@ -66,6 +68,24 @@ private:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("peek"));
         return out;
+    }
+    // Runs `statements` on server database `name` (the test cluster's maintenance one by default).
+    static bool OnServer(const QStringList &statements, const QString &name = QStringLiteral("postgres"))
+    {
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("side"));
+            db.setHostName(qEnvironmentVariable("VELMORA_TEST_PG_HOST"));
+            db.setPort(qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT"));
+            db.setUserName(gLoginId);
+            db.setDatabaseName(name);
+            ok = db.open();
+            for (const QString &sql : statements)
+                ok = ok && QSqlQuery(db).exec(sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("side"));
+        return ok;
     }
     static int Count(const QString &table)
     {
@@ -372,6 +392,61 @@ void TestDatabaseFiles::serverRestoreFailuresKeepTheDatabase()
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
     QVERIFY(BackupSqlDatabase(app.file(QStringLiteral("no/such/folder/x.bak")), true) != QLatin1String("0"));
     QVERIFY(!QFile::exists(app.file(QStringLiteral("no/such/folder/x.bak"))));
+}
+
+void TestDatabaseFiles::serverRestoreRefusesAnotherDatabase_data()
+{
+    QTest::addColumn<QString>("kind");    // "foreign": another program's database with a Version table;
+                                          // "partial": ours less one table
+    QTest::addColumn<QString>("lacking"); // a table the refusal names
+    QTest::newRow("another database") << "foreign" << "SysInfo";
+    QTest::newRow("ours less one table") << "partial" << "Users";
+}
+
+// A dump of another database is refused before anything is swapped: ours stays, with its data.
+void TestDatabaseFiles::serverRestoreRefusesAnotherDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, lacking);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("ours"));
+    const QString live = gServerDbName;
+    const QString other = live + QStringLiteral("_other");
+    QVERIFY(OnServer({QStringLiteral("DROP DATABASE IF EXISTS ") + other}));
+    if (kind == QLatin1String("foreign")) {
+        QVERIFY(OnServer({QStringLiteral("CREATE DATABASE ") + other}));
+        QVERIFY(OnServer({QStringLiteral("create table Version (id integer, VersionNo varchar(10), PublishDate varchar(10))"),
+                          QStringLiteral("insert into Version values(2,'V4.1','2026-12-14')"),
+                          QStringLiteral("create table Log (iLogId integer, LogText varchar(255))")},
+                         other));
+    } else {
+        QCOMPARE(BuildServerDatabase(CurrentServerLogin(), other), QStringLiteral("0"));
+        QVERIFY(OnServer({QStringLiteral("drop table ") + lacking}, other));
+    }
+    const QString dump = app.file(QStringLiteral("other.bak"));
+    gServerDbName = other;
+    const QString dumped = BackupSqlDatabase(dump, true);
+    gServerDbName = live;
+    QVERIFY(OnServer({QStringLiteral("DROP DATABASE ") + other}));
+    QCOMPARE(dumped, QStringLiteral("0"));
+    app.ui().clear();
+
+    const QString result = RestoreSqlDatabase(dump, QString(), 1, true);
+    QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + dump),
+             qPrintable(result));
+    QVERIFY2(result.contains(lacking), qPrintable(result));
+    QVERIFY(app.ui().shown.empty()); // the restore window shows the reason
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("ours")});
+    bool exists = true;
+    QString error;
+    for (const char *side : {"_restore", "_previous"}) {
+        QVERIFY(ServerDatabaseExists(CurrentServerLogin(), live + QLatin1String(side), &exists, &error));
+        QVERIFY2(!exists, side);
+    }
 }
 
 void TestDatabaseFiles::deleteMonthData()
