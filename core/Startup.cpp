@@ -7,6 +7,7 @@
 #include "core/QtTranslations.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/WavePlayer.h"
 #include "platform/IniFile.h"
 #include "platform/Ui.h"
 
@@ -84,6 +85,14 @@ bool AcquireSingleInstance(const QString &appPath)
 }
 
 void ReleaseSingleInstance() { InstanceLock().reset(); }
+
+void EndProgram()
+{
+    SetWavePlayer(nullptr);
+    CloseConnection();
+    gConnected = false;
+    ReleaseSingleInstance();
+}
 
 VersionState CheckDatabaseVersion(QString *versionNo)
 {

@@ -27,6 +27,18 @@ QString InstanceLockPath(const QString &appPath);
 bool AcquireSingleInstance(const QString &appPath);
 void ReleaseSingleInstance();
 
+// Lets go of what the program holds outside its windows (the sound player, the database
+// connection, the single-instance lock) while the application object still stands: held in
+// statics, they would end after it, and a sound player ending so breaks the exit.
+void EndProgram();
+// Runs EndProgram when it goes; made right after the application object, it goes before it.
+struct ProgramEnd {
+    ProgramEnd() = default;
+    ProgramEnd(const ProgramEnd &) = delete;
+    ProgramEnd &operator=(const ProgramEnd &) = delete;
+    ~ProgramEnd() { EndProgram(); }
+};
+
 // Reads rows 1 and 2 of table Version; the higher row decides.
 VersionState CheckDatabaseVersion(QString *versionNo = nullptr);
 

@@ -1,9 +1,14 @@
-// Wave playback: only wave files load, a new sound cuts the previous one off, and the program's
-// own player copes with a machine that has no sound device.
+// Wave playback: only wave files load, a new sound cuts the previous one off, the program's own
+// player copes with a machine that has no sound device, and a program that played a sound ends
+// cleanly.
 #include "TestApp.h"
 
+#include "ProgramWindows.h"
+#include "core/Globals.h"
+#include "core/Startup.h"
 #include "core/WavePlayer.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -23,7 +28,31 @@ private slots:
     void onlyWaveFilesLoad();
     void playAndStop();
     void noSoundDeviceIsNoError();
+    void playedSoundEndsCleanly();
 };
+
+namespace {
+const char *const kChildFolder = "VELMORA_SOUND_END_FOLDER";
+
+// The child of playedSoundEndsCleanly, in the program's own life: it takes the instance lock of
+// the folder and plays a sound with the program's player, then the program ends.
+void PlayAndEnd()
+{
+    const QString folder = qEnvironmentVariable(kChildFolder);
+    gAppPath = folder; // ends with "/"
+    if (!AcquireSingleInstance(folder))
+        return;
+    std::printf("locked %d\n", int(QFile::exists(InstanceLockPath(folder))));
+    std::fflush(stdout);
+    SetWavePlayer(nullptr);
+    LoadWaveFile(WaveFilePath(QStringLiteral("DingDong.wav")));
+    PlayWave();
+    // The sound gets going before the program ends.
+    QEventLoop playing;
+    QTimer::singleShot(300, &playing, &QEventLoop::quit);
+    playing.exec();
+}
+} // namespace
 
 void TestSound::shippedSoundsAreWaveFiles_data()
 {
@@ -93,5 +122,32 @@ void TestSound::noSoundDeviceIsNoError()
     StopWave();
 }
 
-QTEST_MAIN(TestSound)
+// The program's exit after a sound: its exit code is 0 and its lock file is gone.
+void TestSound::playedSoundEndsCleanly()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildFolder), app.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray said = child.readAllStandardError();
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("locked 1"));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit, said.constData());
+    QVERIFY2(child.exitCode() == 0, said.constData());
+    QVERIFY(!QFile::exists(InstanceLockPath(app.path())));
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet(kChildFolder))
+        return RunProgram(argc, argv, PlayAndEnd);
+    QApplication app(argc, argv);
+    TestSound test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sound.moc"
