@@ -430,9 +430,13 @@ void TestLiftPowerSet::grantByLift()
     connect(w->findChild<QProgressBar *>("ProcBar"), &QProgressBar::valueChanged, this, [&](int v) { bars << v; });
     bool stopShown = false;
     QTimer::singleShot(0, w.get(), [&] { stopShown = w->findChild<QPushButton *>("cmdStop")->isVisibleTo(w.get()); });
+    // A row of E2 stored since the list was read: the grant saves over it.
+    AddLiftRight("00000002", "M0006", kAll, 1);
     app.ui().clear();
     w->cmdAllFrom_Click();
     QVERIFY(app.ui().shown.empty());
+    QCOMPARE(DbLiftRights("M0006"), QStringList({"00000001:0700000000000080:7", "00000002:0700000000000080:7",
+                                                 "00000003:0700000000000080:7", "00000004:0700000000000080:7"}));
     QCOMPARE(bars, QList<int>({25, 50, 75, 100}));
     QVERIFY(stopShown);
     QVERIFY(!w->findChild<QPushButton *>("cmdStop")->isVisibleTo(w.get()));

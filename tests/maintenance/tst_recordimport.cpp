@@ -30,15 +30,19 @@ namespace {
 
 const QString kSerial = QStringLiteral("0200001");
 const QString kLiftSerial = QStringLiteral("0600001");
+const QString kSecondSerial = QStringLiteral("0200002");
 
-// A controller M0001 of serial 0200001 with readers 1 and 2 on doors M0001-1 and M0001-2, and
-// employee E1 holding card 00112345 (26-bit display form) and 0000077881 (34-bit).
+// A controller M0001 of serial 0200001 with readers 1 and 2 on doors M0001-1 and M0001-2, a
+// controller M0002 of serial 0200002 with reader 1 on door M0002-1, and employee E1 holding card
+// 00112345 (26-bit display form) and 0000077881 (34-bit).
 void AddSite()
 {
     QVERIFY(ExecuteBatch(QList<SqlStatement>{
         {QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn) values('M0001',?)"), {kSerial}},
         {QStringLiteral("insert into MJ_ReadInfo(cMacId,cReadId,cDoorId) values('M0001',1,'M0001-1')"), {}},
         {QStringLiteral("insert into MJ_ReadInfo(cMacId,cReadId,cDoorId) values('M0001',2,'M0001-2')"), {}},
+        {QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn) values('M0002',?)"), {kSecondSerial}},
+        {QStringLiteral("insert into MJ_ReadInfo(cMacId,cReadId,cDoorId) values('M0002',1,'M0002-1')"), {}},
         {QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values('E1','One','00112345')"), {}},
         {QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values('E2','Two','0000077881')"), {}}}));
 }
@@ -188,6 +192,12 @@ void TestRecordImport::linesBecomeRecords_data()
         {"unregistered controller", "0", true, {Line("00112345", "81", t, "0299999")}, "MJ_MacRecord", {}, {1, 0, 0, 0, 1}},
         {"the same line twice", "0", true, {Line("00112345", "81", t), Line("00112345", "81", t)}, "MJ_MacRecord",
          {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 2, 1, 1, 0}},
+        {"lines of two controllers mixed", "0", true,
+         {Line("00112345", "81", t), Line("00112345", "81", t.addSecs(60), kSecondSerial), Line("00112345", "82", t.addSecs(120))},
+         "MJ_MacRecord",
+         {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1", "00013039|2024-01-31 08:31:05|M0002-1|1|" + passed + "|1|E1",
+          "00013039|2024-01-31 08:32:05|M0001-2|2|" + passed + "|1|E1"},
+         {3, 3, 3, 0, 0}},
     };
     for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
         for (const Case &c : cases)
