@@ -127,6 +127,14 @@ const QList<Case> &Cases()
              Leave("2024-03-06 08:00", "2024-03-06 17:00", 8);
          },
          Wed, Wed, {"2024-03-06.fregtype3=1.00", "2024-03-06.fabsent=0.0", "month.fregtype3=1.00"}},
+        {"leave of the 19th type lands in the last stored column",
+         [] {
+             SetFixed(Fixed());
+             AddLeaveTypes(19);
+             Leave("2024-03-06 08:00", "2024-03-06 17:00", LeaveTypeId(19));
+         },
+         Wed, Wed, {"2024-03-06.fregtype19=1.00", "2024-03-06.fregtype18=0.00", "2024-03-06.fabsent=0.0", "month.fregtype19=1.00",
+                    "month.fabsent=0.00"}},
         {"leave of a type beyond the 19th counts nowhere",
          [] {
              SetFixed(Fixed());
