@@ -362,6 +362,41 @@ void CloseConnection()
 
 bool ReopenConnection() { return OpenConnection(); }
 
+namespace {
+// Whether the shared connection still reaches its database. A server connection is asked
+// without a round trip: what the server sent while it stood idle (the notice that it ends the
+// connection, then the end of it) is read, and libpq marks the connection bad.
+bool ConnectionAlive()
+{
+    QSqlDatabase db = SharedDb();
+    if (!db.isOpen())
+        return false;
+    PGconn *server = ServerConnectionHandle(db.driver());
+    if (!server)
+        return CurrentEngine() == DbEngine::SQLite;
+    if (PQstatus(server) != CONNECTION_OK)
+        return false;
+    // Inside a transaction the connection is in use: its statement's own failure tells.
+    if (PQtransactionStatus(server) == PQTRANS_IDLE && !PQconsumeInput(server))
+        return false;
+    return PQstatus(server) == CONNECTION_OK;
+}
+} // namespace
+
+bool EnsureConnection(QString *reason)
+{
+    if (ConnectionAlive())
+        return true;
+    if (OpenConnection())
+        return true;
+    if (reason) {
+        *reason = LastConnectionError();
+        if (reason->isEmpty())
+            *reason = gConnectionString;
+    }
+    return false;
+}
+
 bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode)
 {
     const QString name = QStringLiteral("velmora-master-test");

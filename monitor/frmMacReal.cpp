@@ -15,6 +15,7 @@
 #include "platform/SplitPanel.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
+#include "shell/ConnectionCheck.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
 #include "shell/NamedAction.h"
@@ -407,6 +408,8 @@ void frmMacReal::Start(bool storing)
     m_readAhead.clear();
     m_stored.clear();
     m_decodeFailShown = false;
+    m_unreachableShown = false;
+    m_unreachableUntil = 0;
     m_toShow.clear();
     m_pendingSound = 0;
     m_doorNames.clear();
@@ -562,6 +565,8 @@ bool frmMacReal::PollPass(bool storing)
     if (m_toShow.isEmpty())
         m_sinceYield.start();
     m_passRead = false;
+    if (!ConnectionReached())
+        return true;
     for (int i = 0; i < ListView->count(); ++i) {
         if (!YieldIfDue())
             return false;
@@ -586,6 +591,12 @@ bool frmMacReal::PollPass(bool storing)
             return false;
         if (positioning && index != 0)
             m_recIndex.insert(door.doorId, index);
+        if (reply.repositioned) {
+            // The controller was emptied or reset: its slots hold other records now.
+            m_recIndex.insert(door.doorId, index);
+            m_readAhead.remove(door.doorId);
+            m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
+        }
         // A controller that does not answer at all is asked again a few seconds later, not at
         // every pass: each time it would hold every other door up for all its waits.
         if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
@@ -613,6 +624,28 @@ bool frmMacReal::PollPass(bool storing)
             return false;
     }
     return true;
+}
+
+bool frmMacReal::ConnectionReached()
+{
+    // Reopened before the pass when lost; while it will not open, no record is read (each stays
+    // on its controller), one line says why, and it is tried again a few seconds later.
+    if (m_unreachableUntil > m_runClock.elapsed())
+        return false;
+    QString reason;
+    if (EnsureConnection(&reason)) {
+        if (m_unreachableShown) {
+            m_unreachableShown = false;
+            SetStatusPanelText(2, QString());
+        }
+        return true;
+    }
+    m_unreachableUntil = m_runClock.elapsed() + kSilentRetryMs;
+    if (!m_unreachableShown) {
+        m_unreachableShown = true;
+        SetStatusPanelText(2, UnreachableText(reason));
+    }
+    return false;
 }
 
 ControllerAddress frmMacReal::AddressOfDoor(const QString &doorId)

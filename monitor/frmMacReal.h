@@ -101,6 +101,7 @@ private:
     void RunPass(bool storing);
     // One pass over the chosen doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
+    bool ConnectionReached();  // the shared connection, opened again when lost
     // The door's controller as the register holds it, read again once a second.
     ControllerAddress AddressOfDoor(const QString &doorId);
     // Shows the records read and stored since the last time, and the door states with them.
@@ -153,6 +154,8 @@ private:
     bool isSortByMac = false;
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;
+    bool m_unreachableShown = false;  // the database could not be reached: said once
+    qint64 m_unreachableUntil = 0;    // on m_runClock: no new try before
     bool m_tickWhileBusy = false;
     bool m_passRead = false;  // the last pass read a record: more may be waiting
     // Read since the last showing (by this pass or the ones before), not shown yet: a record ("" when

@@ -4,7 +4,11 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Cards, times and serials: only the owner reads them, as only the owner reads the database.
@@ -33,11 +37,30 @@ bool DayRecordAppender::Append(const QStringList &recordTexts, const QString &ma
 
 bool DayRecordAppender::Append(const QList<QPair<QStringList, QString>> &batches, QString *error)
 {
+    QByteArray lines;
+    for (const auto &batch : batches) {
+        const QByteArray serial = batch.second.toLatin1() + "\r\n";
+        for (const QString &text : batch.first)
+            lines += text.toLatin1() + serial;
+    }
+    return write(lines, error);
+}
+
+bool DayRecordAppender::AppendNote(const QString &note, QString *error)
+{
+    return write(QByteArray(kNoteMark) + note.toUtf8() + "\r\n", error);
+}
+
+bool DayRecordAppender::write(const QByteArray &lines, QString *error)
+{
     if (!heldFileStands()) {
         m_file.close();
         m_file.setFileName(DayRecordFilePath());
-        // The folder is made the first time it is missing only.
-        const auto open = [this] { return m_file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnly); };
+        // The folder is made the first time it is missing only. Unbuffered: a failed write leaves
+        // nothing behind in a buffer that a later flush or close would still put in the file.
+        const auto open = [this] {
+            return m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, kOwnerOnly);
+        };
         if (!(open() || (QDir().mkpath(gAppPath + QStringLiteral("Data")) && open())) || !m_file.setPermissions(kOwnerOnly)) {
             if (error)
                 *error = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
@@ -45,17 +68,16 @@ bool DayRecordAppender::Append(const QList<QPair<QStringList, QString>> &batches
             return false;
         }
     }
-    QByteArray lines;
-    for (const auto &batch : batches) {
-        const QByteArray serial = batch.second.toLatin1() + "\r\n";
-        for (const QString &text : batch.first)
-            lines += text.toLatin1() + serial;
-    }
+    const off_t before = ::lseek(m_file.handle(), 0, SEEK_END);
     // One write and a flush to the disk's cache: the lines stand before any row is stored.
-    const bool ok = m_file.write(lines) == lines.size() && m_file.flush();
+    const bool ok = before >= 0 && m_file.write(lines) == lines.size() && m_file.flush();
     if (!ok) {
         if (error)
             *error = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
+        // A line cut short by a full disk would have the next line glued to it: the file goes
+        // back to what it held before this write.
+        if (before >= 0 && ::ftruncate(m_file.handle(), before) != 0 && error)
+            *error += QStringLiteral(" (") + QString::fromLocal8Bit(strerror(errno)) + QLatin1Char(')');
         m_file.close();  // opened afresh for the next batch
     }
     return ok;

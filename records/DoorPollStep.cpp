@@ -30,16 +30,22 @@ int DoorPollStep::StartIndex(int count, Positioning rule)
     return count + 1;
 }
 
+int DoorPollStep::RecordCount(const ControllerAddress &address)
+{
+    const ExchangeResult count = m_link.SendControllerCommand(address, QStringLiteral("18"), true);
+    if (ClassifyExchange(count.errCode, count.reply, true) != ExchangeOutcome::Ok)
+        return -1;
+    bool ok = false;
+    const int records = m_link.Device().MJGetCountRecordsFromRunInfo(count.reply).toInt(&ok);
+    return ok && records >= 0 ? records : -1;
+}
+
 DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &index, Positioning rule)
 {
     Reply out;
     if (index == 0) {
-        const ExchangeResult count = m_link.SendControllerCommand(address, QStringLiteral("18"), true);
-        if (ClassifyExchange(count.errCode, count.reply, true) != ExchangeOutcome::Ok)
-            return out;
-        bool ok = false;
-        const int records = m_link.Device().MJGetCountRecordsFromRunInfo(count.reply).toInt(&ok);
-        if (!ok || records < 0)
+        const int records = RecordCount(address);
+        if (records < 0)
             return out;
         index = StartIndex(records, rule);
     }
@@ -50,5 +56,21 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     out.answered = true;
     out.record = m_link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
     out.states = m_link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
+    const QString slot = address.macId + QLatin1Char('/') + QString::number(index);
+    if (!out.record.isEmpty() || index <= 1) {
+        m_idleReads.remove(slot);
+        return out;
+    }
+    // A controller emptied since (by a collection elsewhere) or whose record memory was reset
+    // keeps its new records from slot 1 on, and this slot stays empty for ever: every few empty
+    // reads the count tells, and a count below the records read puts the door at the first.
+    if (++m_idleReads[slot] < kIdleReadsPerCount)
+        return out;
+    m_idleReads.remove(slot);
+    const int records = RecordCount(address);
+    if (records >= 0 && records < index - 1) {
+        index = 1;
+        out.repositioned = true;
+    }
     return out;
 }

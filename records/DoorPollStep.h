@@ -11,6 +11,7 @@
 
 #include "controllers/ControllerExchange.h"
 
+#include <QHash>
 #include <QString>
 
 // A record text a live poll read, taken apart by the character positions of the card protocol
@@ -41,10 +42,17 @@ public:
         bool answered = false;  // both exchanges answered (ErrCode 0 and a reply)
         QString record;         // the record text, "" when the index holds none yet
         QString states;         // the four door-state bits, door 4 first
+        bool repositioned = false;  // index put back to 1: the controller holds fewer records than were read
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
+    // A slot found empty this many times in a row has the count asked: a count below index - 1
+    // means the controller was emptied or reset since, and index becomes 1.
+    static constexpr int kIdleReadsPerCount = 4;
     Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
 
 private:
+    int RecordCount(const ControllerAddress &address);  // -1 when not answered
+
     ControllerExchange &m_link;
+    QHash<QString, int> m_idleReads;  // "controller/slot" -> empty reads of it in a row
 };

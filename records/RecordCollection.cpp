@@ -1,6 +1,7 @@
 #include "records/RecordCollection.h"
 
 #include "core/Globals.h"
+#include "core/LangText.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
 
@@ -27,6 +28,7 @@ void RecordCollection::Begin(const ControllerAddress &address)
     m_safeBatches.clear();
     m_failedBatches.clear();
     m_counts = DecodeCounts();
+    m_emptied = 0;
     m_decoder.SetController(address.macId);
     if (address.connType == QLatin1String("NET") && !address.handedOver) {
         // One lookup per controller; every exchange of this controller uses that address.
@@ -97,7 +99,17 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         const CountStep fresh = Count();
         if (fresh.outcome != ExchangeOutcome::Ok)
             return ClearOutcome::Kept;
-        const int covered = Covered();
+        int covered = Covered();
+        if (fresh.records < covered) {
+            // Fewer records than this collection has read: the controller was emptied since (by
+            // another workstation, or a reset), and what it holds now was never read. No "21":
+            // it is read again from its first record.
+            ++m_emptied;
+            m_decoder.Note(m_address.serial + QLatin1Char(' ')
+                           + LangText(QStringLiteral("frmMacData"), QStringLiteral("EmptiedByOther")));
+            m_safeBatches.clear();
+            covered = 0;
+        }
         if (covered >= fresh.records) {
             if (!goOn())
                 return ClearOutcome::Kept;

@@ -67,7 +67,12 @@ public:
     };
     // Sends a fresh "18"; when the records read reach it, "21". A count that grew has its new
     // batches read first (a few rounds at most). `goOn` is asked before every exchange.
+    // A fresh count below the records read means the controller was emptied since by someone
+    // else: no "21" then, a note in the day's record file (the serial and the window's
+    // EmptiedByOther text), and the controller is read again from its first record in the same run.
     ClearOutcome ClearWhenSafe(const std::function<bool()> &goOn);
+    // How often ClearWhenSafe found the controller emptied by someone else since Begin.
+    int Emptied() const { return m_emptied; }
 
     ControllerExchange &Link() { return m_link; }
 
@@ -80,4 +85,5 @@ private:
     QMap<int, int> m_safeBatches;  // batch index -> slots read in it, holes included
     QSet<int> m_failedBatches;     // batches whose last read was not safe
     DecodeCounts m_counts;
+    int m_emptied = 0;
 };

@@ -24,6 +24,9 @@ struct Layout {
 constexpr Layout kNarrow{8, 20};
 constexpr Layout kWide{10, 22};
 
+// Records whose line is written while their rows wait to be stored, most kept.
+constexpr int kLinedUnstoredMost = 100000;
+
 // Days on which the local clock keeps one offset, by Julian day; the others go the long way below.
 using SteadyDays = QHash<qint64, bool>;
 
@@ -220,21 +223,42 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
     // The elements from the first to the one before the last; empty slots make no line.
     QList<QStringList> textsOf;
     QList<QPair<QStringList, QString>> lines;
+    QStringList keys;  // of the records this batch reads, for the lines written but not yet stored
     for (const ControllerRecords &batch : batches) {
-        QStringList texts;
-        for (int i = 0; i + 1 < batch.records.size(); ++i)
-            if (batch.records.at(i) != emptySlot)
-                texts << batch.records.at(i);
+        QStringList texts, toLine;
+        for (int i = 0; i + 1 < batch.records.size(); ++i) {
+            const QString &text = batch.records.at(i);
+            if (text == emptySlot)
+                continue;
+            texts << text;
+            // A record read again because its rows were refused has its line already.
+            const QString key = batch.macSn + QLatin1Char('/') + text;
+            keys << key;
+            if (!m_linedUnstored.contains(key))
+                toLine << text;
+        }
         result.counts.read += texts.size();
-        lines.append({texts, batch.macSn});
+        lines.append({toLine, batch.macSn});
         textsOf << texts;
     }
     // Every record's line stands in the day's file before anything is tested or stored.
     QString fileError;
-    if (m_variant != Variant::Import && !m_dayFile.Append(lines, &fileError)) {
-        result.lined = false;
-        result.error = fileError;
+    if (m_variant != Variant::Import) {
+        if (m_dayFile.Append(lines, &fileError)) {
+            if (m_linedUnstored.size() > kLinedUnstoredMost)
+                m_linedUnstored.clear();  // a bound, not a rule: at worst a line is written twice
+            for (const QString &key : keys)
+                m_linedUnstored.insert(key);
+        } else {
+            result.lined = false;
+            result.error = fileError;
+        }
     }
+    // Once the rows are committed the records are done with: read again later, they are a new read.
+    const auto stored = [this, &keys] {
+        for (const QString &key : keys)
+            m_linedUnstored.remove(key);
+    };
 
     QStringList cards;
     QSet<QString> listed;
@@ -408,6 +432,7 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
         result.error = queryFailed ? QStringLiteral("A lift record could not be looked up.") : writer.Error();
         return result;
     }
+    stored();
     result.counts.fresh = fresh;
     result.counts.already = already;
     return result;

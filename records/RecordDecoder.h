@@ -8,7 +8,8 @@
 //     const DecodeResult r = decoder.Decode(texts, macSn); // texts as split at blanks
 //     if (!r.Complete()) ...                              // the batch is not safely stored
 //
-// Each call writes the day-file lines first (flushed), then stores the batch's rows in one
+// Each call writes the day-file lines first (flushed; a record whose rows a call before refused
+// has its line already and gets none again), then stores the batch's rows in one
 // transaction; every record read ends as new, already stored, or set aside by a rule (time not a
 // date, status not digits where digits are needed, a pass digit other than 8 or 0, a reader
 // without a door, a lift status other than 134 or 6).
@@ -17,6 +18,7 @@
 #include "records/DayRecordFile.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,9 @@ public:
     // stored, or none. Their readers are read afresh, in one lookup.
     DecodeResult DecodeAll(const QList<ControllerRecords> &batches);
 
+    // A note line in the day's record file, beside the records' lines; false when not written.
+    bool Note(const QString &text) { return m_dayFile.AppendNote(text); }
+
     // The alarm text of an unregistered card: "InValidCardBJ" + "[" + card + "]", the card in its
     // decimal form when gCardShowType is 2, else as the record holds it.
     static QString UnregisteredCardText(const QString &cardField, const QString &decimal);
@@ -89,4 +94,7 @@ private:
     QHash<QString, QHash<int, QString>> m_readerDoors;
     QHash<QString, QString> m_employees; // card (display form) -> employee number, per call
     DayRecordAppender m_dayFile;
+    // Serial and text of the records whose day-file line is written and whose rows are not yet
+    // committed: a retry of them writes no second line.
+    QSet<QString> m_linedUnstored;
 };

@@ -1,6 +1,7 @@
 #include "records/frmInstantAutomatismServe.h"
 
 #include "core/Database.h"
+#include "shell/ConnectionCheck.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -289,8 +290,11 @@ void frmInstantAutomatismServe::Timer2_Timer()
         m_ranOn.insert(key, now.date());
         const QString type = item->text(2);
         AddLine(Text(QStringLiteral("StartWork")) + QLatin1Char('[') + type + QLatin1Char(']'));
+        QString reason;
         try {
-            if (type.startsWith(QLatin1Char('1')))
+            if (!EnsureConnection(&reason))
+                AddLine(UnreachableText(reason));
+            else if (type.startsWith(QLatin1Char('1')))
                 m_tasks.AutoGetData([this] { return TickedMacIds(); });
             else if (type.startsWith(QLatin1Char('2')))
                 m_tasks.UpPower();

@@ -7,6 +7,7 @@
 #include "core/RuntimeError.h"
 #include "devicelib/Yield.h"
 #include "platform/Ui.h"
+#include "shell/ConnectionCheck.h"
 #include "shell/DeviceResultLines.h"
 
 #include <QCloseEvent>
@@ -70,6 +71,10 @@ frmMacData::frmMacData(QWidget *parent) : ListWindow(QStringLiteral("frmMacData"
 
 void frmMacData::LoadData()
 {
+    if (!ConnectionReadyOrSay(this)) {
+        Grid()->ClearRows();
+        return;
+    }
     try {
         Recordset rs = ExecuteSql(gListSql, QVariantList(), true);
         Grid()->ClearRows();
@@ -150,7 +155,6 @@ int frmMacData::CountRecords()
     }
     if (step.outcome == ExchangeOutcome::NoAnswer)
         return 0;
-    lblCount->setText(QString::number(step.records));
     CoolGrid1->SetTextMatrix(last, 4, step.records != 0
                                           ? Text(QStringLiteral("StartMacData")) + QLatin1Char('[')
                                                 + QString::number(step.records) + QLatin1Char(']')
@@ -178,6 +182,14 @@ void frmMacData::StopPath()
     StopRead();
 }
 
+void frmMacData::ShowCounts()
+{
+    // The run's records so far, every controller's: stored (new or already there) and read.
+    const DecodeCounts &n = m_collection.Counts();
+    lblCount->setText(QString::number(m_runCounts.fresh + m_runCounts.already + n.fresh + n.already));
+    lblIndex->setText(QString::number(m_runCounts.read + n.read));
+}
+
 bool frmMacData::ReadController(int count)
 {
     const int last = RecordCollection::LastBatchIndex(count);
@@ -197,19 +209,28 @@ bool frmMacData::ReadController(int count)
         }
         if (step.outcome == ExchangeOutcome::Ok && !step.decoded.Complete())
             AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("StoreErr")) + step.decoded.error);
-        lblIndex->setText(QString::number(qMin((j + 1) * RecordCollection::RecordsPerBatch, count)));
+        ShowCounts();
         ProcBar->setValue(last == 0 ? 100 : qMin(100, (j + 1) * 100 / last));
         QCoreApplication::processEvents();
     }
-    const DecodeCounts &n = m_collection.Counts();
-    AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
-                                                 + QString::number(count) + QLatin1Char(']')
-                                                 + Text(QStringLiteral("ReadCounts"))
-                                                       .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
-    ProcBar->setValue(0);
+    const auto finishLine = [this, count] {
+        const DecodeCounts &n = m_collection.Counts();
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
+                                                     + QString::number(count) + QLatin1Char(']')
+                                                     + Text(QStringLiteral("ReadCounts"))
+                                                           .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
+    };
+    finishLine();
     if (!chkDel->isChecked())
         return true;
-    switch (m_collection.ClearWhenSafe([this] { return m_stopFlag == 0; })) {
+    const RecordCollection::ClearOutcome cleared = m_collection.ClearWhenSafe([this] { return m_stopFlag == 0; });
+    if (m_collection.Emptied() > 0) {
+        // What was read again after the emptying: the counts say it, the line says why.
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("EmptiedByOther")));
+        finishLine();
+    }
+    ShowCounts();
+    switch (cleared) {
     case RecordCollection::ClearOutcome::Cleared:
         AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataOK")));
         break;
@@ -230,8 +251,15 @@ void frmMacData::cmdStart_Click()
     // starts inside it.
     if (Grid()->Rows() <= 1 || m_reading)
         return;
+    // Nothing is read, and so nothing deleted, while the records could not be stored.
+    if (!ConnectionReadyOrSay(this))
+        return;
     const QScopedValueRollback<bool> reading(m_reading, true);
     m_stopFlag = 0;
+    m_runCounts = DecodeCounts();
+    m_collection.Begin(ControllerAddress());
+    ProcBar->setValue(0);
+    ShowCounts();
     Command(QStringLiteral("cmdStop"))->setVisible(true);
     Command(QStringLiteral("cmdStart"))->setVisible(false);
     bool ticked = false;
@@ -242,6 +270,7 @@ void frmMacData::cmdStart_Click()
             ticked = true;
             const ControllerAddress address = AddressOfRow(row);
             m_currentId = address.macId;
+            m_runCounts += m_collection.Counts();
             m_collection.Begin(address);
             const int count = CountRecords();
             if (count == 0)

@@ -36,12 +36,14 @@ private:
     void StopPath();
     ControllerAddress AddressOfRow(int row) const;
     bool ReadController(int count);  // false when the run stops
+    void ShowCounts();
 
     ControllerExchange m_link;
     RecordCollection m_collection{m_link};
     int m_stopFlag = 1;      // 1 idle or a stop asked, 0 while a read may go on
     bool m_reading = false;  // a read runs, until it has returned, a stop asked or not
     QString m_currentId;
+    DecodeCounts m_runCounts;  // of the run's controllers before the one in hand
 
     CoolGrid *CoolGrid1;
     QFrame *Frame2;

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
+#include "shell/ConnectionCheck.h"
 #include "shell/ListQuery.h"
 #include "shell/NamedAction.h"
 #include "shell/StatusPanels.h"
@@ -127,6 +128,11 @@ void ListWindow::LoadQuery(const QString &sql, const QVariantList &params)
     m_data = Recordset();
     m_dataRead = false;
     bool loading = false;
+    if (!ConnectionReadyOrSay(this)) {
+        m_grid->ClearRows();
+        m_dataRead = true;
+        return;
+    }
     if (!FillGrid(m_grid, sql, params, &loading)) {
         m_dataRead = true;
         return;

@@ -62,6 +62,8 @@ private slots:
     void twoDoorsOneControllerStoredAndShownOnce();
     void failedStoreShowsNothingAndReadsAgain_data() { TestApp::AddEngineRows(); }
     void failedStoreShowsNothingAndReadsAgain();
+    void emptiedControllerReadFromTheFirst_data();
+    void emptiedControllerReadFromTheFirst();
     void doorStatesByType_data();
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
@@ -314,6 +316,7 @@ void TestMonitor::failedStoreShowsNothingAndReadsAgain()
         ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values") + QLatin1String(row));
     Open();
     SelectDoors(List(), {"M0012-1", "M0013-1"});
+    const int linesBefore = DayFileLines();
     bool restored = false;
     int shownWhileFailing = -1;
     QVERIFY(PollUntil(
@@ -338,6 +341,45 @@ void TestMonitor::failedStoreShowsNothingAndReadsAgain()
     QCOMPARE(shownWhileFailing, 0);
     QCOMPARE(Grid(0)->Rows(), 7);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 6);
+    // Read again at every pass while refused, each record has its one line in the day's file.
+    QCOMPARE(DayFileLines() - linesBefore, 6);
+}
+
+void TestMonitor::emptiedControllerReadFromTheFirst_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("reset");  // the record memory reset, else emptied by another workstation
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("emptied by another workstation") + name)) << engine << false;
+        QTest::newRow(qPrintable(QStringLiteral("record memory reset") + name)) << engine << true;
+    }
+}
+
+void TestMonitor::emptiedControllerReadFromTheFirst()
+{
+    // The door reads at slot 6 (5 records held); the controller is emptied and two records
+    // arrive at slots 1 and 2: the monitor reads, shows and stores both.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, reset);
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    for (int i = 0; i < 5; ++i)
+        ctl->swipe(100 * 65536 + 50 + i, 1);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    QVERIFY(PollUntil(
+        true, [&] { return CountRows("select count(*) from MJ_MacRecord") + CountRows("select count(*) from MJ_MacJBRecord") == 2; },
+        [&] {
+            reset ? ctl->resetRecordMemory() : ctl->emptyByOtherClient();
+            ctl->swipe(100 * 65536 + 1, 1);
+            ctl->swipe(100 * 65536 + 2, 1);
+        }));
+    QCOMPARE(Grid(0)->Rows(), 3);
+    QCOMPARE(DataOf(*m_sim, "20").first().left(6), QStringLiteral("000006"));
+    const QStringList reads = DataOf(*m_sim, "20");
+    QVERIFY(std::any_of(reads.begin(), reads.end(), [](const QString &d) { return d.startsWith(QLatin1String("000001")); }));
 }
 
 void TestMonitor::doorStatesByType_data()

@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <csignal>
@@ -92,6 +94,39 @@ int RunCollectionChild(const QStringList &args)
     return 0;
 }
 
+// The test program started as one of two collecting workstations: "--collect-rounds <folder>
+// <engine> <server database> <local address> <rounds>" collects controller M0001 with deletion,
+// round after round, as the collection window does, from a local address of its own (each
+// workstation's replies come back to it only).
+const QString kRoundsSwitch = QStringLiteral("--collect-rounds");
+
+int RunRoundsChild(const QStringList &args)
+{
+    Ui::ScopedScript script;
+    QString error;
+    if (!TestApp::Attach(args.value(2), TestApp::Engine(args.value(3).toInt()), args.value(4), &error)) {
+        qWarning("collecting child: %s", qPrintable(error));
+        return 2;
+    }
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    gCardShowType = 1;
+    ControllerExchange link;
+    link.Device().setLocalAddress(args.value(5));
+    link.Device().setUdpPause(0);
+    RecordCollection collection(link);
+    for (int round = 0; round < args.value(6).toInt(); ++round) {
+        collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
+        const RecordCollection::CountStep count = collection.Count();
+        if (count.outcome != ExchangeOutcome::Ok)
+            continue;
+        for (int j = 0; j <= RecordCollection::LastBatchIndex(count.records); ++j)
+            collection.ReadBatch(j);
+        collection.ClearWhenSafe([] { return true; });
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestRecordCollection : public QObject {
@@ -114,6 +149,11 @@ private slots:
     void silentBatchCostsLaterBatchesNothing();
     void holeInMemoryIsReadPast_data();
     void holeInMemoryIsReadPast();
+    void emptiedControllerIsReadAgain_data();
+    void emptiedControllerIsReadAgain();
+    void twoWorkstationsKeepEveryRecord_data() { TestApp::AddEngineRows(); }
+    void twoWorkstationsKeepEveryRecord();
+    void lostConnectionIsOpenedAgain();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
@@ -480,6 +520,175 @@ void TestRecordCollection::holeInMemoryIsReadPast()
     QVERIFY(c->records.isEmpty());
 }
 
+void TestRecordCollection::emptiedControllerIsReadAgain_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("reset");      // the record memory reset, else another client's "21"
+    QTest::addColumn<int>("afterBatch");  // "2F" answered before it happens
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
+            << engine << false << 4;
+        // Batches 2 and 3 then come back empty where the first count said records were.
+        QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name)) << engine << true << 2;
+    }
+}
+
+void TestRecordCollection::emptiedControllerIsReadAgain()
+{
+    // 130 records read; the controller is emptied and 5 records arrive before the fresh count:
+    // those 5 are read (from the first record on) and stored before any "21".
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, reset);
+    QFETCH(int, afterBatch);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    const QList<SimRecord> arrivals = MakeRecords(5, 130);
+    if (reset) {
+        QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+            if (e.baseCode == QLatin1String("2F") && c->batchesAnswered == afterBatch && c->memoryResets == 0) {
+                c->resetRecordMemory();
+                c->records += arrivals;
+            }
+        });
+    } else {
+        c->emptiedAfterBatches = afterBatch;
+        c->arrivals = arrivals;
+        c->arrivalsAfterBatches = afterBatch;
+    }
+    frmMacData window;
+    Collect(window, true);
+    QCOMPARE(RecordRows(), 135);
+    QVERIFY(c->records.isEmpty());
+    QCOMPARE(c->clears, 1);
+    QCOMPARE(reset ? c->memoryResets : c->emptiedByOthers, 1);
+    const QString sent = SentFrames(rig->sim);
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0003 18 2F0000 18 21")), qPrintable(sent));
+
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    QVERIFY2(lines.contains(Lang("frmMacData", "EmptiedByOther")), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("135"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QStringLiteral("135"));
+
+    // The day's file: each record's line once, and the note of the emptying.
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    const QList<QByteArray> dayLines = day.readAll().split('\n');
+    const QByteArray note = QByteArray(kNoteMark) + c->serial().toLatin1() + ' ' + Lang("frmMacData", "EmptiedByOther").toUtf8() + '\r';
+    QCOMPARE(dayLines.count(note), 1);
+    QCOMPARE(dayLines.size(), 135 + 1 + 1);  // and the empty piece after the last line end
+}
+
+void TestRecordCollection::twoWorkstationsKeepEveryRecord()
+{
+    // Two workstations collect from one controller with deletion, three rounds each, while
+    // records arrive between their reads; each empties the controller under the other's feet.
+    // Every record ends stored. (A record arriving between a workstation's last count and its
+    // "21" is gone on any controller: none arrives there.)
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    int arrived = 0;
+    QHash<QString, bool> counted;  // workstation -> its last request was "18"
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        counted[e.from] = e.baseCode == QLatin1String("18");
+        if (e.baseCode != QLatin1String("2F") || arrived >= 90 || counted.values().contains(true))
+            return;
+        c->records += MakeRecords(1, 130 + arrived++);
+    });
+    QProcess workstations[2];
+    const char *locals[] = {"127.0.0.10", "127.0.0.11"};
+    for (int w = 0; w < 2; ++w) {
+        workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
+        workstations[w].start(QCoreApplication::applicationFilePath(),
+                              {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
+                               QString::fromLatin1(locals[w]), QStringLiteral("3")});
+    }
+    for (QProcess &w : workstations)
+        QVERIFY(w.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(workstations[0].state() == QProcess::NotRunning && workstations[1].state() == QProcess::NotRunning,
+                             120000);
+    for (QProcess &w : workstations) {
+        QCOMPARE(w.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(w.exitCode(), 0);
+    }
+    QSet<QString> askers;
+    for (const FrameLogEntry &e : rig->sim.log())
+        askers.insert(e.from);
+    QCOMPARE(askers.size(), 2);
+    QVERIFY2(c->clears >= 2, qPrintable(QString::number(c->clears)));
+    QVERIFY2(arrived > 0, "no record arrived between the reads");
+    const int given = 130 + arrived;
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    // What the last rounds left on the controller is read now; nothing may be missing.
+    CleanCollectionStoresEveryRecord(*rig, given);
+}
+
+void TestRecordCollection::lostConnectionIsOpenedAgain()
+{
+    // The server ends the shared connection (as at a restart): the list and the collection open
+    // it again first. While it cannot be opened, one message gives the server's reason, and no
+    // controller is asked anything (nothing read, nothing deleted).
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, kUdp, 10);
+    QVERIFY(rig);
+    const QString admin = QStringLiteral("velmora-test-admin");
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(SharedDb(), admin);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    }
+    const auto onAdmin = [&](const QString &sql) {
+        QSqlDatabase db = QSqlDatabase::database(admin, false);
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(": ") + sql));
+    };
+    const QString name = app.serverDatabase();
+    const QString endConnections = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1'").arg(name);
+    frmMacData window;
+    QCOMPARE(window.Grid()->Rows(), 2);
+
+    onAdmin(endConnections);
+    QTest::qWait(50);
+    window.LoadData();
+    QCOMPARE(window.Grid()->Rows(), 2);
+    onAdmin(endConnections);
+    QTest::qWait(50);
+    Collect(window, true);
+    QCOMPARE(app.ui().shown.size(), size_t(0));
+    QCOMPARE(RecordRows(), 10);
+    QCOMPARE(rig->controller->clears, 1);
+
+    rig->controller->records = MakeRecords(5, 10);
+    rig->sim.clearLog();
+    onAdmin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name));
+    onAdmin(endConnections);
+    QTest::qWait(50);
+    Collect(window, true);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString said = app.ui().shown.at(0).text;
+    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(QStringLiteral("not currently accepting connections")),
+             qPrintable(said));
+    QVERIFY(rig->sim.log().isEmpty());
+    QCOMPARE(rig->controller->records.size(), 5);
+
+    onAdmin(QStringLiteral("alter database \"%1\" allow_connections true").arg(name));
+    Collect(window, true);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(RecordRows(), 15);
+    QVERIFY(rig->controller->records.isEmpty());
+    QSqlDatabase::removeDatabase(admin);
+}
+
 void TestRecordCollection::batchesByCount_data()
 {
     QTest::addColumn<int>("count");
@@ -519,10 +728,12 @@ void TestRecordCollection::batchesByCount()
     QCOMPARE(sent, batches);
     seen << lblIndex->text();
     QCOMPARE(seen, indexes);
-    QCOMPARE(lblCount->text(), QString::number(count));
     if (count == 120)
         QCOMPARE(bars, (QStringList{"33", "66", "100"}));
-    QCOMPARE(bar->value(), 0);
+    // The end says what happened: every record stored and read, the bar full.
+    QCOMPARE(bar->value(), 100);
+    QCOMPARE(lblCount->text(), QString::number(count));
+    QCOMPARE(lblIndex->text(), QString::number(count));
     QCOMPARE(RecordRows(), count);
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     const QString finish = results->TextMatrix(results->Rows() - 1, 4);
@@ -693,6 +904,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (app.arguments().value(1) == kChildSwitch)
         return RunCollectionChild(app.arguments());
+    if (app.arguments().value(1) == kRoundsSwitch)
+        return RunRoundsChild(app.arguments());
     QTEST_SET_MAIN_SOURCE_PATH
     TestRecordCollection test;
     return QTest::qExec(&test, argc, argv);

@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class TestRecordDecoder : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +23,9 @@ private slots:
     void timedServiceRewritesLiftRows();
     void severalControllersInOneTransaction_data() { TestApp::AddEngineRows(); }
     void severalControllersInOneTransaction();
+    void failedWriteLeavesNoCutLine();
+    void refusedRecordLinedOnce_data() { TestApp::AddEngineRows(); }
+    void refusedRecordLinedOnce();
 
 private:
     static void Register();
@@ -258,6 +264,68 @@ void TestRecordDecoder::severalControllersInOneTransaction()
                                                    {QStringLiteral("M0003"), QStringLiteral("0200044"), {"000000018C" + later, QString()}}});
     QVERIFY(!failed.Complete());
     QCOMPARE(TableRows(QStringLiteral("MJ_MacRecord")).size(), 2);
+}
+
+void TestRecordDecoder::failedWriteLeavesNoCutLine()
+{
+    // A write that the file system stops part way (a file size limit here, a full disk on a
+    // site) leaves the file as it was: the next line starts on a line of its own.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString first = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
+    const QString next = QStringLiteral("1234567881") + QStringLiteral("20240105083100");
+    DayRecordAppender appender;
+    QVERIFY(appender.Append({first}, QStringLiteral("0400012")));
+    const qint64 before = QFile(DayRecordFilePath()).size();
+
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(before + 10);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    QString error;
+    const bool written = appender.Append({next, next, next}, QStringLiteral("0400012"), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousSignal);
+    QVERIFY(!written);
+    QVERIFY(error.startsWith(DayRecordFilePath()));
+    QCOMPARE(QFile(DayRecordFilePath()).size(), before);
+
+    QVERIFY(appender.Append({next}, QStringLiteral("0400012")));
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), first.toLatin1() + "0400012\r\n" + next.toLatin1() + "0400012\r\n");
+}
+
+void TestRecordDecoder::refusedRecordLinedOnce()
+{
+    // A record whose rows the database refuses is read again and again: its line is written at
+    // the first read only, and after it is stored, a new read of it is a new line.
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    const QString record = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
+    const QByteArray line = record.toLatin1() + "0400012\r\n";
+    RecordDecoder decoder;
+    ExecuteSql(QStringLiteral("alter table MJ_MacRecord rename to MJ_MacRecordAway"));
+    QVERIFY(gLastSqlOk);
+    for (int i = 0; i < 3; ++i) {
+        const DecodeResult refused = decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {record, QString()}}});
+        QVERIFY(refused.lined);
+        QVERIFY(!refused.committed);
+    }
+    ExecuteSql(QStringLiteral("alter table MJ_MacRecordAway rename to MJ_MacRecord"));
+    QVERIFY(gLastSqlOk);
+    QVERIFY(decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {record, QString()}}}).Complete());
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), line);
+    day.close();
+    QVERIFY(decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {record, QString()}}}).Complete());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll(), line + line);
 }
 
 QTEST_MAIN(TestRecordDecoder)

@@ -7,6 +7,7 @@ struct FrameLogEntry {
     QDateTime at;
     QString transport;   // "udp", "serial", "search"
     QString controller;  // serial of the controller that took it; "" when none did
+    QString from;        // the sender's address (UDP): which workstation asked
     QString rawHex;
     bool wellFormed = false;  // start, length, sum and end byte as a request must have them
     QString codeHex;          // the code byte as sent

@@ -179,6 +179,18 @@ QByteArray SimController::batch(int index, const SimRequest &request) const
     return out;
 }
 
+void SimController::emptyByOtherClient()
+{
+    ++emptiedByOthers;
+    records.clear();
+}
+
+void SimController::resetRecordMemory()
+{
+    ++memoryResets;
+    records.clear();
+}
+
 QByteArray SimController::oneRecord(int index, const SimRequest &request) const
 {
     QByteArray data = index >= 1 && index <= records.size()
@@ -323,7 +335,9 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     }
     case 0x2F: {
         const QByteArray out = batch(static_cast<int>(bigEndian(d, 0, 2)), request);
-        if (++batchesAnswered == arrivalsAfterBatches) {
+        if (++batchesAnswered == emptiedAfterBatches)
+            emptyByOtherClient();
+        if (batchesAnswered == arrivalsAfterBatches) {
             records += arrivals;
             arrivals.clear();
         }

@@ -126,6 +126,16 @@ public:
     int arrivalsAfterBatches = 0;
     int batchesAnswered = 0;      // "2F" requests taken so far
     int clears = 0;               // "21" received
+    // Another workstation's "21" taken between two of this one's requests: emptied once this
+    // many "2F" have been answered (0 or less: never), before that batch's arrivals come.
+    int emptiedAfterBatches = 0;
+    int emptiedByOthers = 0;      // emptyings by another client
+    int memoryResets = 0;         // resets of the record memory
+    // Another client's "21": every record is gone, the count is 0.
+    void emptyByOtherClient();
+    // The record memory reset (a power fault, a reset at the controller): every record is gone,
+    // as after a "21", with no request at all.
+    void resetRecordMemory();
 
     // Protocol.
     SimRequest decode(const QByteArray &frame) const;

@@ -184,6 +184,7 @@ void Simulator::onUdpReadable(Hosted *hosted)
         SimController *controller = hosted->controller.get();
         const SimRequest request = controller->decode(frame);
         FrameLogEntry entry = entryFor(QStringLiteral("udp"), frame, request);
+        entry.from = datagram.senderAddress().toString();
         if (!request.wellFormed) {
             entry.note = QStringLiteral("not a request frame");
         } else if (!controller->addressedBy(request)) {

@@ -27,6 +27,8 @@ const char *commandHelp =
     "  swipe SERIAL CARDHEX [READER] [refused]   a card at a reader (reader 1-4)\n"
     "  button SERIAL DOOR                          the exit button of a door\n"
     "  alarm SERIAL DOOR CODE                      an alarm record (141-148)\n"
+    "  empty SERIAL                                another client deletes the records (\"21\")\n"
+    "  reset SERIAL                                the record memory is reset: no record left\n"
     "  state SERIAL                                records, rights and mode of a controller\n"
     "  quit\n";
 
@@ -55,6 +57,12 @@ void runCommand(Simulator &sim, const QString &line)
         controller->button(words.at(2).toInt(&ok));
     } else if (verb == QLatin1String("alarm") && words.size() >= 4) {
         controller->alarm(words.at(2).toInt(&ok), words.at(3).toInt());
+    } else if (verb == QLatin1String("empty")) {
+        ok = true;
+        controller->emptyByOtherClient();
+    } else if (verb == QLatin1String("reset")) {
+        ok = true;
+        controller->resetRecordMemory();
     } else if (verb == QLatin1String("state")) {
         ok = true;
         out() << controller->serial() << ": " << controller->records.size() << " records, "
