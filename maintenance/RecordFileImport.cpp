@@ -95,8 +95,9 @@ RecordFileImport::Outcome RecordFileImport::Run(const Progress &progress)
 bool RecordFileImport::TakeLine(const QByteArray &line, Batch *batch, const Progress &progress)
 {
     ++m_read;
-    if (line.isEmpty())
-        return true; // an empty line is read and passed over
+    // An empty line, and a note the collection wrote beside the records, are read and passed over.
+    if (line.isEmpty() || line.startsWith(kNoteMark))
+        return true;
     const bool wellFormed = line.size() == m_recordLength + kSerialLength && std::all_of(line.begin(), line.end(), IsHexDigit);
     if (!wellFormed) {
         ++m_setAsideLines;

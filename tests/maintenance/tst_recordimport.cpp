@@ -189,6 +189,8 @@ void TestRecordImport::linesBecomeRecords_data()
          "MJ_LiftRecords", {"00013039|2024-01-31 08:30:05|6|0600001|Refused"}, {2, 2, 1, 1, 0}},
         {"empty line", "0", true, {"", Line("00112345", "81", t)}, "MJ_MacRecord",
          {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 1, 1, 0, 0}},
+        {"a collection's note", "0", true, {"# 0400001 emptied by someone else", Line("00112345", "81", t)}, "MJ_MacRecord",
+         {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 1, 1, 0, 0}},
         {"unregistered controller", "0", true, {Line("00112345", "81", t, "0299999")}, "MJ_MacRecord", {}, {1, 0, 0, 0, 1}},
         {"the same line twice", "0", true, {Line("00112345", "81", t), Line("00112345", "81", t)}, "MJ_MacRecord",
          {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 2, 1, 1, 0}},

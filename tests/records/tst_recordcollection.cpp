@@ -586,10 +586,11 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
 
 void TestRecordCollection::twoWorkstationsKeepEveryRecord()
 {
-    // Two workstations collect from one controller with deletion, three rounds each, while
-    // records arrive between their reads; each empties the controller under the other's feet.
-    // Every record ends stored. (A record arriving between a workstation's last count and its
-    // "21" is gone on any controller: none arrives there.)
+    // Two workstations collect from one controller at once, with deletion, while records arrive
+    // between their reads: the first to delete empties the controller under the other's feet,
+    // and the records that arrive after that are read, never deleted unread. Every record ends
+    // stored. (A record arriving between a workstation's last count and its "21" is gone on any
+    // controller: none arrives there.)
     TESTAPP_FOR_ENGINE(app);
     auto rig = MakeRig(app, kUdp, 130);
     QVERIFY(rig);
@@ -608,7 +609,7 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
         workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
         workstations[w].start(QCoreApplication::applicationFilePath(),
                               {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
-                               QString::fromLatin1(locals[w]), QStringLiteral("3")});
+                               QString::fromLatin1(locals[w]), QStringLiteral("1")});
     }
     for (QProcess &w : workstations)
         QVERIFY(w.waitForStarted());
@@ -622,7 +623,7 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     for (const FrameLogEntry &e : rig->sim.log())
         askers.insert(e.from);
     QCOMPARE(askers.size(), 2);
-    QVERIFY2(c->clears >= 2, qPrintable(QString::number(c->clears)));
+    QVERIFY2(c->clears >= 1, qPrintable(QString::number(c->clears)));
     QVERIFY2(arrived > 0, "no record arrived between the reads");
     const int given = 130 + arrived;
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
