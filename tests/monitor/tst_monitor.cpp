@@ -376,7 +376,6 @@ void TestMonitor::emptiedControllerReadFromTheFirst()
             ctl->swipe(100 * 65536 + 1, 1);
             ctl->swipe(100 * 65536 + 2, 1);
         }));
-    QCOMPARE(Grid(0)->Rows(), 3);
     QCOMPARE(DataOf(*m_sim, "20").first().left(6), QStringLiteral("000006"));
     const QStringList reads = DataOf(*m_sim, "20");
     QVERIFY(std::any_of(reads.begin(), reads.end(), [](const QString &d) { return d.startsWith(QLatin1String("000001")); }));

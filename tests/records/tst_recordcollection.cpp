@@ -72,9 +72,14 @@ void Collect(frmMacData &window, bool deleteAfter)
     window.RunCommand(QStringLiteral("cmdStart"));
 }
 
-// The test program started as the collecting child: "--collect-child <folder> <engine> <server
-// database> <serial line>" collects with deletion from the parent test's database.
+// The test program started as a collecting child, on the parent test's database:
+// "--collect-child <folder> <engine> <server database> <serial line>" collects with deletion
+// through the collection window; "--collect-rounds <folder> <engine> <server database> <local
+// address> <rounds>" collects controller M0001 with deletion round after round, as the window
+// does, as one of two workstations: from a local address of its own, so that each
+// workstation's replies come back to it only.
 const QString kChildSwitch = QStringLiteral("--collect-child");
+const QString kRoundsSwitch = QStringLiteral("--collect-rounds");
 
 int RunCollectionChild(const QStringList &args)
 {
@@ -87,30 +92,13 @@ int RunCollectionChild(const QStringList &args)
     gCardProtocol = QStringLiteral("0");
     gShowAlarm = true;
     gCardShowType = 1;
-    if (!args.value(5).isEmpty())
-        SerialPortMap::setDevicePath(12, args.value(5));
-    frmMacData window;
-    Collect(window, true);
-    return 0;
-}
-
-// The test program started as one of two collecting workstations: "--collect-rounds <folder>
-// <engine> <server database> <local address> <rounds>" collects controller M0001 with deletion,
-// round after round, as the collection window does, from a local address of its own (each
-// workstation's replies come back to it only).
-const QString kRoundsSwitch = QStringLiteral("--collect-rounds");
-
-int RunRoundsChild(const QStringList &args)
-{
-    Ui::ScopedScript script;
-    QString error;
-    if (!TestApp::Attach(args.value(2), TestApp::Engine(args.value(3).toInt()), args.value(4), &error)) {
-        qWarning("collecting child: %s", qPrintable(error));
-        return 2;
+    if (args.value(1) == kChildSwitch) {
+        if (!args.value(5).isEmpty())
+            SerialPortMap::setDevicePath(12, args.value(5));
+        frmMacData window;
+        Collect(window, true);
+        return 0;
     }
-    gCardProtocol = QStringLiteral("0");
-    gShowAlarm = true;
-    gCardShowType = 1;
     ControllerExchange link;
     link.Device().setLocalAddress(args.value(5));
     link.Device().setUdpPause(0);
@@ -903,10 +891,8 @@ void TestRecordCollection::testAndNothingTicked()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (app.arguments().value(1) == kChildSwitch)
+    if (app.arguments().value(1) == kChildSwitch || app.arguments().value(1) == kRoundsSwitch)
         return RunCollectionChild(app.arguments());
-    if (app.arguments().value(1) == kRoundsSwitch)
-        return RunRoundsChild(app.arguments());
     QTEST_SET_MAIN_SOURCE_PATH
     TestRecordCollection test;
     return QTest::qExec(&test, argc, argv);
