@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/BulkWriter.h"
+#include "core/ConnectionKeeper.h"
 #include "core/EmbeddedStatement.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"

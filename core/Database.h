@@ -40,10 +40,6 @@ QString LastConnectionError();
 void CloseConnection();
 // Closes the shared connection and opens it again; false when it does not open again.
 bool ReopenConnection();
-// Called before an action (a list, a collection, a monitor pass, a timed task): a shared
-// connection lost since (the server restarted, or ended it) is opened again. False when it does
-// not open, with the server's reason in `reason`.
-bool EnsureConnection(QString *reason = nullptr);
 // Whether a connection of its own to the server's maintenance database opens: with `login` and
 // `password` when `mode` is exactly "0", else with the operating-system login. The shared
 // connection and gConnectionString stay as they are.

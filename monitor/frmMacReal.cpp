@@ -1,5 +1,6 @@
 #include "monitor/frmMacReal.h"
 
+#include "core/ConnectionKeeper.h"
 #include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -408,8 +409,7 @@ void frmMacReal::Start(bool storing)
     m_readAhead.clear();
     m_stored.clear();
     m_decodeFailShown = false;
-    m_unreachableShown = false;
-    m_unreachableUntil = 0;
+    m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
     m_toShow.clear();
     m_pendingSound = 0;
     m_doorNames.clear();

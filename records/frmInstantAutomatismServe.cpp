@@ -1,5 +1,6 @@
 #include "records/frmInstantAutomatismServe.h"
 
+#include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "shell/ConnectionCheck.h"
 #include "core/ErrorReport.h"

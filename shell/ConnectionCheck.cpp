@@ -1,5 +1,6 @@
 #include "shell/ConnectionCheck.h"
 
+#include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "core/LangText.h"
 #include "platform/Ui.h"

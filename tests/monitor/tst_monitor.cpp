@@ -3,6 +3,7 @@
 // one controller stored and shown once; door states by controller type; event, refused and passed
 // card display with their sounds, pictures and holds.
 #include "MonitorFixture.h"
+#include "ServerAdmin.h"
 
 #include "ProgramWindows.h"
 #include "core/Settings.h"
@@ -64,6 +65,7 @@ private slots:
     void failedStoreShowsNothingAndReadsAgain();
     void emptiedControllerReadFromTheFirst_data();
     void emptiedControllerReadFromTheFirst();
+    void lostConnectionOpenedAgainBeforeAPass();
     void doorStatesByType_data();
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
@@ -379,6 +381,40 @@ void TestMonitor::emptiedControllerReadFromTheFirst()
     QCOMPARE(DataOf(*m_sim, "20").first().left(6), QStringLiteral("000006"));
     const QStringList reads = DataOf(*m_sim, "20");
     QVERIFY(std::any_of(reads.begin(), reads.end(), [](const QString &d) { return d.startsWith(QLatin1String("000001")); }));
+}
+
+void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
+{
+    // The server ends the connection while the monitor stores (as at a restart): the next pass
+    // opens it again and the swipe is stored; while it cannot open, one line says why.
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    m_app.reset();
+    m_app = std::make_unique<TestApp>(TestApp::Engine::PostgreSQL);
+    QVERIFY2(m_app->ok(), qPrintable(m_app->error()));
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    const QString name = m_app->serverDatabase();
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    QVERIFY(PollUntil(
+        true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
+        [&] {
+            QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
+            ctl->swipe(100 * 65536 + 1, 1);
+        }));
+    QVERIFY2(admin.AllowConnections(name, false), qPrintable(admin.error()));
+    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
+    ctl->swipe(100 * 65536 + 2, 1);
+    QVERIFY(!PollUntil(true, [] { return false; }));
+    const QString said = StatusPanelText(2);
+    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(QStringLiteral("not currently accepting connections")),
+             qPrintable(said));
+    QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
+    QVERIFY(PollUntil(true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 2; }));
+    QVERIFY(StatusPanelText(2).isEmpty());
 }
 
 void TestMonitor::doorStatesByType_data()

@@ -3,6 +3,7 @@
 // process killed included), "21" only after every record is safely stored, and the collection
 // window driven by its controls.
 #include "RecordsFixture.h"
+#include "ServerAdmin.h"
 
 #include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <csignal>
@@ -630,28 +629,16 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     auto rig = MakeRig(app, kUdp, 10);
     QVERIFY(rig);
-    const QString admin = QStringLiteral("velmora-test-admin");
-    {
-        QSqlDatabase db = QSqlDatabase::cloneDatabase(SharedDb(), admin);
-        db.setDatabaseName(QStringLiteral("postgres"));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-    }
-    const auto onAdmin = [&](const QString &sql) {
-        QSqlDatabase db = QSqlDatabase::database(admin, false);
-        QSqlQuery q(db);
-        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(": ") + sql));
-    };
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
     const QString name = app.serverDatabase();
-    const QString endConnections = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1'").arg(name);
     frmMacData window;
     QCOMPARE(window.Grid()->Rows(), 2);
 
-    onAdmin(endConnections);
-    QTest::qWait(50);
+    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
     window.LoadData();
     QCOMPARE(window.Grid()->Rows(), 2);
-    onAdmin(endConnections);
-    QTest::qWait(50);
+    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(0));
     QCOMPARE(RecordRows(), 10);
@@ -659,9 +646,8 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
 
     rig->controller->records = MakeRecords(5, 10);
     rig->sim.clearLog();
-    onAdmin(QStringLiteral("alter database \"%1\" allow_connections false").arg(name));
-    onAdmin(endConnections);
-    QTest::qWait(50);
+    QVERIFY2(admin.AllowConnections(name, false), qPrintable(admin.error()));
+    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     const QString said = app.ui().shown.at(0).text;
@@ -670,12 +656,11 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     QVERIFY(rig->sim.log().isEmpty());
     QCOMPARE(rig->controller->records.size(), 5);
 
-    onAdmin(QStringLiteral("alter database \"%1\" allow_connections true").arg(name));
+    QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(RecordRows(), 15);
     QVERIFY(rig->controller->records.isEmpty());
-    QSqlDatabase::removeDatabase(admin);
 }
 
 void TestRecordCollection::batchesByCount_data()
