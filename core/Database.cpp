@@ -364,9 +364,7 @@ void CloseConnection()
 bool ReopenConnection() { return OpenConnection(); }
 
 namespace {
-// Whether the shared connection still reaches its database. A server connection is asked
-// without a round trip: what the server sent while it stood idle (the notice that it ends the
-// connection, then the end of it) is read, and libpq marks the connection bad.
+// Whether the shared connection still reaches its database.
 bool ConnectionAlive()
 {
     QSqlDatabase db = SharedDb();
@@ -377,10 +375,14 @@ bool ConnectionAlive()
         return CurrentEngine() == DbEngine::SQLite;
     if (PQstatus(server) != CONNECTION_OK)
         return false;
-    // Inside a transaction the connection is in use: its statement's own failure tells.
-    if (PQtransactionStatus(server) == PQTRANS_IDLE && !PQconsumeInput(server))
-        return false;
-    return PQstatus(server) == CONNECTION_OK;
+    // Inside a transaction the connection is in use: its statement's own failure tells. An idle
+    // one is asked with an empty statement (one short round trip).
+    if (PQtransactionStatus(server) != PQTRANS_IDLE)
+        return true;
+    PGresult *probe = PQexec(server, "");
+    const bool answered = probe && PQresultStatus(probe) == PGRES_EMPTY_QUERY;
+    PQclear(probe);
+    return answered && PQstatus(server) == CONNECTION_OK;
 }
 } // namespace
 

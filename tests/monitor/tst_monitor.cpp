@@ -11,6 +11,7 @@
 #include "shell/frmMDI.h"
 #include "core/WavePlayer.h"
 #include "monitor/frmMacReal.h"
+#include "shell/StatusPanels.h"
 
 #include <QAction>
 #include <QComboBox>
