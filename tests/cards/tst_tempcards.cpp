@@ -429,6 +429,8 @@ void TestTempCards::readingOverUdp_data()
     QTest::newRow("a card twice") << "1:,2:" << 1 << "000001C8,000001C8" << "" << "00000456," << "ErrTip1" << false;
     // An employee holds 00000458.
     QTest::newRow("an employee's card") << "1:,2:" << 1 << "000001CA" << "" << "," << "EmpCardTaken" << false;
+    // 26-bit "00165536" is read back as "00200000": one card (hex 00020000) under two display forms.
+    QTest::newRow("a card held in another form") << "1:,2:00165536" << 1 << "00020000" << "" << ",00165536" << "ErrTip1" << false;
     QTest::newRow("replace declined on the last row") << "1:00000101" << 1 << "000001C8" << "N" << "00000101" << "" << true;
     QTest::newRow("replace declined, then taken") << "1:00000101,2:" << 1 << "000001C8,000001C9" << "NY" << "00000457," << "" << false;
     QTest::newRow("filled last row") << "1:,2:00000202" << 1 << "000001C8" << "" << "00000456,00000202" << "" << true;
