@@ -13,6 +13,7 @@ AssayRunTexts WorkDataTexts()
     t.section = QStringLiteral("frmWorkData");
     t.function = 34;
     t.refusalLeavesRunning = true;
+    t.bracketAll = false;
     return t;
 }
 } // namespace

@@ -49,7 +49,7 @@ void AssayRunWindow::Setup()
     connect(cmdSubmit, &QPushButton::clicked, this, &AssayRunWindow::cmdSubmit_Click);
     connect(cmdStop, &QPushButton::clicked, this, &AssayRunWindow::cmdStop_Click);
     LoadMonths();
-    FillDepartBox(cmbDepart, T("All"));
+    FillDepartBox(cmbDepart, T("All"), m_texts.bracketAll ? AllEntry::Bracketed : AllEntry::Plain);
     LoadCaption();
     setFixedSize(sizeHint());
 }

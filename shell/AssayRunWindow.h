@@ -31,6 +31,7 @@ struct AssayRunTexts {
     const char *progressKey = "Assaying";  // the word that opens the progress line
     const char *summaryKey = "AssayOK";    // the word that opens the summary
     const char *beforeNumber = ":";        // between the name and "i/n" in the progress line
+    bool bracketAll = true;                // the department list's first entry reads "<All>", not "All"
 };
 
 class AssayRunWindow : public QDialog {

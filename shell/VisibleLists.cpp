@@ -5,10 +5,10 @@
 
 #include <QComboBox>
 
-void FillDepartBox(QComboBox *box, const QString &allText)
+void FillDepartBox(QComboBox *box, const QString &allText, AllEntry form)
 {
     box->clear();
-    box->addItem(QLatin1Char('<') + allText + QLatin1Char('>'));
+    box->addItem(form == AllEntry::Bracketed ? QLatin1Char('<') + allText + QLatin1Char('>') : allText);
     Recordset rs = gUserDeparts.isEmpty()
                        ? ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true)
                        : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql

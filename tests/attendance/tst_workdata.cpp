@@ -179,6 +179,8 @@ void TestWorkData::scopes()
     frmWorkData restricted;
     auto *list = restricted.findChild<QComboBox *>(QStringLiteral("cmbDepart"));
     QCOMPARE(list->count(), 2); // all, and the one department the operator sees
+    // The run's own text heads the list as it stands, without the brackets of the other lists.
+    QCOMPARE(list->itemText(0), Lang("frmWorkData", "All"));
     ClearResults();
     Button(restricted, "cmdSubmit")->click();
     QCOMPARE(Calculated(), QStringList{"S1"});
