@@ -44,8 +44,8 @@ QString ListSelect(bool withPhoto)
 {
     const QString card = gCardShowType == 2 ? QStringLiteral("vCardNoD") : QStringLiteral("vCardNo");
     return QStringLiteral("select '' AS Tick,Id,vEmpId,vEmpName,") + card + QStringLiteral(" AS vCardNo26,VisitDepart,VisitEmployee,")
-           + Dialect::DateTimeText(QStringLiteral("dBeginDate")) + QStringLiteral(" AS dBeginDate1,")
-           + Dialect::DateTimeText(QStringLiteral("dEndDate")) + QStringLiteral(" AS dEndDate1,EmpCompany,EmpSex,")
+           + Dialect::DateText(QStringLiteral("dBeginDate")) + QStringLiteral(" AS dBeginDate1,")
+           + Dialect::DateText(QStringLiteral("dEndDate")) + QStringLiteral(" AS dEndDate1,EmpCompany,EmpSex,")
            + Dialect::DateText(QStringLiteral("dBirthday"))
            + QStringLiteral(" AS dBirthday1,vEmpIdentyCode,vEmpAddree,VisitCause,VisitMemo")
            + (withPhoto ? QStringLiteral(",EmpPic") : QString()) + QStringLiteral(" from CardTempManage");
@@ -261,13 +261,13 @@ void frmCardTempManage::cmdDelete_Click()
     QStringList ids;
     for (int row : ticked)
         ids << Grid()->TextMatrix(row, kIdCol).trimmed();
-    const int withRights = TempCardsWithRights(ids);
+    const QStringList withRights = TempCardsWithRights(ids);
     // Each card goes on its own; one that fails stays and the next goes on.
     for (const QString &id : ids)
         ExecuteSql(QStringLiteral("delete from CardTempManage where Id=?"), {id.toInt()});
     // The rights rows stay: the controllers keep those cards until the rights are uploaded again.
-    if (withRights > 0)
-        ErrorBox(Text(QStringLiteral("PowerStay")), Ui::Icon::Information, Ui::Buttons::Ok, this);
+    if (!withRights.isEmpty())
+        TellRightsStay(withRights);
     ReopenConnection();
     cmdFind_Click();
 }
@@ -360,12 +360,12 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
             return;
         }
     }
-    const bool hadRights = !old.isEmpty() && TempCardsWithRights({grid->TextMatrix(row, kIdCol).trimmed()}) > 0;
+    const QStringList hadRights = old.isEmpty() ? QStringList() : TempCardsWithRights({grid->TextMatrix(row, kIdCol).trimmed()});
     WriteCardToRow(card.display, card.decimal, card.hex);
     grid->SetTextMatrix(row, kCardCol, shown);
     // The old card's rights stay on the controllers until the temporary-card rights go up again.
-    if (hadRights)
-        ErrorBox(Text(QStringLiteral("PowerStay")), Ui::Icon::Information, Ui::Buttons::Ok, this);
+    if (!hadRights.isEmpty())
+        TellRightsStay(hadRights);
     if (row == last) {
         FinishReading();
         return;
@@ -373,6 +373,11 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
     grid->SetRow(row + 1);
     if (row + 1 == last && !grid->TextMatrix(last, kCardCol).trimmed().isEmpty())
         FinishReading();
+}
+
+void frmCardTempManage::TellRightsStay(const QStringList &ids)
+{
+    ErrorBox(Text(QStringLiteral("PowerStayIds")).arg(ids.join(QStringLiteral(", "))), Ui::Icon::Information, Ui::Buttons::Ok, this);
 }
 
 void frmCardTempManage::FinishReading()

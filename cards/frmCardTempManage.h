@@ -61,6 +61,8 @@ private:
     bool HasRows() const;
     void HandCard(const CardForms &card, const QString &shown);
     void FinishReading();
+    // The controllers keep the rights of these card slots until the temporary-card rights go up again.
+    void TellRightsStay(const QStringList &ids);
 
     QLabel *Label3, *Label4;
     QString m_printSql;

@@ -326,7 +326,7 @@ bool frmCardTempManageAdd::SaveDB()
         // A card given another card keeps its rights rows: the controllers keep the old card until
         // the temporary-card rights go up again, so the operator is told.
         const QString oldHex = row.Eof() ? QString() : row.Text(1).trimmed();
-        const bool rightsStay = !oldHex.isEmpty() && oldHex != card.hex && TempCardsWithRights({QString::number(id)}) > 0;
+        const bool rightsStay = !oldHex.isEmpty() && oldHex != card.hex && !TempCardsWithRights({QString::number(id)}).isEmpty();
         WriteRow(kTable, columns, values, QStringLiteral("Id"), id, !row.Eof(), true);
         if (rightsStay && gLastSqlOk)
             ErrorBox(Text(QStringLiteral("PowerStay")), Ui::Icon::Information, Ui::Buttons::Ok, this);

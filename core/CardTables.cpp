@@ -55,15 +55,15 @@ CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const
     return EmployeeHoldsCard(display, hex) ? CardHolderKind::Employee : CardHolderKind::None;
 }
 
-int TempCardsWithRights(const QStringList &ids)
+QStringList TempCardsWithRights(const QStringList &ids)
 {
-    int count = 0;
+    QStringList with;
     for (const QString &id : ids) {
         Recordset rs = ExecuteSql(QStringLiteral("select Id from CardTempPower where Id=?"), {id.toInt()}, true);
         if (rs.IsOpen() && !rs.Eof())
-            ++count;
+            with << id;
     }
-    return count;
+    return with;
 }
 
 bool EmployeeHoldsCard(const QString &display, const QString &hex) { return EmployeeHoldsCard(display, hex, QVariant()); }

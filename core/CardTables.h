@@ -29,9 +29,10 @@ bool TempCardHoldsCard(const QString &display, const QString &hex, const QVarian
 enum class CardHolderKind { None, TempCard, Employee };
 CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
 #include <QStringList>
-// How many of the temporary cards (by Id) have rights rows in CardTempPower: the controllers keep
-// those cards when the row is deleted or given another card, until the rights go up again.
-int TempCardsWithRights(const QStringList &ids);
+// Those of the temporary cards (by Id) that have rights rows in CardTempPower, in the order given:
+// the controllers keep those cards when the row is deleted or given another card, until the rights
+// go up again.
+QStringList TempCardsWithRights(const QStringList &ids);
 
 #include <QHash>
 #include <QString>

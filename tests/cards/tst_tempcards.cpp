@@ -336,7 +336,8 @@ void TestTempCards::listFilters()
     AddTempCard(3, "A'2", "00000303", "Works");
     frmCardTempManage w;
     QCOMPARE(Listed(w), QStringList({"A'2", "A1", "B1"}));
-    QCOMPARE(w.Grid()->TextMatrix(1, 8), QStringLiteral("2024-05-07 08:00:00"));
+    // Validity shows as dates, as the birth date does.
+    QCOMPARE(w.Grid()->TextMatrix(1, 8), QStringLiteral("2024-05-07"));
     QCOMPARE(w.Grid()->TextMatrix(1, 12), QStringLiteral("1990-03-04"));
     w.cmbDepart->setCurrentIndex(w.cmbDepart->findText("Works"));
     w.cmdFind_Click();
@@ -385,7 +386,8 @@ void TestTempCards::deleteAndPrint()
     w.Grid()->SetTextMatrix(3, 1, "-1");
     app.ui().answers = {Ui::Answer::Yes};
     QVERIFY(w.RunCommand("cmdDelete"));
-    QCOMPARE(app.ui().lastText(), List("PowerStay"));
+    // The notice names the slot whose rights the controllers keep.
+    QCOMPARE(app.ui().lastText(), List("PowerStayIds").arg("2"));
     QCOMPARE(Column("select vEmpId from CardTempManage"), QStringList({"A1"}));
     QCOMPARE(CountRows("select count(*) from CardTempPower"), 1);
     QCOMPARE(Listed(w), QStringList({"A1"}));
