@@ -195,7 +195,7 @@ void Run(BenchEngine &bench, int uploads, int grants, int listed)
     QElapsedTimer t;
     t.start();
     for (int p = 0; p < entries; ++p)
-        SaveLiftPower(CardOf(p), LiftOf(1), kMask, 1);
+        SaveLiftPower(CardOf(p), LiftOf(1), kMask, 1, nullptr);
     const qint64 perRowNs = t.nsecsElapsed();
     std::printf("[%s] grant of %d employees to one lift without upload: %d rows, %.3f s   baseline per-row SaveLiftPower %d rows, %.3f s "
                 "(target under %s)\n",

@@ -118,7 +118,7 @@ void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows
         std::array<bool, 12> kinds{};
         QElapsedTimer t;
         t.start();
-        DeleteMonthData(month, kinds, true);
+        DeleteMonthData(month, kinds, true, nullptr);
         const double rangeS = Seconds(t);
         const QDate other = month.addYears(1);
         t.restart();

@@ -1,7 +1,6 @@
 #include "core/DatabaseFiles.h"
 
 #include "core/Database.h"
-#include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/PageCacheScope.h"
@@ -350,12 +349,6 @@ bool EndConnections(QSqlDatabase &db, const QString &name, QString *error)
                 {name}, error);
 }
 
-QString ReportSqlFailure(const QString &place, const QString &error)
-{
-    ShowErrorMessage(QStringLiteral("mdlExeSql"), place, error);
-    return error;
-}
-
 } // namespace
 
 QString CurrentAccessDatabaseFile() { return EmbeddedDatabasePath(gAppPath, gLanguage); }
@@ -507,13 +500,13 @@ QString BackupSqlDatabase(const QString &target, bool)
     QFile::remove(side);
     QString error;
     if (!CreatePrivateFile(side, &error)) // pg_dump writes into it and keeps it private
-        return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
+        return error;
     const ServerLogin login = CurrentServerLogin();
     QStringList args = PgConnectionArgs(login);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side << QStringLiteral("--dbname=") + gServerDbName;
     if (!RunPgTool(QStringLiteral("pg_dump"), args, &error, login) || !ReplaceFile(side, target, &error)) {
         QFile::remove(side);
-        return ReportSqlFailure(QStringLiteral("fBackupDatabaseSQL"), error);
+        return error;
     }
     return kOk;
 }
@@ -605,18 +598,17 @@ QString BuildServerDatabase(const ServerLogin &login, const QString &name)
 
 QString RestoreSqlDatabase(const QString &source, const QString &, int, bool create)
 {
-    const QString place = QStringLiteral("fRestoreDatabaseSQL");
     const ServerLogin login = CurrentServerLogin();
     QString error;
     QStringList tables, missing;
     if (!DumpTables(source, login, &tables, &error) || !MissingSchemaTables(tables, &missing, &error))
-        return ReportSqlFailure(place, error);
+        return error;
     // A dump of another database is refused before anything is touched, as the embedded road does.
     if (!missing.isEmpty())
         return NotOurDatabase(source, missing);
     bool exists = false;
     if (!ServerDatabaseExists(login, gServerDbName, &exists, &error))
-        return ReportSqlFailure(place, error);
+        return error;
     if (!create && !exists)
         return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DBNotExist"));
     const QString result = ReplaceServerDatabase(login, gServerDbName, true, [&](const QString &staging, QString *why) {
@@ -638,10 +630,10 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
             *why = NotOurDatabase(source, lacking);
         return lacking.isEmpty();
     });
-    return result == kOk ? kOk : ReportSqlFailure(place, result);
+    return result;
 }
 
-bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords)
+bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords, QString *failure)
 {
     struct Target {
         const char *table;
@@ -696,5 +688,5 @@ bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool
     if (statements.isEmpty())
         return true;
     const PageCacheScope cache;
-    return ExecuteBatch(statements);
+    return ExecuteBatch(statements, failure);
 }

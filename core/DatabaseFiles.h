@@ -66,18 +66,20 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, boo
 QString BuildServerDatabase(const ServerLogin &login, const QString &name);
 
 // Server database: pg_dump of the whole database to `target` (custom format). `append` is kept
-// for callers; a dump file always holds one set, so it is replaced. "0" or the reason it failed.
+// for callers; a dump file always holds one set, so it is replaced. "0" or the reason it failed,
+// shown by nothing here: the caller's own message carries it.
 QString BackupSqlDatabase(const QString &target, bool append = true);
 // Restores a dump written by BackupSqlDatabase. `dataFolder` and `backupSet` are accepted for
 // callers and unused (a dump holds one set). With `create` false, the database must exist.
-// "0", or the reason it failed (the "DBNotExist" text when it does not exist).
+// "0", or the reason it failed (the "DBNotExist" text when it does not exist), for the caller to show.
 QString RestoreSqlDatabase(const QString &source, const QString &dataFolder = QString(),
                            int backupSet = 1, bool create = true);
 
 // Deletes one month of the chosen kinds of data (0..11, see the table in the .cpp), and with
 // `clearRecords` the controller records of that month, in one transaction. False when it failed
-// (nothing is deleted then).
-bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords);
+// (nothing is deleted then), with the database's reason in `failure`; a null `failure` leaves the
+// report to the shared error box.
+bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool clearRecords, QString *failure);
 
 // What the main window runs on unload after its children are closed: closes the connection and,
 // for the embedded database, compacts it, writes bak.db and, when [Database] AutoBak is "1", the

@@ -147,11 +147,11 @@ QList<SqlStatement> SaveLiftPowerStatements(const QString &card, const QString &
              {card, macId, mask, timeId, card, macId}}};
 }
 
-bool SaveLiftPower(const QString &card, const QString &macId, const QString &mask, int timeId)
+bool SaveLiftPower(const QString &card, const QString &macId, const QString &mask, int timeId, QString *failure)
 {
     if (!IsFloorMask(mask) || timeId < 0 || timeId > 99 || card.trimmed().isEmpty() || macId.trimmed().isEmpty())
         return false;
-    return ExecuteBatch(SaveLiftPowerStatements(card, macId, mask, timeId));
+    return ExecuteBatch(SaveLiftPowerStatements(card, macId, mask, timeId), failure);
 }
 
 bool DeleteLiftPower(const QString &macId, const QString &card)

@@ -42,9 +42,10 @@ bool ReadLiftTimeId(const QString &text, int *timeId);
 
 // The statements that store one right: its row changed when the pair has one, else added.
 QList<SqlStatement> SaveLiftPowerStatements(const QString &card, const QString &macId, const QString &mask, int timeId);
-// Stores one right in one transaction; false (nothing stored) when the database refused it or the
-// mask or time id is not one.
-bool SaveLiftPower(const QString &card, const QString &macId, const QString &mask, int timeId);
+// Stores one right in one transaction; false (nothing stored) when the database refused it, with
+// its reason in `failure` (a null `failure` leaves the report to the shared error box), or when
+// the mask or time id is not one.
+bool SaveLiftPower(const QString &card, const QString &macId, const QString &mask, int timeId, QString *failure);
 // Deletes the right of the pair; true also when there was none.
 bool DeleteLiftPower(const QString &macId, const QString &card);
 

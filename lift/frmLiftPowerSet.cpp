@@ -499,10 +499,18 @@ void frmLiftPowerSet::Message(const QString &text)
     Ui::MsgBox(text, PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
-bool frmLiftPowerSet::AskGoOn(const QString &first, const QString &second, const char *key)
+QString frmLiftPowerSet::PairMessage(const QString &first, const QString &second, const char *key, const QString &reason)
 {
-    const QString text = QLatin1Char('[') + first + QStringLiteral("]-[") + second + QLatin1Char(']') + Text(QLatin1String(key));
-    return Ui::MsgBox(text, PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) == Ui::Answer::Yes;
+    QString text = QLatin1Char('[') + first + QStringLiteral("]-[") + second + QLatin1Char(']') + Text(QLatin1String(key));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n") + reason;
+    return text;
+}
+
+bool frmLiftPowerSet::AskGoOn(const QString &first, const QString &second, const char *key, const QString &reason)
+{
+    return Ui::MsgBox(PairMessage(first, second, key, reason), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::YesNo,
+                      this) == Ui::Answer::Yes;
 }
 
 void frmLiftPowerSet::SetProgress(int done, int total)
@@ -600,9 +608,10 @@ void frmLiftPowerSet::cmdAllFrom_Click()
         if (!ListStartsWith(ListView3, m, entry->text(0).trimmed())) {
             const Pair p = PairOf(entry, false);
             const QString first = mode == ByMac ? p.shown : ListView1->currentItem()->text(0);
-            if (!SaveLiftPower(p.card, p.macId, mask, timeId)) {
+            QString failure;
+            if (!SaveLiftPower(p.card, p.macId, mask, timeId, &failure)) {
                 kept.insert(entry);
-                if (!AskGoOn(first, p.macId, "SavePowerErr"))
+                if (!AskGoOn(first, p.macId, "SavePowerErr", failure))
                     return;
             } else {
                 if (mode == ByMac)
@@ -693,8 +702,9 @@ void frmLiftPowerSet::cmdOneFrom_Click()
     const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
     const Pair p = PairOf(entry, false);
     const QString first = mode == ByMac ? p.shown : ListView1->currentItem()->text(0);
-    if (!SaveLiftPower(p.card, p.macId, mask, timeId)) {
-        Message(QLatin1Char('[') + first + QStringLiteral("]-[") + p.macId + QLatin1Char(']') + Text(QStringLiteral("SavePowerErr")));
+    QString failure;
+    if (!SaveLiftPower(p.card, p.macId, mask, timeId, &failure)) {
+        Message(PairMessage(first, p.macId, "SavePowerErr", failure));
         return;
     }
     ListView3->addTopLevelItem(AssignedEntry(entry, mask, timeId));
@@ -718,8 +728,9 @@ void frmLiftPowerSet::cmdOneFrom1_Click()
         return;
     const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
     const Pair p = PairOf(entry, false);
-    if (!SaveLiftPower(p.card, p.macId, mask, timeId)) {
-        Message(QLatin1Char('[') + p.shown + QStringLiteral("]-[") + p.macId + QLatin1Char(']') + Text(QStringLiteral("SavePowerErr")));
+    QString failure;
+    if (!SaveLiftPower(p.card, p.macId, mask, timeId, &failure)) {
+        Message(PairMessage(p.shown, p.macId, "SavePowerErr", failure));
         return;
     }
     ListView3->addTopLevelItem(AssignedEntry(entry, mask, timeId));

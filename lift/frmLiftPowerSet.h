@@ -84,8 +84,10 @@ private:
     bool GrantChecks(bool upload, int *timeId);
     bool WithdrawRight();
     // Yes/No after a pair that failed; true for Yes.
-    bool AskGoOn(const QString &first, const QString &second, const char *key);
+    // "[first]-[second]" + the text of `key`, and the database's reason on a line of its own.
+    bool AskGoOn(const QString &first, const QString &second, const char *key, const QString &reason = QString());
     void Message(const QString &text);
+    QString PairMessage(const QString &first, const QString &second, const char *key, const QString &reason) const;
     void SetProgress(int done, int total);
     bool StopFirst();
 

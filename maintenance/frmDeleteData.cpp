@@ -4,6 +4,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/Globals.h"
+#include "core/WorkstationClock.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "records/TickList.h"
@@ -77,7 +78,7 @@ frmDeleteData::frmDeleteData(QWidget *parent) : QDialog(parent)
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
-    for (const QString &month : OfferedMonths(QDate::currentDate()))
+    for (const QString &month : OfferedMonths(WorkstationToday()))
         AddTickItem(ListView, month);
     for (int i = 1; i <= 12; ++i)
         AddTickItem(ListView1, Text(QStringLiteral("Item%1").arg(i)));
@@ -151,11 +152,12 @@ void frmDeleteData::cmdDelete_Click()
         lblProgress->setText(Text(QStringLiteral("Deleting")).arg(month));
         QCoreApplication::processEvents();
         // One month is one transaction: a failed month is unchanged, the months before stay deleted.
-        if (!DeleteMonthData(first, kinds, clearRecords)) {
+        QString failure;
+        if (!DeleteMonthData(first, kinds, clearRecords, &failure)) {
             SetRunning(false);
             lblProgress->clear();
-            Ui::MsgBox(Text(QStringLiteral("DeleteErr")).arg(month), PublicText(QStringLiteral("Error")),
-                       Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+            Ui::MsgBox(Text(QStringLiteral("DeleteErr")).arg(month) + QStringLiteral("\n\n") + failure,
+                       PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
             return;
         }
     }

@@ -386,11 +386,13 @@ void TestDatabaseFiles::serverRestoreFailuresKeepTheDatabase()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("live"));
     const QString notADump = app.file(QStringLiteral("dbconnect.ini"));
-    QVERIFY(RestoreSqlDatabase(notADump, QString(), 1, true) != QLatin1String("0"));
-    QCOMPARE(app.ui().shown.size(), size_t(1)); // reported once, as the failure of the restore
+    const QString reason = RestoreSqlDatabase(notADump, QString(), 1, true);
+    QVERIFY(reason != QLatin1String("0") && !reason.isEmpty());
+    QVERIFY(app.ui().shown.empty()); // the reason goes back to the caller, whose message shows it
     QVERIFY(SharedDb().isOpen());
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
     QVERIFY(BackupSqlDatabase(app.file(QStringLiteral("no/such/folder/x.bak")), true) != QLatin1String("0"));
+    QVERIFY(app.ui().shown.empty());
     QVERIFY(!QFile::exists(app.file(QStringLiteral("no/such/folder/x.bak"))));
 }
 
@@ -479,13 +481,13 @@ void TestDatabaseFiles::deleteMonthData()
         ExecuteSql(QStringLiteral("insert into PatrolReportDetail(YMD) values(?)"), QVariantList{QString::fromLatin1(d)});
 
     std::array<bool, 12> kinds{};
-    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false)); // nothing chosen, nothing deleted
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false, nullptr)); // nothing chosen, nothing deleted
     QCOMPARE(Count(QStringLiteral("TimeRecords")), 5);
 
     kinds[0] = kinds[3] = kinds[10] = true;
     ExecuteSql(QStringLiteral("drop table MealDetail"));
     kinds[6] = true; // a table this database does not have
-    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false));
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 20), kinds, false, nullptr));
     QCOMPARE(Count(QStringLiteral("Regleave")), 3);
     QCOMPARE(Count(QStringLiteral("TimeRecords")), 3);
     QCOMPARE(Count(QStringLiteral("WorkReportMonth")), 2);   // "2024-3" only
@@ -495,7 +497,7 @@ void TestDatabaseFiles::deleteMonthData()
 
     std::array<bool, 12> meeting{};
     meeting[9] = true;
-    QVERIFY(DeleteMonthData(QDate(2024, 3, 1), meeting, true));
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 1), meeting, true, nullptr));
     QCOMPARE(Count(QStringLiteral("MeetingSign")), 3);
     QCOMPARE(Count(QStringLiteral("MJ_MacRecord")), 3);
     QVERIFY(app.ui().shown.empty());
@@ -515,9 +517,12 @@ void TestDatabaseFiles::deleteMonthDataIsAllOrNothing()
     QSqlQuery(SharedDb()).exec(QStringLiteral("create trigger keep before delete on MealTotal begin select raise(abort,'kept'); end"));
     std::array<bool, 12> kinds{};
     kinds[1] = kinds[7] = true;
-    QVERIFY(!DeleteMonthData(QDate(2024, 3, 1), kinds, false));
+    QString failure;
+    QVERIFY(!DeleteMonthData(QDate(2024, 3, 1), kinds, false, &failure));
     QCOMPARE(Count(QStringLiteral("SignCard")), 1);
-    QCOMPARE(app.ui().shown.size(), size_t(1));
+    // The reason comes back for the window's own message; nothing is shown here.
+    QVERIFY2(failure.contains(QLatin1String("kept")), qPrintable(failure));
+    QVERIFY(app.ui().shown.empty());
 }
 
 void TestDatabaseFiles::deleteMonthDataClearsMeals()
@@ -533,7 +538,7 @@ void TestDatabaseFiles::deleteMonthDataClearsMeals()
     }
     std::array<bool, 12> kinds{};
     kinds[6] = kinds[7] = kinds[8] = true;
-    QVERIFY(DeleteMonthData(QDate(2024, 3, 9), kinds, false));
+    QVERIFY(DeleteMonthData(QDate(2024, 3, 9), kinds, false, nullptr));
     QCOMPARE(Count(QStringLiteral("MealDetail")), 2);
     QCOMPARE(Count(QStringLiteral("MealTotal")), 2);      // "2024-03" is another month text
     QCOMPARE(Count(QStringLiteral("MealPlaceTotal")), 2);

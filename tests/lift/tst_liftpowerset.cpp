@@ -46,6 +46,8 @@ private slots:
     void withdrawByLift();
     void withdrawRefusalsAndDatabaseOnly_data() { TestApp::AddEngineRows(); }
     void withdrawRefusalsAndDatabaseOnly();
+    void refusedGrantShowsOneBox_data() { TestApp::AddEngineRows(); }
+    void refusedGrantShowsOneBox();
     void screenshots();
 
 private:
@@ -685,6 +687,38 @@ void TestLiftPowerSet::withdrawRefusalsAndDatabaseOnly()
         QCOMPARE(list3->topLevelItemCount(), 1);
         QCOMPARE(CountRows("select count(*) from MJ_LiftPowerInfo"), 1);
     }
+}
+
+void TestLiftPowerSet::refusedGrantShowsOneBox()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "14=111111");
+    Setup(14);
+    if (app.engine() == TestApp::Engine::SQLite) {
+        ExecuteSql("create trigger refuse before insert on MJ_LiftPowerInfo begin select raise(abort,'refused'); end");
+    } else {
+        ExecuteSql("create function refuse() returns trigger language plpgsql as $$ begin raise exception 'refused'; end $$");
+        ExecuteSql("create trigger refuse before insert on MJ_LiftPowerInfo for each row execute function refuse()");
+    }
+    auto w = Open();
+    w->optSetType_Click(0);
+    w->cmdFind_Click();
+    Choose(w->findChild<QTreeWidget *>("ListView1"), "M0006");
+    w->cmdSelectAll_Click();
+    auto *list2 = w->findChild<QTreeWidget *>("ListView2");
+    // With the lift and in the database only: one box, the window's message with the reason.
+    for (const auto grant : {&frmLiftPowerSet::cmdOneFrom_Click, &frmLiftPowerSet::cmdOneFrom1_Click}) {
+        Choose(list2, "D00000001");
+        app.ui().clear();
+        (w.get()->*grant)();
+        QCOMPARE(app.ui().shown.size(), size_t(1));
+        QVERIFY2(app.ui().lastText().startsWith("[D00000001]-[M0006]" + Lang("frmLiftPowerSet", "SavePowerErr")),
+                 qPrintable(app.ui().lastText()));
+        QVERIFY2(app.ui().lastText().contains("refused"), qPrintable(app.ui().lastText()));
+        QCOMPARE(list2->topLevelItemCount(), 4);
+    }
+    QCOMPARE(CountRows("select count(*) from MJ_LiftPowerInfo"), 0);
+    QVERIFY(DataOf(*m_sim, "1D").isEmpty());
 }
 
 // The window with a chosen lift, for the docs (only with VELMORA_SCREENSHOTS set).

@@ -408,6 +408,26 @@ void TestConnection::backupAndRestoreThroughTheMenu()
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(app.ui().fileRequests.back().defaultSuffix, QString(server ? "bak" : "db"));
 
+    // A failed backup or restore shows one box besides the restore's question: the menu's message,
+    // carrying the reason.
+    const struct {
+        const char *item, *file, *message;
+    } failures[] = {{"mnuBackUp", server ? "no/such/folder/x.bak" : "no/such/folder/x.db", "BakUpErr"},
+                    {"mnuRestData", "dbconnect.ini", "RestoreErr"}};
+    for (const auto &f : failures) {
+        app.ui().clear();
+        app.ui().answers = {Ui::Answer::Ok};
+        app.ui().files = {app.file(QLatin1String(f.file))};
+        w->MenuItem(f.item)->trigger();
+        QStringList boxes;
+        for (const Ui::Message &m : app.ui().shown)
+            if (m.icon != Ui::Icon::Question)
+                boxes << m.text;
+        const QString head = LangText("frmMDI", f.message) + QStringLiteral("\n\n");
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].startsWith(head) && boxes[0].size() > head.size(), qPrintable(boxes[0]));
+    }
+
     app.ui().files = {QStringLiteral(" ") + file + QStringLiteral(" ")}; // used trimmed
     w->MenuItem("mnuBackUp")->trigger();
     QCOMPARE(app.ui().lastText(), LangText("frmMDI", "BakUpOK"));

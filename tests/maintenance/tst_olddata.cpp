@@ -8,6 +8,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/SchemaInfo.h"
+#include "core/WorkstationClock.h"
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/frmDeleteData.h"
 #include "maintenance/frmViewLog.h"
@@ -95,6 +96,7 @@ private slots:
 
     void offeredMonths_data();
     void offeredMonths();
+    void windowOffersMonthsOfTheWorkstationClock();
     void eachKindDeletesItsMonth_data();
     void eachKindDeletesItsMonth();
     void cardRecordsAloneAfterTheQuestion_data() { TestApp::AddEngineRows(); }
@@ -132,6 +134,24 @@ void TestOldData::offeredMonths()
     QFETCH(QDate, today);
     QFETCH(QStringList, months);
     QCOMPARE(frmDeleteData::OfferedMonths(today), months);
+}
+
+void TestOldData::windowOffersMonthsOfTheWorkstationClock()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    // A workstation clock far from the system's: the window counts back from it.
+    SetWorkstationClock(QDateTime(QDate(2010, 1, 20), QTime(9, 0)));
+    QStringList offered;
+    {
+        frmDeleteData w;
+        auto *months = Control<QListWidget>(&w, "ListView");
+        for (int i = 0; i < months->count(); ++i)
+            offered << months->item(i)->text();
+    }
+    SetWorkstationClock(QDateTime());
+    QCOMPARE(offered, frmDeleteData::OfferedMonths(QDate(2010, 1, 20)));
 }
 
 void TestOldData::eachKindDeletesItsMonth_data()
@@ -276,10 +296,12 @@ void TestOldData::failedMonthIsReported()
         months->item(months->count() - 1)->setCheckState(Qt::Checked);
     }
     Control<QListWidget>(&w, "ListView1")->item(4)->setCheckState(Qt::Checked);
+    app.ui().clear();
     Press(&w, "cmdDelete");
-    QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "DeleteErr").arg("2024-3"));
-    QVERIFY(std::none_of(app.ui().shown.begin(), app.ui().shown.end(),
-                         [](const Ui::Message &m) { return m.text == LangText("frmDeleteData", "ClearOk"); }));
+    // One box: the window's message, carrying the database's reason.
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().startsWith(LangText("frmDeleteData", "DeleteErr").arg("2024-3")), qPrintable(app.ui().lastText()));
+    QVERIFY2(app.ui().lastText().contains(QLatin1String("refused")), qPrintable(app.ui().lastText()));
     QCOMPARE(Count("MJ_MacANRecord"), 2);                          // February gone, March and April kept
     QCOMPARE(Count("TimeRecords"), 2);                             // February's gone, March's rolled back
     QVERIFY(Control<QPushButton>(&w, "cmdDelete")->isEnabled());
