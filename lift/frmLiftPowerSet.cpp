@@ -499,7 +499,7 @@ void frmLiftPowerSet::Message(const QString &text)
     Ui::MsgBox(text, PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
-QString frmLiftPowerSet::PairMessage(const QString &first, const QString &second, const char *key, const QString &reason)
+QString frmLiftPowerSet::PairMessage(const QString &first, const QString &second, const char *key, const QString &reason) const
 {
     QString text = QLatin1Char('[') + first + QStringLiteral("]-[") + second + QLatin1Char(']') + Text(QLatin1String(key));
     if (!reason.isEmpty())
