@@ -48,12 +48,14 @@ QStringList PolledDoorIds(const QString &mapName)
     return ids;
 }
 
-bool DoorOnMap(const QString &mapName, const QString &doorId)
+std::optional<bool> DoorOnMap(const QString &mapName, const QString &doorId)
 {
     Recordset rs = ExecuteSql(QStringLiteral("select D.cDoorId from MJ_MacMap as M,MJ_MacMapDoor as D "
                                              "where D.iMapId=M.iMapId and M.cMapName=? and D.cDoorId=?"),
                               {mapName, doorId.trimmed()}, true);
-    return rs.IsOpen() && !rs.Eof();
+    if (!rs.IsOpen())
+        return std::nullopt;
+    return !rs.Eof();
 }
 
 bool SaveDoorPosition(const QString &doorId, int x, int y)

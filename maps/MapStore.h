@@ -27,8 +27,8 @@ std::optional<MapRow> FindMap(const QString &name);
 QList<MapDoor> DoorsOfMap(int mapId);
 // The door ids of every map of that name that still exist (the live cycle's list), quiet.
 QStringList PolledDoorIds(const QString &mapName);
-// Whether the door stands on a map of that name, quiet.
-bool DoorOnMap(const QString &mapName, const QString &doorId);
+// Whether the door stands on a map of that name, quiet; none when the lookup failed.
+std::optional<bool> DoorOnMap(const QString &mapName, const QString &doorId);
 // A door stands at one place on every map that holds it.
 bool SaveDoorPosition(const QString &doorId, int x, int y);
 // The map's door rows, then the map; the picture file stays.

@@ -231,9 +231,11 @@ void frmMacMap::MapPollCycle()
         if (!reply.answered)
             continue;
         if (!reply.record.isEmpty()) {
-            if (!ShowRecord(mapName, doorId, address, reply.record))
+            const Shown shown = ShowRecord(mapName, doorId, address, reply.record);
+            if (shown == Shown::Gone)
                 return;
-            m_recIndex.insert(doorId, index + 1);
+            if (shown == Shown::Done)
+                m_recIndex.insert(doorId, index + 1);
         }
         ShowDoorState(doorId, reply.states);
     }
@@ -244,16 +246,26 @@ void frmMacMap::MapPollCycle()
     }
 }
 
-bool frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &record)
+frmMacMap::Shown frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address,
+                                       const QString &record)
 {
     const LiveRecord r = LiveRecord::Parse(record);
     if (r.event) {
-        ClearPerson();
         // An event belongs to the map of the controller's first reader's door.
         Recordset readers = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? order by cReadId"),
                                        {address.macId}, true);
-        if (readers.IsOpen() && !readers.Eof() && !MapStore::DoorOnMap(mapName, readers.Text(0)))
-            return true;
+        if (!readers.IsOpen())
+            return Shown::Again;
+        if (!readers.Eof()) {
+            const std::optional<bool> onMap = MapStore::DoorOnMap(mapName, readers.Text(0));
+            if (!onMap)
+                return Shown::Again;
+            if (!*onMap) {
+                ClearPerson();
+                return Shown::Done;
+            }
+        }
+        ClearPerson();
         switch (r.code) {
         case 140: PlaySound(5); break;
         case 141: PlaySound(2); break;
@@ -262,13 +274,12 @@ bool frmMacMap::ShowRecord(const QString &mapName, const QString &doorId, const 
         case 148: PlaySound(8); break;
         default: break;
         }
-        return true;
+        return Shown::Done;
     }
     // Passed or refused by the status alone, also while events are not shown apart.
     if (r.Passed())
         return ShowPassed(mapName, doorId, address, r.card, r.reader);
-    ShowRefused(mapName, doorId, address, r.card, r.reader, r.time);
-    return true;
+    return ShowRefused(mapName, doorId, address, r.card, r.reader, r.time);
 }
 
 void frmMacMap::ClearPerson()
@@ -278,20 +289,27 @@ void frmMacMap::ClearPerson()
     picPhoto->clear();
 }
 
-void frmMacMap::ShowRefused(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
-                            QChar reader, const QString &time)
+frmMacMap::Shown frmMacMap::ShowRefused(const QString &mapName, const QString &doorId, const ControllerAddress &address,
+                                        const QString &card, QChar reader, const QString &time)
 {
-    ClearPerson();
     // A reader the controller's list does not know shows the card all the same.
     if (reader.isDigit()) {
         Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"),
                                   {address.macId, QString(reader).toInt()}, true);
-        if (rs.IsOpen() && !rs.Eof()) {
+        if (!rs.IsOpen())
+            return Shown::Again;
+        if (!rs.Eof()) {
             const QString readerDoor = rs.Text(1).trimmed();
-            if (readerDoor != doorId || !MapStore::DoorOnMap(mapName, readerDoor))
-                return;
+            const std::optional<bool> onMap = readerDoor == doorId ? MapStore::DoorOnMap(mapName, readerDoor) : false;
+            if (!onMap)
+                return Shown::Again;
+            if (!*onMap) {
+                ClearPerson();
+                return Shown::Done;
+            }
         }
     }
+    ClearPerson();
     PlaySound(7);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
     auto *item = new QTreeWidgetItem(txtMessage, {mapName, doorId,
@@ -299,26 +317,37 @@ void frmMacMap::ShowRefused(const QString &mapName, const QString &doorId, const
                                                       + QLatin1Char(']')});
     txtMessage->setCurrentItem(item);
     txtMessage->scrollToItem(item);
+    return Shown::Done;
 }
 
-bool frmMacMap::ShowPassed(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
-                           QChar reader)
+frmMacMap::Shown frmMacMap::ShowPassed(const QString &mapName, const QString &doorId, const ControllerAddress &address,
+                                       const QString &card, QChar reader)
 {
     QPointer<frmMacMap> alive(this);
     Yield::pause(0);
     if (!alive)
-        return false;
+        return Shown::Gone;
     if (!reader.isDigit())
-        return true;
+        return Shown::Done;
+    // Every lookup first: one that fails leaves the record to the next pass, unheard and unshown.
     Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId,lImpact from MJ_ReadInfo where cMacId=? and cReadId=?"),
                               {address.macId, QString(reader).toInt()}, true);
-    if (!rs.IsOpen() || rs.Eof() || !MapStore::DoorOnMap(mapName, rs.Text(1)))
-        return true;
-    PlaySound(rs.Text(2).trimmed() == QLatin1String("1") ? 5 : 6);
+    if (!rs.IsOpen())
+        return Shown::Again;
+    if (rs.Eof())
+        return Shown::Done;
+    const std::optional<bool> onMap = MapStore::DoorOnMap(mapName, rs.Text(1));
+    if (!onMap)
+        return Shown::Again;
+    if (!*onMap)
+        return Shown::Done;
     Recordset person = ExecuteSql(QStringLiteral("select vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo=?"), {card}, true);
+    if (!person.IsOpen())
+        return Shown::Again;
+    PlaySound(rs.Text(2).trimmed() == QLatin1String("1") ? 5 : 6);
     ClearPerson();
-    if (!person.IsOpen() || person.Eof())
-        return true;
+    if (person.Eof())
+        return Shown::Done;
     txtId->setText(person.Text(0));
     txtName->setText(person.Text(1));
     txtDepart->setText(person.Text(2));
@@ -329,7 +358,7 @@ bool frmMacMap::ShowPassed(const QString &mapName, const QString &doorId, const 
     const QByteArray bytes = person.Value(3).toByteArray();
     if (!bytes.isEmpty() && photo.loadFromData(bytes))
         picPhoto->setPixmap(photo);
-    return true;
+    return Shown::Done;
 }
 
 void frmMacMap::ShowDoorState(const QString &doorId, const QString &states)

@@ -43,12 +43,15 @@ public slots:
 private:
     QString Text(const QString &key) const;
     void LoadCaption();
-    // Shows one record read at `doorId`'s controller; false when the window went away.
-    bool ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &record);
-    void ShowRefused(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
-                     QChar reader, const QString &time);
-    bool ShowPassed(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
-                    QChar reader);
+    // What became of a record read at a door: shown (or not for this map), kept to be read again
+    // at the next pass because a lookup failed, or the window went away meanwhile.
+    enum class Shown { Done, Again, Gone };
+    // Shows one record read at `doorId`'s controller.
+    Shown ShowRecord(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &record);
+    Shown ShowRefused(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
+                      QChar reader, const QString &time);
+    Shown ShowPassed(const QString &mapName, const QString &doorId, const ControllerAddress &address, const QString &card,
+                     QChar reader);
     void ShowDoorState(const QString &doorId, const QString &states);
     void ClearPerson();
 

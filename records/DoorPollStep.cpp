@@ -49,15 +49,16 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
             return out;
         index = StartIndex(records, rule);
     }
-    const QString command = QStringLiteral("20") + m_link.Device().NumToStrHex(index, 3);
-    const ExchangeResult read = m_link.SendControllerCommand(address, command, false, Framer::CardProtocol);
-    if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok)
+    const QString controller = address.macId + QLatin1Char('|') + address.serial;
+    out = Read(address, index);
+    if (out.answered && !out.record.isEmpty() && out.record == RecordReadAt(controller, index - 1))
+        out = Read(address, index);  // asked once more, the answer stands
+    if (!out.answered)
         return out;
-    out.answered = true;
-    out.record = m_link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
-    out.states = m_link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
     const QString slot = address.macId + QLatin1Char('/') + QString::number(index);
     if (!out.record.isEmpty() || index <= 1) {
+        if (!out.record.isEmpty())
+            Remember(controller, index, out.record);
         m_idleReads.remove(slot);
         return out;
     }
@@ -71,6 +72,47 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     if (records >= 0 && records < index - 1) {
         index = 1;
         out.repositioned = true;
+        m_lastRead.remove(controller);  // the slots hold other records now
     }
     return out;
+}
+
+DoorPollStep::Reply DoorPollStep::Read(const ControllerAddress &address, int index)
+{
+    Reply out;
+    const QString command = QStringLiteral("20") + m_link.Device().NumToStrHex(index, 3);
+    const ExchangeResult read = m_link.SendControllerCommand(address, command, false, Framer::CardProtocol);
+    if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok)
+        return out;
+    out.answered = true;
+    out.record = m_link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
+    out.states = m_link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
+    return out;
+}
+
+QString DoorPollStep::RecordReadAt(const QString &controller, int index) const
+{
+    const auto found = m_lastRead.constFind(controller);
+    if (found == m_lastRead.constEnd())
+        return QString();
+    for (const QPair<int, QString> &read : *found) {
+        if (read.first == index)
+            return read.second;
+    }
+    return QString();
+}
+
+void DoorPollStep::Remember(const QString &controller, int index, const QString &record)
+{
+    constexpr int kKept = 8;  // two a door of the largest controller
+    QList<QPair<int, QString>> &reads = m_lastRead[controller];
+    for (int i = 0; i < reads.size(); ++i) {
+        if (reads.at(i).first == index) {
+            reads.removeAt(i);
+            break;
+        }
+    }
+    reads.append({index, record});
+    if (reads.size() > kKept)
+        reads.removeFirst();
 }

@@ -7,11 +7,15 @@
 //     if (r.answered && !r.record.isEmpty()) { ...store, show...; if (stored) ++index; }
 //
 // The step never advances the index past a record: the caller does, once the record is safe.
+// A "20" reply does not name its slot: a reply holding the record just read at the slot before
+// is asked once more, as it is more likely a late or repeated copy of that answer.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // A record text a live poll read, taken apart by the character positions of the card protocol
@@ -52,7 +56,14 @@ public:
 
 private:
     int RecordCount(const ControllerAddress &address);  // -1 when not answered
+    Reply Read(const ControllerAddress &address, int index);
+    // The record last read at a slot of the controller ("" when unknown), and a slot's record read.
+    QString RecordReadAt(const QString &controller, int index) const;
+    void Remember(const QString &controller, int index, const QString &record);
 
     ControllerExchange &m_link;
     QHash<QString, int> m_idleReads;  // "controller/slot" -> empty reads of it in a row
+    // The records last read at each controller, by slot, newest last; a few a controller, enough
+    // for each of its doors to find the slot before its own.
+    QHash<QString, QList<QPair<int, QString>>> m_lastRead;
 };

@@ -92,6 +92,8 @@ private slots:
     void livePositioningStatesAndCards_data() { TestApp::AddEngineRows(); }
     void livePositioningStatesAndCards();
     void silentControllerAndCloseMidCycle();
+    void failedLookupKeepsTheRecord_data() { TestApp::AddEngineRows(); }
+    void failedLookupKeepsTheRecord();
 
 private:
     QString Picture(const char *name, int width, int height);
@@ -543,6 +545,37 @@ void TestMaps::silentControllerAndCloseMidCycle()
     QTRY_VERIFY_WITH_TIMEOUT(!alive->isVisible(), 3000);
     QVERIFY(!alive->CycleRunning());
     delete window;
+}
+
+void TestMaps::failedLookupKeepsTheRecord()
+{
+    // A card let through while the readers cannot be looked up: the record is not passed over as
+    // "not on this map" but read again, and shown once the lookup works.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), MapPort(5));
+    QVERIFY(ctl);
+    AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(MapPort(5)));
+    ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values('E1','Ann','Sales','20000002')");
+    PlaceDoor("M0001-1", AddMap("Plan", Picture("plan.png", 400, 300)), 0, 0);
+    frmMacMap window;
+    MakeQuick(window.Exchange());
+    window.show();
+    window.StartMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
+    ExecuteSql("alter table MJ_ReadInfo rename to MJ_ReadInfoAway");
+    QVERIFY(gLastSqlOk);
+    ctl->swipe(200 * 65536 + 2, 1, true);
+    const int readsBefore = DataOf(*m_sim, "20").size();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 4, 5000);
+    auto *name = window.findChild<QLineEdit *>("txtName");
+    QCOMPARE(name->text(), QString());
+    ExecuteSql("alter table MJ_ReadInfoAway rename to MJ_ReadInfo");
+    QVERIFY(gLastSqlOk);
+    QTRY_VERIFY_WITH_TIMEOUT(name->text() == QLatin1String("Ann"), 5000);
+    window.StopMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QCOMPARE(m_played.count("DingDong.wav"), 1);
 }
 
 QTEST_MAIN(TestMaps)

@@ -75,6 +75,8 @@ private slots:
     void silentControllerAskedAgainLater();
     void storedOverEveryConnection_data();
     void storedOverEveryConnection();
+    void staleRepliesTakeNoSlot_data();
+    void staleRepliesTakeNoSlot();
     void closedFromTheMainWindow();
 
 private:
@@ -640,6 +642,91 @@ void TestMonitor::storedOverEveryConnection()
     QCOMPARE(DayFileLines() - linesBefore, 1);
     if (badChecksum)
         QVERIFY(DataOf(*m_sim, "20").at(1) == DataOf(*m_sim, "20").at(2));
+}
+
+void TestMonitor::staleRepliesTakeNoSlot_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("serialLine");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("skip");   // reads of the three new records that pass before the fault
+    QTest::addColumn<int>("later");
+    QTest::addColumn<int>("asksOfSlots2And3");
+    QTest::addColumn<int>("portIndex");  // a controller address of its own a row: sends the
+                                         // library still owes are not another row's
+    struct Case {
+        const char *name;
+        SimFault::Kind kind;
+        int skip, later, asks;
+    };
+    // Slot 1's answer comes again during slot 2's read; slot 2 is asked once more.
+    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 3};
+    // An unasked answer of slot 1 comes just before slot 2's own.
+    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 3};
+    // Slot 1's first send is answered after slot 2's (its second send answered on time).
+    const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 2};
+    // Slot 1's first send is never answered: no later read waits for a second send.
+    const Case dropped{"dropped send of slot 1", SimFault::NoReply, 0, 1, 2};
+    int port = 11;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        for (const bool serial : {false, true}) {
+            for (const Case &c : {copy, stray, late, dropped}) {
+                if (serial && (c.kind == SimFault::Late || c.kind == SimFault::NoReply))
+                    continue;  // a serial exchange opens the line for itself: nothing comes late into the next
+                QTest::addRow("%s, %s, %s", engineName, serial ? "serial" : "udp", c.name)
+                    << engine << serial << int(c.kind) << c.skip << c.later << c.asks << port;
+                ++port;
+            }
+        }
+    }
+}
+
+void TestMonitor::staleRepliesTakeNoSlot()
+{
+    // Three records arrive; a "20" reply of slot 1 comes where slot 2 is read. It is never taken
+    // for slot 2: every record is stored, shown and written to the day file once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serialLine);
+    QFETCH(int, kind);
+    QFETCH(int, skip);
+    QFETCH(int, later);
+    QFETCH(int, asksOfSlots2And3);
+    QFETCH(int, portIndex);
+    SimController *ctl = nullptr;
+    if (serialLine) {
+        const int line = m_sim->addSerialLine();
+        QVERIFY(line >= 0);
+        ctl = m_sim->addSerialController(line, 4, 12);
+        SerialPortMap::setDevicePath(3, m_sim->linePath(line));
+        AddDoorController("M0012", "0400012", "RS232/485", "", "COM3");
+        AddArea("Site", "");
+        ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    } else {
+        ctl = AddSiteController(portIndex);
+    }
+    QVERIFY(ctl);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const int linesBefore = DayFileLines();
+    QVERIFY(PollUntil(
+        true, [&] { return CountRows("select count(*) from MJ_MacRecord") >= 3 && DataOf(*m_sim, "20").contains("000004" + QString(50, '0')); },
+        [&] {
+            for (quint32 r = 1; r <= 3; ++r)
+                ctl->swipe(100 * 65536 + r, 1);
+            SimFault fault{static_cast<SimFault::Kind>(kind), 0x20, 1, skip};
+            fault.later = later;
+            fault.strayData = QByteArray::fromHex("000001");
+            ctl->faults.append(fault);
+        }));
+    QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo"), (QStringList{"10000001", "10000002", "10000003"}));
+    QCOMPARE(Grid(0)->Rows(), 4);
+    QCOMPARE(DayFileLines() - linesBefore, 3);
+    int asks = 0;
+    for (const QString &data : DataOf(*m_sim, "20"))
+        asks += data.startsWith("000002") || data.startsWith("000003");
+    QCOMPARE(asks, asksOfSlots2And3);
 }
 
 void TestMonitor::closedFromTheMainWindow()

@@ -4,6 +4,7 @@
 #include "MonitorFixture.h"
 
 #include "core/Settings.h"
+#include "devicelib/SerialPortMap.h"
 #include "doors/frmMacSetDoorDelay.h"
 #include "monitor/frmMacOpendoor.h"
 
@@ -43,6 +44,8 @@ private slots:
     void propertyBlocks();
     void delayUploadKeepsTheDoorFlags_data() { TestApp::AddEngineRows(); }
     void delayUploadKeepsTheDoorFlags();
+    void delayUploadAnsweredByAnotherController_data() { TestApp::AddEngineRows(); }
+    void delayUploadAnsweredByAnotherController();
     void renameRefusesATakenName();
 
 private:
@@ -74,6 +77,7 @@ void TestRemoteDoor::cleanup()
     m_app.reset();
     gSendKey.clear();
     SetVisibleDoors(QString());
+    SerialPortMap::setDevicePath(3, QString());
 }
 
 frmMacOpendoor *TestRemoteDoor::Open()
@@ -398,6 +402,29 @@ void TestRemoteDoor::delayUploadKeepsTheDoorFlags()
     app.ui().modalHandlers.push_back([](QDialog *d) { return d->result(); });
     w->RunMenuItem(5);
     QCOMPARE(m_sim->log().size(), 0);
+}
+
+void TestRemoteDoor::delayUploadAnsweredByAnotherController()
+{
+    // On a serial line every attempt is answered by another controller: the exchange ends with
+    // an empty reply and code 0, which the upload reports as no answer, not as a failed send.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    const int line = m_sim->addSerialLine();
+    QVERIFY(line >= 0);
+    SimController *ctl = m_sim->addSerialController(line, 4, 12);
+    QVERIFY(ctl);
+    SerialPortMap::setDevicePath(3, m_sim->linePath(line));
+    AddDoorController("M0001", "0400012", "RS232/485", "", "COM3");
+    ClearMemberships();
+    AddArea("Site", "");
+    AddMembership("Site", "M0001-1");
+    ctl->faults.append(SimFault{SimFault::OtherController});
+    frmMacOpendoor *w = Open();
+    List()->setCurrentItem(List()->item(0));
+    w->UploadDoorDelay("7");
+    QCOMPARE(DataOf(*m_sim, "22").size(), 3);
+    QCOMPARE(app.ui().lastText(), Lang("frmMacOpendoor", "UploadDoorDelayErr1"));
 }
 
 void TestRemoteDoor::renameRefusesATakenName()
