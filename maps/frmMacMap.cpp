@@ -256,16 +256,12 @@ frmMacMap::Shown frmMacMap::ShowRecord(const QString &mapName, const QString &do
                                        {address.macId}, true);
         if (!readers.IsOpen())
             return Shown::Again;
-        if (!readers.Eof()) {
-            const std::optional<bool> onMap = MapStore::DoorOnMap(mapName, readers.Text(0));
-            if (!onMap)
-                return Shown::Again;
-            if (!*onMap) {
-                ClearPerson();
-                return Shown::Done;
-            }
-        }
+        const std::optional<bool> onMap = readers.Eof() ? true : MapStore::DoorOnMap(mapName, readers.Text(0));
+        if (!onMap)
+            return Shown::Again;
         ClearPerson();
+        if (!*onMap)
+            return Shown::Done;
         switch (r.code) {
         case 140: PlaySound(5); break;
         case 141: PlaySound(2); break;
@@ -293,6 +289,7 @@ frmMacMap::Shown frmMacMap::ShowRefused(const QString &mapName, const QString &d
                                         const QString &card, QChar reader, const QString &time)
 {
     // A reader the controller's list does not know shows the card all the same.
+    std::optional<bool> onMap = true;
     if (reader.isDigit()) {
         Recordset rs = ExecuteSql(QStringLiteral("select vImpact,cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"),
                                   {address.macId, QString(reader).toInt()}, true);
@@ -300,16 +297,14 @@ frmMacMap::Shown frmMacMap::ShowRefused(const QString &mapName, const QString &d
             return Shown::Again;
         if (!rs.Eof()) {
             const QString readerDoor = rs.Text(1).trimmed();
-            const std::optional<bool> onMap = readerDoor == doorId ? MapStore::DoorOnMap(mapName, readerDoor) : false;
-            if (!onMap)
-                return Shown::Again;
-            if (!*onMap) {
-                ClearPerson();
-                return Shown::Done;
-            }
+            onMap = readerDoor == doorId ? MapStore::DoorOnMap(mapName, readerDoor) : false;
         }
     }
+    if (!onMap)
+        return Shown::Again;
     ClearPerson();
+    if (!*onMap)
+        return Shown::Done;
     PlaySound(7);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
     auto *item = new QTreeWidgetItem(txtMessage, {mapName, doorId,
