@@ -707,6 +707,8 @@ void TestMonitor::staleRepliesTakeNoSlot()
         ctl = AddSiteController(portIndex);
     }
     QVERIFY(ctl);
+    for (const char *row : {"('E1','Ann','Sales','10000001')", "('E2','Bo','Sales','10000002')", "('E3','Cy','Sales','10000003')"})
+        ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values") + QLatin1String(row));
     Open();
     SelectDoors(List(), {"M0012-1"});
     const int linesBefore = DayFileLines();
@@ -720,7 +722,7 @@ void TestMonitor::staleRepliesTakeNoSlot()
             fault.strayData = QByteArray::fromHex("000001");
             ctl->faults.append(fault);
         }));
-    QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo"), (QStringList{"10000001", "10000002", "10000003"}));
+    QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo"), (QStringList{"00640001", "00640002", "00640003"}));
     QCOMPARE(Grid(0)->Rows(), 4);
     QCOMPARE(DayFileLines() - linesBefore, 3);
     int asks = 0;
