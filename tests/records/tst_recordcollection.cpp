@@ -138,6 +138,8 @@ private slots:
     void holeInMemoryIsReadPast();
     void emptiedControllerIsReadAgain_data();
     void emptiedControllerIsReadAgain();
+    void twoWorkstationsKeepEveryRecord_data() { TestApp::AddEngineRows(); }
+    void twoWorkstationsKeepEveryRecord();
     void lostConnectionIsOpenedAgain();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
@@ -204,17 +206,18 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
     QCOMPARE(RecordRows(), distinct);
     QVERIFY(rig.controller->records.isEmpty());
 
-    // "21" only right after a fresh "18" that follows the run's last "2F".
-    const QList<FrameLogEntry> &log = rig.sim.log();
-    for (int i = 0; i < log.size(); ++i) {
-        if (log.at(i).baseCode != QLatin1String("21"))
-            continue;
-        int before = i - 1;  // the library's own repeats of one "21" belong to the same exchange
-        while (before >= 0 && log.at(before).baseCode == QLatin1String("21"))
-            --before;
-        QVERIFY(before >= 1);
-        QCOMPARE(log.at(before).baseCode, QStringLiteral("18"));
-        QCOMPARE(log.at(before - 1).baseCode, QStringLiteral("2F"));
+    // "21" only right after a fresh "18" that follows the run's last "2F", each workstation's
+    // requests taken apart from another's.
+    QHash<QString, QStringList> asked;  // sender -> its requests so far
+    for (const FrameLogEntry &e : rig.sim.log()) {
+        QStringList &mine = asked[e.from];
+        // the library's own repeats of one "21" belong to the same exchange
+        if (e.baseCode == QLatin1String("21") && (mine.isEmpty() || mine.last() != e.baseCode)) {
+            QVERIFY(mine.size() >= 2);
+            QCOMPARE(mine.last(), QStringLiteral("18"));
+            QCOMPARE(mine.at(mine.size() - 2), QStringLiteral("2F"));
+        }
+        mine.append(e.baseCode);
     }
 }
 
@@ -569,6 +572,56 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
     const QByteArray note = QByteArray(kNoteMark) + c->serial().toLatin1() + ' ' + Lang("frmMacData", "EmptiedByOther").toUtf8() + '\r';
     QCOMPARE(dayLines.count(note), 1);
     QCOMPARE(dayLines.size(), kept + 1 + 1);  // and the empty piece after the last line end
+}
+
+void TestRecordCollection::twoWorkstationsKeepEveryRecord()
+{
+    // Two workstations collect from one controller at once, with deletion, while records arrive
+    // between their reads: the first to delete empties the controller under the other's feet,
+    // and the records that arrive after that are read, never deleted unread. Every record ends
+    // stored. (A record arriving between a workstation's last count and its "21" is gone on any
+    // controller: none arrives there.)
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    // One record arrives at each "2F" until kArrivals have: while they keep coming, each fresh count
+    // finds more than was read and no round may clear, so the workstations go round again.
+    const int kArrivals = 40;
+    int arrived = 0;
+    QHash<QString, bool> counted;  // workstation -> its last request was "18"
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        counted[e.from] = e.baseCode == QLatin1String("18");
+        if (e.baseCode != QLatin1String("2F") || arrived >= kArrivals || counted.values().contains(true))
+            return;
+        c->records += MakeRecords(1, 130 + arrived++);
+    });
+    QProcess workstations[2];
+    const char *locals[] = {"127.0.0.10", "127.0.0.11"};
+    for (int w = 0; w < 2; ++w) {
+        workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
+        workstations[w].start(QCoreApplication::applicationFilePath(),
+                              {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
+                               QString::fromLatin1(locals[w]), QStringLiteral("12")});
+    }
+    for (QProcess &w : workstations)
+        QVERIFY(w.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(workstations[0].state() == QProcess::NotRunning && workstations[1].state() == QProcess::NotRunning,
+                             120000);
+    for (QProcess &w : workstations) {
+        QCOMPARE(w.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(w.exitCode(), 0);
+    }
+    QSet<QString> askers;
+    for (const FrameLogEntry &e : rig->sim.log())
+        askers.insert(e.from);
+    QCOMPARE(askers.size(), 2);
+    QVERIFY2(c->clears >= 1, qPrintable(QString::number(c->clears)));
+    QVERIFY2(arrived > 0, "no record arrived between the reads");
+    const int given = 130 + arrived;
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    // What the last rounds left on the controller is read now; nothing may be missing.
+    CleanCollectionStoresEveryRecord(*rig, given);
 }
 
 void TestRecordCollection::lostConnectionIsOpenedAgain()
