@@ -742,7 +742,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 21")), qPrintable(sent));
     QCOMPARE(RecordRows(), 60);
 
-    // Answered No: a Stop line, the count stays shown, no "21".
+    // Answered No: a Stop line, the records of the batch read before it stored and counted, no "21".
     rig->sim.clearLog();
     rig->controller->records = MakeRecords(60, 100);
     rig->controller->faults.append(FaultOn(SimFault::NoReply, 0x2F, 3, 1));
@@ -751,7 +751,8 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 3), QStringLiteral("[M0001]"));
-    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("60"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("51"));
+    QCOMPARE(RecordRows(), 111);
     for (const FrameLogEntry &e : rig->sim.log())
         QVERIFY(e.baseCode != QLatin1String("21"));
     QCOMPARE(rig->controller->records.size(), 60);
