@@ -464,7 +464,9 @@ void TestMaps::livePositioningStatesAndCards()
     window.StartMapPoll();
     // Both doors positioned after the one stored record, then read from record 2.
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
-    QCOMPARE(DataOf(*m_sim, "18").size(), 2);
+    // One count a door to position it; a door reading nothing asks the count again now and then
+    // (to notice an emptied controller), so more may follow.
+    QVERIFY(DataOf(*m_sim, "18").size() >= 2);
     QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), QStringLiteral("000002"));
     QTRY_VERIFY_WITH_TIMEOUT(DoorButton(window.Board(), "M0001-2")->property("doorOpen").isValid(), 3000);
     QCOMPARE(DoorButton(window.Board(), "M0001-1")->property("doorOpen").toBool(), true);
