@@ -24,6 +24,7 @@ void ACRptEngine::Init()
     m_templateOk = false;
     m_error.clear();
     m_pages = 0;
+    m_wrapped.clear();
 }
 
 void ACRptEngine::AddSysVariable(const QString &name, const QString &value)
@@ -112,6 +113,7 @@ bool ACRptEngine::render(QPagedPaintDevice *device, bool setPageLayout)
     if (setPageLayout)
         painter.preparePage(device);
     m_pages = painter.paint(device);
+    m_wrapped = painter.wrappedCells();
     if (m_pages == 0) {
         m_error = QStringLiteral("the report could not be painted");
         return false;

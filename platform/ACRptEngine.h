@@ -41,6 +41,9 @@ public:
 
     QString LastError() const { return m_error; }
     int LastPageCount() const { return m_pages; }
+    // The cells of the last render that did not stand on one line in their column (see
+    // ReportPainter::wrappedCells).
+    QStringList LastWrappedCells() const { return m_wrapped; }
 
 private:
     bool buildLines(QList<ReportLine> *lines);
@@ -58,4 +61,5 @@ private:
     bool m_templateOk = false;
     QString m_error;
     int m_pages = 0;
+    QStringList m_wrapped;
 };

@@ -1,5 +1,6 @@
 #include "platform/ReportLines.h"
 
+#include "core/NumberText.h"
 #include "core/TextRules.h"
 
 #include <QRegularExpression>
@@ -122,8 +123,8 @@ void ReportLineBuilder::emitBand(int level, const QVector<int> &rows, QList<Repo
         ReportLine line;
         line.kind = ReportLine::Kind::Row;
         line.level = level;
-        for (int f : b.columnFields)
-            line.cells << ReportText(b.data->rows[r].value(f));
+        for (int c = 0; c < b.columnFields.size(); ++c)
+            line.cells << CellText(m_tpl.bands[level].columns[c], b.data->rows[r].value(b.columnFields[c]));
         lines->append(line);
         if (!hasDetail)
             continue;
@@ -169,6 +170,16 @@ int DecimalsOf(const QString &text)
 
 } // namespace
 
+QString CellText(const ReportColumn &column, const QVariant &value)
+{
+    const QString text = ReportText(value);
+    // A column with decimals rounds its numbers (a stored 0.166666666666667 prints as 0.17); other
+    // texts in it, such as a day's marker, print as they are.
+    if (column.decimals < 0 || !IsNumeric(text.trimmed()))
+        return text;
+    return FixedNumberText(Val(text.trimmed()), column.decimals);
+}
+
 ReportLine ReportLineBuilder::totals(int level, const QVector<int> &rows) const
 {
     const ReportBand &band = m_tpl.bands[level];
@@ -187,7 +198,7 @@ ReportLine ReportLineBuilder::totals(int level, const QVector<int> &rows) const
                 double sum = 0;
                 int decimals = 0;
                 for (int r : rows) {
-                    const QString text = ReportText(b.data->rows[r].value(b.columnFields[c])).trimmed();
+                    const QString text = CellText(band.columns[c], b.data->rows[r].value(b.columnFields[c])).trimmed();
                     sum += Val(text);
                     decimals = qMax(decimals, DecimalsOf(text));
                 }

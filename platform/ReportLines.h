@@ -67,3 +67,5 @@ private:
 
 // A value as the report prints it: empty for null, dates as "yyyy-MM-dd[ HH:mm:ss]".
 QString ReportText(const QVariant &value);
+// The same in a column, numbers rounded to the column's decimals when it has them.
+QString CellText(const ReportColumn &column, const QVariant &value);

@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 namespace {
 
@@ -77,8 +78,10 @@ QFont ReportPainter::fontFor(ReportLine::Kind kind) const
 ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double unitsPerMm) const
 {
     Geometry g;
+    g.unitsPerMm = unitsPerMm;
     g.indent = kIndentMm * unitsPerMm;
-    g.pad = kPadMm * unitsPerMm;
+    // Small print needs less space around its text: many narrow columns then still fit the page.
+    g.pad = kPadMm * qMin(1.0, m_tpl.fontSize / 9) * unitsPerMm;
     for (int level = 0; level < m_tpl.bands.size(); ++level) {
         double total = 0;
         for (const ReportColumn &c : m_tpl.bands[level].columns)
@@ -94,15 +97,32 @@ ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double un
     return g;
 }
 
+double ReportPainter::layCell(QTextLayout &layout, const ReportLine &line, int column, double width) const
+{
+    const QString &text = line.cells[column];
+    layout.setText(text);
+    layout.setFont(fontFor(line.kind));
+    QTextOption option(m_tpl.bands[line.level].columns[column].align);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        l.setPosition(QPointF(0, y));
+        y += l.height();
+    }
+    layout.endLayout();
+    return y;
+}
+
 double ReportPainter::lineHeight(const QPainter &p, const ReportLine &line) const
 {
-    const QFontMetricsF fm(fontFor(line.kind), p.device());
-    double h = fm.height();
+    double h = QFontMetricsF(fontFor(line.kind), p.device()).height();
     const QVector<double> &w = m_geo.widths[line.level];
     for (int c = 0; c < line.cells.size() && c < w.size(); ++c) {
-        const double inner = qMax(1.0, w[c] - 2 * m_geo.pad);
-        const QRectF r = fm.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap | Qt::AlignLeft, line.cells[c]);
-        h = qMax(h, r.height());
+        QTextLayout layout(QString(), fontFor(line.kind), p.device());
+        h = qMax(h, layCell(layout, line, c, qMax(1.0, w[c] - 2 * m_geo.pad)));
     }
     return h + 2 * m_geo.pad;
 }
@@ -138,10 +158,26 @@ void ReportPainter::drawLine(QPainter &p, const ReportLine &line, double y, doub
     if (line.kind == ReportLine::Kind::ColumnHeader)
         p.fillRect(QRectF(x, y, width, height), QColor(230, 230, 230));
     for (int c = 0; c < line.cells.size() && c < w.size(); ++c) {
-        if (w[c] > 0) {
-            const QRectF cell(x + m_geo.pad, y + m_geo.pad, w[c] - 2 * m_geo.pad, height - 2 * m_geo.pad);
-            p.drawText(cell, int(m_tpl.bands[line.level].columns[c].align) | Qt::AlignTop | Qt::TextWordWrap,
-                       line.cells[c]);
+        if (w[c] > 0 && !line.cells[c].isEmpty()) {
+            QTextLayout layout(QString(), fontFor(line.kind), p.device());
+            const double inner = qMax(1.0, w[c] - 2 * m_geo.pad);
+            layCell(layout, line, c, inner);
+            layout.draw(&p, QPointF(x + m_geo.pad, y + m_geo.pad));
+            const bool oneLine = layout.lineCount() == 1 && layout.lineAt(0).naturalTextWidth() <= inner + 0.01;
+            if (!oneLine) {
+                // What one line of it would need, beside what the column gives (millimetres).
+                const double needs = QFontMetricsF(fontFor(line.kind), p.device()).horizontalAdvance(line.cells[c]) + 2 * m_geo.pad;
+                const ReportColumn &col = m_tpl.bands[line.level].columns[c];
+                const QString kind = line.kind == ReportLine::Kind::ColumnHeader ? QStringLiteral("header")
+                                     : line.kind == ReportLine::Kind::Total      ? QStringLiteral("total")
+                                                                                 : QStringLiteral("value");
+                const QString cell = kind + QStringLiteral(" of ") + col.caption + QStringLiteral(" [") + col.field
+                                     + QStringLiteral("]: ") + line.cells[c]
+                                     + QStringLiteral(" (needs %1 mm, has %2 mm)")
+                                           .arg(needs / m_geo.unitsPerMm, 0, 'f', 1)
+                                           .arg(w[c] / m_geo.unitsPerMm, 0, 'f', 1);
+                m_wrapped.insert(cell, cell);
+            }
         }
         x += w[c];
     }
@@ -168,6 +204,7 @@ double ReportPainter::drawPageLine(QPainter &p, const QStringList &parts, double
 int ReportPainter::paint(QPagedPaintDevice *device)
 {
     m_device = device;
+    m_wrapped.clear();
     QPainter p;
     if (!p.begin(device))
         return 0;

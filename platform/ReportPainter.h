@@ -10,6 +10,7 @@
 
 class QPagedPaintDevice;
 class QPainter;
+class QTextLayout;
 
 class ReportPainter {
 public:
@@ -25,11 +26,17 @@ public:
     // A text with {Name} replaced by system variables and Page, Pages, Date, Time.
     QString expand(const QString &text, int page, int pages) const;
 
+    // The cells of the last paint that did not stand on one line within their column, one
+    // "header|value|total of caption [field]: text" each: nothing is cut (a long word breaks inside the column), but a
+    // template whose column cannot hold its header or value shows here.
+    QStringList wrappedCells() const { return m_wrapped.values(); }
+
 private:
     struct Geometry {
         double indent = 0;        // per level, device units
         QVector<QVector<double>> widths; // per band, per column
         double pad = 0;
+        double unitsPerMm = 1;
     };
     struct Page {
         QList<int> lines;
@@ -37,6 +44,9 @@ private:
 
     Geometry layoutColumns(double pageWidth, double unitsPerMm) const;
     double lineHeight(const QPainter &p, const ReportLine &line) const;
+    // A cell's text laid out in its column: at word boundaries, and inside a word longer than the
+    // column, so that no character falls outside. Gives the height the lines take.
+    double layCell(QTextLayout &layout, const ReportLine &line, int column, double width) const;
     QList<Page> paginate(QPainter &p, double pageHeight, double fixedTop, double fixedBottom,
                          double firstPageExtra) const;
     void drawLine(QPainter &p, const ReportLine &line, double y, double height) const;
@@ -48,4 +58,5 @@ private:
     const QMap<QString, QString> &m_variables;
     Geometry m_geo;
     QPagedPaintDevice *m_device = nullptr;
+    mutable QMap<QString, QString> m_wrapped; // by cell, so that a header repeated on every page counts once
 };

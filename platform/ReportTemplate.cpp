@@ -7,6 +7,7 @@
 namespace {
 
 constexpr int kMaxColumnWidthMm = 1000;
+constexpr int kMaxDecimals = 6;
 
 QStringList SplitParts(const QString &value)
 {
@@ -61,6 +62,14 @@ bool ParseColumn(const QString &value, ReportColumn *col, QString *error)
     if (!ParseAlign(p.value(3), &col->align)) {
         *error = QStringLiteral("unknown alignment: ") + value;
         return false;
+    }
+    if (p.size() > 4 && !p[4].isEmpty()) {
+        bool ok = false;
+        col->decimals = p[4].toInt(&ok);
+        if (!ok || col->decimals < 0 || col->decimals > kMaxDecimals) {
+            *error = QStringLiteral("decimals must be a whole number from 0 to %1: ").arg(kMaxDecimals) + value;
+            return false;
+        }
     }
     return true;
 }

@@ -11,6 +11,7 @@ struct ReportColumn {
     QString caption;
     double widthMm = 20;
     Qt::Alignment align = Qt::AlignLeft;
+    int decimals = -1; // numbers print with this many decimals; -1 prints values as they are
 };
 
 struct ReportTotal {
