@@ -51,7 +51,8 @@ RecordFileImport::Outcome RecordFileImport::Run(const Progress &progress)
     bool overlong = false, afterCr = false;
     const auto endLine = [&] {
         bool ok = true;
-        if (overlong) {
+        // A collection's note may be longer than a record line; its start still says what it is.
+        if (overlong && !line.startsWith(kNoteMark)) {
             ++m_read;
             ++m_setAsideLines;
         } else {

@@ -144,10 +144,13 @@ void TestMeetingReal::framesByteForByte()
     Press(&w, "cmdReal");
     QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() >= 2, 5000);
     Press(&w, "cmdStop");
+    // The count that positions the door; a door reading nothing asks it again now and then (to
+    // notice an emptied controller), always in the same frame.
     const QStringList counts = Sent(*m_sim, "18");
-    QCOMPARE(counts.size(), 1);
-    QCOMPARE(counts.first(), QStringLiteral("9E04000C%1").arg(key == 0 ? "18" : "28") + QStringLiteral("25") + QString(56, '0')
-                                 + (key == 0 ? QStringLiteral("00EB9D") : QStringLiteral("00FB9D")));
+    QVERIFY(!counts.isEmpty());
+    for (const QString &count : counts)
+        QCOMPARE(count, QStringLiteral("9E04000C%1").arg(key == 0 ? "18" : "28") + QStringLiteral("25") + QString(56, '0')
+                            + (key == 0 ? QStringLiteral("00EB9D") : QStringLiteral("00FB9D")));
     // Index 5 (after four records): never keyed.
     QCOMPARE(Sent(*m_sim, "20").first(), QStringLiteral("9E04000C2025000005") + QString(50, '0') + QStringLiteral("00F89D"));
     for (const FrameLogEntry &e : m_sim->log())
