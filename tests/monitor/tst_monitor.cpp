@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 // Keeps the names of the files played.
@@ -66,6 +67,7 @@ private slots:
     void failedStoreShowsNothingAndReadsAgain();
     void emptiedControllerReadFromTheFirst_data();
     void emptiedControllerReadFromTheFirst();
+    void lostConnectionOpenedAgainBeforeAPass_data() { TestApp::AddEngineRows(); }
     void lostConnectionOpenedAgainBeforeAPass();
     void doorStatesByType_data();
     void doorStatesByType();
@@ -84,10 +86,11 @@ private:
     SimController *AddSiteController(int portIndex, int type = 4, int number = 12);
     QListWidget *List() { return m_window->findChild<QListWidget *>("ListView"); }
     CoolGrid *Grid(int i) { return m_window->findChild<CoolGrid *>(QStringLiteral("CoolGrid_%1").arg(i)); }
-    // Polls in the given mode until `done` holds or 5 seconds pass; then stops.
+    // Polls in the given mode until `done` holds or `limitMs` pass; then stops.
     // `positioned` runs once every chosen door has been read once (records added then come after
     // the doors' start index).
-    bool PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned = {});
+    bool PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned = {},
+                   int limitMs = 5000);
 
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<Simulator> m_sim;
@@ -140,21 +143,22 @@ SimController *TestMonitor::AddSiteController(int portIndex, int type, int numbe
     return ctl;
 }
 
-bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned)
+bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned, int limitMs)
 {
     storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
     QElapsedTimer clock;
     clock.start();
     if (positioned) {
-        const int doors = List()->selectedItems().size();
-        while (DataOf(*m_sim, "20").size() < doors && clock.elapsed() < 5000)
+        // Each start positions its doors again: reads of an earlier run do not count.
+        const int due = DataOf(*m_sim, "20").size() + List()->selectedItems().size();
+        while (DataOf(*m_sim, "20").size() < due && clock.elapsed() < 5000)
             QTest::qWait(10);
         positioned();
     }
-    while (!done() && clock.elapsed() < 5000)
+    while (!done() && clock.elapsed() < limitMs)
         QTest::qWait(20);
     m_window->StopMacReal();
-    while (m_window->CycleRunning() && clock.elapsed() < 8000)
+    while (m_window->CycleRunning() && clock.elapsed() < limitMs + 3000)
         QTest::qWait(10);
     return done() && !m_window->CycleRunning();
 }
@@ -388,16 +392,32 @@ void TestMonitor::emptiedControllerReadFromTheFirst()
 
 void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
 {
-    // The server ends the connection while the monitor stores (as at a restart): the next pass
-    // opens it again and the swipe is stored; while it cannot open, one line says why.
-    if (!TestApp::ServerAvailable())
-        QSKIP("PostgreSQL test cluster not running");
+    // The connection ends while the monitor stores (a server restart; the embedded file's
+    // connection closed): the next pass opens it again and the swipe is stored. Then it will not
+    // open (the server refuses; the file's folder is gone) while the monitor runs on: one line says
+    // why and the swipe made meanwhile stays on the controller, to be stored once it opens again.
     m_app.reset();
-    m_app = std::make_unique<TestApp>(TestApp::Engine::PostgreSQL);
-    QVERIFY2(m_app->ok(), qPrintable(m_app->error()));
-    ServerAdmin admin;
-    QVERIFY2(admin.open(), qPrintable(admin.error()));
-    const QString name = m_app->serverDatabase();
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    std::optional<ServerAdmin> admin;
+    if (server) {
+        admin.emplace();
+        QVERIFY2(admin->open(), qPrintable(admin->error()));
+    }
+    const QString name = app.serverDatabase();
+    const QString file = EmbeddedDatabasePath(gAppPath, gLanguage);
+    const auto end = [&] {
+        if (server)
+            QVERIFY2(admin->EndConnections(name), qPrintable(admin->error()));
+        else
+            CloseConnection();
+    };
+    const auto refuse = [&](bool refused) {
+        if (server)
+            QVERIFY2(admin->AllowConnections(name, !refused), qPrintable(admin->error()));
+        else
+            QVERIFY(refused ? QFile::rename(file, file + ".away") : QFile::rename(file + ".away", file));
+    };
     SimController *ctl = AddSiteController(1);
     QVERIFY(ctl);
     Open();
@@ -405,16 +425,33 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     QVERIFY(PollUntil(
         true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
         [&] {
-            QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
+            end();
             ctl->swipe(100 * 65536 + 1, 1);
         }));
-    QVERIFY2(admin.AllowConnections(name, false), qPrintable(admin.error()));
-    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
-    QVERIFY(!PollUntil(true, [] { return false; }));
-    const QString said = StatusPanelText(2);
-    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(QStringLiteral("not currently accepting connections")),
-             qPrintable(said));
-    QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
+    // The monitor tries again a few seconds after a failed open: a generous wait for the store.
+    QString said;
+    bool refused = false;
+    const bool stored = PollUntil(
+        true,
+        [&] {
+            if (refused && said.isEmpty() && !StatusPanelText(2).isEmpty()) {
+                said = StatusPanelText(2);
+                refuse(false);
+            }
+            return !said.isEmpty() && CountRows("select count(*) from MJ_MacJBRecord") == 2 && StatusPanelText(2).isEmpty();
+        },
+        [&] {
+            refuse(true);
+            refused = true;
+            end();
+            ctl->swipe(100 * 65536 + 2, 1);
+        },
+        30000);
+    if (refused && said.isEmpty())
+        refuse(false);
+    const QString reason = server ? QStringLiteral("not currently accepting connections") : QFileInfo(file).fileName();
+    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(reason), qPrintable(said));
+    QVERIFY(stored);
 }
 
 void TestMonitor::doorStatesByType_data()
