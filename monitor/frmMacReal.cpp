@@ -1,6 +1,5 @@
 #include "monitor/frmMacReal.h"
 
-#include "core/ConnectionKeeper.h"
 #include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/Globals.h"
@@ -16,7 +15,6 @@
 #include "platform/SplitPanel.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
-#include "shell/ConnectionCheck.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
 #include "shell/NamedAction.h"
@@ -39,7 +37,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace {
 const QString kSection = QStringLiteral("frmMacReal");
@@ -405,18 +402,10 @@ void frmMacReal::Start(bool storing)
     m_tools[ToolStart]->setEnabled(false);
     m_tools[ToolStop]->setEnabled(true);
     m_tools[ToolReal]->setEnabled(false);
-    m_recIndex.clear();
-    m_readAhead.clear();
-    m_stored.clear();
-    m_decodeFailShown = false;
-    m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
-    m_toShow.clear();
+    m_poll.Start();
     m_pendingSound = 0;
     m_doorNames.clear();
     m_shownStates.clear();
-    m_addresses.clear();
-    m_silentUntil.clear();
-    m_runClock.start();
     (storing ? Timer2 : Timer1)->start();
     ListView->setEnabled(false);
 }
@@ -514,247 +503,37 @@ void frmMacReal::cmdFullWindow_Click()
 
 // ---- the poll cycle -------------------------------------------------------------------------
 
-void frmMacReal::GetRealData(bool storing)
-{
-    // One cycle at a time: a tick while one runs (it yields between doors) starts nothing then.
-    if (m_cycleRunning) {
-        m_tickWhileBusy = true;
-        return;
-    }
-    m_cycleRunning = true;
-    m_cycleWait.emplace(m_deferral);  // a close waits for the end of the cycle
-    RunPass(storing);
-}
+void frmMacReal::GetRealData(bool storing) { m_poll.Tick(storing ? Timer2 : Timer1, storing); }
 
-void frmMacReal::RunPass(bool storing)
-{
-    m_tickWhileBusy = false;
-    QPointer<frmMacReal> alive(this);
-    QTimer *timer = storing ? Timer2 : Timer1;
-    QElapsedTimer passClock;
-    passClock.start();
-    if (!PollPass(storing))
-        return;  // the window went away
-    const int hold = cmbSeconds->currentText().trimmed().toInt();
-    // What is due to be shown does not wait for the next pass (a slow one can be long).
-    if (m_sinceYield.elapsed() >= kYieldEveryMs) {
-        if (!ShowQueued(hold) || !alive)
-            return;
-        FlushSound();
-        m_sinceYield.start();
-    }
-    // A tick passed over while the pass ran would leave the next pass waiting up to another
-    // interval idle (the timer does not even tell its own handler of a tick it passed over). The
-    // cycle goes on from the event loop at once instead (not from here: whoever runs that loop
-    // must get to its own work), and what this pass read is shown with the next one's.
-    if (timer->isActive() && (m_tickWhileBusy || m_passRead || passClock.elapsed() >= timer->interval())) {
-        QTimer::singleShot(0, this, [this, storing] { RunPass(storing); });
-        return;
-    }
-    if (!ShowQueued(hold) || !alive)
-        return;
-    FlushSound();
-    m_cycleRunning = false;
-    m_cycleWait.reset();
-}
+int frmMacReal::DoorCount() const { return ListView->count(); }
 
-bool frmMacReal::PollPass(bool storing)
+bool frmMacReal::DoorAt(int i, QString *doorId, QString *doorName) const
 {
-    QPointer<frmMacReal> alive(this);
-    const int hold = cmbSeconds->currentText().trimmed().toInt();
-    if (m_toShow.isEmpty())
-        m_sinceYield.start();
-    m_passRead = false;
-    if (!ConnectionReached())
-        return true;
-    for (int i = 0; i < ListView->count(); ++i) {
-        if (!YieldIfDue())
-            return false;
-        if (!Polling() || i >= ListView->count())
-            break;
-        QListWidgetItem *item = ListView->item(i);
-        if (!item->isSelected())
-            continue;
-        Polled door{DoorIdOf(item), item->text(), AddressOfDoor(DoorIdOf(item))};
-        if (!door.address.HasKnownConnection() || m_silentUntil.value(door.address.macId, -1) > m_runClock.elapsed())
-            continue;
-        // A door whose records wait to be stored reads on after them.
-        int index = m_readAhead.value(door.doorId, m_recIndex.value(door.doorId, 0));
-        const bool positioning = index == 0;
-        DoorPollStep::Reply reply;
-        try {
-            reply = m_step.Poll(door.address, index, DoorPollStep::Positioning::MonitorRule);
-        } catch (const RuntimeError &) {
-            continue;  // a serial or port that is no number: this door cannot be reached
-        }
-        if (!alive)
-            return false;
-        if (positioning && index != 0)
-            m_recIndex.insert(door.doorId, index);
-        if (reply.repositioned) {
-            // The controller was emptied or reset: its slots hold other records now.
-            m_recIndex.insert(door.doorId, index);
-            m_readAhead.remove(door.doorId);
-            m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
-        }
-        // A controller that does not answer at all is asked again a few seconds later, not at
-        // every pass: each time it would hold every other door up for all its waits.
-        if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
-            m_silentUntil.insert(door.address.macId, m_runClock.elapsed() + kSilentRetryMs);
-        else
-            m_silentUntil.remove(door.address.macId);
-        if (!reply.answered)
-            continue;
-        Shown shown{door, QString(), reply.states};
-        if (!reply.record.isEmpty()) {
-            m_passRead = true;
-            shown.record = reply.record;
-            shown.index = index;
-            // Stored with the others read since the last showing, in one transaction; the
-            // door's index moves on once that is committed.
-            shown.toStore = storing && !m_stored.contains(StoredKey(door, index));
-            if (shown.toStore)
-                m_readAhead.insert(door.doorId, index + 1);
-            else
-                m_recIndex.insert(door.doorId, index + 1);
-        }
-        m_toShow.append(shown);
-        // A hold stops the pass at the door whose record made it: that one is shown at once.
-        if (hold > 0 && !ShowQueued(hold))
-            return false;
-    }
+    const QListWidgetItem *item = ListView->item(i);
+    if (!item || !item->isSelected())
+        return false;
+    *doorId = DoorIdOf(item);
+    *doorName = item->text();
     return true;
 }
 
-bool frmMacReal::ConnectionReached()
-{
-    // Reopened before the pass when lost; while it will not open, no record is read (each stays
-    // on its controller), one line says why, and it is tried again a few seconds later.
-    if (m_unreachableUntil > m_runClock.elapsed())
-        return false;
-    QString reason;
-    if (EnsureConnection(&reason)) {
-        if (m_unreachableShown) {
-            m_unreachableShown = false;
-            SetStatusPanelText(2, QString());
-        }
-        return true;
-    }
-    m_unreachableUntil = m_runClock.elapsed() + kSilentRetryMs;
-    if (!m_unreachableShown) {
-        m_unreachableShown = true;
-        SetStatusPanelText(2, UnreachableText(reason));
-    }
-    return false;
-}
+// A hold stops the pass at the door whose record made it: that one is shown at once.
+bool frmMacReal::ShowsEachDoor() const { return cmbSeconds->currentText().trimmed().toInt() > 0; }
 
-ControllerAddress frmMacReal::AddressOfDoor(const QString &doorId)
-{
-    // The register is read again every second: a controller whose address or connection changes
-    // while polling is reached at the new one soon after.
-    if (!m_addressAge.isValid() || m_addressAge.elapsed() >= kAddressAgeMs) {
-        m_addresses.clear();
-        m_addressAge.start();
-    }
-    auto address = m_addresses.find(doorId);
-    if (address == m_addresses.end())
-        address = m_addresses.insert(doorId, ControllerAddressOfDoor(doorId));
-    return *address;
-}
+void frmMacReal::StoreFailed(const QString &error) { SetStatusPanelText(2, Text(QStringLiteral("StoreErr")) + QLatin1Char(' ') + error); }
 
-QString frmMacReal::StoredKey(const Polled &door, int index)
-{
-    return door.address.macId + QLatin1Char('/') + QString::number(index);
-}
+void frmMacReal::StoreRecovered() { SetStatusPanelText(2, QString()); }
 
-void frmMacReal::StoreQueued(QList<Shown> &shown)
+bool frmMacReal::Show(const QList<LiveRead> &reads)
 {
-    QList<ControllerRecords> batches;
-    QSet<QString> listed;
-    for (const Shown &s : shown) {
-        const QString key = StoredKey(s.door, s.index);
-        if (!s.toStore || listed.contains(key))
-            continue;  // doors of one controller may have read the same record
-        listed.insert(key);
-        batches.append({s.door.address.macId, s.door.address.serial, {s.record, QString()}});
-    }
-    if (batches.isEmpty())
-        return;
-    const DecodeResult stored = m_decoder.DecodeAll(batches);
-    const bool safe = stored.Complete();
-    // One line, not a box a tick: the same records are read again until they are stored.
-    if (!safe && !m_decodeFailShown) {
-        m_decodeFailShown = true;
-        SetStatusPanelText(2, Text(QStringLiteral("StoreErr")) + QLatin1Char(' ') + stored.error);
-    }
-    if (safe && m_decodeFailShown) {
-        m_decodeFailShown = false;
-        SetStatusPanelText(2, QString());
-    }
-    for (Shown &s : shown) {
-        if (!s.toStore)
-            continue;
-        // Read again from the first record not stored; the records after it too.
-        m_readAhead.remove(s.door.doorId);
-        if (!safe) {
-            s.record.clear();  // not shown until it is stored
-            continue;
-        }
-        m_stored.insert(StoredKey(s.door, s.index));
-        m_recIndex.insert(s.door.doorId, s.index + 1);
-    }
-}
-
-void frmMacReal::LoadLookups(const QList<Shown> &shown)
-{
-    QStringList macIds, cards;
-    QSet<QString> listed;  // a showing holds a few hundred records: each is listed once
-    for (const Shown &s : shown) {
-        if (s.record.isEmpty())
-            continue;
-        if (!listed.contains(QLatin1Char('M') + s.door.address.macId)) {
-            listed.insert(QLatin1Char('M') + s.door.address.macId);
-            macIds << s.door.address.macId;
-        }
-        const QString card = LiveRecord::Parse(s.record).card;
-        if (!listed.contains(QLatin1Char('C') + card)) {
-            listed.insert(QLatin1Char('C') + card);
-            cards << card;
-        }
-    }
-    if (!macIds.isEmpty())
-        m_lookups.Load(macIds, cards);
-}
-
-bool frmMacReal::ShowQueued(int holdSeconds)
-{
-    // Taken out first: a yield while they are shown finds nothing left to show.
-    QList<Shown> shown = std::exchange(m_toShow, {});
-    // Every record is stored before it is shown.
-    StoreQueued(shown);
-    LoadLookups(shown);
-    for (const Shown &s : shown) {
-        if (!s.record.isEmpty() && !ShowRecord(s.door, s.record, holdSeconds))
+    const int hold = cmbSeconds->currentText().trimmed().toInt();
+    m_lookups.LoadFor(reads);
+    for (const LiveRead &r : reads) {
+        if (!r.record.isEmpty() && !ShowRecord(r.door, r.record, hold))
             return false;
-        ShowDoorStates(s.door, s.states);
+        ShowDoorStates(r.door, r.states);
     }
     return true;
-}
-
-bool frmMacReal::YieldIfDue()
-{
-    // The exchanges run the event loop while they wait. The records read meanwhile are shown
-    // together every few milliseconds, and only then does the event loop run on purpose: the
-    // grids then fit their columns and repaint once for all the rows added, not once a row.
-    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
-        return true;
-    QPointer<frmMacReal> alive(this);
-    if (!ShowQueued(cmbSeconds->currentText().trimmed().toInt()) || !alive)
-        return false;
-    FlushSound();
-    Yield::pause(0);
-    m_sinceYield.start();
-    return !alive.isNull();
 }
 
 void frmMacReal::QueueSound(int slot) { m_pendingSound = slot; }
@@ -835,7 +614,7 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
 
 bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time)
 {
-    if (!YieldIfDue())
+    if (!m_poll.YieldIfDue())
         return false;
     const QChar reader = status.size() > 1 ? status.at(1) : QChar();
     if (!reader.isDigit())

@@ -1,9 +1,11 @@
-#include "monitor/LiveLookups.h"
+#include "records/LiveLookups.h"
 
 #include "core/Database.h"
 #include "core/KeptStatements.h"
 #include "core/TextRules.h"
+#include "records/LivePoll.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -27,6 +29,27 @@ void LiveLookups::Load(const QStringList &macIds, const QStringList &cards)
                      m_persons.insert(card, {ValueToText(q.value(1)), ValueToText(q.value(2)), ValueToText(q.value(3)),
                                              q.value(4).toByteArray()});
              });
+}
+
+void LiveLookups::LoadFor(const QList<LiveRead> &reads)
+{
+    QStringList macIds, cards;
+    QSet<QString> listed;  // a showing holds a few hundred records: each is listed once
+    for (const LiveRead &r : reads) {
+        if (r.record.isEmpty())
+            continue;
+        if (!listed.contains(QLatin1Char('M') + r.door.address.macId)) {
+            listed.insert(QLatin1Char('M') + r.door.address.macId);
+            macIds << r.door.address.macId;
+        }
+        const QString card = LiveRecord::Parse(r.record).card;
+        if (!listed.contains(QLatin1Char('C') + card)) {
+            listed.insert(QLatin1Char('C') + card);
+            cards << card;
+        }
+    }
+    if (!macIds.isEmpty())
+        Load(macIds, cards);
 }
 
 bool LiveLookups::FindReader(const QString &macId, int readId, Reader *reader) const

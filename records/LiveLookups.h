@@ -1,4 +1,4 @@
-// What the monitor shows with the records of one showing, read for all of them at once: the
+// What a live window shows with the records of one showing, read for all of them at once: the
 // readers of their controllers and the persons of their cards (two lookups, not two a record).
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+struct LiveRead;
 
 class LiveLookups {
 public:
@@ -22,6 +24,8 @@ public:
     // Reads the readers of `macIds` and the holders of `cards`; what is not found (or cannot be
     // read) is simply absent.
     void Load(const QStringList &macIds, const QStringList &cards);
+    // The same for the records of a live poll's showing, each controller and card listed once.
+    void LoadFor(const QList<LiveRead> &reads);
 
     // The controller's readers by reader number.
     QList<Reader> ReadersOf(const QString &macId) const { return m_readers.value(macId.trimmed()); }

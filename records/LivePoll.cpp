@@ -1,0 +1,240 @@
+#include "records/LivePoll.h"
+
+#include "core/ConnectionKeeper.h"
+#include "core/RuntimeError.h"
+#include "devicelib/ExchangeSettings.h"
+#include "devicelib/Yield.h"
+#include "shell/ConnectionCheck.h"
+#include "shell/StatusPanels.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <utility>
+
+void LivePoll::Start()
+{
+    m_recIndex.clear();
+    m_readAhead.clear();
+    m_stored.clear();
+    m_decodeFailShown = false;
+    m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
+    m_toShow.clear();
+    m_addresses.clear();
+    m_silentUntil.clear();
+    m_runClock.start();
+}
+
+void LivePoll::Tick(QTimer *timer, bool storing)
+{
+    // One cycle at a time: a tick while one runs (it yields between doors) starts nothing then.
+    if (m_cycleRunning) {
+        m_tickWhileBusy = true;
+        return;
+    }
+    m_cycleRunning = true;
+    m_cycleWait.emplace(m_deferral);  // a close waits for the end of the cycle
+    RunPass(timer, storing);
+}
+
+void LivePoll::RunPass(QTimer *timer, bool storing)
+{
+    m_tickWhileBusy = false;
+    QPointer<QWidget> alive(m_window);
+    QElapsedTimer passClock;
+    passClock.start();
+    if (!PollPass(storing))
+        return;  // the window went away
+    // What is due to be shown does not wait for the next pass (a slow one can be long).
+    if (m_sinceYield.elapsed() >= kYieldEveryMs) {
+        if (!ShowQueued() || !alive)
+            return;
+        m_client.Showed();
+        m_sinceYield.start();
+    }
+    // A tick passed over while the pass ran would leave the next pass waiting up to another
+    // interval idle (the timer does not even tell its own handler of a tick it passed over). The
+    // cycle goes on from the event loop at once instead (not from here: whoever runs that loop
+    // must get to its own work), and what this pass read is shown with the next one's.
+    if (timer->isActive() && (m_tickWhileBusy || m_passRead || passClock.elapsed() >= timer->interval())) {
+        QTimer::singleShot(0, m_window, [this, timer, storing] { RunPass(timer, storing); });
+        return;
+    }
+    if (!ShowQueued() || !alive)
+        return;
+    m_client.Showed();
+    m_cycleRunning = false;
+    m_cycleWait.reset();
+}
+
+bool LivePoll::PollPass(bool storing)
+{
+    QPointer<QWidget> alive(m_window);
+    if (m_toShow.isEmpty())
+        m_sinceYield.start();
+    m_passRead = false;
+    if (!ConnectionReached())
+        return true;
+    for (int i = 0; i < m_client.DoorCount(); ++i) {
+        if (!YieldIfDue())
+            return false;
+        LiveDoor door;
+        if (!m_client.Polling() || i >= m_client.DoorCount())
+            break;
+        if (!m_client.DoorAt(i, &door.doorId, &door.doorName))
+            continue;
+        door.address = AddressOfDoor(door.doorId);
+        if (!door.address.HasKnownConnection() || m_silentUntil.value(door.address.macId, -1) > m_runClock.elapsed())
+            continue;
+        // A door whose records wait to be stored reads on after them.
+        int index = m_readAhead.value(door.doorId, m_recIndex.value(door.doorId, 0));
+        const bool positioning = index == 0;
+        DoorPollStep::Reply reply;
+        try {
+            reply = m_step.Poll(door.address, index, DoorPollStep::Positioning::MonitorRule);
+        } catch (const RuntimeError &) {
+            continue;  // a serial or port that is no number: this door cannot be reached
+        }
+        if (!alive)
+            return false;
+        if (positioning && index != 0)
+            m_recIndex.insert(door.doorId, index);
+        if (reply.repositioned) {
+            // The controller was emptied or reset: its slots hold other records now.
+            m_recIndex.insert(door.doorId, index);
+            m_readAhead.remove(door.doorId);
+            m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
+        }
+        // A controller that does not answer at all is asked again a few seconds later, not at
+        // every pass: each time it would hold every other door up for all its waits.
+        if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
+            m_silentUntil.insert(door.address.macId, m_runClock.elapsed() + kSilentRetryMs);
+        else
+            m_silentUntil.remove(door.address.macId);
+        if (!reply.answered)
+            continue;
+        LiveRead read{door, QString(), reply.states};
+        if (!reply.record.isEmpty()) {
+            m_passRead = true;
+            read.record = reply.record;
+            read.index = index;
+            // Stored with the others read since the last showing, in one transaction; the
+            // door's index moves on once that is committed.
+            read.toStore = storing && !m_stored.contains(StoredKey(door, index));
+            if (read.toStore)
+                m_readAhead.insert(door.doorId, index + 1);
+            else
+                m_recIndex.insert(door.doorId, index + 1);
+        }
+        m_toShow.append(read);
+        if (m_client.ShowsEachDoor() && !ShowQueued())
+            return false;
+    }
+    return true;
+}
+
+bool LivePoll::ConnectionReached()
+{
+    // Reopened before the pass when lost; while it will not open, no record is read (each stays
+    // on its controller), one line says why, and it is tried again a few seconds later.
+    if (m_unreachableUntil > m_runClock.elapsed())
+        return false;
+    QString reason;
+    if (EnsureConnection(&reason)) {
+        if (m_unreachableShown) {
+            m_unreachableShown = false;
+            SetStatusPanelText(2, QString());
+        }
+        return true;
+    }
+    m_unreachableUntil = m_runClock.elapsed() + kSilentRetryMs;
+    if (!m_unreachableShown) {
+        m_unreachableShown = true;
+        SetStatusPanelText(2, UnreachableText(reason));
+    }
+    return false;
+}
+
+ControllerAddress LivePoll::AddressOfDoor(const QString &doorId)
+{
+    // The register is read again every second: a controller whose address or connection changes
+    // while polling is reached at the new one soon after.
+    if (!m_addressAge.isValid() || m_addressAge.elapsed() >= kAddressAgeMs) {
+        m_addresses.clear();
+        m_addressAge.start();
+    }
+    auto address = m_addresses.find(doorId);
+    if (address == m_addresses.end())
+        address = m_addresses.insert(doorId, ControllerAddressOfDoor(doorId));
+    return *address;
+}
+
+QString LivePoll::StoredKey(const LiveDoor &door, int index)
+{
+    return door.address.macId + QLatin1Char('/') + QString::number(index);
+}
+
+void LivePoll::StoreQueued(QList<LiveRead> &reads)
+{
+    QList<ControllerRecords> batches;
+    QSet<QString> listed;
+    for (const LiveRead &r : reads) {
+        const QString key = StoredKey(r.door, r.index);
+        if (!r.toStore || listed.contains(key))
+            continue;  // doors of one controller may have read the same record
+        listed.insert(key);
+        batches.append({r.door.address.macId, r.door.address.serial, {r.record, QString()}});
+    }
+    if (batches.isEmpty())
+        return;
+    const DecodeResult stored = m_decoder.DecodeAll(batches);
+    const bool safe = stored.Complete();
+    // One line, not a box a tick: the same records are read again until they are stored.
+    if (!safe && !m_decodeFailShown) {
+        m_decodeFailShown = true;
+        m_client.StoreFailed(stored.error);
+    }
+    if (safe && m_decodeFailShown) {
+        m_decodeFailShown = false;
+        m_client.StoreRecovered();
+    }
+    for (LiveRead &r : reads) {
+        if (!r.toStore)
+            continue;
+        // Read again from the first record not stored; the records after it too.
+        m_readAhead.remove(r.door.doorId);
+        if (!safe) {
+            r.record.clear();  // not shown until it is stored
+            continue;
+        }
+        m_stored.insert(StoredKey(r.door, r.index));
+        m_recIndex.insert(r.door.doorId, r.index + 1);
+    }
+}
+
+bool LivePoll::ShowQueued()
+{
+    // Taken out first: a yield while they are shown finds nothing left to show.
+    QList<LiveRead> reads = std::exchange(m_toShow, {});
+    // Every record is stored before it is shown.
+    StoreQueued(reads);
+    return m_client.Show(reads);
+}
+
+bool LivePoll::YieldIfDue()
+{
+    // The exchanges run the event loop while they wait. The records read meanwhile are shown
+    // together every few milliseconds, and only then does the event loop run on purpose: the
+    // window's grids then fit their columns and repaint once for all the rows added, not once a row.
+    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
+        return true;
+    QPointer<QWidget> alive(m_window);
+    if (!ShowQueued() || !alive)
+        return false;
+    m_client.Showed();
+    Yield::pause(0);
+    if (!alive)
+        return false;
+    m_sinceYield.start();
+    return true;
+}

@@ -1,0 +1,124 @@
+// The poll cycle of a live window (the monitor, the meeting sign-in): a tick of the window's
+// timer starts a cycle of passes over its doors, one record a door a pass (DoorPollStep), and
+// while records come the next pass follows at once. What the passes read is stored in one
+// transaction and handed to the window to show every few milliseconds; only then does the event
+// loop run on purpose, so the window repaints once for all the rows a showing adds.
+//
+//     LivePoll m_poll{this, *this, m_deferral};   // the window is the Client
+//     connect(timer, &QTimer::timeout, this, [this] { m_poll.Tick(timer, true); });
+//
+// One cycle runs at a time; Stop and close take effect at the next door.
+#pragma once
+
+#include "controllers/ControllerExchange.h"
+#include "controllers/ControllerWindows.h"
+#include "records/DoorPollStep.h"
+#include "records/RecordDecoder.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+class QTimer;
+class QWidget;
+
+struct LiveDoor {
+    QString doorId, doorName;
+    ControllerAddress address;
+};
+
+// What a door gave in one pass: a record ("" when none) and the door states.
+struct LiveRead {
+    LiveDoor door;
+    QString record, states;
+    int index = 0;         // where the record was read
+    bool toStore = false;  // read to be stored, not stored yet
+};
+
+class LivePoll {
+public:
+    class Client {
+    public:
+        virtual bool Polling() const = 0;
+        // The doors as the window lists them now; a door not chosen is passed over.
+        virtual int DoorCount() const = 0;
+        virtual bool DoorAt(int i, QString *doorId, QString *doorName) const = 0;
+        // Shows the reads of a showing (a record whose store failed comes without it); false when
+        // the window went away meanwhile.
+        virtual bool Show(const QList<LiveRead> &reads) = 0;
+        // Each door's read is shown at once rather than every few milliseconds.
+        virtual bool ShowsEachDoor() const { return false; }
+        // A showing is done and the event loop runs next.
+        virtual void Showed() {}
+        // Storing failed (said once until a store succeeds again), or succeeds again.
+        virtual void StoreFailed(const QString &error) = 0;
+        virtual void StoreRecovered() = 0;
+
+    protected:
+        ~Client() = default;
+    };
+
+    LivePoll(QWidget *window, Client &client, CloseDeferral &deferral) : m_window(window), m_client(client), m_deferral(deferral) {}
+
+    ControllerExchange &Exchange() { return m_exchange; }
+    // Every door is positioned again and nothing read before is remembered.
+    void Start();
+    // A tick of the window's timer; `storing`: the records go to the record tables before they show.
+    void Tick(QTimer *timer, bool storing);
+    bool CycleRunning() const { return m_cycleRunning; }
+    // The next index to read at the door once what was read is stored (0: not positioned yet).
+    int ReadIndex(const QString &doorId) const { return m_recIndex.value(doorId, 0); }
+    // Shows what is due and lets the event loop run when it has not for a few milliseconds; false
+    // when the window went away meanwhile.
+    bool YieldIfDue();
+    // The door's controller as the register holds it, read again once a second.
+    ControllerAddress AddressOfDoor(const QString &doorId);
+
+private:
+    // One pass of the cycle, then the next at once or the records read shown.
+    void RunPass(QTimer *timer, bool storing);
+    // One pass over the doors; false when the window went away meanwhile.
+    bool PollPass(bool storing);
+    bool ConnectionReached();  // the shared connection, opened again when lost
+    bool ShowQueued();
+    static QString StoredKey(const LiveDoor &door, int index);
+    // Stores the records of `reads` not stored yet, all in one transaction; when that fails, they
+    // are taken out of `reads` (their doors read them again).
+    void StoreQueued(QList<LiveRead> &reads);
+
+    QWidget *m_window;
+    Client &m_client;
+    CloseDeferral &m_deferral;
+    ControllerExchange m_exchange;
+    DoorPollStep m_step{m_exchange};
+    RecordDecoder m_decoder;
+    std::optional<CloseDeferral::Scope> m_cycleWait;  // held from a cycle's first pass to its end
+    // The read index of every door polled since the start, by door id: a list rebuilt while
+    // polling keeps them, and a door new to the list is positioned first.
+    QHash<QString, int> m_recIndex;
+    // The next index to read of a door whose records read wait to be stored: the pass after
+    // reads on, and the index above moves on only once they are committed.
+    QHash<QString, int> m_readAhead;
+    // Records stored since the start ("controller/index"): doors of one controller read the same
+    // records, and each is stored (with its day-file line) once.
+    QSet<QString> m_stored;
+    bool m_cycleRunning = false;
+    bool m_decodeFailShown = false;
+    bool m_unreachableShown = false;  // the database could not be reached: said once
+    qint64 m_unreachableUntil = 0;    // on m_runClock: no new try before
+    bool m_tickWhileBusy = false;
+    bool m_passRead = false;  // the last pass read a record: more may be waiting
+    // Read since the last showing (by this pass or the ones before), not shown yet.
+    QList<LiveRead> m_toShow;
+    QHash<QString, ControllerAddress> m_addresses;  // door id -> its controller
+    QElapsedTimer m_addressAge;
+    QHash<QString, qint64> m_silentUntil;  // controller -> when it is asked again
+    QElapsedTimer m_runClock;
+    QElapsedTimer m_sinceYield;
+    static constexpr int kAddressAgeMs = 1000;
+    static constexpr int kSilentRetryMs = 5000;
+    static constexpr int kYieldEveryMs = 30;
+};
