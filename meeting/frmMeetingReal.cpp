@@ -1,12 +1,11 @@
 #include "meeting/frmMeetingReal.h"
 
+#include "core/CardNumber.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
-#include "core/RuntimeError.h"
 #include "core/TextRules.h"
-#include "devicelib/Yield.h"
 #include "meeting/MeetingCounters.h"
 #include "shell/CoolGrid.h"
 
@@ -137,9 +136,23 @@ void frmMeetingReal::LoadCaption()
     Label5->setText(T("Total"));
 }
 
+QString frmMeetingReal::Text(const char *key) const
+{
+    // Kept: a busy sign-in shows a result text on every swipe.
+    const QString k = QLatin1String(key);
+    auto text = m_texts.constFind(k);
+    if (text == m_texts.constEnd())
+        text = m_texts.insert(k, T(key));
+    return *text;
+}
+
 void frmMeetingReal::BuildLV()
 {
     ListView->clear();
+    m_readers.clear();
+    Recordset readers = ExecuteSql(QStringLiteral("select cMacId,cReaderId from MessageAddr where vMeetingAddrName=?"), {m_place});
+    for (; readers.IsOpen() && !readers.Eof(); readers.MoveNext())
+        m_readers.insert(readers.Text(0).trimmed() + QLatin1Char('/') + QString::number(readers.Value(1).toInt()));
     // A door is listed once however many of its readers the place holds, and only when the
     // operator may see it.
     const SqlFilter doors = DoorCondition(QStringLiteral("D.cDoorId"));
@@ -162,12 +175,12 @@ void frmMeetingReal::BuildLV()
 
 void frmMeetingReal::FormatGrids()
 {
-    CoolGrid_->SetCols(5);
+    CoolGrid_->SetCols(6);
     CoolGrid_->SetFormatString(T("FormatString1"));
     CoolGrid_->SetRowHeightMin(300);
     CoolGrid_->SetColBoolean(1, false);
-    const int widths[] = {0, 1500, 1500, 1000, 2500};
-    for (int c = 1; c < 5; ++c)
+    const int widths[] = {0, 1500, 1500, 1000, 2500, 4000};
+    for (int c = 1; c < 6; ++c)
         CoolGrid_->SetColWidth(c, widths[c]);
     CoolGrid_->SetRows(1);
     CoolGrid1->SetCols(7);
@@ -181,13 +194,19 @@ void frmMeetingReal::FormatGrids()
 
 bool frmMeetingReal::Polling() const { return Timer2->isActive(); }
 
+int frmMeetingReal::ReadIndex(int i) const
+{
+    const QListWidgetItem *item = ListView->item(i);
+    return item ? m_poll.ReadIndex(item->data(Qt::UserRole).toString()) : 0;
+}
+
 void frmMeetingReal::cmdReal_Click()
 {
     if (ListView->count() == 0 || Polling())
         return;
     cmdStop->setEnabled(true);
     cmdReal->setEnabled(false);
-    m_index = QVector<int>(ListView->count(), 0);
+    m_poll.Start();
     ListView->setEnabled(false);
     Timer2->start();
 }
@@ -206,64 +225,159 @@ void frmMeetingReal::cmdRefresh_Click()
     FillTotalGrid(CoolGrid1, m_meetingNo, kLayout);
 }
 
-bool frmMeetingReal::EndsPass(const ControllerAddress &address, const QString &doorId, const QString &record) const
+void frmMeetingReal::Timer2_Timer() { m_poll.Tick(Timer2, true); }
+
+int frmMeetingReal::DoorCount() const { return ListView->count(); }
+
+bool frmMeetingReal::DoorAt(int i, QString *doorId, QString *doorName) const
 {
-    const int length = gCardProtocol == QLatin1String("1") ? 10 : 8;
-    if (record.size() < length + 2)
+    const QListWidgetItem *item = ListView->item(i);
+    if (!item)
         return false;
-    const QString leading = record.left(length - 1);
-    if (leading.count(QLatin1Char('0')) == leading.size() || record.at(length) != QLatin1Char('8'))
-        return false;
-    bool ok = false;
-    const int reader = QString(record.at(length + 1)).toInt(&ok, 16);
-    if (!ok)
-        return false;
-    Recordset rs = ExecuteSql(QStringLiteral("select cDoorId from MJ_ReadInfo where cMacId=? and cReadId=?"), {address.macId, reader}, true);
-    return rs.IsOpen() && !rs.Eof() && rs.Text(0).trimmed() == doorId;
+    *doorId = item->data(Qt::UserRole).toString();
+    *doorName = item->text();
+    return true;
 }
 
-void frmMeetingReal::Timer2_Timer()
+void frmMeetingReal::StoreFailed(const QString &error) { Label15->setText(Text("StoreErr") + QLatin1Char(' ') + error); }
+
+void frmMeetingReal::StoreRecovered() { Label15->clear(); }
+
+QList<frmMeetingReal::Swipe> frmMeetingReal::SwipesOf(const QList<LiveRead> &reads) const
 {
-    // One pass at a time: a tick while a pass waits for a controller starts nothing.
-    if (m_passRunning)
-        return;
-    m_passRunning = true;
-    CloseDeferral::Scope wait(m_deferral);
-    QPointer<frmMeetingReal> alive(this);
-    for (int i = 0; alive && i < m_index.size() && i < ListView->count(); ++i) {
-        Yield::pause(0);
-        if (!alive || !Polling())
-            break;
-        const QString doorId = ListView->item(i)->data(Qt::UserRole).toString();
-        const ControllerAddress address = ControllerAddressOfDoor(doorId);
-        // A door without its controller row, or of a connection this window cannot speak, is passed over.
-        if (address.macId.isEmpty() || !address.HasKnownConnection())
+    QList<Swipe> swipes;
+    for (const LiveRead &read : reads) {
+        if (read.record.isEmpty())
             continue;
-        int index = m_index[i];
-        DoorPollStep::Reply reply;
-        try {
-            reply = m_step.Poll(address, index, DoorPollStep::Positioning::MonitorRule);
-        } catch (const RuntimeError &) {
+        const LiveRecord r = LiveRecord::Parse(read.record);
+        // Buttons and alarms carry no card: their card digits but the last are all 0.
+        const QString leading = r.card.left(r.card.size() - 1);
+        if (r.event || leading.count(QLatin1Char('0')) == leading.size())
+            continue;
+        bool ok = false;
+        const int reader = QString(r.reader).toInt(&ok, 16);
+        LiveLookups::Reader row;
+        // Every door of a controller reads all its records: a swipe is shown at its reader's door,
+        // and only a reader of the place makes it a sign-in swipe.
+        if (!ok || !m_lookups.FindReader(read.door.address.macId, reader, &row) || row.doorId != read.door.doorId
+            || !m_readers.contains(read.door.address.macId.trimmed() + QLatin1Char('/') + QString::number(reader)))
+            continue;
+        Swipe s;
+        s.card = r.card;
+        s.shownCard = gCardShowType == 2 ? DisplayToCardNo(r.card) : r.card;
+        s.time = r.time;
+        s.passed = r.Passed();
+        LiveLookups::Person person;
+        if (m_lookups.FindPerson(r.card, &person)) {
+            s.empId = person.id.trimmed();
+            s.name = person.name;
+        }
+        swipes.append(s);
+    }
+    return swipes;
+}
+
+void frmMeetingReal::Sign(QList<Swipe> &swipes)
+{
+    struct Attendee {
+        QString seat;
+        int way = 0;
+        bool marked = false;  // a sign time (by card or by hand) or leave is stored already
+    };
+    QHash<QString, Attendee> attendees;
+    QString at, begin, end;
+    bool anyPerson = false;
+    for (const Swipe &s : swipes)
+        anyPerson = anyPerson || !s.empId.isEmpty();
+    if (anyPerson) {
+        Recordset rs = ExecuteSql(QStringLiteral("select vEmpId,vSeatNO,vSignWay,vSignTime from MeetingSign where vMeetingNO=?"), {m_meetingNo});
+        for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+            const int way = rs.Value(2).toInt();
+            attendees.insert(rs.Text(0).trimmed(), {rs.Text(1).trimmed(), way, way == 2 || !ValueToText(rs.Value(3)).trimmed().isEmpty()});
+        }
+        Recordset meeting = ExecuteSql(QStringLiteral("select MeetingDateTime,SignBeginTime,SignEndTime from Meeting where MeetingNO=?"),
+                                       {m_meetingNo});
+        if (meeting.IsOpen() && !meeting.Eof()) {
+            at = ValueToText(meeting.Value(0));
+            begin = ValueToText(meeting.Value(1));
+            end = ValueToText(meeting.Value(2));
+        }
+    }
+    QList<SqlStatement> signs;
+    QList<int> signed_;
+    for (int i = 0; i < swipes.size(); ++i) {
+        Swipe &s = swipes[i];
+        const auto attendee = attendees.find(s.empId);
+        if (s.empId.isEmpty()) {
+            s.result = Text("UnknownCard");
             continue;
         }
-        if (!alive)
-            return;
-        m_index[i] = index;
-        if (!reply.answered || reply.record.isEmpty())
+        if (attendee == attendees.end()) {
+            s.result = Text("NotAttendee");
             continue;
-        m_decoder.SetController(address.macId);
-        const DecodeResult stored = m_decoder.Decode({reply.record, QString()}, address.serial);
-        if (!alive)
-            return;
-        // The same record is read again until it is safely stored.
-        if (!stored.Complete())
+        }
+        s.seat = attendee->seat;
+        if (!s.passed) {
+            // A door that refuses the card (no right at it yet) lets nobody in to sign.
+            s.result = Text("Refused");
             continue;
-        m_index[i] = index + 1;
-        if (EndsPass(address, doorId, reply.record))
-            break;
+        }
+        if (attendee->marked) {
+            s.result = Text(attendee->way == 2 ? "OnLeave" : "SignedBefore");
+            continue;
+        }
+        // The first swipe in the sign-in time is the attendee's sign by card, counted by the
+        // same rules as every sign.
+        const SignClass c = ClassifyAttendee(0, s.time, at, begin, end);
+        if (!c.signedIn && !c.late) {
+            s.result = Text("OutOfTime").arg(DateTimeToText(TextToDateTime(begin)), DateTimeToText(TextToDateTime(end)));
+            continue;
+        }
+        s.result = Text(c.signedIn ? "Signed" : "Late");
+        attendee->marked = true;
+        // Only a sign not made meanwhile (by hand, or at another workstation) is written.
+        signs.append({QStringLiteral("update MeetingSign set vSignWay=0,vSignTime=? where vMeetingNO=? and vEmpId=? "
+                                     "and vSignTime is null and (vSignWay=0 or vSignWay is null)"),
+                      {s.time, m_meetingNo, s.empId}});
+        signed_.append(i);
     }
-    if (alive)
-        m_passRunning = false;
+    if (signs.isEmpty())
+        return;
+    QString failure;
+    if (ExecuteBatch(signs, &failure)) {
+        if (m_signFailShown) {
+            m_signFailShown = false;
+            Label15->clear();
+        }
+        return;
+    }
+    m_signFailShown = true;
+    Label15->setText(Text("StoreErr") + QLatin1Char(' ') + failure);
+    for (int i : signed_)
+        swipes[i].result = Text("StoreErr");
+}
+
+bool frmMeetingReal::Show(const QList<LiveRead> &reads)
+{
+    m_lookups.LoadFor(reads);
+    QList<Swipe> swipes = SwipesOf(reads);
+    if (swipes.isEmpty())
+        return true;
+    Sign(swipes);
+    // A row a swipe, added together: the grid fits its columns and repaints once for all.
+    int row = CoolGrid_->Rows();
+    CoolGrid_->SetRows(row + swipes.size());
+    for (const Swipe &s : swipes) {
+        const QString cells[] = {s.name, s.shownCard, s.seat, s.time, s.result};
+        for (int c = 0; c < 5; ++c)
+            CoolGrid_->SetTextMatrix(row, c + 1, cells[c]);
+        ++row;
+    }
+    const Swipe &last = swipes.last();
+    txtUserName->setText(last.name);
+    txtCardNO->setText(last.shownCard);
+    txtSeatNO->setText(last.seat);
+    return true;
 }
 
 void frmMeetingReal::closeEvent(QCloseEvent *event)

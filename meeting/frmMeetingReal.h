@@ -1,15 +1,16 @@
-// The live sign-in of one meeting: the doors of its place, polled between Start and Stop so that
-// every record of their controllers reaches the record tables and the day file; the role summary
-// of the meeting, recounted on Refresh; a clock.
+// The live sign-in of one meeting: the doors of its place, polled between Start and Stop by the
+// live poll cycle so that every record of their controllers reaches the record tables and the day
+// file; a swipe at a reader of the place shows its person in the frame and its row in the swipe
+// grid, and an attendee's first swipe in the sign-in time is the attendee's sign by card (the row
+// says why a swipe does not count); the role summary of the meeting, recounted on Refresh; a clock.
 #pragma once
 
-#include "controllers/ControllerExchange.h"
-#include "controllers/ControllerWindows.h"
-#include "records/DoorPollStep.h"
-#include "records/RecordDecoder.h"
+#include "records/LiveLookups.h"
+#include "records/LivePoll.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QSet>
 
 class CoolGrid;
 class QGroupBox;
@@ -19,7 +20,7 @@ class QListWidget;
 class QPushButton;
 class QTimer;
 
-class frmMeetingReal final : public QDialog {
+class frmMeetingReal final : public QDialog, private LivePoll::Client {
     Q_OBJECT
 public:
     explicit frmMeetingReal(const QString &meetingNo = QString(), const QString &place = QString(), QWidget *parent = nullptr);
@@ -28,12 +29,13 @@ public:
     void cmdReal_Click();
     void cmdStop_Click();
     void cmdRefresh_Click();
-    // One poll pass over the doors, first to last.
+    // A tick of the poll: one cycle of passes over the doors, first to last.
     void Timer2_Timer();
-    bool Polling() const;
+    bool Polling() const override;
+    bool CycleRunning() const { return m_poll.CycleRunning(); }
     // The read index of the door-list item `i` (0: its count is read at its next turn).
-    int ReadIndex(int i) const { return m_index.value(i, 0); }
-    ControllerExchange &Exchange() { return m_exchange; }
+    int ReadIndex(int i) const;
+    ControllerExchange &Exchange() { return m_poll.Exchange(); }
 
     QListWidget *ListView;
     QPushButton *cmdReal, *cmdStop, *cmdRefresh;
@@ -48,17 +50,33 @@ protected:
 private:
     void FormatGrids();
     void LoadCaption();
-    bool EndsPass(const ControllerAddress &address, const QString &doorId, const QString &record) const;
+    QString Text(const char *key) const;
+    // The poll's hooks: every door of the place, and the showing of what was read.
+    int DoorCount() const override;
+    bool DoorAt(int i, QString *doorId, QString *doorName) const override;
+    bool Show(const QList<LiveRead> &reads) override;
+    void StoreFailed(const QString &error) override;
+    void StoreRecovered() override;
+
+    // A card swipe read at a reader of the place, as it is shown.
+    struct Swipe {
+        QString card, shownCard, time, empId, name, seat, result;
+        bool passed = false;
+    };
+    // The swipes among `reads`: each once (at the door of its reader), buttons and alarms left out.
+    QList<Swipe> SwipesOf(const QList<LiveRead> &reads) const;
+    // Decides which swipes sign their attendee in and stores those signs; each swipe gets its result.
+    void Sign(QList<Swipe> &swipes);
 
     QString m_meetingNo, m_place;
-    QVector<int> m_index;
-    bool m_passRunning = false;
+    QSet<QString> m_readers;  // the place's readers, "controller/reader"
+    LiveLookups m_lookups;
+    mutable QHash<QString, QString> m_texts;
+    bool m_signFailShown = false;
     QGroupBox *Frame11, *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label15;
     QLineEdit *txtUserName, *txtCardNO, *txtSeatNO;
 
-    ControllerExchange m_exchange;
-    DoorPollStep m_step{m_exchange};
-    RecordDecoder m_decoder;
     CloseDeferral m_deferral{this};
+    LivePoll m_poll{this, *this, m_deferral};
 };

@@ -6,8 +6,10 @@
 #include "devicelib/SerialPortMap.h"
 #include "meeting/frmMeetingReal.h"
 #include "records/DayRecordFile.h"
+#include "shell/CoolGrid.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -24,6 +26,8 @@ private slots:
     void swipesReachTheTables_data();
     void swipesReachTheTables();
     void failedExchangesKeepTheIndex();
+    void swipesSignAttendees_data() { TestApp::AddEngineRows(); }
+    void swipesSignAttendees();
 
 private:
     std::unique_ptr<Simulator> m_sim;
@@ -264,6 +268,89 @@ void TestMeetingReal::failedExchangesKeepTheIndex()
     for (const QString &frame : Sent(*m_sim, "20"))
         asked += frame.mid(12, 6) == QLatin1String("000001");
     QVERIFY(asked >= 3);
+}
+
+void TestMeetingReal::swipesSignAttendees()
+{
+    TESTAPP_FOR_ENGINE(app);
+    SimController *c = Controller(QStringLiteral("TCP/IP"));
+    // Card 0x001000nn is "016000nn" in the register.
+    const auto card = [](int n) { return QStringLiteral("016%1").arg(n, 5, 10, QLatin1Char('0')); };
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
+        Card(QStringLiteral("A%1").arg(n), card(n), QStringLiteral("001000%1").arg(n, 2, 16, QLatin1Char('0')));
+    // A meeting of today at 09:00, sign-in from 08:00 to 23:30; A5 is no attendee, A8 is on leave.
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ');
+    const QString no = QStringLiteral("20991231_000001");
+    AddMeeting(no, QStringLiteral("Hall"), day + "08:00:00", day + "09:00:00", day + "23:30:00",
+               {{"A1", 0}, {"A2", 1}, {"A3", 0}, {"A4", 2}, {"A7", 0}, {"A8", 0, 2, day + "08:10:00"}, {"A9", 0}});
+    for (int n : {1, 2, 3, 4, 7, 8, 9})
+        Exec(QStringLiteral("update MeetingSign set vSeatNO=? where vEmpId=?"), {100 + n, QStringLiteral("A%1").arg(n)});
+    // Reader 1 is the place's; reader 3 (the controller's second door) is not.
+    Exec(QStringLiteral("insert into MessageAddr(vMeetingAddrName,cMacId,cReaderId) values('Hall','M0001',1)"));
+    frmMeetingReal w(no, QStringLiteral("Hall"));
+    MakeQuick(w.Exchange());
+    auto *grid = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
+    QVERIFY(grid && w.ListView->count() == 1);
+    QVERIFY(Press(&w, "cmdReal"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 5000);
+
+    const auto swipeAt = [&](const QString &time, const QList<QPair<int, int>> &swipes, bool passed = true) {
+        c->freezeClock(QDateTime::fromString(day + time, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        for (const auto &s : swipes)
+            c->swipe(0x00100000 + quint32(s.first), s.second, passed);
+    };
+    swipeAt("08:30:00", {{9, 1}});
+    // The three at 20:05; then a refused card, one on leave, one who is no attendee, a card in no
+    // one's hands, a swipe at a door outside the place, and a second swipe.
+    swipeAt("20:05:00", {{1, 1}, {2, 1}, {3, 1}});
+    swipeAt("20:05:01", {{4, 1}}, false);
+    swipeAt("20:05:02", {{8, 1}, {5, 1}, {0x63, 1}, {7, 3}, {1, 1}});
+    swipeAt("23:45:00", {{7, 1}});
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 12, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 11, 3000);
+    QVERIFY(Press(&w, "cmdStop"));
+    QTRY_VERIFY(!w.CycleRunning());
+
+    const auto text = [](const char *key) { return Lang("frmMeetingReal", key); };
+    const QString late = text("Late");
+    const QStringList expected{
+        "A9|" + card(9) + "|109|" + day + "08:30:00|" + text("Signed"),
+        "A1|" + card(1) + "|101|" + day + "20:05:00|" + late,
+        "A2|" + card(2) + "|102|" + day + "20:05:00|" + late,
+        "A3|" + card(3) + "|103|" + day + "20:05:00|" + late,
+        "A4|" + card(4) + "|104|" + day + "20:05:01|" + text("Refused"),
+        "A8|" + card(8) + "|108|" + day + "20:05:02|" + text("OnLeave"),
+        "A5|" + card(5) + "||" + day + "20:05:02|" + text("NotAttendee"),
+        "|" + card(0x63) + "||" + day + "20:05:02|" + text("UnknownCard"),
+        "A1|" + card(1) + "|101|" + day + "20:05:02|" + text("SignedBefore"),
+        "A7|" + card(7) + "|107|" + day + "23:45:00|" + text("OutOfTime").arg(day + "08:00:00", day + "23:30:00"),
+    };
+    QStringList rows;
+    for (int r = 1; r < grid->Rows(); ++r) {
+        QStringList cells;
+        for (int col = 1; col <= 5; ++col)
+            cells << grid->TextMatrix(r, col);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, expected);
+    // The frame shows the last swipe's attendee.
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("A7"));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtCardNO"))->text(), card(7));
+    QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtSeatNO"))->text(), QStringLiteral("107"));
+
+    // The first counted swipe is the sign by card; the leave stays.
+    QCOMPARE(Rows(QStringLiteral("select vEmpId,vSignWay,vSignTime from MeetingSign where vMeetingNO=? and vSignTime is not null "
+                                 "order by vEmpId"),
+                  {no}),
+             (QStringList{"A1|0|" + day + "20:05:00", "A2|0|" + day + "20:05:00", "A3|0|" + day + "20:05:00",
+                          "A8|2|" + day + "08:10:00", "A9|0|" + day + "08:30:00"}));
+    // Refresh counts them: of 7 attendees 1 signed, 1 on leave, 3 late, 2 absent.
+    QVERIFY(Press(&w, "cmdRefresh"));
+    auto *summary = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList sum;
+    for (int col = 1; col <= 5; ++col)
+        sum << summary->TextMatrix(7, col);
+    QCOMPARE(sum, (QStringList{"7", "1", "1", "2", "3"}));
 }
 
 QTEST_MAIN(TestMeetingReal)
