@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 void LivePoll::Start()
@@ -19,7 +20,9 @@ void LivePoll::Start()
     m_stored.clear();
     m_decodeFailShown = false;
     m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
+    m_connectionSeenAt = -1;
     m_toShow.clear();
+    m_showCost = 0;
     m_addresses.clear();
     m_silentUntil.clear();
     m_runClock.start();
@@ -46,7 +49,7 @@ void LivePoll::RunPass(QTimer *timer, bool storing)
     if (!PollPass(storing))
         return;  // the window went away
     // What is due to be shown does not wait for the next pass (a slow one can be long).
-    if (m_sinceYield.elapsed() >= kYieldEveryMs) {
+    if (ShowingDue()) {
         if (!ShowQueued() || !alive)
             return;
         m_client.Showed();
@@ -126,6 +129,8 @@ bool LivePoll::PollPass(bool storing)
             else
                 m_recIndex.insert(door.doorId, index + 1);
         }
+        if (m_toShow.isEmpty())
+            m_unshownAge.start();
         m_toShow.append(read);
         if (m_client.ShowsEachDoor() && !ShowQueued())
             return false;
@@ -139,14 +144,25 @@ bool LivePoll::ConnectionReached()
     // on its controller), one line says why, and it is tried again a few seconds later.
     if (m_unreachableUntil > m_runClock.elapsed())
         return false;
+    // On a server each ask is a round trip, as long as a whole pass over quick controllers: it is
+    // asked once a second, and at once when a store fails.
+    if (m_connectionSeenAt >= 0 && m_runClock.elapsed() - m_connectionSeenAt < kConnectionCheckMs)
+        return true;
+    return ConnectionOpen();
+}
+
+bool LivePoll::ConnectionOpen()
+{
     QString reason;
     if (EnsureConnection(&reason)) {
+        m_connectionSeenAt = m_runClock.elapsed();
         if (m_unreachableShown) {
             m_unreachableShown = false;
             SetStatusPanelText(2, QString());
         }
         return true;
     }
+    m_connectionSeenAt = -1;
     m_unreachableUntil = m_runClock.elapsed() + kSilentRetryMs;
     if (!m_unreachableShown) {
         m_unreachableShown = true;
@@ -189,8 +205,12 @@ void LivePoll::StoreQueued(QList<LiveRead> &reads)
         return;
     const DecodeResult stored = m_decoder.DecodeAll(batches);
     const bool safe = stored.Complete();
+    // A store that fails because the connection ended says so, and the connection is opened
+    // again before the next pass.
+    if (!safe && !stored.committed)
+        m_connectionSeenAt = -1;
     // One line, not a box a tick: the same records are read again until they are stored.
-    if (!safe && !m_decodeFailShown) {
+    if (!safe && !m_decodeFailShown && (stored.committed || ConnectionOpen())) {
         m_decodeFailShown = true;
         m_client.StoreFailed(stored.error);
     }
@@ -217,8 +237,24 @@ bool LivePoll::ShowQueued()
     // Taken out first: a yield while they are shown finds nothing left to show.
     QList<LiveRead> reads = std::exchange(m_toShow, {});
     // Every record is stored before it is shown.
+    QElapsedTimer cost;
+    cost.start();
     StoreQueued(reads);
-    return m_client.Show(reads);
+    const bool anyRecord = std::any_of(reads.cbegin(), reads.cend(), [](const LiveRead &r) { return !r.record.isEmpty(); });
+    if (!m_client.Show(reads))
+        return false;
+    if (anyRecord)
+        m_showCost = cost.elapsed();
+    return true;
+}
+
+bool LivePoll::ShowingDue() const
+{
+    // Every showing costs a commit and the lookups, on a server a few round trips: while records
+    // come slowly they are shown a few together rather than each on its own, at worst a fifth of
+    // a second late.
+    const qint64 every = qBound(qint64(kYieldEveryMs), kShowCostFactor * m_showCost, qint64(kShowLatestMs));
+    return !m_toShow.isEmpty() && m_unshownAge.elapsed() >= every;
 }
 
 bool LivePoll::YieldIfDue()
@@ -229,12 +265,15 @@ bool LivePoll::YieldIfDue()
     if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
         return true;
     QPointer<QWidget> alive(m_window);
-    if (!ShowQueued() || !alive)
-        return false;
-    m_client.Showed();
+    if (ShowingDue()) {
+        if (!ShowQueued() || !alive)
+            return false;
+        m_client.Showed();
+    }
     Yield::pause(0);
     if (!alive)
         return false;
     m_sinceYield.start();
     return true;
 }
+

@@ -83,7 +83,9 @@ private:
     // One pass over the doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
     bool ConnectionReached();  // the shared connection, opened again when lost
+    bool ConnectionOpen();     // the same, asked now; false (said once) when it will not open
     bool ShowQueued();
+    bool ShowingDue() const;
     static QString StoredKey(const LiveDoor &door, int index);
     // Stores the records of `reads` not stored yet, all in one transaction; when that fails, they
     // are taken out of `reads` (their doors read them again).
@@ -109,6 +111,7 @@ private:
     bool m_decodeFailShown = false;
     bool m_unreachableShown = false;  // the database could not be reached: said once
     qint64 m_unreachableUntil = 0;    // on m_runClock: no new try before
+    qint64 m_connectionSeenAt = -1;   // on m_runClock: when the connection last answered
     bool m_tickWhileBusy = false;
     bool m_passRead = false;  // the last pass read a record: more may be waiting
     // Read since the last showing (by this pass or the ones before), not shown yet.
@@ -118,7 +121,12 @@ private:
     QHash<QString, qint64> m_silentUntil;  // controller -> when it is asked again
     QElapsedTimer m_runClock;
     QElapsedTimer m_sinceYield;
+    QElapsedTimer m_unshownAge;  // since the oldest read not shown yet
+    qint64 m_showCost = 0;       // ms the last showing of records took (store and show)
     static constexpr int kAddressAgeMs = 1000;
     static constexpr int kSilentRetryMs = 5000;
+    static constexpr int kConnectionCheckMs = 1000;
     static constexpr int kYieldEveryMs = 30;
+    static constexpr int kShowCostFactor = 30;
+    static constexpr int kShowLatestMs = 200;
 };
