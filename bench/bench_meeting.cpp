@@ -3,8 +3,9 @@
 //     one attendee at a time (run on the first 100 meetings and scaled up);
 //   - the editor's candidate list over 100,000 employees with a card, beside a candidate query
 //     followed by one attendee query per employee (run on the first 5,000 and scaled up);
-//   - the live sign-in window polling four simulated UDP controllers (pause 0): records stored a
-//     second, beside a bare loop of as many "20" exchanges with the device library.
+//   - the live sign-in window polling four simulated UDP controllers: records stored a second,
+//     beside a bare loop of as many "20" exchanges with the device library at the same UDP pause
+//     (0, then 50 ms with a tenth of the swipes).
 //
 //   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
 #include "TestApp.h"
@@ -123,7 +124,67 @@ void RunEngine(TestApp::Engine engine)
 }
 
 // The live window over four UDP controllers, one door and reader each, `records` new swipes on
-// each; against the bare "20" loop of as many reads.
+// each, at UDP pause `pause`; against the bare "20" loop of as many reads at the same pause.
+void LiveRun(Simulator &sim, int records, int pause)
+{
+    constexpr int kControllers = 4;
+    constexpr quint16 kPort = 47890;
+    const auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(2 + i); };
+    for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
+        ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    frmMeetingReal live(QStringLiteral("20240131_080000"), QStringLiteral("Hall"));
+    live.Exchange().Device().setUdpPause(pause);
+    live.Exchange().Device().setTcpWait(300);
+    // The window starts after the records a controller already holds: it is positioned first,
+    // and the swipes that come afterwards are the new ones.
+    const int before = sim.log().size();
+    live.cmdReal->click();
+    const auto counted = [&sim, before] {
+        int n = 0;
+        for (int i = before; i < sim.log().size(); ++i)
+            n += sim.log().at(i).baseCode == QLatin1String("18");
+        return n;
+    };
+    QElapsedTimer wait;
+    wait.start();
+    while (counted() < kControllers && wait.elapsed() < 10000)
+        QTest::qWait(5);
+    for (SimController *c : sim.controllers())
+        for (int r = 0; r < records; ++r)
+            c->swipe(quint32(0x00100000 + r), 1, true);
+    const int expected = kControllers * records;
+    QElapsedTimer t;
+    t.start();
+    int stored = 0;
+    while (t.elapsed() < 60000 && stored < expected) {
+        QTest::qWait(20);
+        // Cards no employee holds are stored as events: every table counts.
+        stored = 0;
+        for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
+            stored += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
+    }
+    const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    live.cmdStop->click();
+    while (live.CycleRunning())
+        QTest::qWait(5);
+
+    pubOpterDerviceMJ device;
+    device.setUdpPause(pause);
+    device.setTcpWait(800);
+    t.restart();
+    int answered = 0;
+    for (int n = 0; n < expected; ++n) {
+        const int c = n % kControllers;
+        device.GetAndSendTcpData(address(c), kPort,
+                                 device.CreateBstrCommand(c + 1, 1, QStringLiteral("20") + device.NumToStrHex(1 + n / kControllers, 3)));
+        answered += device.ErrCode() == 0;
+    }
+    const double bare = expected * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    const QString what = QStringLiteral("live sign-in, 4 UDP, pause %1 ms").arg(pause);
+    std::printf("  %-40s %10.0f /s   %10.0f /s   (%d of %d stored, %.0f%% of the bare rate; %d of %d bare reads answered)\n",
+                qPrintable(what), rate, bare, stored, expected, bare > 0 ? 100 * rate / bare : 0.0, answered, expected);
+}
+
 void LiveSignIn(int records)
 {
     constexpr int kControllers = 4;
@@ -148,57 +209,8 @@ void LiveSignIn(int records)
                  {}});
     if (!ExecuteBatch(rows))
         return;
-    for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
-        ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
-    frmMeetingReal live(QStringLiteral("20240131_080000"), QStringLiteral("Hall"));
-    live.Exchange().Device().setUdpPause(0);
-    live.Exchange().Device().setTcpWait(300);
-    live.ListView->selectAll();
-    // The window starts after the records a controller already holds: it is positioned first,
-    // and the swipes that come afterwards are the new ones.
-    live.cmdReal->click();
-    const auto counted = [&sim] {
-        int n = 0;
-        for (const FrameLogEntry &e : sim.log())
-            n += e.baseCode == QLatin1String("18");
-        return n;
-    };
-    QElapsedTimer wait;
-    wait.start();
-    while (counted() < kControllers && wait.elapsed() < 10000)
-        QTest::qWait(5);
-    for (SimController *c : sim.controllers())
-        for (int r = 0; r < records; ++r)
-            c->swipe(quint32(0x00100000 + r), 1, true);
-    const int expected = kControllers * records;
-    QElapsedTimer t;
-    t.start();
-    int stored = 0;
-    while (t.elapsed() < 60000 && stored < expected) {
-        QTest::qWait(20);
-        // Cards no employee holds are stored as events: every table counts.
-        stored = 0;
-        for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
-            stored += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
-    }
-    const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
-    live.cmdStop->click();
-
-    pubOpterDerviceMJ device;
-    device.setUdpPause(0);
-    device.setTcpWait(800);
-    t.restart();
-    int answered = 0;
-    for (int n = 0; n < expected; ++n) {
-        const int c = n % kControllers;
-        device.GetAndSendTcpData(address(c), kPort,
-                                 device.CreateBstrCommand(c + 1, 1, QStringLiteral("20") + device.NumToStrHex(1 + n / kControllers, 3)));
-        answered += device.ErrCode() == 0;
-    }
-    const double bare = expected * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
-    std::printf("  %-40s %10.0f /s   %10.0f /s   (%d of %d stored, %.0f%% of the bare rate; %d of %d bare reads answered)\n",
-                "live sign-in, 4 UDP controllers", rate, bare, stored, expected, bare > 0 ? 100 * rate / bare : 0.0, answered,
-                expected);
+    LiveRun(sim, records, 0);
+    LiveRun(sim, qMax(1, records / 10), 50);
 }
 } // namespace
 
