@@ -1,5 +1,6 @@
 #include "maps/MapBoard.h"
 
+#include "core/DoorPictures.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "maps/MapStore.h"
@@ -72,7 +73,7 @@ MapBoard::MapBoard(QWidget *parent) : QWidget(parent)
     cmdDoor_0 = new QToolButton(picMap);
     cmdDoor_0->setObjectName(QStringLiteral("cmdDoor_0"));
     cmdDoor_0->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    const QPixmap door(gAppPath + QStringLiteral("close.ico"));
+    const QPixmap door(DoorPictureFile(false));
     cmdDoor_0->setIcon(door.isNull() ? style()->standardIcon(QStyle::SP_DirIcon) : QIcon(door));
     cmdDoor_0->setIconSize(QSize(32, 32));
     cmdDoor_0->resize(Pixels(kDoorWidth), Pixels(kDoorHeight));
@@ -86,8 +87,14 @@ MapBoard::MapBoard(QWidget *parent) : QWidget(parent)
         if (!m_loading)
             ShowMap();
     });
-    connect(XPHScroll201, &QScrollBar::valueChanged, this, [this](int v) { picMap->move(-v, picMap->y()); });
-    connect(XPVScroll201, &QScrollBar::valueChanged, this, [this](int v) { picMap->move(picMap->x(), -v); });
+    connect(XPHScroll201, &QScrollBar::valueChanged, this, [this](int v) {
+        picMap->move(-v, picMap->y());
+        PlaceDoors();
+    });
+    connect(XPVScroll201, &QScrollBar::valueChanged, this, [this](int v) {
+        picMap->move(picMap->x(), -v);
+        PlaceDoors();
+    });
 }
 
 QWidget *MapBoard::Picture() const { return picMap; }
@@ -168,7 +175,8 @@ void MapBoard::ShowMap()
     LoadPicture(map->file, !m_missingSection.isEmpty());
     SetScrollRanges();
     for (const MapDoor &door : MapStore::DoorsOfMap(map->id)) {
-        auto *button = new QToolButton(picMap);
+        // Beside the picture, not on it: a button reaching past the picture's edge shows whole.
+        auto *button = new QToolButton(picMap->parentWidget());
         button->setObjectName(QStringLiteral("cmdDoor_%1").arg(m_doors.size() + 1));
         button->setToolButtonStyle(cmdDoor_0->toolButtonStyle());
         button->setIcon(cmdDoor_0->icon());
@@ -182,6 +190,7 @@ void MapBoard::ShowMap()
         PlaceDoor(button);
         button->show();
     }
+    SetScrollRanges();
     emit doorsShown();
 }
 
@@ -197,6 +206,7 @@ void MapBoard::MoveDoor(QToolButton *button, double leftTwips, double topTwips)
     button->setProperty("twipX", leftTwips);
     button->setProperty("twipY", topTwips);
     PlaceDoor(button);
+    SetScrollRanges();
 }
 
 void MapBoard::PlaceDoor(QToolButton *button)
@@ -207,9 +217,18 @@ void MapBoard::PlaceDoor(QToolButton *button)
     button->setIconSize(QSize(Pixels(480 * m_zoom), Pixels(480 * m_zoom)));
     // The door's whole name shows: a long one widens its button past the usual size.
     const QSize fit = button->sizeHint();
-    button->setGeometry(Pixels(button->property("twipX").toDouble() * m_zoom), Pixels(button->property("twipY").toDouble() * m_zoom),
+    button->setGeometry(picMap->x() + Pixels(button->property("twipX").toDouble() * m_zoom),
+                        picMap->y() + Pixels(button->property("twipY").toDouble() * m_zoom),
                         qMax(Pixels(kDoorWidth * m_zoom), fit.width()), qMax(Pixels(kDoorHeight * m_zoom), fit.height()));
 }
+
+void MapBoard::PlaceDoors()
+{
+    for (QToolButton *button : m_doors)
+        PlaceDoor(button);
+}
+
+QRect MapBoard::DoorRect(const QToolButton *button) const { return button->geometry().translated(-picMap->pos()); }
 
 QSize MapBoard::PictureSizeTwips() const { return picMap->size() * kTwipsPerPixel; }
 
@@ -218,14 +237,28 @@ void MapBoard::Zoom(double factor)
     m_zoom *= factor;
     if (!m_picture.isNull())
         picMap->resize(int(std::lround(m_picture.width() * m_zoom)), int(std::lround(m_picture.height() * m_zoom)));
-    SetScrollRanges();
     for (QToolButton *button : m_doors)
         PlaceDoor(button);
+    SetScrollRanges();
 }
 
 void MapBoard::SetScrollRanges()
 {
-    // Any picture size: the ranges are whole pixels, not 16-bit twips.
-    XPVScroll201->setRange(0, picMap->height() + XPVScroll201->height());
-    XPHScroll201->setRange(0, picMap->width() + XPHScroll201->height());
+    // What scrolls is the picture and every door button on or beside it; at a bar's end its far
+    // edge meets the view's (whole pixels: any picture size, not 16-bit twips).
+    QRect content(QPoint(0, 0), picMap->size());
+    for (const QToolButton *button : m_doors)
+        content |= DoorRect(button);
+    const QSize view = static_cast<QAbstractScrollArea *>(Picture1)->viewport()->size();
+    const QPoint shown = -picMap->pos();
+    XPHScroll201->setRange(qMin(0, content.left()), qMax(0, content.right() + 1 - view.width()));
+    XPVScroll201->setRange(qMin(0, content.top()), qMax(0, content.bottom() + 1 - view.height()));
+    XPHScroll201->setPageStep(qMax(1, view.width()));
+    XPVScroll201->setPageStep(qMax(1, view.height()));
+    // A range that no longer holds the place shown moves the picture back into it.
+    if (XPHScroll201->value() != shown.x())
+        picMap->move(-XPHScroll201->value(), picMap->y());
+    if (XPVScroll201->value() != shown.y())
+        picMap->move(picMap->x(), -XPVScroll201->value());
+    PlaceDoors();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QRect;
 class QScrollBar;
 class QTabBar;
 class QToolButton;
@@ -49,6 +50,9 @@ private:
     void ClearDoors();
     void LoadPicture(const QString &file, bool tell);
     void PlaceDoor(QToolButton *button);
+    void PlaceDoors();
+    // A button's place and size in the picture's own coordinates.
+    QRect DoorRect(const QToolButton *button) const;
 
     QTabBar *SSTab1;
     QWidget *Picture1;

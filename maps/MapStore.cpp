@@ -30,7 +30,7 @@ QList<MapDoor> DoorsOfMap(int mapId)
     QList<MapDoor> doors;
     Recordset rs = ExecuteSql(QStringLiteral("select MM.cDoorId,MD.vDoorName,MM.iDoorLocationX,MM.iDoorLocationY "
                                              "from MJ_MacMapDoor as MM,MJ_DoorInfo as MD "
-                                             "where MM.iMapId=? and MM.cDoorId=MD.cDoorId"),
+                                             "where MM.iMapId=? and MM.cDoorId=MD.cDoorId order by MD.cMacId,MD.cDoorId"),
                               {mapId});
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         doors << MapDoor{rs.Text(0), rs.Text(1), rs.Value(2).toInt(), rs.Value(3).toInt()};
@@ -41,7 +41,8 @@ QStringList PolledDoorIds(const QString &mapName)
 {
     QStringList ids;
     Recordset rs = ExecuteSql(QStringLiteral("select D.cDoorId from MJ_MacMap as M,MJ_MacMapDoor as D,MJ_DoorInfo as MD "
-                                             "where D.iMapId=M.iMapId and M.cMapName=? and MD.cDoorId=D.cDoorId"),
+                                             "where D.iMapId=M.iMapId and M.cMapName=? and MD.cDoorId=D.cDoorId "
+                                             "order by MD.cMacId,MD.cDoorId,D.iMapId"),
                               {mapName}, true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         ids << rs.Text(0);

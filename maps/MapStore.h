@@ -23,9 +23,11 @@ namespace MapStore {
 QList<MapRow> AllMaps();
 // The first map of that name; none for an empty name.
 std::optional<MapRow> FindMap(const QString &name);
-// The doors of a map that still exist, as the database returns them.
+// The doors of a map that still exist, in the order the map's door list shows them (by
+// controller and door).
 QList<MapDoor> DoorsOfMap(int mapId);
-// The door ids of every map of that name that still exist (the live cycle's list), quiet.
+// The door ids of every map of that name that still exist (the live cycle's list, in the door
+// list's order), quiet.
 QStringList PolledDoorIds(const QString &mapName);
 // Whether the door stands on a map of that name, quiet; none when the lookup failed.
 std::optional<bool> DoorOnMap(const QString &mapName, const QString &doorId);

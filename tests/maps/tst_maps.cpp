@@ -13,6 +13,7 @@
 #include "maps/frmMacMapDoor.h"
 #include "maps/frmMacMapInfo.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
@@ -91,6 +92,8 @@ private slots:
     void windowZoomScrollAndStates();
     void livePositioningStatesAndCards_data() { TestApp::AddEngineRows(); }
     void livePositioningStatesAndCards();
+    void pollInTheDoorListsOrder_data() { TestApp::AddEngineRows(); }
+    void pollInTheDoorListsOrder();
     void silentControllerAndCloseMidCycle();
     void failedLookupKeepsTheRecord_data() { TestApp::AddEngineRows(); }
     void failedLookupKeepsTheRecord();
@@ -380,22 +383,33 @@ void TestMaps::windowZoomScrollAndStates()
         QVERIFY(window.findChild<QAction *>("cmdReal")->isEnabled());
     }
     // A picture wider than 16-bit twips can hold still scrolls its whole width.
-    const int wide = AddMap("Wide", Picture("wide.png", 3000, 200));
+    const int wide = AddMap("Wide", Picture("wide.png", 3000, 1500));
     const int small = AddMap("Small", Picture("small.png", 300, 200));
     PlaceDoor("M0001-1", wide, 1500, 750);
     PlaceDoor("M0001-2", wide, 0, 0);
+    PlaceDoor("M0001-4", wide, (3000 - 30) * 15, 750);  // its button reaches past the right edge
     PlaceDoor("M0001-3", small, 0, 0);
     frmMacMap window;
     window.show();
     MapBoard *board = window.Board();
     QCOMPARE(board->Tabs()->count(), 2);
     QCOMPARE(board->Tabs()->tabText(0), QStringLiteral("Wide"));
-    QCOMPARE(board->DoorButtons().size(), 2);
+    QCOMPARE(board->DoorButtons().size(), 3);
     auto *horizontal = window.findChild<QScrollBar *>("XPHScroll201");
-    QCOMPARE(horizontal->maximum(), 3000 + horizontal->height());
-    horizontal->setValue(2500);
-    QCOMPARE(board->Picture()->x(), -2500);
+    auto *vertical = window.findChild<QScrollBar *>("XPVScroll201");
+    const QWidget *view = window.findChild<QAbstractScrollArea *>("Picture1")->viewport();
+    horizontal->setValue(2000);
+    QCOMPARE(board->Picture()->x(), -2000);
+    // At the bars' ends the far edges meet the view's: the last door button's on the right, whole;
+    // the picture's at the bottom.
+    QToolButton *edge = DoorButton(board, "M0001-4");
+    horizontal->setValue(horizontal->maximum());
+    QCOMPARE(edge->geometry().right(), view->width() - 1);
+    QCOMPARE(edge->visibleRegion().boundingRect(), edge->rect());
+    vertical->setValue(vertical->maximum());
+    QCOMPARE(board->Picture()->geometry().bottom(), view->height() - 1);
     horizontal->setValue(0);
+    vertical->setValue(0);
     // Zoom captions cross: the enlarging button says "ZoomOut".
     QCOMPARE(window.findChild<QAction *>("cmdZoomIn")->text(), Lang("frmMacMap", "ZoomOut"));
     QToolButton *door = DoorButton(board, "M0001-1");
@@ -411,9 +425,12 @@ void TestMaps::windowZoomScrollAndStates()
     Trigger(&window, "cmdZoomOut");
     QCOMPARE(door->geometry(), before);
     QVERIFY(qAbs(door->font().pointSizeF() - font) < 0.01);
-    // Another tab: the earlier buttons go before the new map's come.
+    // Another tab: the earlier buttons go before the new map's come; a map smaller than the view
+    // does not scroll.
     board->Tabs()->setCurrentIndex(1);
     QCOMPARE(board->DoorButtons().size(), 1);
+    QCOMPARE(horizontal->maximum(), 0);
+    QCOMPARE(vertical->maximum(), 0);
     QVERIFY(!DoorButton(board, "M0001-1"));
     // Polling: the tabs and the editor wait; the first close stops, the second closes.
     window.StartMapPoll();
@@ -495,6 +512,47 @@ void TestMaps::livePositioningStatesAndCards()
     QVERIFY(!m_played.contains("SOUND36.WAV"));
     // Nothing is stored.
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 0);
+}
+
+void TestMaps::pollInTheDoorListsOrder()
+{
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    // Three controllers, each stored and placed on the map after the one that follows it.
+    const int plan = AddMap("Plan", Picture("plan.png", 400, 300));
+    for (int n = 3; n >= 1; --n) {
+        QVERIFY(m_sim->addUdpController(4, n, QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + n)), MapPort(4 + n)));
+        AddDoorController(QStringLiteral("M000%1").arg(n), QStringLiteral("040000%1").arg(n), "TCP/IP",
+                          QStringLiteral("127.0.0.%1").arg(1 + n), QString::number(MapPort(4 + n)));
+        PlaceDoor(QStringLiteral("M000%1-2").arg(n), plan, 1500 * n, 0);
+        PlaceDoor(QStringLiteral("M000%1-1").arg(n), plan, 1500 * n, 1500);
+    }
+    const QStringList listed = {"M0001-1", "M0001-2", "M0002-1", "M0002-2", "M0003-1", "M0003-2"};
+    // The map's door list shows them by controller and door; the buttons and the poll follow it.
+    frmMacMapDoor chooser;
+    chooser.iMapId = plan;
+    chooser.Form_Load();
+    auto *onMap = chooser.findChild<QListWidget *>("ListView2");
+    QStringList chosen;
+    for (int i = 0; i < onMap->count(); ++i)
+        chosen << onMap->item(i)->data(Qt::UserRole).toString();
+    QCOMPARE(chosen, listed);
+    frmMacMap window;
+    MakeQuick(window.Exchange());
+    QStringList buttons;
+    for (QToolButton *b : window.Board()->DoorButtons())
+        buttons << MapBoard::DoorIdOf(b);
+    QCOMPARE(buttons, listed);
+    window.show();
+    window.StartMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 6, 5000);
+    window.StopMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QStringList positioned;
+    for (const FrameLogEntry &e : m_sim->log())
+        if (e.baseCode == QLatin1String("18"))
+            positioned << e.controller;
+    QCOMPARE(positioned, (QStringList{"0400001", "0400001", "0400002", "0400002", "0400003", "0400003"}));
 }
 
 void TestMaps::silentControllerAndCloseMidCycle()
