@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -13,6 +15,15 @@ class SoundEffectPlayer final : public WavePlayer {
 public:
     void Play(const QString &file) override
     {
+        // Without a device a sound effect complains at every sound (hundreds of lines a minute
+        // from a busy monitor): the program says it once and plays nothing.
+        if (!HasDevice()) {
+            m_effect.reset();
+            if (!m_told)
+                qWarning("No sound device was found: the program's sounds are not played.");
+            m_told = true;
+            return;
+        }
         // A new effect for each sound: its source cannot change while another one plays.
         m_effect = std::make_unique<QSoundEffect>();
         m_effect->setSource(QUrl::fromLocalFile(file));
@@ -24,8 +35,11 @@ public:
             m_effect->stop();
     }
 
+    bool HasDevice() const override { return !QMediaDevices::audioOutputs().isEmpty(); }
+
 private:
     std::unique_ptr<QSoundEffect> m_effect;
+    bool m_told = false;
 };
 
 std::unique_ptr<WavePlayer> &PlayerSlot()
@@ -55,6 +69,8 @@ WavePlayer &CurrentWavePlayer()
         PlayerSlot() = std::make_unique<SoundEffectPlayer>();
     return *PlayerSlot();
 }
+
+bool SoundDeviceFound() { return CurrentWavePlayer().HasDevice(); }
 
 std::unique_ptr<WavePlayer> SetWavePlayer(std::unique_ptr<WavePlayer> player)
 {

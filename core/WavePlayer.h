@@ -1,5 +1,5 @@
 // Wave playback of the program's sounds (app/wav). A new sound cuts the previous one off; playing
-// never blocks, and a machine without a sound device simply stays silent.
+// never blocks, and a machine without a sound device stays silent (told once, not at every sound).
 #pragma once
 
 #include <QString>
@@ -11,10 +11,14 @@ public:
     virtual ~WavePlayer() = default;
     virtual void Play(const QString &file) = 0;
     virtual void Stop() = 0;
+    // Whether the sounds can be heard: a machine without a sound device plays nothing.
+    virtual bool HasDevice() const { return true; }
 };
 
 // The player in use (a QSoundEffect player unless SetWavePlayer put another in place).
 WavePlayer &CurrentWavePlayer();
+// Whether the player in use has a sound device to play on.
+bool SoundDeviceFound();
 // Puts a player in place and gives back the previous one; null restores the program's player.
 std::unique_ptr<WavePlayer> SetWavePlayer(std::unique_ptr<WavePlayer> player);
 

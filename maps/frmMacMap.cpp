@@ -2,6 +2,7 @@
 
 #include "core/CardNumber.h"
 #include "core/Database.h"
+#include "core/DoorPictures.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/WavePlayer.h"
@@ -365,7 +366,7 @@ void frmMacMap::ShowDoorState(const QString &doorId, const QString &states)
         return;
     const bool open = states.at(4 - door) == QLatin1Char('1');
     // A missing picture file leaves the button as it was.
-    const QPixmap picture(gAppPath + (open ? QStringLiteral("open.ico") : QStringLiteral("close.ico")));
+    const QPixmap picture(DoorPictureFile(open));
     if (picture.isNull())
         return;
     for (QToolButton *button : m_board->DoorButtons()) {

@@ -1,6 +1,7 @@
 #include "monitor/AreaDoors.h"
 
 #include "core/Database.h"
+#include "core/DoorPictures.h"
 #include "core/LangText.h"
 #include "shell/DepartTree.h"
 #include "core/Rights.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPixmap>
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
@@ -15,12 +17,19 @@
 namespace {
 constexpr int kIconRole = Qt::UserRole + 1;
 
+// A closed or open door shows the door pictures the map shows too (the style's dialog close and
+// open buttons are a red cross and a folder, which an operator reads as a fault and a file).
 QIcon PictureOf(DoorIcon icon)
 {
     QStyle *style = QApplication::style();
     switch (icon) {
-    case DoorIcon::Closed: return style->standardIcon(QStyle::SP_DialogCloseButton);
-    case DoorIcon::Open: return style->standardIcon(QStyle::SP_DialogOpenButton);
+    case DoorIcon::Closed:
+    case DoorIcon::Open: {
+        const QPixmap door(DoorPictureFile(icon == DoorIcon::Open));
+        if (!door.isNull())
+            return QIcon(door);
+        break;
+    }
     case DoorIcon::Alarm: return style->standardIcon(QStyle::SP_MessageBoxWarning);
     case DoorIcon::Door: break;
     }

@@ -243,7 +243,13 @@ QWidget *frmMacReal::BuildSoundTab()
     hold->addWidget(Text10, 1);
     hold->addWidget(cmbSeconds);
     hold->addWidget(Text9);
+    // A workstation without a sound device is told where its sounds are chosen.
+    auto *noDevice = NamedControl<QLabel>("lblNoSoundDevice", page);
+    noDevice->setWordWrap(true);
+    noDevice->setText(Text(QStringLiteral("NoSoundDevice")));
+    noDevice->setVisible(!SoundDeviceFound());
     auto *layout = new QVBoxLayout(page);
+    layout->addWidget(noDevice);
     layout->addLayout(hold);
     layout->addWidget(Frame2);
     layout->addWidget(Frame3);

@@ -29,6 +29,7 @@ private slots:
     void playAndStop();
     void noSoundDeviceIsNoError();
     void playedSoundEndsCleanly();
+    void noSoundDeviceIsToldOnce();
 };
 
 namespace {
@@ -139,6 +140,35 @@ void TestSound::playedSoundEndsCleanly()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, said.constData());
     QVERIFY2(child.exitCode() == 0, said.constData());
     QVERIFY(!QFile::exists(InstanceLockPath(app.path())));
+}
+
+namespace {
+QStringList *gMessages = nullptr;
+void KeepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (gMessages)
+        gMessages->append(text);
+}
+} // namespace
+
+void TestSound::noSoundDeviceIsToldOnce()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    SetWavePlayer(nullptr);
+    if (SoundDeviceFound())
+        QSKIP("this machine has a sound device");
+    // A monitor plays a sound for every record: the missing device is told once, not every time.
+    QStringList messages;
+    gMessages = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepMessage);
+    for (const char *sound : {"DingDong.wav", "SOUND12.WAV", "SOUND7.WAV", "DingDong.wav", "SOUND24.WAV"}) {
+        PlayWaveFile(WaveFilePath(QLatin1String(sound)));
+        QTest::qWait(30);
+    }
+    qInstallMessageHandler(previous);
+    gMessages = nullptr;
+    QCOMPARE(messages.filter(QStringLiteral("device"), Qt::CaseInsensitive).size(), 1);
 }
 
 int main(int argc, char *argv[])

@@ -6,6 +6,7 @@
 #include "ServerAdmin.h"
 
 #include "ProgramWindows.h"
+#include "core/DoorPictures.h"
 #include "core/Settings.h"
 #include "devicelib/SerialPortMap.h"
 #include "shell/frmMDI.h"
@@ -16,6 +17,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -30,11 +33,13 @@ namespace {
 // Keeps the names of the files played.
 class RecordingPlayer : public WavePlayer {
 public:
-    explicit RecordingPlayer(QStringList *played) : m_played(played) {}
+    explicit RecordingPlayer(QStringList *played, bool device = true) : m_played(played), m_device(device) {}
     void Play(const QString &file) override { m_played->append(QFileInfo(file).fileName()); }
     void Stop() override {}
+    bool HasDevice() const override { return m_device; }
 private:
     QStringList *m_played;
+    bool m_device;
 };
 
 QString DayFilePath()
@@ -80,6 +85,7 @@ private slots:
     void staleRepliesTakeNoSlot_data();
     void staleRepliesTakeNoSlot();
     void closedFromTheMainWindow();
+    void soundSettingsTellNoDevice();
 
 private:
     frmMacReal *Open();
@@ -118,6 +124,20 @@ void TestMonitor::cleanup()
     gShowAlarm = true;
     SetVisibleDoors(QString());
     SerialPortMap::setDevicePath(3, QString());
+}
+
+void TestMonitor::soundSettingsTellNoDevice()
+{
+    // The sound settings say so when the workstation has no sound device, and only then.
+    for (bool device : {true, false}) {
+        SetWavePlayer(std::make_unique<RecordingPlayer>(&m_played, device));
+        frmMacReal *w = Open();
+        auto *note = w->findChild<QLabel *>("lblNoSoundDevice");
+        QVERIFY(note);
+        QCOMPARE(note->isVisibleTo(note->parentWidget()), !device);
+        QCOMPARE(note->text(), Lang("frmMacReal", "NoSoundDevice"));
+        QCOMPARE(note->parentWidget(), w->findChild<QLabel *>("Label5")->parentWidget()->parentWidget());
+    }
 }
 
 frmMacReal *TestMonitor::Open()
@@ -477,6 +497,12 @@ void TestMonitor::doorStatesByType()
     for (int d = 1; d <= type; ++d)
         seen += QString::number(int(DoorIconOf(FindDoorItem(List(), QStringLiteral("M0007-%1").arg(d)))));
     QCOMPARE(seen, icons);
+    // Each shows the picture of its state: the closed or the open door of the program folder.
+    for (int d = 1; d <= type; ++d) {
+        const bool open = icons.at(d - 1) == QLatin1Char('3');
+        const QImage shown = FindDoorItem(List(), QStringLiteral("M0007-%1").arg(d))->icon().pixmap(32, 32).toImage();
+        QCOMPARE(shown, QIcon(QPixmap(DoorPictureFile(open))).pixmap(32, 32).toImage());
+    }
     QCOMPARE(Grid(2)->TextMatrix(1, 2), Lang("frmMacReal", "DoorOpen") + "[M0007-1]");
     if (type == 4)
         QCOMPARE(Grid(2)->TextMatrix(1, 3), Lang("frmMacReal", "DoorClose") + "[M0007-2]");
