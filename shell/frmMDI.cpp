@@ -97,6 +97,11 @@ bool Set(const char *name)
 
 // One menu item: its parent ("" for the menu bar), caption key, function id (0 for none), the tree
 // node it hands to the opener ("" for none) and whether it is a submenu.
+namespace {
+// The guide panel's width while the work window leaves it the room.
+constexpr int kGuideWidth = 200;
+} // namespace
+
 struct frmMDI::MenuDef {
     const char *name;
     const char *parent;
@@ -130,6 +135,9 @@ frmMDI::frmMDI()
     dock->setWidget(m_tree);
     addDockWidget(Qt::LeftDockWidgetArea, dock);
 
+    // Another work window (or none) may leave the guide panel more room, or less.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { FitGuidePanel(); });
+
     auto *central = new QWidget(this);
     auto *row = new QHBoxLayout(central);
     row->setContentsMargins(0, 0, 0, 0);
@@ -152,6 +160,11 @@ frmMDI::frmMDI()
 
 frmMDI::~frmMDI()
 {
+    // The work windows close after this part of the main window is gone: their activation and
+    // their end no longer fit the guide panel.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    for (QMdiSubWindow *frame : m_mdi->subWindowList())
+        disconnect(frame, nullptr, this, nullptr);
     if (gMainWindow == this)
         gMainWindow = nullptr;
 }
@@ -363,7 +376,7 @@ void frmMDI::BuildGuidePanel()
 {
     m_guide = new QFrame(this);
     m_guide->setObjectName(QStringLiteral("picDirection"));
-    m_guide->setFixedWidth(200);
+    m_guide->setFixedWidth(kGuideWidth);
     auto *col = new QVBoxLayout(m_guide);
     auto *tip = new QLabel(m_guide);
     tip->setObjectName(QStringLiteral("Label2"));
@@ -412,8 +425,8 @@ void frmMDI::BuildGuidePanel()
     auto *close = new QPushButton(m_guide);
     close->setObjectName(QStringLiteral("cmdCloseDirection"));
     connect(close, &QPushButton::clicked, this, [this] {
-        m_guide->hide();
         m_items.value(QStringLiteral("mnuDirection"))->setChecked(false);
+        FitGuidePanel();
     });
     for (QWidget *w : {static_cast<QWidget *>(link), static_cast<QWidget *>(help), static_cast<QWidget *>(next),
                        static_cast<QWidget *>(close)})
@@ -425,11 +438,42 @@ void frmMDI::BuildGuidePanel()
     } catch (const SwitchUnreadable &) {
         shown = false;
     }
-    m_guide->setVisible(shown);
     next->blockSignals(true);
     next->setChecked(shown);
     next->blockSignals(false);
     m_items.value(QStringLiteral("mnuDirection"))->setChecked(shown);
+    FitGuidePanel();
+}
+
+void frmMDI::FitGuidePanel()
+{
+    const QAction *wanted = m_items.value(QStringLiteral("mnuDirection"));
+    int width = 0;
+    if (wanted && wanted->isChecked()) {
+        const QWidget *active = ActiveChild();
+        // The work window's size hint inside the area's own edges, and the gap beside the panel.
+        const int work = active ? active->sizeHint().width() + m_mdi->width() - m_mdi->viewport()->width() : 0;
+        const int room = centralWidget()->width() - work - centralWidget()->layout()->spacing();
+        width = qMin(kGuideWidth, room);
+        // Narrower than its own buttons need, the panel would cut them: it steps aside instead.
+        if (width < m_guide->minimumSizeHint().width())
+            width = 0;
+    }
+    if (width == (m_guide->isHidden() ? 0 : m_guide->width()))
+        return;
+    if (width > 0)
+        m_guide->setFixedWidth(width);
+    m_guide->setVisible(width > 0);
+    centralWidget()->layout()->activate();
+    // The room the panel gave (or took back) goes to the work window, up to its size hint.
+    if (QWidget *active = ActiveChild())
+        FitIntoArea(active, m_mdi->viewport()->rect());
+}
+
+void frmMDI::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FitGuidePanel();
 }
 
 void frmMDI::BuildStatusBar()
@@ -724,10 +768,16 @@ bool frmMDI::ShowWindow(QWidget *window, int mode)
     if (own.isValid())
         frame->resize(own + (frame->size() - frame->contentsRect().size()));
     frame->show();
+    // Once the work window is gone, the guide panel may take its room back.
+    connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { FitGuidePanel(); }); });
+    FitGuidePanel();
     FitIntoArea(frame, m_mdi->viewport()->rect());
     // The main window may still be settling its own layout (the program's first window): the
     // area is measured again once it has.
-    QTimer::singleShot(0, frame, [this, frame] { FitIntoArea(frame, m_mdi->viewport()->rect()); });
+    QTimer::singleShot(0, frame, [this, frame] {
+        FitGuidePanel();
+        FitIntoArea(frame, m_mdi->viewport()->rect());
+    });
     if (ShowMode(mode) == ShowMode::WindowToFront) {
         m_mdi->setActiveSubWindow(frame);
         frame->raise();
@@ -895,8 +945,7 @@ void frmMDI::mnuAbout_Click()
 
 void frmMDI::mnuDirection_Click()
 {
-    QAction *item = m_items.value(QStringLiteral("mnuDirection"));
-    m_guide->setVisible(item->isChecked());
+    FitGuidePanel();
 }
 
 void frmMDI::mnuHelp_Click()

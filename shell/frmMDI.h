@@ -78,6 +78,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct MenuDef;
@@ -93,6 +94,9 @@ private:
     bool OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp = {},
                     const std::function<void()> &beforeLoad = {});
     bool ShowWindow(QWidget *window, int mode);
+    // The guide panel, while the operator has it on, takes what room the work window leaves of
+    // its size hint: it narrows, then steps aside, before the work window is squeezed.
+    void FitGuidePanel();
     bool TestOpenRight(int id);
     void LogMenu(const QString &name);
 
