@@ -212,6 +212,10 @@ frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
         cmbTimeId->addItem(QString::number(t));
     cmbTimeId->setCurrentIndex(1);
     SetColumns(ListView1, {QString()}, {1400});
+    // The two lists of rights get their columns with the mode: until then no header stands over
+    // them (a list without titles would number its columns).
+    ListView2->setHeaderHidden(true);
+    ListView3->setHeaderHidden(true);
     LoadLayerItems(ListView4, kLayerKey, layer);
     // Eight floors a column: the 64 stand in eight columns.
     ListView4->setFixedHeight(ListView4->sizeHintForRow(0) * 8 + 2 * ListView4->frameWidth()
@@ -267,6 +271,7 @@ frmLiftPowerSet::Mode frmLiftPowerSet::CurrentMode() const
 void frmLiftPowerSet::SetColumns(QTreeWidget *list, const QStringList &keys, const QList<int> &widths)
 {
     list->clear();
+    list->setHeaderHidden(false);
     list->setColumnCount(keys.size());
     QStringList headers;
     for (const QString &k : keys)
@@ -336,6 +341,8 @@ void frmLiftPowerSet::cmdFind_Click()
     if (m_run.Active())
         return;
     const Mode mode = CurrentMode();
+    // The hint has done its work once a mode is chosen and found.
+    Label8->setVisible(mode == None);
     if (mode == ByMac) {
         // Every lift controller, whatever the employee filters hold.
         FillList(ListView1, QStringLiteral("select cMacId,cMacSn from MJ_MacInfo where cMacSn like '06%' order by cMacId,cMacSn"), {});

@@ -203,8 +203,18 @@ void CoolGrid::SetFixedRows(int rows)
     m_model->SetRows(data);
 }
 
-void CoolGrid::SetMergeRow(int row, bool merge) { m_header->SetMergeRow(row, merge); }
-void CoolGrid::SetMergeCol(int col, bool merge) { m_header->SetMergeCol(col, merge); }
+// A merge changes which header cells a column shares, and so the width its header needs.
+void CoolGrid::SetMergeRow(int row, bool merge)
+{
+    m_header->SetMergeRow(row, merge);
+    ApplyWidths();
+}
+
+void CoolGrid::SetMergeCol(int col, bool merge)
+{
+    m_header->SetMergeCol(col, merge);
+    ApplyWidths();
+}
 void CoolGrid::SetMergeCells(int col, bool merge) { m_model->SetMergeCells(col, merge); }
 
 void CoolGrid::SetSortable(bool sortable)
@@ -258,9 +268,10 @@ void CoolGrid::SetTextMatrix(int row, int col, const QString &text)
 {
     if (row == 0)
         m_model->SetHeaderText(col, text);
-    else if (row < m_fixedRows)
+    else if (row < m_fixedRows) {
         m_header->SetSecondRowText(col, text);
-    else
+        ApplyWidths();  // a run of equal texts may have begun or ended here
+    } else
         m_model->SetText(row - m_fixedRows, col, text);
 }
 
@@ -312,20 +323,22 @@ void CoolGrid::SetColWidth(int col, int twips)
 
 int CoolGrid::HeaderTextWidth(int col) const
 {
-    const QString text = m_model->HeaderText(col);
-    if (text.isEmpty())
-        return 0;
-    QHeaderView *header = horizontalHeader();
-    QStyleOptionHeader opt;
-    opt.initFrom(header);
-    opt.section = col;
-    opt.text = text;
-    opt.fontMetrics = header->fontMetrics();
-    opt.textAlignment = Qt::AlignCenter;
-    const QSize size = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), header);
-    // Never less than the text itself with a margin each side, whatever the style reports.
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, header);
-    return qMax(size.width(), header->fontMetrics().horizontalAdvance(text) + 2 * margin) + 2;
+    // Every header cell of the column shows whole (both header rows); a cell over several
+    // columns shares its text's width among them.
+    int widest = 0;
+    for (const CoolGridHeader::Cell &cell : m_header->Cells()) {
+        if (!cell.columns.contains(col))
+            continue;
+        const int n = int(cell.columns.size());
+        widest = qMax(widest, (m_header->TextWidth(cell.text) + n - 1) / n);
+    }
+    return widest;
+}
+
+void CoolGrid::ApplyWidths()
+{
+    for (int c = 0; c < m_colTwips.size(); ++c)
+        ApplyWidth(c);
 }
 
 void CoolGrid::ApplyWidth(int col)

@@ -145,6 +145,7 @@ protected:
 
 private:
     void ApplyWidth(int col);
+    void ApplyWidths();
 
     CoolGridModel *m_model;
     CoolGridHeader *m_header;

@@ -94,6 +94,68 @@ void CoolGridHeader::PaintCell(QPainter *painter, const QRect &rect, int logical
     painter->restore();
 }
 
+QVector<CoolGridHeader::Cell> CoolGridHeader::Cells() const
+{
+    QVector<Cell> cells;
+    const int sections = count();
+    // Each header row in visual order: a run of equal texts in a merging row is one cell.
+    for (int row = 0; row < m_fixedRows; ++row) {
+        int visual = 0;
+        while (visual < sections) {
+            const int logical = logicalIndex(visual);
+            if (isSectionHidden(logical)) {
+                ++visual;
+                continue;
+            }
+            if (MergedDown(logical)) {
+                if (row == 0)
+                    cells.append(Cell{0, {logical}, CellText(0, logical), true});
+                ++visual;
+                continue;
+            }
+            Cell cell{row, {logical}, CellText(row, logical), false};
+            int last = visual;
+            if (MergeRow(row)) {
+                while (last + 1 < sections) {
+                    const int next = logicalIndex(last + 1);
+                    if (isSectionHidden(next) || MergedDown(next) || CellText(row, next) != cell.text)
+                        break;
+                    cell.columns.append(next);
+                    ++last;
+                }
+            }
+            cells.append(cell);
+            visual = last + 1;
+        }
+    }
+    return cells;
+}
+
+QRect CoolGridHeader::CellRect(const Cell &cell) const
+{
+    const int rowHeight = viewport()->height() / m_fixedRows;
+    const int top = cell.down ? 0 : cell.row * rowHeight;
+    const int height = cell.down || cell.row == m_fixedRows - 1 ? viewport()->height() - top : rowHeight;
+    const int left = sectionViewportPosition(cell.columns.first());
+    const int right = sectionViewportPosition(cell.columns.last()) + sectionSize(cell.columns.last());
+    return QRect(left, top, right - left, height);
+}
+
+int CoolGridHeader::TextWidth(const QString &text) const
+{
+    if (text.isEmpty())
+        return 0;
+    QStyleOptionHeader opt;
+    opt.initFrom(this);
+    opt.text = text;
+    opt.fontMetrics = fontMetrics();
+    opt.textAlignment = Qt::AlignCenter;
+    const QSize size = style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+    // Never less than the text itself with a margin each side, whatever the style reports.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &opt, this);
+    return qMax(size.width(), fontMetrics().horizontalAdvance(text) + 2 * margin) + 2;
+}
+
 void CoolGridHeader::paintEvent(QPaintEvent *event)
 {
     if (Plain()) {
@@ -101,44 +163,11 @@ void CoolGridHeader::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(viewport());
-    const int rowHeight = viewport()->height() / m_fixedRows;
-    const int sections = count();
-    // Each header row in visual order: a run of equal texts in a merging row is painted once.
-    for (int row = 0; row < m_fixedRows; ++row) {
-        const int top = row * rowHeight;
-        const int height = row == m_fixedRows - 1 ? viewport()->height() - top : rowHeight;
-        int visual = 0;
-        while (visual < sections) {
-            const int logical = logicalIndex(visual);
-            if (isSectionHidden(logical) || sectionSize(logical) == 0) {
-                ++visual;
-                continue;
-            }
-            if (MergedDown(logical)) {
-                if (row == 0)
-                    PaintCell(&painter, QRect(sectionViewportPosition(logical), 0, sectionSize(logical),
-                                              viewport()->height()),
-                              logical, CellText(0, logical), true);
-                ++visual;
-                continue;
-            }
-            const QString text = CellText(row, logical);
-            int last = visual;
-            if (MergeRow(row)) {
-                while (last + 1 < sections) {
-                    const int next = logicalIndex(last + 1);
-                    if (isSectionHidden(next) || MergedDown(next) || CellText(row, next) != text)
-                        break;
-                    ++last;
-                }
-            }
-            const int left = sectionViewportPosition(logical);
-            const int lastLogical = logicalIndex(last);
-            const int right = sectionViewportPosition(lastLogical) + sectionSize(lastLogical);
-            const QRect rect(left, top, right - left, height);
-            if (rect.intersects(event->rect()))
-                PaintCell(&painter, rect, logical, text, row == m_fixedRows - 1 && last == visual);
-            visual = last + 1;
-        }
+    for (const Cell &cell : Cells()) {
+        const QRect rect = CellRect(cell);
+        // The sort mark stands in a column's own cell of the last header row.
+        const bool sortMark = cell.down || (cell.row == m_fixedRows - 1 && cell.columns.size() == 1);
+        if (rect.width() > 0 && rect.intersects(event->rect()))
+            PaintCell(&painter, rect, cell.columns.first(), cell.text, sortMark);
     }
 }

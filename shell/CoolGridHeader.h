@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHeaderView>
+#include <QRect>
 #include <QStringList>
 #include <QVector>
 
@@ -26,6 +27,20 @@ public:
     bool MergeCol(int col) const { return m_mergeCols.value(col, false); }
 
     QSize sizeHint() const override;
+
+    // One header cell as it shows: a column's cell of a header row, a run of equal texts in a
+    // merging row (the columns in visual order), or a column's two cells merged down.
+    struct Cell {
+        int row = 0;
+        QVector<int> columns;  // logical indexes
+        QString text;
+        bool down = false;
+    };
+    QVector<Cell> Cells() const;
+    // Where a cell shows, in the header's viewport.
+    QRect CellRect(const Cell &cell) const;
+    // Pixels a header cell needs to show `text` whole.
+    int TextWidth(const QString &text) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

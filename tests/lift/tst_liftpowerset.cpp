@@ -307,14 +307,22 @@ void TestLiftPowerSet::findBothModes()
     QVERIFY(second);
     auto w = Open();
     auto *list1 = w->findChild<QTreeWidget *>("ListView1");
-    // No mode: Find does nothing and the list stays empty.
+    // No mode: Find does nothing and the list stays empty; the hint stays, and the lists of
+    // rights, without columns yet, show no header.
+    auto *hint = w->findChild<QLabel *>("Label8");
     w->cmdFind_Click();
     QCOMPARE(list1->topLevelItemCount(), 0);
     QVERIFY(!w->findChild<QLineEdit *>("txtEmpId")->isEnabled());
-    // By lift: the lifts only, whatever the employee filters hold.
+    QVERIFY(!hint->isHidden());
+    for (const char *name : {"ListView2", "ListView3"})
+        QVERIFY(w->findChild<QTreeWidget *>(name)->isHeaderHidden());
+    // By lift: the lifts only, whatever the employee filters hold. The hint has done its work.
     w->optSetType_Click(0);
     w->findChild<QLineEdit *>("txtEmpId")->setText("E1");
     w->cmdFind_Click();
+    QVERIFY(hint->isHidden());
+    for (const char *name : {"ListView2", "ListView3"})
+        QVERIFY(!w->findChild<QTreeWidget *>(name)->isHeaderHidden());
     QCOMPARE(Texts(list1), QStringList({"M0002", "M0006"}));
     QCOMPARE(Texts(list1, 1), QStringList({second->serial(), m_lift->serial()}));
     // By employee: with a card; a number matched exactly after trimming; a department by name.

@@ -61,6 +61,7 @@
 #include "personnel/frmQFind.h"
 #include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
+#include "shell/CoolGridHeader.h"
 #include "shell/OpeningSize.h"
 #include "shell/ListWindow.h"
 #include "shell/WindowRegistry.h"
@@ -85,6 +86,7 @@
 #include <QAction>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -166,6 +168,27 @@ Opened Own(Window *w)
 
 int AddMapSampleRows();
 
+// A passenger lift with floor rights of every other sample card; the rights window in the given
+// mode (0 by lift, 1 by employee), found, with its first lift or employee chosen.
+frmLiftPowerSet *FoundLiftRights(int mode)
+{
+    ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) "
+                              "values('M0008','0600008','TCP/IP','192.168.1.22','60000','Passenger lift')"));
+    int i = 0;
+    for (Recordset rs = ExecuteSql(QStringLiteral("select vCardNoH from Employee where vCardNoH<>'' order by vEmp_id")); !rs.Eof();
+         rs.MoveNext(), ++i)
+        if (i % 2 == 0)
+            ExecuteSql(QStringLiteral("insert into MJ_LiftPowerInfo(vCardNo,cMacId,vPowerInfo,cTimeId) values(?,'M0008',?,?)"),
+                       {rs.Text(0), QStringLiteral("FF01000000000000"), 1 + i % 3});
+    auto *rights = new frmLiftPowerSet;
+    rights->optSetType_Click(mode);
+    rights->cmdFind_Click();
+    auto *subjects = rights->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+    if (subjects->topLevelItemCount() > 0)
+        subjects->setCurrentItem(subjects->topLevelItem(0));
+    return rights;
+}
+
 struct WindowCase {
     const char *name;
     bool needsDefaultButton; // dialogs that take input; the wait window takes none
@@ -182,6 +205,10 @@ const std::vector<WindowCase> &Windows()
 {
     static const std::vector<WindowCase> windows = {
         {"frmMDI", false, [] { return Own(new frmMDI); }},
+        // A small workstation's main window: the guide panel makes room for the work window.
+        {"frmMDI (800 x 500, employees)", false, [] {
+             return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Employee")); }, QSize(800, 500));
+         }},
         {"frmLogin", true, [] { return Own(new frmLogin); }},
         {"frmLockSys", true, [] { return Own(new frmLockSys); }},
         {"frmUserPassword (change)", true, [] { return Own(new frmUserPassword(QStringLiteral("admin"), frmUserPassword::Mode::Change)); }},
@@ -232,6 +259,8 @@ const std::vector<WindowCase> &Windows()
         {"frmMoreShiftRule", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftRule")); }); }},
         {"frmMoreShiftEmp", true, [] { return Own(new frmMoreShiftEmp); }},
         {"frmLiftPowerSet", true, [] { return Own(new frmLiftPowerSet); }},
+        {"frmLiftPowerSet (by lift, found)", true, [] { return Own(FoundLiftRights(0)); }},
+        {"frmLiftPowerSet (by employee, found)", true, [] { return Own(FoundLiftRights(1)); }},
         {"frmMoreShiftSchcme", false, [] { return InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("MoreShiftSchcme")); }); }},
         {"frmWorkData", true, [] { return Own(new frmWorkData); }},
         {"frmRegleave", false, [] { return InMainWindow([](frmMDI &m) { OpenFromMain(m, "Regleave", "cmdFind"); }); }},
@@ -449,6 +478,16 @@ QString CutText(const QWidget *w)
         const int needed = w->sizeHint().width();
         return w->width() < needed ? QStringLiteral("needs %1 px, has %2").arg(needed).arg(w->width()) : QString();
     }
+    // A date or number box: its text stands whole in the box's edit field.
+    if (auto *box = qobject_cast<const QAbstractSpinBox *>(w)) {
+        const QLineEdit *edit = box->findChild<QLineEdit *>();
+        if (!edit || edit->text().isEmpty())
+            return QString();
+        const QMargins margins = edit->textMargins();
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;  // the edit's own margin
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        return needed > room ? QStringLiteral("text \"%1\" needs %2 px, has %3").arg(edit->text()).arg(needed).arg(room) : QString();
+    }
     if (auto *button = qobject_cast<const QPushButton *>(w)) {
         if (button->text().isEmpty())
             return QString();
@@ -484,21 +523,35 @@ QStringList LayoutFaults(QWidget *root)
         for (int j = i + 1; j < controls.size(); ++j)
             if (RectIn(controls[i], root).intersects(RectIn(controls[j], root)))
                 faults << QStringLiteral("%1 and %2 overlap").arg(Describe(controls[i]), Describe(controls[j]));
-    // Grid and list headers: every header text fits its column.
+    // Grid and list headers: every header cell shows its whole text. A grid's header shows what
+    // its cells paint (a second header row, runs of equal texts merged), not only its first row.
     for (QHeaderView *header : root->findChildren<QHeaderView *>()) {
         if (header->orientation() != Qt::Horizontal || !header->isVisibleTo(root))
             continue;
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        for (int s = 0; s < header->count(); ++s) {
-            if (header->isSectionHidden(s))
-                continue;
-            const QString text = header->model()->headerData(s, Qt::Horizontal).toString();
+        QList<QPair<QString, int>> cells;  // text, width
+        if (auto *grid = qobject_cast<CoolGridHeader *>(header)) {
+            for (const CoolGridHeader::Cell &cell : grid->Cells())
+                cells.append({cell.text, grid->CellRect(cell).width()});
+        } else {
+            const auto *tree = qobject_cast<const QTreeWidget *>(header->parentWidget());
+            for (int s = 0; s < header->count(); ++s) {
+                if (header->isSectionHidden(s))
+                    continue;
+                cells.append({header->model()->headerData(s, Qt::Horizontal).toString(), header->sectionSize(s)});
+                // A list given no titles numbers its columns: a "1" tells the operator nothing.
+                if (tree && tree->headerItem()->text(s).isEmpty() && cells.last().first == QString::number(s + 1))
+                    faults << QStringLiteral("column %1 of %2 has no title: its header shows \"%3\"")
+                                  .arg(s).arg(Describe(tree), cells.last().first);
+            }
+        }
+        for (const auto &[text, width] : cells) {
             const int needed = header->fontMetrics().horizontalAdvance(text) + 2 * margin;
-            if (!text.isEmpty() && needed > header->sectionSize(s))
+            if (!text.isEmpty() && needed > width)
                 faults << QStringLiteral("header \"%1\" of %2 needs %3 px, its column has %4")
                               .arg(text, Describe(header->parentWidget()))
                               .arg(needed)
-                              .arg(header->sectionSize(s));
+                              .arg(width);
         }
     }
     return faults;
@@ -551,6 +604,16 @@ QStringList OpeningFaults(QWidget *w)
     return faults;
 }
 
+// How a list draws its cells, for a cell's size hint.
+QStyleOptionViewItem CellOption(const QAbstractItemView *view)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(view->font());
+    return option;
+}
+
 // Every list and grid: each cell of the rows on its first screen shows its whole text (or, wider
 // than the list, fills it), no column is wider than the list, and while the list has room for every column none lies past its right edge.
 QStringList GridCellFaults(QWidget *root)
@@ -562,10 +625,7 @@ QStringList GridCellFaults(QWidget *root)
         QAbstractItemModel *model = view->model();
         QHeaderView *header = view->horizontalHeader();
         const int room = view->viewport()->width();
-        QStyleOptionViewItem option;
-        option.initFrom(view->viewport());
-        option.font = view->font();
-        option.fontMetrics = QFontMetrics(view->font());
+        const QStyleOptionViewItem option = CellOption(view);
         const int first = qMax(0, view->rowAt(0));
         int last = view->rowAt(view->viewport()->height() - 1);
         last = last < 0 ? model->rowCount() - 1 : last;
@@ -603,6 +663,36 @@ QStringList GridCellFaults(QWidget *root)
                     faults << QStringLiteral("column \"%1\" of %2 ends at %3 px, past the list's %4, though every column fits")
                                   .arg(model->headerData(c, Qt::Horizontal).toString(), Describe(view)).arg(right).arg(room);
             }
+    }
+    // Lists of several columns (tree lists with a header): each cell of the first screen shows
+    // whole, as in a grid.
+    for (QTreeView *view : root->findChildren<QTreeView *>()) {
+        if (!view->isVisibleTo(root) || !view->model() || view->isHeaderHidden())
+            continue;
+        QAbstractItemModel *model = view->model();
+        QHeaderView *header = view->header();
+        const int room = view->viewport()->width();
+        const QStyleOptionViewItem option = CellOption(view);
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+            const QModelIndex row = model->index(r, 0, view->rootIndex());
+            if (view->visualRect(row).top() >= view->viewport()->height())
+                break;
+            for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+                if (view->isColumnHidden(c))
+                    continue;
+                const QModelIndex index = model->index(r, c, view->rootIndex());
+                const QString text = index.data(Qt::DisplayRole).toString();
+                if (text.isEmpty())
+                    continue;
+                int cell = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+                if (c == 0 && view->rootIsDecorated())
+                    cell += view->indentation();
+                if (cell > header->sectionSize(c) && header->sectionSize(c) < room)
+                    faults << QStringLiteral("cell \"%1\" of %2 (row %3, column \"%4\") needs %5 px, its column has %6")
+                                  .arg(text, Describe(view)).arg(r).arg(model->headerData(c, Qt::Horizontal).toString())
+                                  .arg(cell).arg(header->sectionSize(c));
+            }
+        }
     }
     // Plain lists (ticked filters, pickers): each entry of the first screen shows whole.
     for (QListView *view : root->findChildren<QListView *>()) {
@@ -1025,10 +1115,34 @@ void TestWindowLayout::faultsAreFound()
     grid->setHorizontalHeaderLabels({QStringLiteral("A header wider than its column")});
     grid->setColumnWidth(0, 40);
     grid->setGeometry(10, 90, 200, 100);
+    // A list grid's second header row, a tree list left without titles, a date box too narrow.
+    auto *twoRows = new CoolGrid(&d);
+    twoRows->setObjectName(QStringLiteral("gridTwoRows"));
+    twoRows->setGeometry(10, 200, 100, 60);
+    twoRows->SetCols(3);
+    twoRows->SetFixedRows(2);
+    twoRows->SetFormatString(QStringLiteral("||Period|Period"));
+    twoRows->SetMergeRow(0, true);
+    twoRows->SetTextMatrix(1, 2, QStringLiteral("In"));
+    twoRows->SetTextMatrix(1, 3, QStringLiteral("Out"));
+    auto *untitled = new QTreeWidget(&d);
+    untitled->setObjectName(QStringLiteral("lstUntitled"));
+    untitled->setGeometry(120, 200, 60, 60);
+    auto *date = new QDateEdit(QDate(2025, 12, 31), &d);
+    date->setObjectName(QStringLiteral("dtpNarrow"));
+    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date->setGeometry(190, 200, 50, 24);
+    d.resize(300, 270);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     Settle(&d);
+    // Set narrower than its second row needs, after the grid fitted itself.
+    twoRows->setColumnWidth(3, 10);
     const QString faults = LayoutFaults(&d).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("header \"Out\" of gridTwoRows")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("column 0 of lstUntitled (QTreeWidget) has no title: its header shows \"1\"")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("dtpNarrow (QDateEdit) is cut")), qPrintable(faults));
+    QVERIFY2(!faults.contains(QStringLiteral("header \"Period\"")), qPrintable(faults));  // its two columns hold it
     QVERIFY2(faults.contains(QStringLiteral("cmdCovered (QPushButton \"Covered\") and txtCovering (QLineEdit) overlap")), qPrintable(faults));
     QVERIFY2(faults.contains(QStringLiteral("cmdOutside (QPushButton \"Out\") lies outside")), qPrintable(faults));
     QVERIFY2(faults.contains(QStringLiteral("lblCut (QLabel")), qPrintable(faults));
@@ -1039,6 +1153,9 @@ void TestWindowLayout::faultsAreFound()
     cut->setText(QStringLiteral("Fits"));
     grid->setColumnWidth(0, 190);
     grid->horizontalHeaderItem(0)->setText(QStringLiteral("Head"));
+    twoRows->setColumnWidth(3, 60);
+    untitled->setHeaderLabels({QStringLiteral("Name")});
+    date->setGeometry(190, 200, 105, 24);
     Settle(&d);
     QCOMPARE(LayoutFaults(&d), QStringList());
 }
@@ -1112,6 +1229,19 @@ void TestWindowLayout::faultsAreFoundInCells()
     w.resize(420, 200);
     grid->resize(420, 200);
     Settle(&w);
+    QCOMPARE(GridCellFaults(&w), QStringList());
+    // A tree list's cells count as a grid's.
+    auto *tree = new QTreeWidget(&w);
+    tree->setObjectName(QStringLiteral("lstPeople"));
+    tree->setHeaderLabels({QStringLiteral("Card"), QStringLiteral("Name")});
+    tree->setRootIsDecorated(false);
+    new QTreeWidgetItem(tree, {QStringLiteral("0010065535"), QStringLiteral("Ann")});
+    tree->setGeometry(0, 0, 300, 100);
+    tree->setColumnWidth(0, 40);
+    tree->show();
+    faults = GridCellFaults(&w).join(QLatin1Char('\n'));
+    QVERIFY2(faults.contains(QStringLiteral("cell \"0010065535\" of lstPeople (QTreeWidget)")), qPrintable(faults));
+    tree->resizeColumnToContents(0);
     QCOMPARE(GridCellFaults(&w), QStringList());
 }
 
