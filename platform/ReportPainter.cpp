@@ -100,8 +100,9 @@ ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double un
 double ReportPainter::layCell(QTextLayout &layout, const ReportLine &line, int column, double width) const
 {
     const QString &text = line.cells[column];
+    // The layout keeps the font it was made with for the page's device: a font set anew here
+    // would be measured at the screen's resolution, and every cell would seem to fit.
     layout.setText(text);
-    layout.setFont(fontFor(line.kind));
     QTextOption option(m_tpl.bands[line.level].columns[column].align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -45,7 +45,8 @@ private:
     Geometry layoutColumns(double pageWidth, double unitsPerMm) const;
     double lineHeight(const QPainter &p, const ReportLine &line) const;
     // A cell's text laid out in its column: at word boundaries, and inside a word longer than the
-    // column, so that no character falls outside. Gives the height the lines take.
+    // column, so that no character falls outside. Gives the height the lines take. `layout` is
+    // made with the line's font for the page's device.
     double layCell(QTextLayout &layout, const ReportLine &line, int column, double width) const;
     QList<Page> paginate(QPainter &p, double pageHeight, double fixedTop, double fixedBottom,
                          double firstPageExtra) const;
