@@ -331,9 +331,7 @@ void frmLiftPowerSet::FillList(QTreeWidget *list, const QString &sql, const QVar
         items << new QTreeWidgetItem(cells);
     }
     list->addTopLevelItems(items);
-    for (int c = 0; c < list->columnCount(); ++c)
-        if (!list->isColumnHidden(c))
-            list->resizeColumnToContents(c);
+    WidenToContents(list);
 }
 
 void frmLiftPowerSet::cmdFind_Click()

@@ -109,6 +109,7 @@ void ReaderChooser::Append(QTreeWidget *list, const QString &sql, const QVariant
     Recordset rs = ExecuteSql(sql, params);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         list->addTopLevelItem(new QTreeWidgetItem({rs.Text(0), rs.Text(1), rs.Text(2), rs.Text(3)}));
+    WidenToContents(list);
 }
 
 void ReaderChooser::LoadUnchosen()

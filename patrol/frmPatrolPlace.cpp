@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "shell/PickerLists.h"
 
 #include <QTreeWidget>
 #include <climits>
@@ -41,6 +42,7 @@ void Fill(QTreeWidget *list, const QString &sql, const QVariantList &params)
     Recordset rs = ExecuteSql(sql, params);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         list->addTopLevelItem(new QTreeWidgetItem(QStringList{rs.Text(0).trimmed(), rs.Text(1), rs.Text(2), rs.Text(3)}));
+    WidenToContents(list);
     if (!list->currentItem() && list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
 }

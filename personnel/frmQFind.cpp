@@ -131,6 +131,8 @@ frmQFind::frmQFind(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(ListView, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOK_Click(); });
     connect(ListView->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView_ColumnClick(c); });
+    // Titled from the start: a list without titles would number its columns.
+    InitColumns();
 }
 
 QString frmQFind::Text(const QString &key) const { return LangText(QStringLiteral("frmQFind"), key); }

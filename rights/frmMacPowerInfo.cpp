@@ -180,6 +180,7 @@ void frmMacPowerInfo::Form_Load()
     Recordset doors = VisibleDoors(QStringLiteral("cDoorId,vDoorName"));
     for (; doors.IsOpen() && !doors.Eof(); doors.MoveNext())
         ListView3->addTopLevelItem(new QTreeWidgetItem(QStringList{doors.Text(0), doors.Text(1)}));
+    WidenToContents(ListView3);
     LoadCaption();
 }
 
@@ -244,6 +245,7 @@ void frmMacPowerInfo::cmdFind_Click()
         items << new QTreeWidgetItem(cells);
     }
     ListView1->addTopLevelItems(items);
+    WidenToContents(ListView1);
 }
 
 void frmMacPowerInfo::cmdOneFrom1_Click()

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 int RowsLookedAt(const QTreeWidget *list, int upTo)
 {
@@ -47,4 +49,12 @@ void SortOnHeaderClick(QTreeWidget *list)
         list->setProperty("descending", order == Qt::DescendingOrder);
         list->sortItems(column, order);
     });
+}
+
+void WidenToContents(QTreeWidget *list)
+{
+    const QAbstractItemView *view = list;  // the cells' widths, header aside
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c))
+            list->setColumnWidth(c, std::max({list->columnWidth(c), view->sizeHintForColumn(c), list->header()->sectionSizeHint(c)}));
 }

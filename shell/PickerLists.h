@@ -19,3 +19,6 @@ QTreeWidgetItem *AppendListRow(QTreeWidget *list, const QTreeWidgetItem *from);
 // Each click on a header sorts the list by that column, the order turning round from click to click
 // (descending first).
 void SortOnHeaderClick(QTreeWidget *list);
+// Widens each shown column of `list` to what its header and its cells' texts need, so that a list filled with
+// longer names than its opening widths shows them whole; no column narrows.
+void WidenToContents(QTreeWidget *list);

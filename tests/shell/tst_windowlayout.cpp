@@ -540,7 +540,7 @@ QStringList LayoutFaults(QWidget *root)
                     continue;
                 cells.append({header->model()->headerData(s, Qt::Horizontal).toString(), header->sectionSize(s)});
                 // A list given no titles numbers its columns: a "1" tells the operator nothing.
-                if (tree && tree->headerItem()->text(s).isEmpty() && cells.last().first == QString::number(s + 1))
+                if (tree && cells.last().first == QString::number(s + 1))
                     faults << QStringLiteral("column %1 of %2 has no title: its header shows \"%3\"")
                                   .arg(s).arg(Describe(tree), cells.last().first);
             }
@@ -1136,7 +1136,9 @@ void TestWindowLayout::faultsAreFound()
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     Settle(&d);
-    // Set narrower than its second row needs, after the grid fitted itself.
+    // Set narrower than its second row needs, after the grid fitted itself; the column beside it
+    // leaves the title over both room.
+    twoRows->setColumnWidth(2, 80);
     twoRows->setColumnWidth(3, 10);
     const QString faults = LayoutFaults(&d).join(QLatin1Char('\n'));
     QVERIFY2(faults.contains(QStringLiteral("header \"Out\" of gridTwoRows")), qPrintable(faults));
@@ -1514,6 +1516,7 @@ void TestWindowLayout::screenshots()
         // a report.
         struct Hosted {
             const char *key, *name, *command;
+            int tab = -1;  // the tab shown, when not the first
         };
         const Hosted hosted[] = {
             {"mnuTime", "time-zones", ""},       {"mnuMJHoliday", "access-holidays", ""},
@@ -1525,7 +1528,7 @@ void TestWindowLayout::screenshots()
             {"MoreShiftSchcme", "schedules", "cmdFind"}, {"Regleave", "leave-register", "cmdFind"},
             {"SignCard", "sign-card-register", "cmdFind"}, {"ViewReport", "swipe-report", "cmdFind"},
             {"WorkReport", "monthly-attendance-report", "cmdFind"}, {"WorkReportInfo", "daily-attendance-report", "cmdFind"},
-            {"MacReal", "live-monitor", ""}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
+            {"MacReal", "live-monitor", ""}, {"MacReal", "live-monitor-sound", "", 4}, {"MacOpendoor", "remote-door-control", ""}, {"Layer", "areas", ""},
             {"mnuViewLog", "operation-log", "cmdFind"}, {"MealReport", "meal-detail-report", "cmdFind"},
             {"MealReportStatistic", "meal-statistics", "cmdFind"}};
         AddMealSampleRows();
@@ -1542,6 +1545,8 @@ void TestWindowLayout::screenshots()
                 continue; // not part of the program yet
             if (auto *list = qobject_cast<ListWindow *>(o.window); list && *h.command)
                 list->RunCommand(QString::fromLatin1(h.command));
+            if (auto *tabs = o.window->findChild<QTabWidget *>(); tabs && h.tab >= 0)
+                tabs->setCurrentIndex(h.tab);
             o.owner->resize(1100, 700);
             // The guide panel takes its room only after the window opened: the window is fitted
             // into the area as it is once the main window has settled.
