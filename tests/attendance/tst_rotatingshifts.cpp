@@ -286,7 +286,8 @@ void TestRotatingShifts::printAndExport()
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     if (text.waitForFinished(20000) && text.exitCode() == 0)
-        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QLatin1String("Morning crew")));
+        // The name may wrap inside its column.
+        QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).simplified().contains(QLatin1String("Morning crew")));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(frmExportExcel::CallerGrid(QStringLiteral("frmMoreShift")), Find<CoolGrid>(&w, "CoolGrid"));
