@@ -55,7 +55,7 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
         out = Read(address, index);  // asked once more, the answer stands
     if (!out.answered)
         return out;
-    const QString slot = address.macId + QLatin1Char('/') + QString::number(index);
+    const QPair<QString, int> slot(controller, index);
     if (!out.record.isEmpty() || index <= 1) {
         if (!out.record.isEmpty())
             Remember(controller, index, out.record);

@@ -62,7 +62,9 @@ private:
     void Remember(const QString &controller, int index, const QString &record);
 
     ControllerExchange &m_link;
-    QHash<QString, int> m_idleReads;  // "controller/slot" -> empty reads of it in a row
+    // Both by the controller as "code|serial": a controller put in under the same code with
+    // another serial starts afresh.
+    QHash<QPair<QString, int>, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
     // The records last read at each controller, by slot, newest last; a few a controller, enough
     // for each of its doors to find the slot before its own.
     QHash<QString, QList<QPair<int, QString>>> m_lastRead;
