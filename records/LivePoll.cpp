@@ -173,10 +173,16 @@ bool LivePoll::ConnectionOpen()
 
 ControllerAddress LivePoll::AddressOfDoor(const QString &doorId)
 {
-    // The register is read again every second: a controller whose address or connection changes
-    // while polling is reached at the new one soon after.
+    // The register is read again every second, for every chosen door in one query: a controller
+    // whose address or connection changes while polling is reached at the new one soon after.
     if (!m_addressAge.isValid() || m_addressAge.elapsed() >= kAddressAgeMs) {
-        m_addresses.clear();
+        QStringList chosen;
+        QString id, name;
+        for (int i = 0; i < m_client.DoorCount(); ++i) {
+            if (m_client.DoorAt(i, &id, &name))
+                chosen << id;
+        }
+        m_addresses = ControllerAddressesOfDoors(chosen);
         m_addressAge.start();
     }
     auto address = m_addresses.find(doorId);
