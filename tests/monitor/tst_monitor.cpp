@@ -454,7 +454,8 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     const bool stored = PollUntil(
         true,
         [&] {
-            if (refused && said.isEmpty() && !StatusPanelText(2).isEmpty()) {
+            // A server ends a connection a moment after it is asked to: a store may fail first.
+            if (refused && said.isEmpty() && StatusPanelText(2).startsWith(Lang("Public", "DbUnreachable"))) {
                 said = StatusPanelText(2);
                 refuse(false);
             }
