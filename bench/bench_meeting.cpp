@@ -158,10 +158,12 @@ void LiveRun(Simulator &sim, int records, int pause)
     int stored = 0;
     while (t.elapsed() < 60000 && stored < expected) {
         QTest::qWait(20);
-        // Cards no employee holds are stored as events: every table counts.
-        stored = 0;
-        for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
-            stored += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
+        // Cards no employee holds are stored as events: every table counts, in one round trip (on
+        // a server three would weigh on the window's figure).
+        stored = ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
+                                           "+(select count(*) from MJ_MacANRecord)"))
+                     .Value(0)
+                     .toInt();
     }
     const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
     live.cmdStop->click();
