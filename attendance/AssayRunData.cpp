@@ -2,6 +2,7 @@
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
+#include "core/KeptStatements.h"
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 
@@ -15,16 +16,10 @@ namespace {
 // Every row of a large read, each handed over as it comes, on a statement of its own.
 void ReadEach(const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row)
 {
-    QSqlQuery q(SharedDb());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < values.size(); ++i)
-        q.bindValue(i, BindableValue(values[i]));
-    if (!ok || !q.exec())
-        throw RuntimeError(ErrNo::ObjectClosed, q.lastError().text() + QLatin1Char('\n') + sql);
-    while (q.next())
-        row(q);
-    q.finish();
+    QSqlDatabase db = SharedDb();
+    QString error;
+    if (!::ReadEach(db, sql, values, row, &error))
+        throw RuntimeError(ErrNo::ObjectClosed, error);
 }
 
 QString Marks(int count) { return QStringList(count, QStringLiteral("?")).join(QLatin1Char(',')); }

@@ -348,6 +348,25 @@ bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values
     return true;
 }
 
+bool ReadEach(QSqlDatabase &db, const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row,
+              QString *error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < values.size(); ++i)
+        q.bindValue(i, BindableValue(values[i]));
+    if (!ok || !q.exec()) {
+        if (error)
+            *error = q.lastError().text() + QLatin1Char('\n') + sql;
+        return false;
+    }
+    while (q.next())
+        row(q);
+    q.finish();
+    return true;
+}
+
 void CloseConnection()
 {
     ForgetPreparedStatements();

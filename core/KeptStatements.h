@@ -27,6 +27,11 @@ void FinishStatement(QSqlQuery &q);
 // False when a statement fails (the rows read before it were read).
 bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
               const std::function<void(const QSqlQuery &)> &row);
+// Runs `sql` with `values` bound on a forward-only statement of its own and hands `row` each row
+// as it comes: a large read, never copied whole. False, with the engine's reason and the text in
+// `error`, when it fails.
+bool ReadEach(QSqlDatabase &db, const QString &sql, const QVariantList &values, const std::function<void(const QSqlQuery &)> &row,
+              QString *error);
 // Null as the drivers bind it: no value, or a null text, byte array, date or time.
 bool IsNullValue(const QVariant &value);
 // The libpq connection under a server connection's driver (null for any other driver).

@@ -33,6 +33,7 @@ bool frmMealData::SelectPeople(const QString &employee, int departIndex, const Q
         ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), QStringLiteral("The employees could not be read."));
         return false;
     }
+    m_people = *people;
     return true;
 }
 
@@ -41,16 +42,29 @@ bool frmMealData::CalculateOne(int n, const Person &person, const QString &yearM
 {
     if (!m_calculation) {
         m_calculation = std::make_unique<MealCalculation>();
+        // One commit per employee would cost more than the calculation itself.
+        m_calculation->SetEmployeesPerWrite(m_perWrite);
         if (!m_calculation->Prepare(error))
             return false;
     }
+    // Employees' swipes are read a group at a time.
+    if ((n - 1) % m_groupSize == 0) {
+        QStringList group;
+        for (int i = n - 1; i < qMin(int(m_people.size()), n - 1 + m_groupSize); ++i)
+            group << m_people[i].id;
+        if (!m_calculation->LoadSwipes(group, begin, end, error))
+            return false;
+    }
     // The month's reader totals start again with the run's first employee, in his transaction.
-    return m_calculation->AssayMealTotal(yearMonth, person.id, begin, end, error, n == 1);
+    return m_calculation->Calculate(yearMonth, person.id, begin, end, error, n == 1);
 }
+
+bool frmMealData::WriteFinished(QString *error) { return !m_calculation || m_calculation->WriteHeld(error); }
 
 void frmMealData::RunEnded()
 {
     if (m_calculation)
         m_calculation->Finish();
     m_calculation.reset();
+    m_people.clear();
 }

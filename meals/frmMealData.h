@@ -15,12 +15,20 @@ public:
     explicit frmMealData(QWidget *parent = nullptr);
     ~frmMealData() override;
 
+    // Employees whose swipes are read in one query, and employees written in one transaction.
+    void SetGroupSize(int employees) { m_groupSize = qMax(1, employees); }
+    void SetEmployeesPerWrite(int employees) { m_perWrite = qMax(1, employees); }
+
 protected:
     bool SelectPeople(const QString &employee, int departIndex, const QString &depart, QVector<Person> *people) override;
     bool CalculateOne(int n, const Person &person, const QString &yearMonth, const QDate &begin, const QDate &end,
                       QString *error) override;
+    bool WriteFinished(QString *error) override;
     void RunEnded() override;
 
 private:
     std::unique_ptr<MealCalculation> m_calculation;
+    QVector<Person> m_people;
+    int m_groupSize = 200;
+    int m_perWrite = 100;
 };

@@ -1,13 +1,15 @@
 // The meal settings and the meal run window by control name: the defaults, the checks in order
 // with their focus, the six rows of a save, the canteen readers of a door-limited operator, a
 // save that fails; the month list on the workstation clock, the period refusals, no employee,
-// a stop between employees, the summary, and a failing employee ending the run.
+// a stop between employees, the summary, a failing employee ending the run, and a run of many
+// employees storing to the last bit what each employee calculated alone stores.
 #include "MealFixture.h"
 
 #include "Controls.h"
 #include "core/AssayRunning.h"
 #include "core/Rights.h"
 #include "core/WorkstationClock.h"
+#include "meals/MealCalculation.h"
 #include "meals/MealsWindows.h"
 #include "meals/frmMealData.h"
 #include "meals/frmMealSetting.h"
@@ -56,8 +58,10 @@ private slots:
     void noEmployee();
     void summaryAndStop_data() { TestApp::AddEngineRows(); }
     void summaryAndStop();
-    void failureEndsTheRun_data() { TestApp::AddEngineRows(); }
+    void failureEndsTheRun_data();
     void failureEndsTheRun();
+    void runStoresWhatEachAloneStores_data() { TestApp::AddEngineRows(); }
+    void runStoresWhatEachAloneStores();
     void screenshots();
 };
 
@@ -463,9 +467,19 @@ void TestMealWindows::summaryAndStop()
     QVERIFY(!gAssayRunning);
 }
 
+void TestMealWindows::failureEndsTheRun_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("perWrite"); // employees written in one transaction; 0: the window's own
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+        for (int perWrite : {0, 3})
+            QTest::addRow("%s, %d a write", engine ? "postgres" : "sqlite", perWrite) << engine << perWrite;
+}
+
 void TestMealWindows::failureEndsTheRun()
 {
     TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, perWrite);
     Login(app);
     AddTwelve();
     // E05 was calculated before, with a meal that is gone from the records since.
@@ -473,6 +487,8 @@ void TestMealWindows::failureEndsTheRun()
     Exec(QStringLiteral("insert into MealTotal(vEmp_id,YM,iMonthDay,Lunch,TotalPrice) values('E05','2024-3',31,1,2)"));
     RefuseMonthRowOf(app, QStringLiteral("E05"));
     frmMealData w;
+    if (perWrite > 0)
+        w.SetEmployeesPerWrite(perWrite);
     auto *depart = Control<QComboBox>(&w, "cmbDepart");
     depart->setCurrentIndex(depart->findText(QStringLiteral("Works")));
     Press(&w, "cmdSubmit");
@@ -485,6 +501,90 @@ void TestMealWindows::failureEndsTheRun()
     QCOMPARE(PlaceRows(QStringLiteral("2024-3")), QStringList{"M0001|1|31|0|4|0|0|8.0000"});
     QCOMPARE(Button(w, "cmdSubmit")->text(), Data("BeginAssay"));
     QVERIFY(!gAssayRunning);
+}
+
+namespace {
+// Everything a meal run stores, the reader totals' prices to the last bit.
+QStringList StoredMeals()
+{
+    QStringList all = Rows(QStringLiteral("select vEmp_id,dMealTime,vMealName,vMealReader,vMacId from MealDetail "
+                                          "order by vEmp_id,dMealTime,vMealName,vMacId"));
+    all += Rows(QStringLiteral("select * from MealTotal order by vEmp_id,YM"));
+    all += Rows(QStringLiteral("select * from TimeMealRecordsTmp order by dTime,cDoorId,cReadId"));
+    Recordset rs = ExecuteSql(QStringLiteral("select cMacId,cReaderId,YM,iMonthDay,Breakfast,Lunch,Supper,NightSnack,TotalPrice "
+                                             "from MealPlaceTotal order by YM,cMacId,cReaderId"));
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
+        QStringList values;
+        for (int i = 0; i < 8; ++i)
+            values << rs.Text(i);
+        values << QString::number(rs.Value(8).toDouble(), 'g', 17);
+        all << values.join(QLatin1Char('|'));
+    }
+    return all;
+}
+
+// Meals of an earlier run: a meal row in the period and one after it, a month row, this month's
+// reader row (the run empties it) and another month's (it stays).
+void EarlierMeals()
+{
+    Exec(QStringLiteral("delete from MealDetail"));
+    Exec(QStringLiteral("delete from MealTotal"));
+    Exec(QStringLiteral("delete from MealPlaceTotal"));
+    Exec(QStringLiteral("insert into MealDetail values('E02',?,2,1,'M0001')"), {TextToDateTime(QStringLiteral("2024-03-10 07:00:00"))});
+    Exec(QStringLiteral("insert into MealDetail values('E02',?,2,1,'M0001')"), {TextToDateTime(QStringLiteral("2024-04-01 07:00:00"))});
+    Exec(QStringLiteral("insert into MealTotal(vEmp_id,YM,iMonthDay,Lunch,TotalPrice) values('E03','2024-3',31,7,9)"));
+    Exec(QStringLiteral("insert into MealPlaceTotal(cMacId,cReaderId,YM,Lunch,TotalPrice) values('M0001',1,'2024-3',9,9.1)"));
+    Exec(QStringLiteral("insert into MealPlaceTotal(cMacId,cReaderId,YM,Lunch,TotalPrice) values('M0001',1,'2024-2',9,9.1)"));
+}
+} // namespace
+
+// A run reads its employees' swipes a group at a time and writes several employees in one
+// transaction: what it stores is what each employee calculated alone, in turn, stores, the
+// reader totals' sums of inexact prices included.
+void TestMealWindows::runStoresWhatEachAloneStores()
+{
+    TESTAPP_FOR_ENGINE(app);
+    Login(app);
+    SetWorkstationClock(QDateTime(QDate(2024, 4, 2), QTime(9, 0)));
+    AddCanteen();
+    SetMeals(0, 60, false, {"04:00-11:59", "12:00-15:59", "16:00-21:59", "22:00-03:59"}, QStringLiteral("1101"), {0.1, 1.234, 2.675, 0.7});
+    QStringList ids;
+    for (int i = 1; i <= 23; ++i) {
+        const QString id = QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'));
+        ids << id;
+        AddEmployee(id);
+        // Some meals of each kind at both canteens, a swipe at the reader that is none, and
+        // employees without a swipe.
+        for (int d = 1; d <= i % 7; ++d) {
+            const QString day = QStringLiteral("2024-03-%1 ").arg(d * 4, 2, 10, QLatin1Char('0'));
+            AddSwipe(id, day + QStringLiteral("08:1%1:00").arg(d), d % 2 ? QStringLiteral("M0001-1") : QStringLiteral("M0002-1"), 1);
+            AddSwipe(id, day + QStringLiteral("12:3%1:00").arg(i % 10));
+            AddSwipe(id, day + QStringLiteral("18:00:0%1").arg(d), QStringLiteral("M0002-1"), 1);
+            AddSwipe(id, day + QStringLiteral("23:00:00"), QStringLiteral("M0001-1"), 2);
+        }
+        if (i % 3 == 0)
+            AddSwipe(id, QStringLiteral("2024-03-31 23:30:00"));
+    }
+    EarlierMeals();
+    for (int i = 0; i < ids.size(); ++i) {
+        MealCalculation alone;
+        QString error;
+        QVERIFY2(alone.AssayMealTotal(QStringLiteral("2024-3"), ids[i], QDate(2024, 3, 1), QDate(2024, 3, 31), &error, i == 0),
+                 qPrintable(error));
+    }
+    const QStringList each = StoredMeals();
+    QVERIFY(each.size() > 100);
+
+    EarlierMeals();
+    frmMealData w;
+    w.SetGroupSize(5);
+    w.SetEmployeesPerWrite(3);
+    Control<QComboBox>(&w, "cmbYearMonth")->setCurrentIndex(5); // 2024-3
+    auto *depart = Control<QComboBox>(&w, "cmbDepart");
+    depart->setCurrentIndex(depart->findText(QStringLiteral("Works")));
+    Press(&w, "cmdSubmit");
+    QCOMPARE(app.ui().lastText(), Data("AssayOk") + ":[23]-[31]-[0:0:0]");
+    QCOMPARE(StoredMeals(), each);
 }
 
 // With VELMORA_SCREENSHOTS=<folder>: the settings' three tabs and the run window, in two languages.
