@@ -800,9 +800,10 @@ frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
         const qint64 shift = RoundHalfEven(Val(day));
         if (shift < -32768 || shift > 32767)
             throw RuntimeError(ErrNo::Overflow, QStringLiteral("[%1,%2] ").arg(r).arg(j) + day);
-        Run(QStringLiteral("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values(?,?,?) "
-                           "on conflict (vEmp_ID,EmpShiftDate) do update set MoreShiftID=excluded.MoreShiftID"),
-            {empId, date, int(shift)});
+        // Gathered with the batch's other days into statements of many rows.
+        Insert(QStringLiteral("insert into MoreShiftSchcme(vEmp_ID,EmpShiftDate,MoreShiftID) values(?,?,?) "
+                              "on conflict (vEmp_ID,EmpShiftDate) do update set MoreShiftID=excluded.MoreShiftID"),
+               {empId, date, int(shift)});
     }
     return RowEnd::Imported;
 }

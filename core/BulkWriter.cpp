@@ -17,23 +17,46 @@ constexpr size_t kMaxStatements = 32;
 // Values one statement may bind: the embedded engine takes at most 32766.
 constexpr int kMaxValues = 32000;
 
-// "insert into T(a,b) values(?,?)" with an optional "on conflict do nothing" after it: the text
-// before the row of placeholders, the row, the text after it and the number of columns. False
-// for any other text.
-bool SplitInsert(const QString &sql, QString *head, QString *row, QString *tail, int *columns)
+// "insert into T(a,b) values(?,?)" with an optional "on conflict do nothing", or an
+// "on conflict (a) do update set ..." naming columns of the list: the text before the row of
+// placeholders, the row, the text after it and the number of columns; for the update, the places
+// of the conflict's columns in the row in `keys`. False for any other text.
+bool SplitInsert(const QString &sql, QString *head, QString *row, QString *tail, int *columns, QVector<int> *keys)
 {
     static const QRegularExpression shape(
         QStringLiteral("^(\\s*insert\\s+into\\s.*\\bvalues\\s*)(\\(\\s*\\?(?:\\s*,\\s*\\?)*\\s*\\))"
                        "(\\s*(?:on\\s+conflict\\s+do\\s+nothing\\s*)?)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = shape.match(sql);
+    static const QRegularExpression updating(
+        QStringLiteral("^(\\s*insert\\s+into\\s+\\w+\\s*\\(([\\w\\s,]+)\\)\\s*values\\s*)(\\(\\s*\\?(?:\\s*,\\s*\\?)*\\s*\\))"
+                       "(\\s*on\\s+conflict\\s*\\(([\\w\\s,]+)\\)\\s*do\\s+update\\s+set\\s.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    keys->clear();
+    QRegularExpressionMatch m = shape.match(sql);
+    if (m.hasMatch()) {
+        *head = m.captured(1);
+        *row = m.captured(2);
+        *tail = m.captured(3);
+        *columns = int(row->count(QLatin1Char('?')));
+        return true;
+    }
+    m = updating.match(sql);
     if (!m.hasMatch())
         return false;
+    QStringList names;
+    for (const QString &name : m.captured(2).split(QLatin1Char(',')))
+        names << name.trimmed().toLower();
+    for (const QString &key : m.captured(5).split(QLatin1Char(','))) {
+        const int at = int(names.indexOf(key.trimmed().toLower()));
+        if (at < 0)
+            return false;
+        keys->append(at);
+    }
     *head = m.captured(1);
-    *row = m.captured(2);
-    *tail = m.captured(3);
+    *row = m.captured(3);
+    *tail = m.captured(4);
     *columns = int(row->count(QLatin1Char('?')));
-    return true;
+    return *columns == names.size();
 }
 // Rows changed by a statement with values: such texts are kept across writers on the shared
 // connection (a statement giving rows is sized by the embedded engine once, so it is not).
@@ -271,6 +294,7 @@ void BulkWriter::UndoRow()
     m_inRow = false;
     m_gathered.rows = 0;
     m_gathered.values.clear();
+    m_gathered.keys.clear();
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT bulk_row")) || !q.exec(QStringLiteral("RELEASE SAVEPOINT bulk_row"))) {
         m_error = q.lastError();
@@ -353,7 +377,7 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
             return false;
         m_gathered = Gathered();
         m_gathered.sql = sql;
-        if (!SplitInsert(sql, &m_gathered.head, &m_gathered.row, &m_gathered.tail, &m_gathered.columns))
+        if (!SplitInsert(sql, &m_gathered.head, &m_gathered.row, &m_gathered.tail, &m_gathered.columns, &m_gathered.keyColumns))
             m_gathered.columns = 0;
         m_gathered.most = m_gathered.columns > 0 ? qBound(1, kMaxValues / m_gathered.columns, RowsPerStatement) : 1;
         m_gathered.gatherUpTo = m_gathered.most;
@@ -376,6 +400,19 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
     }
     if (m_gathered.columns == 0 || values.size() != m_gathered.columns)
         return Run(sql, values);
+    if (!m_gathered.keyColumns.isEmpty()) {
+        // One statement may change a row once only: a row whose key is gathered already sends
+        // the rows before it first, so that it changes what they stored, as one at a time would.
+        QString key;
+        for (const int at : std::as_const(m_gathered.keyColumns)) {
+            const QVariant v = BindableValue(values.at(at));
+            key += QString::number(v.typeId()) + QLatin1Char(':') + v.toString().replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                   + QStringLiteral("\\|");
+        }
+        if (m_gathered.keys.contains(key) && !sendGathered())
+            return false;
+        m_gathered.keys.insert(key);
+    }
     for (const QVariant &v : values)
         m_gathered.values << BindableValue(v);
     ++m_gathered.rows;
@@ -416,6 +453,7 @@ bool BulkWriter::sendGathered()
     const int columns = m_gathered.columns;
     const QVariantList values = std::exchange(m_gathered.values, QVariantList());
     const int rows = std::exchange(m_gathered.rows, 0);
+    m_gathered.keys.clear();
     m_affected = 0;
     if (rows >= (m_gathered.skipsTaken ? kStageFromRows : kCopyFromRows) && !m_gathered.copyTarget.isEmpty()) {
         if (PGconn *connection = IdleServerConnection(m_db)) {

@@ -25,6 +25,10 @@
 //     writer.Flush();                          // optional: Run, Commit and another text flush too
 //     const qint64 added = writer.Inserted();  // rows passed over by ON CONFLICT not counted
 //
+// An insert with "on conflict (a,b) do update set ..." is gathered into statements of many rows
+// too (never by COPY); a row whose conflict columns match a row gathered already sends the rows
+// before it first, since one statement may change a row only once.
+//
 // Gathered rows are sent before anything else the writer runs, so statements keep their order;
 // a failure of a gathered statement fails the writer as a failing Run does.
 //
@@ -44,9 +48,11 @@
 #include "core/Database.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlError>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
 #include <memory>
 #include <vector>
 
@@ -62,7 +68,8 @@ public:
     // Runs `sql` with `values` bound (dates and flags as BindableValue stores them).
     bool Run(const QString &sql, const QVariantList &values = {});
     // Gathers one row of `sql`, an "insert into T[(columns)] values(?,...)" with an optional
-    // "on conflict do nothing"; any other text runs at once, as Run does.
+    // "on conflict do nothing", or an "insert into T(columns) values(?,...) on conflict (some
+    // of the columns) do update set ..."; any other text runs at once, as Run does.
     bool Insert(const QString &sql, const QVariantList &values);
     // Sends the rows gathered so far.
     bool Flush();
@@ -123,6 +130,8 @@ private:
         int gatherUpTo = 1;  // rows gathered before they are sent
         QString copyTarget;  // "T" or "T(a,b)" of a plain insert, for the server's COPY
         bool skipsTaken = false;  // the insert passes over rows already there (on conflict do nothing)
+        QVector<int> keyColumns;  // an update on conflict: the places of the conflict's columns
+        QSet<QString> keys;       // and the keys of the rows gathered
         int rows = 0;
         QVariantList values;
     } m_gathered;
