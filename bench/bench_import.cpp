@@ -186,8 +186,12 @@ void RunEngine(BenchEngine &bench, int rows)
 }
 // ---- hostile workbooks ----
 
-// A one-sheet package whose sheet part is written by `sheet` a piece at a time.
-bool WriteBook(const QString &path, const std::function<void(const std::function<void(const QByteArray &)> &)> &sheet)
+using Put = std::function<void(const QByteArray &)>;
+using PartBody = std::function<void(const Put &)>;
+
+// A one-sheet package whose sheet part is written by `sheet` a piece at a time, with the parts of
+// `more` (name, body) after it.
+bool WriteBook(const QString &path, const PartBody &sheet, const QList<std::pair<const char *, PartBody>> &more = {})
 {
     const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     const QByteArray workbook = head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\""
@@ -212,6 +216,8 @@ bool WriteBook(const QString &path, const std::function<void(const std::function
         sheet(put);
         put("</sheetData></worksheet>");
     });
+    for (const auto &[name, body] : more)
+        part(name, body);
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
@@ -237,6 +243,36 @@ void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool bac
         }
         put(row + "</row>");
     }
+}
+
+// `body`, then `mib` MiB of spaces.
+void Padded(const Put &put, const PartBody &body, int mib)
+{
+    body(put);
+    const QByteArray spaces(1 << 20, ' ');
+    for (int i = 0; i < mib; ++i)
+        put(spaces);
+}
+
+void PartRows(const Put &put) { Rows(put, 1000, false); }
+
+// Shared strings (a thousand texts) and styles (one date style), each padded with `mib` MiB of
+// spaces between its elements.
+QList<std::pair<const char *, PartBody>> ThirdParts(int mib)
+{
+    const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QByteArray ns("xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+    return {{"xl/sharedStrings.xml",
+             [=](const Put &put) {
+                 put(head + "<sst " + ns + ">");
+                 Padded(put, [](const Put &p) { for (int i = 0; i < 1000; ++i) p("<si><t>text " + QByteArray::number(i) + "</t></si>"); }, mib);
+                 put("</sst>");
+             }},
+            {"xl/styles.xml", [=](const Put &put) {
+                 put(head + "<styleSheet " + ns + "><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>");
+                 Padded(put, [](const Put &) {}, mib);
+                 put("</cellXfs></styleSheet>");
+             }}};
 }
 
 qint64 CpuMs(const rusage &u)
@@ -311,6 +347,10 @@ void HostileBooks()
          },
          [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 3200000 / 20, false); }); },
          QStringLiteral("100 MB of number cells (160,000 rows x 20)")},
+        {QStringLiteral("parts of 1 GiB in all (sheet, shared strings and styles of 341 MiB each, padded with spaces)"),
+         [](const QString &p) { return WriteBook(p, [](const Put &put) { Padded(put, PartRows, 341); }, ThirdParts(341)); },
+         [](const QString &p) { return WriteBook(p, [](const Put &put) { PartRows(put); }, ThirdParts(0)); },
+         QStringLiteral("the same parts unpadded")},
         {QStringLiteral("a sheet part of 1 GiB (1,000 rows padded with spaces)"),
          [](const QString &p) {
              return WriteBook(p, [](const auto &put) {
