@@ -245,19 +245,21 @@ void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool bac
     }
 }
 
-// `body`, then `mib` MiB of spaces.
-void Padded(const Put &put, const PartBody &body, int mib)
+// `body`, then `mib` MiB of spaces (`marked`: in runs of 512 KiB each closed by an empty element
+// the reader passes over, as a part whose elements are all read takes the most).
+void Padded(const Put &put, const PartBody &body, int mib, bool marked = false)
 {
     body(put);
     const QByteArray spaces(1 << 20, ' ');
+    const QByteArray runs = QByteArray((1 << 19) - 6, ' ') + "<pad/>";
     for (int i = 0; i < mib; ++i)
-        put(spaces);
+        put(marked ? runs + runs : spaces);
 }
 
 void PartRows(const Put &put) { Rows(put, 1000, false); }
 
 // Shared strings (a thousand texts) and styles (one date style), each padded with `mib` MiB of
-// spaces between its elements.
+// spaces and empty elements between its elements.
 QList<std::pair<const char *, PartBody>> ThirdParts(int mib)
 {
     const QByteArray head("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
@@ -265,12 +267,12 @@ QList<std::pair<const char *, PartBody>> ThirdParts(int mib)
     return {{"xl/sharedStrings.xml",
              [=](const Put &put) {
                  put(head + "<sst " + ns + ">");
-                 Padded(put, [](const Put &p) { for (int i = 0; i < 1000; ++i) p("<si><t>text " + QByteArray::number(i) + "</t></si>"); }, mib);
+                 Padded(put, [](const Put &p) { for (int i = 0; i < 1000; ++i) p("<si><t>text " + QByteArray::number(i) + "</t></si>"); }, mib, true);
                  put("</sst>");
              }},
             {"xl/styles.xml", [=](const Put &put) {
                  put(head + "<styleSheet " + ns + "><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>");
-                 Padded(put, [](const Put &) {}, mib);
+                 Padded(put, [](const Put &) {}, mib, true);
                  put("</cellXfs></styleSheet>");
              }}};
 }
@@ -347,7 +349,7 @@ void HostileBooks()
          },
          [](const QString &p) { return WriteBook(p, [](const auto &put) { Rows(put, 3200000 / 20, false); }); },
          QStringLiteral("100 MB of number cells (160,000 rows x 20)")},
-        {QStringLiteral("parts of 1 GiB in all (sheet, shared strings and styles of 341 MiB each, padded with spaces)"),
+        {QStringLiteral("parts of 1 GiB in all (sheet, shared strings and styles of 341 MiB each, padded with spaces and empty elements)"),
          [](const QString &p) { return WriteBook(p, [](const Put &put) { Padded(put, PartRows, 341); }, ThirdParts(341)); },
          [](const QString &p) { return WriteBook(p, [](const Put &put) { PartRows(put); }, ThirdParts(0)); },
          QStringLiteral("the same parts unpadded")},
