@@ -176,10 +176,11 @@ bool RunOnServer(PGconn *connection, const QString &sql, QSqlError *error, qint6
 }
 
 // Streams the rows into a temporary table shaped as `target`'s table ("T" or "T(a,b)"), then
-// inserts them into it in one statement that passes over the rows already there, as ON CONFLICT
-// DO NOTHING does row by row. The rows added, or -1 with `error`.
-qint64 CopyRowsSkippingTaken(PGconn *connection, const QString &target, const QVariantList &values, int columns,
-                             QSqlError *error)
+// inserts them into it in one statement ending in `onConflict` (ON CONFLICT DO NOTHING, or an
+// update of the rows already there), as it does row by row. The rows added (or changed), or -1
+// with `error`.
+qint64 CopyRowsStaged(PGconn *connection, const QString &target, const QVariantList &values, int columns, const QString &onConflict,
+                      QSqlError *error)
 {
     const int open = target.indexOf(QLatin1Char('('));
     const QString table = (open < 0 ? target : target.left(open)).trimmed();
@@ -201,7 +202,7 @@ qint64 CopyRowsSkippingTaken(PGconn *connection, const QString &target, const QV
     const QString chosen = list.isEmpty() ? QStringLiteral("*") : list.mid(1, list.size() - 2);
     qint64 added = 0;
     if (!RunOnServer(connection,
-                     QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 ON CONFLICT DO NOTHING").arg(table, list, chosen, staging),
+                     QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 ").arg(table, list, chosen, staging) + onConflict.trimmed(),
                      error, &added)
         || !RunOnServer(connection, QStringLiteral("TRUNCATE %1").arg(staging), error))
         return -1;
@@ -388,7 +389,8 @@ bool BulkWriter::Insert(const QString &sql, const QVariantList &values)
         static const QRegularExpression skipTaken(QStringLiteral("^\\s*on\\s+conflict\\s+do\\s+nothing\\s*$"),
                                                   QRegularExpression::CaseInsensitiveOption);
         const bool plain = m_gathered.tail.trimmed().isEmpty();
-        const bool skips = !plain && skipTaken.match(m_gathered.tail).hasMatch();
+        // Rows that pass over or update those already there go through a staging table.
+        const bool skips = !plain && (skipTaken.match(m_gathered.tail).hasMatch() || !m_gathered.keyColumns.isEmpty());
         if (m_gathered.columns > 0 && (plain || skips) && m_db.driverName() == QLatin1String("QPSQL")) {
             const QRegularExpressionMatch m = plainTarget.match(m_gathered.head);
             if (m.hasMatch()) {
@@ -458,7 +460,7 @@ bool BulkWriter::sendGathered()
     if (rows >= (m_gathered.skipsTaken ? kStageFromRows : kCopyFromRows) && !m_gathered.copyTarget.isEmpty()) {
         if (PGconn *connection = IdleServerConnection(m_db)) {
             QSqlError error;
-            const qint64 added = m_gathered.skipsTaken ? CopyRowsSkippingTaken(connection, m_gathered.copyTarget, values, columns, &error)
+            const qint64 added = m_gathered.skipsTaken ? CopyRowsStaged(connection, m_gathered.copyTarget, values, columns, m_gathered.tail, &error)
                                                        : CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
             if (added < 0)
                 return fail(error, sql);

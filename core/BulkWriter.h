@@ -25,9 +25,10 @@
 //     writer.Flush();                          // optional: Run, Commit and another text flush too
 //     const qint64 added = writer.Inserted();  // rows passed over by ON CONFLICT not counted
 //
-// An insert with "on conflict (a,b) do update set ..." is gathered into statements of many rows
-// too (never by COPY); a row whose conflict columns match a row gathered already sends the rows
-// before it first, since one statement may change a row only once.
+// An insert with "on conflict (a,b) do update set ..." is gathered too (on the server, by COPY
+// through a temporary table as those that pass over rows); a row whose conflict columns match a
+// row gathered already sends the rows before it first, since one statement may change a row only
+// once.
 //
 // Gathered rows are sent before anything else the writer runs, so statements keep their order;
 // a failure of a gathered statement fails the writer as a failing Run does.
@@ -129,7 +130,7 @@ private:
         int most = 1;        // rows in one statement
         int gatherUpTo = 1;  // rows gathered before they are sent
         QString copyTarget;  // "T" or "T(a,b)" of a plain insert, for the server's COPY
-        bool skipsTaken = false;  // the insert passes over rows already there (on conflict do nothing)
+        bool skipsTaken = false;  // the insert passes over or updates rows already there (on conflict)
         QVector<int> keyColumns;  // an update on conflict: the places of the conflict's columns
         QSet<QString> keys;       // and the keys of the rows gathered
         int rows = 0;

@@ -130,13 +130,13 @@ void TestBulkWriter::gatheredRowsGoInFewStatements()
     {
         const QString upsert = QStringLiteral("insert into Gathered(a,id,t) values(?,?,?) on conflict (id) do update set a=excluded.a");
         BulkWriter writer;
-        for (int i = 590; i <= 700; ++i)
+        for (int i = 590; i <= 889; ++i) // on the server, enough for a COPY through a temporary table
             QVERIFY(writer.Insert(upsert, {QStringLiteral("u%1").arg(i), i, QStringLiteral("new")}));
         QVERIFY(writer.Insert(upsert, {QStringLiteral("again"), 650, QStringLiteral("again")}));
         QVERIFY(writer.Insert(upsert, {QStringLiteral("third"), 650, QStringLiteral("third")}));
         QVERIFY2(writer.Commit(), qPrintable(writer.Error()));
     }
-    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 701);
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 890);
     QCOMPARE(ExecuteSql(QStringLiteral("select a,t from Gathered where id=595")).Text(0), QStringLiteral("u595"));
     QCOMPARE(ExecuteSql(QStringLiteral("select t from Gathered where id=595")).Text(0), QStringLiteral("2024-01-01 00:09:55"));
     QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=650")).Text(0), QStringLiteral("third"));
