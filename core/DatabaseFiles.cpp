@@ -242,6 +242,8 @@ bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen()
 
 // ---- server database ----
 
+} // namespace
+
 QString FindPgTool(const QString &name)
 {
     const QString onPath = QStandardPaths::findExecutable(name);
@@ -257,6 +259,8 @@ QString FindPgTool(const QString &name)
     }
     return QString();
 }
+
+namespace {
 
 // The connection arguments of the pg tools; the password goes through the environment only.
 QStringList PgConnectionArgs(const ServerLogin &login)

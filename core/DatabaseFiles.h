@@ -52,6 +52,9 @@ ServerLogin CurrentServerLogin();
 // Whether `name` may name a server database: letters, digits and "_", not starting with a digit,
 // short enough to take the suffixes of the staging road.
 bool IsPlainDatabaseName(const QString &name);
+// The PostgreSQL tool `name` (pg_dump, pg_restore): on the path, else of the newest server
+// installed; "" when there is none.
+QString FindPgTool(const QString &name);
 // Whether the database `name` exists on the server; false with `error` when the server refused.
 bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *exists, QString *error);
 // Builds database `name` anew: a staging database is filled by `fill` (given its name), and

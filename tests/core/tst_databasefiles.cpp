@@ -436,10 +436,27 @@ void TestDatabaseFiles::serverRestoreRefusesAnotherDatabase()
     QCOMPARE(dumped, QStringLiteral("0"));
     app.ui().clear();
 
+    // pg_restore is watched: the refused dump is only listed, never restored anywhere.
+    const QString real = FindPgTool(QStringLiteral("pg_restore"));
+    QVERIFY(!real.isEmpty());
+    const QString watch = app.file(QStringLiteral("watch"));
+    const QString calls = app.file(QStringLiteral("pg_restore.calls"));
+    QVERIFY(QDir().mkpath(watch));
+    QFile script(watch + QStringLiteral("/pg_restore"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\nexec '%2' \"$@\"\n").arg(calls, real).toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(watch) + ':' + path);
     const QString result = RestoreSqlDatabase(dump, QString(), 1, true);
+    qputenv("PATH", path);
     QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + dump),
              qPrintable(result));
     QVERIFY2(result.contains(lacking), qPrintable(result));
+    QFile called(calls);
+    QVERIFY(called.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(called.readAll()).trimmed(), QStringLiteral("--list ") + dump);
     QVERIFY(app.ui().shown.empty()); // the restore window shows the reason
     QVERIFY(SharedDb().isOpen());
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("ours")});
