@@ -129,7 +129,9 @@ bool MealCalculation::ReadSwipes(const QStringList &empIds, const QDateTime &fro
     // A canteen swipe: the controller of its door and its reader number are a canteen reader. Read
     // from the records by the work table's own conditions: the work table, emptied and refilled
     // for every employee, grows on the server with rows no longer there until it is vacuumed.
-    constexpr int kPerStatement = 200; // employees named in one query
+    // Employees named in one query: few enough that the server reads them by the employee index
+    // also while the records have no statistics yet.
+    constexpr int kPerStatement = 25;
     for (int i = 0; i < empIds.size(); i += kPerStatement) {
         const QStringList part = empIds.mid(i, kPerStatement);
         QVariantList values;
