@@ -7,6 +7,23 @@ function(velmora_add_folder)
   target_sources(VelmoraLib PRIVATE ${_src})
 endfunction()
 
+# A test's class is declared in its own source, which includes the moc output at its end. moc reads
+# that one file alone: a class of private slots needs nothing of the headers, and AUTOMOC would
+# read every header the test includes again, for each of the hundred-odd test programs.
+function(velmora_moc_own_source target source)
+  get_filename_component(_base ${source} NAME_WE)
+  set(_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  set(_out ${_dir}/${_base}.moc)
+  add_custom_command(OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+    COMMAND Qt6::moc ${source} -o ${_out}
+    DEPENDS ${source} Qt6::moc
+    VERBATIM)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_sources(${target} PRIVATE ${_out})
+  target_include_directories(${target} PRIVATE ${_dir})
+endfunction()
+
 # One test program per tst_*.cpp in the calling folder, linked to LIBS and run by CTest
 # offscreen, from the runtime folder so that app files are found beside it.
 function(velmora_add_tests)
@@ -15,6 +32,7 @@ function(velmora_add_tests)
   foreach(_t ${_tests})
     get_filename_component(_name ${_t} NAME_WE)
     add_executable(${_name} ${_t} ${ARG_EXTRA_SOURCES})
+    velmora_moc_own_source(${_name} ${_t})
     target_link_libraries(${_name} PRIVATE Qt6::Test ${ARG_LIBS})
     if(ARG_PCH_FROM)
       target_precompile_headers(${_name} REUSE_FROM ${ARG_PCH_FROM})
