@@ -365,6 +365,12 @@ RightSender &frmEmployeeImport::Sender()
     return *m_sender;
 }
 
+ControllerExchange &frmEmployeeImport::Exchange()
+{
+    Sender();
+    return *m_link;
+}
+
 bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *table, const char *column)
 {
     const int most = ColumnTextLength(QLatin1String(table), QLatin1String(column));

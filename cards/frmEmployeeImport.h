@@ -55,6 +55,8 @@ public:
     const SheetRange &Sheet() const { return m_sheet; }
     // Rows handed over per chunk before a commit (tests make it small).
     int ChunkRows = 1000;
+    // The exchange the card rows' rights go through.
+    ControllerExchange &Exchange();
 
     QGroupBox *Frame1;
     QLabel *Label1, *Label2;

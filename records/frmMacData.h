@@ -21,6 +21,7 @@ public:
     int CountRecords();
     bool DelRecords();
     bool IsReading() const { return m_reading; }
+    ControllerExchange &Exchange() { return m_link; }
 
 public slots:
     void cmdTestMac_Click();

@@ -889,6 +889,7 @@ void TestImport::cardRights()
     AddRight("000004D3", "M0002-3", 1); // a removed holder's right on card 1235
     {
         ControllerExchange link;
+        QuickLink(link);
         RightSender sender(link);
         for (const QString &card : {"00C9B26E", "00000777"})
             UpPowerByCardNo(sender, card);
@@ -899,6 +900,7 @@ void TestImport::cardRights()
     QVERIFY(MakeXlsx(path, EmployeeSheet({"E1|Clears||Sales|1|2024-01-01", "E2|Moves|1234|Sales|1|2024-01-01",
                                           "E3|Refused|1235|Sales|1|2024-01-01"})));
     frmEmployeeImport w;
+    QuickLink(w.Exchange());  // each command to the silent controller waits out every send
     w.setImportType("Employee");
     w.OpenWorkbook(path);
     app.ui().clear();

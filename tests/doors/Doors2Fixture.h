@@ -42,13 +42,15 @@ inline QStringList LogLines()
     return out;
 }
 
-// Waits long enough that a loaded machine never makes a reply late: each frame is sent once.
+// Waits long enough that a loaded machine never makes a reply late, so each frame is sent once:
+// a controller kept silent then costs one wait, not one for each of the library's own repeats.
 inline void MakePatient(ControllerExchange &exchange)
 {
     exchange.Device().setUdpPause(0);
     exchange.Device().setSerialAttemptPause(0);
     exchange.Device().setTcpWait(1500);
     exchange.Device().setNetWait(1500);
+    exchange.Device().setUdpSends(1);
 }
 
 // An employee with a card: display form, decimal form and the 8-digit hex form.

@@ -64,6 +64,15 @@ struct Rig {
     QString linePath;  // the serial line's device, for a serial controller
 };
 
+// Short waits: the simulator answers at once, so only the faults' silent sends wait them out.
+void Brisk(ControllerExchange &link)
+{
+    link.Device().setUdpPause(0);
+    link.Device().setTcpWait(300);
+    link.Device().setNetWait(300);
+    link.Device().setSerialAttemptPause(0);
+}
+
 void Collect(frmMacData &window, bool deleteAfter)
 {
     window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(deleteAfter);
@@ -95,6 +104,7 @@ int RunCollectionChild(const QStringList &args)
         if (!args.value(5).isEmpty())
             SerialPortMap::setDevicePath(12, args.value(5));
         frmMacData window;
+        Brisk(window.Exchange());
         Collect(window, true);
         return 0;
     }
@@ -201,6 +211,7 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
     rig.controller->faults.clear();
     {
         frmMacData window;
+        Brisk(window.Exchange());
         Collect(window, true);
     }
     QCOMPARE(RecordRows(), distinct);
@@ -312,6 +323,7 @@ void TestRecordCollection::recordsInEqualRecordsStored()
 
     {
         frmMacData window;
+        Brisk(window.Exchange());
         Collect(window, true);
         QVERIFY(!window.IsReading());
     }
@@ -427,7 +439,7 @@ void TestRecordCollection::lateCountNeverDecidesTheDeletion()
     c->arrivals = MakeRecords(5, 130);
     c->arrivalsAfterBatches = 4;
     {
-        frmMacData window;
+        frmMacData window;  // the protocol's waits: the delays above are set against them
         Collect(window, true);
     }
     QVERIFY2(c->clears == 0 || RecordRows() == 135, qPrintable(SentFrames(rig->sim)));
@@ -456,6 +468,7 @@ void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
     rig->controller->faults.append(FaultOn(SimFault::Lost, 0x2F, 3, 1));
     app.ui().answers = {retried ? Ui::Answer::Yes : Ui::Answer::No};
     frmMacData window;
+    Brisk(window.Exchange());
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
@@ -501,6 +514,7 @@ void TestRecordCollection::holeInMemoryIsReadPast()
     c->records << hole << MakeRecords(after, before + 1);
     {
         frmMacData window;
+        Brisk(window.Exchange());
         Collect(window, true);
     }
     QCOMPARE(RecordRows(), before + after);
@@ -546,6 +560,7 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
         c->arrivalsAfterBatches = afterBatch;
     }
     frmMacData window;
+    Brisk(window.Exchange());
     Collect(window, true);
     // A reset loses what it held unread (slots 103 to 130 here); the 5 after it are read.
     const int kept = reset ? 107 : 135;
@@ -639,6 +654,7 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     QVERIFY2(admin.open(), qPrintable(admin.error()));
     const QString name = app.serverDatabase();
     frmMacData window;
+    Brisk(window.Exchange());
     QCOMPARE(window.Grid()->Rows(), 2);
 
     QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
@@ -690,6 +706,7 @@ void TestRecordCollection::batchesByCount()
     auto rig = MakeRig(app, kUdp, count);
     QVERIFY(rig);
     frmMacData window;
+    Brisk(window.Exchange());
     auto *lblIndex = window.findChild<QLabel *>(QStringLiteral("lblIndex"));
     auto *lblCount = window.findChild<QLabel *>(QStringLiteral("lblCount"));
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("ProcBar"));
@@ -730,6 +747,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     rig->controller->faults.append(FaultOn(SimFault::NoReply, 0x2F, 3, 1));
     app.ui().answers = {Ui::Answer::Yes};
     frmMacData window;
+    Brisk(window.Exchange());
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
@@ -826,6 +844,7 @@ void TestRecordCollection::closeIsRefusedWhileReading()
     auto rig = MakeRig(app, kUdp, 200);
     QVERIFY(rig);
     frmMacData window;
+    Brisk(window.Exchange());
     window.show();
     // Closed twice and started again while batch 1 is on its way: the first close asks the read
     // to stop, and until the read has returned the window neither closes nor starts a second read.
@@ -864,6 +883,7 @@ void TestRecordCollection::testAndNothingTicked()
            QString::number(RecTestPort(kProgram, 1)));
     AddMac(QStringLiteral("M0003"), QStringLiteral("0400098"), QStringLiteral("Modem"), QString(), QStringLiteral("1"));
     frmMacData window;
+    Brisk(window.Exchange());
     window.SelectAll();
     window.RunCommand(QStringLiteral("cmdTestMac"));
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
