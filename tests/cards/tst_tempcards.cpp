@@ -462,29 +462,31 @@ void TestTempCards::readingOverUdp()
     frmCardTempManage w;
     w.show();
     w.Reading().PollPauseMs = 20;
+    w.Reading().Exchange().Device().setUdpPause(0);
     w.Grid()->SetRow(startRow);
     for (const QChar a : answers)
         app.ui().answers.push_back(a == 'Y' ? Ui::Answer::Yes : Ui::Answer::No);
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", port));
     bool filterHidden = false;
     QString note;
-    int delay = 300;
+    // The cards are swiped as the window polls the controller: one at every fifth "37", and the
+    // note read and the reading stopped five polls after the last card, each card long taken by then.
     const QStringList list = swipes.split(',');
-    for (int i = 0; i < list.size(); ++i) {
-        const quint32 card = list[i].toUInt(nullptr, 16);
-        const bool last = i == list.size() - 1;
-        QTimer::singleShot(delay, &w, [&, card, last] {
+    constexpr int kPollsApart = 5;
+    int polls = 0;
+    QObject::connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (e.controller != c->serial() || e.baseCode != QLatin1String("37") || ++polls % kPollsApart)
+            return;
+        const int turn = polls / kPollsApart - 1;
+        if (turn < list.size()) {
             filterHidden = filterHidden || !w.Frame1->isVisible();
-            sim.swipe(c, card);
-            if (last)
-                QTimer::singleShot(500, &w, [&] {
-                    note = w.cmdMessage->text();
-                    if (w.Reading().LiveReading())
-                        w.cmdStop_Click();
-                });
-        });
-        delay += 400;
-    }
+            sim.swipe(c, list[turn].toUInt(nullptr, 16));
+        } else if (turn == list.size()) {
+            note = w.cmdMessage->text();
+            if (w.Reading().LiveReading())
+                w.cmdStop_Click();
+        }
+    });
     QTimer::singleShot(10000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QVERIFY(filterHidden);
