@@ -5,7 +5,7 @@
 #include "core/LangText.h"
 #include "core/WorkstationClock.h"
 #include "personnel/frmChooseEmployee.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/Ui.h"
 #include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"

@@ -9,7 +9,7 @@
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "platform/Ui.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "records/ReportControls.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // search that appends its conditions to it, deleting the ticked rows and printing the list.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "records/ReportControls.h"
 #include "shell/WindowRegistry.h"
 

@@ -4,7 +4,7 @@
 // attendance run, the export, and printing with the leave types' names as report variables.
 #pragma once
 
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/ListWindow.h"
 
 #include <QList>

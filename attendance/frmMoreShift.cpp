@@ -7,7 +7,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/Ui.h"
 #include "shell/WindowRegistry.h"
 

@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

@@ -6,7 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGridLists.h"

@@ -2,7 +2,7 @@
 // and times, narrowed to ticked readers, a department or one employee; printed and exported.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 class QListWidget;
 class QListWidgetItem;

@@ -14,7 +14,7 @@
 #include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "devicelib/pubOpterDerviceMJ.h"
-#include "lift/LiftPower.h"
+#include "rights/LiftPower.h"
 #include "lift/frmLiftPowerInfo.h"
 #include "lift/frmLiftPowerSet.h"
 #include "shell/CoolGrid.h"

@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "personnel/frmChooseEmployee.h"
 #include "personnel/frmEmployee.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "shell/CoolGrid.h"
 #include "shell/StatusPanels.h"
 

@@ -1,6 +1,6 @@
 #include "cards/frmBakAddEmp.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
 #include "core/CardNumber.h"
@@ -12,7 +12,7 @@
 #include "core/LangText.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"

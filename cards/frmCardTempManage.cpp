@@ -1,6 +1,6 @@
 #include "cards/frmCardTempManage.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "cards/frmCardTempManageAdd.h"
 #include "core/CardNumber.h"
 #include "core/CardTables.h"
@@ -11,12 +11,12 @@
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
-#include "personnel/PersonnelUi.h"
-#include "personnel/frmQFind.h"
-#include "platform/ACRptEngine.h"
+#include "shell/PersonnelUi.h"
+#include "shell/frmQFind.h"
+#include "reports/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>

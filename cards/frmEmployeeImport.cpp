@@ -12,7 +12,7 @@
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "core/WorkstationClock.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"

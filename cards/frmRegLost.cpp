@@ -1,6 +1,6 @@
 #include "cards/frmRegLost.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "core/CardNumber.h"
 #include "core/CardTables.h"
 #include "core/Database.h"
@@ -9,8 +9,8 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "personnel/PersonnelUi.h"
-#include "personnel/frmQFind.h"
+#include "shell/PersonnelUi.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"

@@ -17,7 +17,7 @@
 #include "core/SchemaInfo.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/Ui.h"
 #include "shell/DeviceResultLines.h"
 #include "shell/WindowRegistry.h"

@@ -6,7 +6,7 @@
 #include "core/LangText.h"
 #include "core/OperationLog.h"
 #include "core/Rights.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

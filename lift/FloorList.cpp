@@ -1,6 +1,6 @@
 #include "lift/FloorList.h"
 
-#include "lift/LiftPower.h"
+#include "rights/LiftPower.h"
 
 #include <QListWidget>
 

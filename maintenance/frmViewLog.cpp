@@ -5,9 +5,9 @@
 #include "core/LangText.h"
 #include "core/OperationLog.h"
 #include "core/Rights.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/Ui.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 // people filter under it, and the canteen-reader list beside the list, whose ticks query at once.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 #include "records/RecordFilterPanel.h"
 
 class QHBoxLayout;

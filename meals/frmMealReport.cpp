@@ -6,7 +6,7 @@
 #include "core/Rights.h"
 #include "platform/SplitPanel.h"
 #include "platform/Ui.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmMessage.h"
 #include "shell/TimeTextBox.h"

@@ -6,7 +6,7 @@
 #include "core/NumberText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

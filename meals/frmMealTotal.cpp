@@ -5,7 +5,7 @@
 #include "core/WorkstationClock.h"
 #include "platform/NamedControl.h"
 #include "platform/SplitPanel.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/CoolGrid.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmMessage.h"

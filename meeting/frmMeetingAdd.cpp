@@ -8,7 +8,7 @@
 #include "core/TextRules.h"
 #include "doors/CardChooser.h"
 #include "meeting/MeetingText.h"
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 #include "shell/ColumnLimit.h"
 #include "shell/TimeTextBox.h"
 #include "shell/WindowRegistry.h"

@@ -6,7 +6,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "meeting/MeetingText.h"
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 #include "shell/ColumnLimit.h"
 
 #include <QHBoxLayout>

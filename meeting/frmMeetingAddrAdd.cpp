@@ -4,9 +4,9 @@
 #include "core/Rights.h"
 #include "meeting/MeetingText.h"
 #include "meeting/frmMeetingAddr.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/Ui.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 
 namespace {

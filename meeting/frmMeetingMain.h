@@ -2,7 +2,7 @@
 // the statistics of the current meeting, export and print.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 class frmMeetingMain final : public BoundListWindow {
     Q_OBJECT

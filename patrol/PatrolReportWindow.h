@@ -3,7 +3,7 @@
 // department or employee and by result types, with the analysis run, export and print.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 class QCheckBox;
 class QComboBox;

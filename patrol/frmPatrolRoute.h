@@ -2,7 +2,7 @@
 // were stored; the route number merged over its stops. Add, change, delete, export and print.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 class frmPatrolRoute final : public BoundListWindow {
     Q_OBJECT

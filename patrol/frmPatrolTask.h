@@ -2,7 +2,7 @@
 // ticked ones, export and print.
 #pragma once
 
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 class frmPatrolTask final : public BoundListWindow {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include "personnel/frmEmployee.h"
 
 #include "cardlib/CPIC.h"
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "core/CardNumber.h"
 #include "core/CardTables.h"
 #include "core/Codes.h"
@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/SchemaInfo.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
 #include "shell/WindowRegistry.h"

@@ -5,7 +5,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "personnel/frmDepartAdd.h"
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "shell/WindowRegistry.h"
 
 void RegisterPersonnelWindows()

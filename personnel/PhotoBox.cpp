@@ -2,7 +2,7 @@
 
 #include "core/LangText.h"
 #include "core/RuntimeError.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 

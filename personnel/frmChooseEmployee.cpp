@@ -6,7 +6,7 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "shell/CoolGrid.h"
 

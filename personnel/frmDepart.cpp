@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "personnel/frmDepartAdd.h"
 #include "shell/NamedAction.h"
 

@@ -3,7 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 
 #include <QGridLayout>

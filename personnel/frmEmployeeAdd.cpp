@@ -9,7 +9,7 @@
 #include "core/TextRules.h"
 #include "personnel/IdCardPoll.h"
 #include "personnel/PersonEditor.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "personnel/PhotoBox.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"

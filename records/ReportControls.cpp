@@ -1,7 +1,7 @@
 #include "records/ReportControls.h"
 
 #include "core/Globals.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/SplitPanel.h"
 #include "shell/ColumnLimit.h"
 #include "shell/ListWindow.h"

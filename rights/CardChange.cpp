@@ -4,8 +4,8 @@
 #include "core/Database.h"
 #include "core/LangText.h"
 #include "core/SchemaInfo.h"
-#include "lift/LiftPower.h"
-#include "personnel/PersonnelUi.h"
+#include "rights/LiftPower.h"
+#include "shell/PersonnelUi.h"
 #include "rights/RightCommands.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
 #include "devicelib/pubOpterDerviceMJ.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "controllers/ControllerExchange.h"
 #include "platform/Ui.h"
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 #include "rights/RightCommands.h"
 #include "rights/RunFrame.h"
 

@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "shell/CoolGrid.h"
 #include "shell/PickerLists.h"

@@ -7,7 +7,7 @@
 #include "core/OperationLog.h"
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "rights/frmMacPowerInfo.h"

@@ -7,7 +7,7 @@
 #include "core/Recordset.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/ColumnLimit.h"

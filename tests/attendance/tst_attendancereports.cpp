@@ -8,7 +8,7 @@
 #include "attendance/frmWorkReportInfo.h"
 #include "core/Settings.h"
 #include "core/WorkstationClock.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "records/RecordFilterPanel.h"
 #include "shell/CoolGrid.h"
 #include "shell/StatusPanels.h"

@@ -9,7 +9,7 @@
 #include "attendance/frmSignCard.h"
 #include "attendance/frmSignCardInfo.h"
 #include "core/WorkstationClock.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/CoolGrid.h"
 #include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"

@@ -5,7 +5,7 @@
 
 #include "attendance/frmMoreShift.h"
 #include "attendance/frmMoreShiftInfo.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/CoolGrid.h"
 #include "shell/TimeTextBox.h"
 #include "shell/WindowRegistry.h"

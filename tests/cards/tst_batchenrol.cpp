@@ -3,13 +3,13 @@
 // simulator, and the save of ticked entries through one transaction.
 #include "CardsFixture.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
 #include "cards/frmBakAddEmp.h"
 #include "core/ChineseText.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "shell/DepartTree.h"
 #include "tools/ctlsim/SimFault.h"
 

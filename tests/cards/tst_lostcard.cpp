@@ -4,7 +4,7 @@
 // card at a controller over UDP and a serial line.
 #include "CardsFixture.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
 #include "cards/frmRegLost.h"
 #include "controllers/frmMacSelect.h"

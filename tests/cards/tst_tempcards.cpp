@@ -4,13 +4,13 @@
 // reader library.
 #include "CardsFixture.h"
 
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
 #include "cards/frmCardTempManage.h"
 #include "cards/frmCardTempManageAdd.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "personnel/PhotoBox.h"
 #include "shell/CoolGrid.h"
 #include "shell/TimeTextBox.h"

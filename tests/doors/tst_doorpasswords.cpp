@@ -5,7 +5,7 @@
 
 #include "devicelib/SerialPortMap.h"
 #include "doors/frmMacPassword.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 
 #include <QLineEdit>
 #include <QPushButton>

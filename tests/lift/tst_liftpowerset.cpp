@@ -6,7 +6,7 @@
 
 #include "core/Rights.h"
 #include "lift/FloorList.h"
-#include "lift/LiftPower.h"
+#include "rights/LiftPower.h"
 #include "lift/frmLiftPowerSet.h"
 
 #include <QComboBox>

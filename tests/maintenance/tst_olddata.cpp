@@ -12,7 +12,7 @@
 #include "maintenance/MaintenanceWindows.h"
 #include "maintenance/frmDeleteData.h"
 #include "maintenance/frmViewLog.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 

@@ -14,7 +14,7 @@
 #include "meals/MealsWindows.h"
 #include "meals/frmMealReport.h"
 #include "meals/frmMealTotal.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"

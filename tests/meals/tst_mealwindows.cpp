@@ -13,7 +13,7 @@
 #include "meals/MealsWindows.h"
 #include "meals/frmMealData.h"
 #include "meals/frmMealSetting.h"
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 #include "shell/TimeTextBox.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "MeetingFixture.h"
 
 #include "meeting/MeetingCounters.h"
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 #include "meeting/frmEmpSelext.h"
 #include "meeting/frmMeetingAdd.h"
 #include "meeting/frmMeetingAddr.h"
@@ -11,7 +11,7 @@
 #include "meeting/frmMeetingMain.h"
 #include "meeting/frmMeetingReal.h"
 #include "meeting/frmMeetingStatistics.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/ShellWindows.h"
 #include "shell/StatusPanels.h"
 #include "shell/TimeTextBox.h"

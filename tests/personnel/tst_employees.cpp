@@ -10,7 +10,7 @@
 #include "core/Rights.h"
 #include "personnel/frmEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>

@@ -8,7 +8,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "personnel/frmChooseEmployee.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "shell/CoolGrid.h"
 
 #include <QKeyEvent>

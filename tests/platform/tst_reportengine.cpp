@@ -3,7 +3,7 @@
 #include "TestApp.h"
 
 #include "core/Database.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 
 #include <QFile>
 #include <QPrintPreviewDialog>

@@ -4,10 +4,10 @@
 #include "RecordsFixture.h"
 
 #include "core/BulkWriter.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "records/PersonDistribute.h"
 #include "records/RecordEventReports.h"
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 #include "records/frmViewDoorInOutPeopleReport.h"
 #include "shell/StatusPanels.h"
 #include "shell/ShellWindows.h"

@@ -6,7 +6,7 @@
 // restricted operator, the assignment window opened from the list, print and export.
 #include "TempCardFixture.h"
 
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "rights/frmCardTempPower.h"
 #include "rights/TempPowerCommands.h"
 #include "rights/frmCardTempPowerSet.h"

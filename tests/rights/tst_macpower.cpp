@@ -4,7 +4,7 @@
 // refusals of a restricted operator and of a second action during a run, Stop, print and export.
 #include "RightsFixture.h"
 
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "rights/frmMacPower.h"
 #include "shell/StatusPanels.h"
 #include "rights/RightWindows.h"

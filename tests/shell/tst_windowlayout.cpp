@@ -58,7 +58,7 @@
 #include "controllers/frmPubMacSele.h"
 #include "personnel/frmChooseEmployee.h"
 #include "personnel/frmEmployeeAdd.h"
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 #include "shell/ColumnLimit.h"
 #include "shell/CoolGrid.h"
 #include "shell/CoolGridHeader.h"

@@ -3,7 +3,7 @@
 // checked in the database and in the messages shown.
 #include "TimeFixture.h"
 
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/StatusPanels.h"

@@ -1,8 +1,8 @@
-#include "records/BoundListWindow.h"
+#include "shell/BoundListWindow.h"
 
 #include "core/Globals.h"
-#include "platform/ACRptEngine.h"
-#include "records/RecordListPrint.h"
+#include "reports/ACRptEngine.h"
+#include "shell/RecordListPrint.h"
 
 BoundListWindow::BoundListWindow(const QString &section, int functionId, QWidget *parent)
     : ListWindow(section, functionId, parent)

@@ -1,4 +1,4 @@
-#include "lift/LiftPower.h"
+#include "rights/LiftPower.h"
 
 #include "core/CardNumber.h"
 #include "core/Database.h"

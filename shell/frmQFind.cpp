@@ -1,11 +1,11 @@
-#include "personnel/frmQFind.h"
+#include "shell/frmQFind.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "core/SchemaInfo.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"

@@ -1,4 +1,4 @@
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 
 #include "core/Globals.h"
 #include "core/LangText.h"

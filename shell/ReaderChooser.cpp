@@ -1,4 +1,4 @@
-#include "meeting/ReaderChooser.h"
+#include "shell/ReaderChooser.h"
 
 #include "core/Database.h"
 #include "core/Globals.h"

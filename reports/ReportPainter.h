@@ -2,8 +2,8 @@
 // the title on the first page, the outer band's column header on every page, lines, page footer.
 #pragma once
 
-#include "platform/ReportLines.h"
-#include "platform/ReportTemplate.h"
+#include "reports/ReportLines.h"
+#include "reports/ReportTemplate.h"
 
 #include <QMap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/ReportLines.h"
+#include "reports/ReportLines.h"
 
 #include "core/NumberText.h"
 #include "core/TextRules.h"

@@ -1,11 +1,11 @@
-#include "records/RecordListPrint.h"
+#include "shell/RecordListPrint.h"
 
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/RuntimeError.h"
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 #include "shell/ListQuery.h"
 
 #include <QCoreApplication>

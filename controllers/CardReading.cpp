@@ -1,4 +1,4 @@
-#include "cards/CardReading.h"
+#include "controllers/CardReading.h"
 
 #include "controllers/HandedController.h"
 #include "core/Codes.h"
@@ -9,7 +9,7 @@
 #include "core/SchemaInfo.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
-#include "personnel/PersonnelUi.h"
+#include "shell/PersonnelUi.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 
 #include <QRegularExpression>
 
 #include "core/LangText.h"
-#include "platform/ReportPainter.h"
+#include "reports/ReportPainter.h"
 #include "platform/Ui.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
 #include "platform/IniFile.h"
 

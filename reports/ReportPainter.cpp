@@ -1,4 +1,4 @@
-#include "platform/ReportPainter.h"
+#include "reports/ReportPainter.h"
 
 #include "core/TextRules.h"
 

@@ -2,7 +2,7 @@
 // master rows, detail headers, detail rows and totals.
 #pragma once
 
-#include "platform/ReportTemplate.h"
+#include "reports/ReportTemplate.h"
 
 #include <QHash>
 #include <QList>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/Recordset.h"
-#include "platform/ReportLines.h"
-#include "platform/ReportTemplate.h"
+#include "reports/ReportLines.h"
+#include "reports/ReportTemplate.h"
 
 #include <QList>
 #include <QMap>
