@@ -4,7 +4,7 @@
 // line: their values wrap inside the column and are never cut.
 #include "TestApp.h"
 
-#include "platform/ACRptEngine.h"
+#include "reports/ACRptEngine.h"
 
 #include <QDir>
 #include <QFile>
