@@ -63,6 +63,9 @@ function(velmora_add_tests)
     add_executable(${_name} ${_t} ${ARG_EXTRA_SOURCES})
     velmora_moc_own_source(${_name} ${_t})
     target_link_libraries(${_name} PRIVATE Qt6::Test ${ARG_LIBS})
+    # A test's own code only drives the program's: light optimizing compiles it faster, and the
+    # program's code it runs stays fully optimized.
+    target_compile_options(${_name} PRIVATE $<$<CONFIG:Release>:-O1>)
     if(ARG_PCH)
       velmora_reuse_pch(${_name})
     endif()

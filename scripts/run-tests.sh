@@ -36,4 +36,6 @@ if [ "${2:-}" = bench ]; then
   done
   exit $status
 fi
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# Most test programs wait on controllers, timers and the database rather than compute, so twice
+# as many run at once as there are cores.
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 600
