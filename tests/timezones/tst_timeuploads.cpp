@@ -312,6 +312,9 @@ void TestTimeUploads::advancedUploadControllerByController()
     // The second controller falls silent mid-batch: its lines fail, the rest still goes, and
     // the row still records time groups since commands succeeded.
     m_sim->clearLog();
+    // A silent controller costs every send's whole wait: shorter ones from here, as the other
+    // answers at once (and a repeat to it still counts as one request).
+    w->Exchange().Device().setTcpWait(100);
     b->faults.append(SimFault{SimFault::NoReply, 0, 100});
     w->ResultGrid->SetRows(1);
     w->cmdUpTime_Click();
