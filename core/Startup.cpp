@@ -7,7 +7,6 @@
 #include "core/QtTranslations.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
-#include "core/WavePlayer.h"
 #include "platform/IniFile.h"
 #include "platform/Ui.h"
 
@@ -88,7 +87,6 @@ void ReleaseSingleInstance() { InstanceLock().reset(); }
 
 void EndProgram()
 {
-    SetWavePlayer(nullptr);
     CloseConnection();
     gConnected = false;
     ReleaseSingleInstance();

@@ -27,9 +27,9 @@ QString InstanceLockPath(const QString &appPath);
 bool AcquireSingleInstance(const QString &appPath);
 void ReleaseSingleInstance();
 
-// Lets go of what the program holds outside its windows (the sound player, the database
-// connection, the single-instance lock) while the application object still stands: held in
-// statics, they would end after it, and a sound player ending so breaks the exit.
+// Lets go of what the program holds outside its windows (the database connection, the
+// single-instance lock) while the application object still stands: held in statics, they would
+// end after it. The sound player sees to its own end (core/WavePlayer).
 void EndProgram();
 // Runs EndProgram when it goes; made right after the application object, it goes before it.
 struct ProgramEnd {

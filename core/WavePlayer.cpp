@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QAudioDevice>
@@ -48,6 +49,20 @@ std::unique_ptr<WavePlayer> &PlayerSlot()
     return player;
 }
 
+// A sound effect that outlives the application object breaks the heap as the process ends, so
+// the player in place goes with the application object, in whatever program made it.
+void EndWavePlayerWithApplication()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qAddPostRoutine([] {
+        PlayerSlot().reset();
+        registered = false;
+    });
+}
+
 QString &LoadedWave()
 {
     static QString path;
@@ -65,8 +80,10 @@ qint32 gWavePlayPos = 0, gWavePlayLen = 0, gWaveDataSize = 0;
 
 WavePlayer &CurrentWavePlayer()
 {
-    if (!PlayerSlot())
+    if (!PlayerSlot()) {
         PlayerSlot() = std::make_unique<SoundEffectPlayer>();
+        EndWavePlayerWithApplication();
+    }
     return *PlayerSlot();
 }
 

@@ -15,7 +15,8 @@ public:
     virtual bool HasDevice() const { return true; }
 };
 
-// The player in use (a QSoundEffect player unless SetWavePlayer put another in place).
+// The player in use (a QSoundEffect player unless SetWavePlayer put another in place). The
+// program's player, and whatever player is in place then, ends with the application object.
 WavePlayer &CurrentWavePlayer();
 // Whether the player in use has a sound device to play on.
 bool SoundDeviceFound();

@@ -28,15 +28,18 @@ private slots:
     void onlyWaveFilesLoad();
     void playAndStop();
     void noSoundDeviceIsNoError();
+    void playedSoundEndsCleanly_data();
     void playedSoundEndsCleanly();
     void noSoundDeviceIsToldOnce();
 };
 
 namespace {
 const char *const kChildFolder = "VELMORA_SOUND_END_FOLDER";
+const char *const kChildRoad = "VELMORA_SOUND_END_ROAD";
 
-// The child of playedSoundEndsCleanly, in the program's own life: it takes the instance lock of
-// the folder and plays a sound with the program's player, then the program ends.
+// The child of playedSoundEndsCleanly: it takes the instance lock of the folder and plays a
+// sound with the program's player, then ends, in the program's own life or (as a bench or a tool
+// does) with a bare application object.
 void PlayAndEnd()
 {
     const QString folder = qEnvironmentVariable(kChildFolder);
@@ -123,14 +126,23 @@ void TestSound::noSoundDeviceIsNoError()
     StopWave();
 }
 
-// The program's exit after a sound: its exit code is 0 and its lock file is gone.
+void TestSound::playedSoundEndsCleanly_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("program") << QStringLiteral("program");
+    QTest::newRow("bare application") << QStringLiteral("bare");
+}
+
+// The exit after a sound: the exit code is 0, and the program's end leaves no lock file.
 void TestSound::playedSoundEndsCleanly()
 {
+    QFETCH(QString, road);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildFolder), app.path());
+    env.insert(QString::fromLatin1(kChildRoad), road);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
@@ -139,7 +151,8 @@ void TestSound::playedSoundEndsCleanly()
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("locked 1"));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, said.constData());
     QVERIFY2(child.exitCode() == 0, said.constData());
-    QVERIFY(!QFile::exists(InstanceLockPath(app.path())));
+    if (road == QLatin1String("program"))
+        QVERIFY(!QFile::exists(InstanceLockPath(app.path())));
 }
 
 namespace {
@@ -173,8 +186,13 @@ void TestSound::noSoundDeviceIsToldOnce()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsSet(kChildFolder))
-        return RunProgram(argc, argv, PlayAndEnd);
+    if (qEnvironmentVariableIsSet(kChildFolder)) {
+        if (qEnvironmentVariable(kChildRoad) == QLatin1String("program"))
+            return RunProgram(argc, argv, PlayAndEnd);
+        QApplication bare(argc, argv);
+        PlayAndEnd();
+        return 0;
+    }
     QApplication app(argc, argv);
     TestSound test;
     QTEST_SET_MAIN_SOURCE_PATH
