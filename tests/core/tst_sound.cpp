@@ -133,7 +133,8 @@ void TestSound::playedSoundEndsCleanly_data()
     QTest::newRow("bare application") << QStringLiteral("bare");
 }
 
-// The exit after a sound: the exit code is 0, and the program's end leaves no lock file.
+// The exit after a sound: the player is gone with the application object, the exit code is 0,
+// and the program's end leaves no lock file.
 void TestSound::playedSoundEndsCleanly()
 {
     QFETCH(QString, road);
@@ -148,7 +149,7 @@ void TestSound::playedSoundEndsCleanly()
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(120000));
     const QByteArray said = child.readAllStandardError();
-    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("locked 1"));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("locked 1\nplayer left 0"));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit, said.constData());
     QVERIFY2(child.exitCode() == 0, said.constData());
     if (road == QLatin1String("program"))
@@ -187,11 +188,17 @@ void TestSound::noSoundDeviceIsToldOnce()
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsSet(kChildFolder)) {
-        if (qEnvironmentVariable(kChildRoad) == QLatin1String("program"))
-            return RunProgram(argc, argv, PlayAndEnd);
-        QApplication bare(argc, argv);
-        PlayAndEnd();
-        return 0;
+        int code = 0;
+        if (qEnvironmentVariable(kChildRoad) == QLatin1String("program")) {
+            code = RunProgram(argc, argv, PlayAndEnd);
+        } else {
+            QApplication bare(argc, argv);
+            PlayAndEnd();
+        }
+        // A player still in place now would end after the application object: it is let go
+        // unended, as ending it here is what breaks the heap (on a machine with a sound device).
+        std::printf("player left %d\n", int(SetWavePlayer(nullptr).release() != nullptr));
+        return code;
     }
     QApplication app(argc, argv);
     TestSound test;
