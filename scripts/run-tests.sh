@@ -10,9 +10,12 @@ PGPORT=${VELMORA_TEST_PG_PORT:-$((55000 + RANDOM % 5000))}
 
 pg() { if [ "$(id -u)" = 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
 
+TESTTMP=
+
 stop_pg() {
   pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -m immediate stop" >/dev/null 2>&1 || true
   rm -rf "$PGDIR"
+  if [ -n "$TESTTMP" ]; then rm -rf "$TESTTMP"; fi
 }
 trap stop_pg EXIT
 
@@ -22,6 +25,12 @@ pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -l '$PGDIR/server.log' -w \
     -o \"-k '$PGDIR' -p $PGPORT -h 127.0.0.1 -c fsync=off -c max_connections=200\" start" >/dev/null
 rm -f "$PGDIR.initdb.log"
 echo "PostgreSQL test cluster on 127.0.0.1:$PGPORT"
+
+# Each test makes a program folder of some hundred files and its embedded database, and removes
+# them after: in memory when there is room, which costs a fraction of the same on a disk.
+if [ "$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -ge $((2 * 1024 * 1024)) ] 2>/dev/null; then
+  TESTTMP=$(mktemp -d /dev/shm/velmora-tests.XXXXXX) && export TMPDIR=$TESTTMP
+fi
 
 export VELMORA_TEST_PG_HOST=127.0.0.1 VELMORA_TEST_PG_PORT=$PGPORT VELMORA_TEST_PG_USER=postgres
 export QT_QPA_PLATFORM=offscreen
