@@ -136,15 +136,7 @@ void frmMeetingReal::LoadCaption()
     Label5->setText(T("Total"));
 }
 
-QString frmMeetingReal::Text(const char *key) const
-{
-    // Kept: a busy sign-in shows a result text on every swipe.
-    const QString k = QLatin1String(key);
-    auto text = m_texts.constFind(k);
-    if (text == m_texts.constEnd())
-        text = m_texts.insert(k, T(key));
-    return *text;
-}
+QString frmMeetingReal::Text(const char *key) const { return m_texts(QLatin1String(key)); }
 
 void frmMeetingReal::BuildLV()
 {
@@ -250,9 +242,8 @@ QList<frmMeetingReal::Swipe> frmMeetingReal::SwipesOf(const QList<LiveRead> &rea
         if (read.record.isEmpty())
             continue;
         const LiveRecord r = LiveRecord::Parse(read.record);
-        // Buttons and alarms carry no card: their card digits but the last are all 0.
-        const QString leading = r.card.left(r.card.size() - 1);
-        if (r.event || leading.count(QLatin1Char('0')) == leading.size())
+        // Buttons and alarms carry no card.
+        if (CardFieldReadsAsEvent(r.card))
             continue;
         bool ok = false;
         const int reader = QString(r.reader).toInt(&ok, 16);

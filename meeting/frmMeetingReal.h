@@ -5,6 +5,7 @@
 // says why a swipe does not count); the role summary of the meeting, recounted on Refresh; a clock.
 #pragma once
 
+#include "core/KeptLangTexts.h"
 #include "records/LiveLookups.h"
 #include "records/LivePoll.h"
 
@@ -71,7 +72,7 @@ private:
     QString m_meetingNo, m_place;
     QSet<QString> m_readers;  // the place's readers, "controller/reader"
     LiveLookups m_lookups;
-    mutable QHash<QString, QString> m_texts;
+    KeptLangTexts m_texts{QStringLiteral("frmMeetingReal")};  // a busy sign-in shows one on every swipe
     bool m_signFailShown = false;
     QGroupBox *Frame11, *Frame1;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label15;

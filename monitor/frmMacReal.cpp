@@ -104,14 +104,7 @@ frmMacReal::~frmMacReal()
     Timer2->stop();
 }
 
-QString frmMacReal::Text(const QString &key) const
-{
-    // Kept: a busy poll shows a few texts on every record.
-    auto text = m_texts.constFind(key);
-    if (text == m_texts.constEnd())
-        text = m_texts.insert(key, LangText(kSection, key));
-    return *text;
-}
+QString frmMacReal::Text(const QString &key) const { return m_texts(key); }
 
 void frmMacReal::BuildControls()
 {
@@ -301,7 +294,7 @@ void frmMacReal::ConnectControls()
 
 void frmMacReal::LoadCaption()
 {
-    m_texts.clear();
+    m_texts.Forget();
     setWindowTitle(Text(QStringLiteral("Caption")));
     Text10->setText(Text(QStringLiteral("Tip1")));
     Text9->setText(Text(QStringLiteral("Tip2")));
@@ -555,7 +548,7 @@ void frmMacReal::FlushSound()
     cmdPlay_Click(slot);
 }
 
-bool frmMacReal::ShowRecord(const Polled &door, const QString &record, int holdSeconds)
+bool frmMacReal::ShowRecord(const LiveDoor &door, const QString &record, int holdSeconds)
 {
     const LiveRecord r = LiveRecord::Parse(record);
     if (r.event)
@@ -577,7 +570,7 @@ void frmMacReal::ClearPerson()
     }
 }
 
-bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int holdSeconds)
+bool frmMacReal::ShowEvent(const LiveDoor &door, const LiveRecord &record, int holdSeconds)
 {
     ClearPerson();
     // The event belongs to the door of the controller's first reader (by reader number).
@@ -598,7 +591,7 @@ bool frmMacReal::ShowEvent(const Polled &door, const LiveRecord &record, int hol
     return true;
 }
 
-bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar reader, const QString &time, int holdSeconds)
+bool frmMacReal::ShowRefused(const LiveDoor &door, const QString &card, QChar reader, const QString &time, int holdSeconds)
 {
     ClearPerson();
     QString impact;
@@ -618,7 +611,7 @@ bool frmMacReal::ShowRefused(const Polled &door, const QString &card, QChar read
     return true;
 }
 
-bool frmMacReal::ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time)
+bool frmMacReal::ShowPassed(const LiveDoor &door, const QString &card, const QString &status, const QString &time)
 {
     if (!m_poll.YieldIfDue())
         return false;
@@ -688,7 +681,7 @@ bool frmMacReal::Hold(int seconds)
     return !alive.isNull();
 }
 
-void frmMacReal::ShowDoorStates(const Polled &door, const QString &states)
+void frmMacReal::ShowDoorStates(const LiveDoor &door, const QString &states)
 {
     if (states.size() != 4)
         return;

@@ -6,6 +6,7 @@
 
 #include "controllers/ControllerExchange.h"
 #include "controllers/ControllerWindows.h"
+#include "core/KeptLangTexts.h"
 #include "records/LiveLookups.h"
 #include "records/LivePoll.h"
 
@@ -79,12 +80,11 @@ private:
     // One row a controller in the door-state grid.
     void FillStateGrid();
     QString Text(const QString &key) const;
-    mutable QHash<QString, QString> m_texts;  // by key, read again when the captions load
+    KeptLangTexts m_texts{QStringLiteral("frmMacReal")};  // read again when the captions load
     void Start(bool storing);
     // The photo sizes typed; false (with the message) when one is not a number.
     bool PhotoSizesValid();
 
-    using Polled = LiveDoor;
     // The poll's hooks: the chosen doors of the list, and the showing of what was read.
     int DoorCount() const override;
     bool DoorAt(int i, QString *doorId, QString *doorName) const override;
@@ -94,11 +94,11 @@ private:
     void StoreFailed(const QString &error) override;
     void StoreRecovered() override;
     // Shows one record read for `door`; false when the window went away meanwhile.
-    bool ShowRecord(const Polled &door, const QString &record, int holdSeconds);
-    bool ShowEvent(const Polled &door, const LiveRecord &record, int holdSeconds);
-    bool ShowRefused(const Polled &door, const QString &card, QChar reader, const QString &time, int holdSeconds);
-    bool ShowPassed(const Polled &door, const QString &card, const QString &status, const QString &time);
-    void ShowDoorStates(const Polled &door, const QString &states);
+    bool ShowRecord(const LiveDoor &door, const QString &record, int holdSeconds);
+    bool ShowEvent(const LiveDoor &door, const LiveRecord &record, int holdSeconds);
+    bool ShowRefused(const LiveDoor &door, const QString &card, QChar reader, const QString &time, int holdSeconds);
+    bool ShowPassed(const LiveDoor &door, const QString &card, const QString &status, const QString &time);
+    void ShowDoorStates(const LiveDoor &door, const QString &states);
     // Sets the door's picture; true when it changed (then the cycle holds).
     bool MarkDoor(const QString &doorId, int icon);
     bool Hold(int seconds);

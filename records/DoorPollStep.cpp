@@ -1,5 +1,6 @@
 #include "records/DoorPollStep.h"
 
+#include "core/CardNumber.h"
 #include "core/Globals.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 
@@ -17,9 +18,7 @@ LiveRecord LiveRecord::Parse(const QString &record)
     r.code = r.status.toInt(&ok, 16);
     if (!ok)
         r.code = -1;
-    bool number = false;
-    const qlonglong leading = r.card.left(length - 1).toLongLong(&number);
-    r.event = gShowAlarm && number && leading == 0;
+    r.event = gShowAlarm && CardFieldReadsAsEvent(r.card);
     return r;
 }
 

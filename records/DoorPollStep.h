@@ -26,7 +26,7 @@ struct LiveRecord {
     QString time;    // "yyyy-MM-dd HH:mm:ss"
     QChar reader;    // the status's second character
     int code = -1;   // the status byte's value
-    // A button press or alarm: the card's leading digits are all 0, and events are shown.
+    // A button press or alarm (the card's digits but the last are all 0), and events are shown.
     bool event = false;
     bool Passed() const { return status.startsWith(QLatin1Char('8')); }
     static LiveRecord Parse(const QString &record);

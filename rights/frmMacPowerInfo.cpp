@@ -142,14 +142,8 @@ frmMacPowerInfo::frmMacPowerInfo(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(9000));
 }
 
-QString frmMacPowerInfo::Text(const QString &key) const
-{
-    // The upload's caption asks for its texts at every pair: each is read from the file once.
-    auto it = m_texts.constFind(key);
-    if (it == m_texts.constEnd())
-        it = m_texts.insert(key, LangText(kSection, key));
-    return *it;
-}
+// The upload's caption asks for its texts at every pair: each is read from the file once.
+QString frmMacPowerInfo::Text(const QString &key) const { return m_texts(key); }
 
 void frmMacPowerInfo::SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controllers/ControllerExchange.h"
+#include "core/KeptLangTexts.h"
 #include "rights/RightCommands.h"
 #include "rights/RunFrame.h"
 
@@ -76,7 +77,7 @@ private:
     RightSender m_sender{m_exchange};
     bool m_running = false;
     RunBreath m_breath;
-    mutable QHash<QString, QString> m_texts;
+    KeptLangTexts m_texts{QStringLiteral("frmMacPowerInfo")};
 
     QLabel *Label1, *Label2, *Label4, *Label7, *Label9;
     QGroupBox *Frame1, *Frame2;
