@@ -74,6 +74,8 @@ constexpr int kRowsPerCopy = 2000;
 // Rows that pass over those already there go by COPY through a temporary table from this many on:
 // that takes four exchanges with the server, which a smaller batch does not make up for.
 constexpr int kStageFromRows = 128;
+// Rows a transaction stages before the staging tables are truncated.
+constexpr int kStagedBeforeTruncate = 5 * kRowsPerCopy;
 
 // The libpq connection under a server connection that is idle inside its transaction (no rows of
 // another statement still being read), or null.
@@ -121,11 +123,14 @@ QSqlError CopyError(PGconn *connection, const PGresult *result)
                      state ? QString::fromLatin1(state) : QString());
 }
 
-// Streams `rows` rows of `columns` values into `target` ("T" or "T(a,b)") by COPY. The rows added,
+// Streams `rows` rows of `columns` values into `target` ("T" or "T(a,b)") by COPY, after the
+// statements of `before` (each ending in ";", without values) in the same exchange. The rows added,
 // or -1 with `error`; a failed COPY fails the transaction, as a failed statement does.
-qint64 CopyRows(PGconn *connection, const QString &target, const QVariantList &values, int columns, QSqlError *error)
+qint64 CopyRows(PGconn *connection, const QString &target, const QVariantList &values, int columns, QSqlError *error,
+                const QString &before = QString())
 {
-    PGresult *result = PQexec(connection, (QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8().constData());
+    PGresult *result =
+        PQexec(connection, (before + QStringLiteral("COPY ") + target + QStringLiteral(" FROM STDIN")).toUtf8().constData());
     const bool started = PQresultStatus(result) == PGRES_COPY_IN;
     if (!started)
         *error = CopyError(connection, result);
@@ -180,7 +185,7 @@ bool RunOnServer(PGconn *connection, const QString &sql, QSqlError *error, qint6
 // update of the rows already there), as it does row by row. The rows added (or changed), or -1
 // with `error`.
 qint64 CopyRowsStaged(PGconn *connection, const QString &target, const QVariantList &values, int columns, const QString &onConflict,
-                      QSqlError *error)
+                      bool truncate, QSqlError *error)
 {
     const int open = target.indexOf(QLatin1Char('('));
     const QString table = (open < 0 ? target : target.left(open)).trimmed();
@@ -188,23 +193,26 @@ qint64 CopyRowsStaged(PGconn *connection, const QString &target, const QVariantL
     QString staging = QStringLiteral("velmora_staging_");
     for (QChar c : table)
         staging += c.isLetterOrNumber() ? c.toLower() : QLatin1Char('_');
-    // Made once a session (again after a transaction that made it was rolled back); emptied at
-    // every commit, and after each use.
+    // Made once a session (again after a transaction that made it was rolled back), in the
+    // exchange that starts the COPY; emptied at every commit.
     // The server's notice that the table is there already says nothing: it is not printed.
     const PQnoticeProcessor printing = PQsetNoticeProcessor(connection, +[](void *, const char *) {}, nullptr);
-    const bool made = RunOnServer(
-        connection, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2) ON COMMIT DELETE ROWS").arg(staging, table), error);
+    const qint64 copied = CopyRows(connection, staging + list, values, columns, error,
+                                   QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (LIKE %2) ON COMMIT DELETE ROWS;").arg(staging, table));
     PQsetNoticeProcessor(connection, printing, nullptr);
-    if (!made)
+    if (copied < 0)
         return -1;
-    if (CopyRows(connection, staging + list, values, columns, error) < 0)
-        return -1;
+    // The rows leave the staging table in the statement that inserts them: a TRUNCATE after each
+    // use cost an exchange, and the server a new file for the table each time. What they leave
+    // behind is gone at the commit, or at `truncate` (a long transaction's scans would pass over it).
     const QString chosen = list.isEmpty() ? QStringLiteral("*") : list.mid(1, list.size() - 2);
     qint64 added = 0;
     if (!RunOnServer(connection,
-                     QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM %4 ").arg(table, list, chosen, staging) + onConflict.trimmed(),
+                     QStringLiteral("WITH moved AS (DELETE FROM %4 RETURNING %3) INSERT INTO %1%2 SELECT %3 FROM moved ")
+                             .arg(table, list, chosen, staging)
+                         + onConflict.trimmed(),
                      error, &added)
-        || !RunOnServer(connection, QStringLiteral("TRUNCATE %1").arg(staging), error))
+        || (truncate && !RunOnServer(connection, QStringLiteral("TRUNCATE %1").arg(staging), error)))
         return -1;
     return added;
 }
@@ -460,8 +468,13 @@ bool BulkWriter::sendGathered()
     if (rows >= (m_gathered.skipsTaken ? kStageFromRows : kCopyFromRows) && !m_gathered.copyTarget.isEmpty()) {
         if (PGconn *connection = IdleServerConnection(m_db)) {
             QSqlError error;
-            const qint64 added = m_gathered.skipsTaken ? CopyRowsStaged(connection, m_gathered.copyTarget, values, columns, m_gathered.tail, &error)
-                                                       : CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
+            m_staged += m_gathered.skipsTaken ? rows : 0;
+            const bool truncate = m_staged >= kStagedBeforeTruncate;
+            if (truncate)
+                m_staged = 0;
+            const qint64 added = m_gathered.skipsTaken
+                                     ? CopyRowsStaged(connection, m_gathered.copyTarget, values, columns, m_gathered.tail, truncate, &error)
+                                     : CopyRows(connection, m_gathered.copyTarget, values, columns, &error);
             if (added < 0)
                 return fail(error, sql);
             m_affected = int(added);

@@ -137,4 +137,5 @@ private:
         QVariantList values;
     } m_gathered;
     qint64 m_inserted = 0;
+    qint64 m_staged = 0;  // rows staged on the server since its staging tables were truncated
 };

@@ -134,9 +134,15 @@ void TestBulkWriter::gatheredRowsGoInFewStatements()
             QVERIFY(writer.Insert(upsert, {QStringLiteral("u%1").arg(i), i, QStringLiteral("new")}));
         QVERIFY(writer.Insert(upsert, {QStringLiteral("again"), 650, QStringLiteral("again")}));
         QVERIFY(writer.Insert(upsert, {QStringLiteral("third"), 650, QStringLiteral("third")}));
+        // Rows sent before leave nothing behind that a later sending of the same text would
+        // apply again.
+        QVERIFY(writer.Run(QStringLiteral("update Gathered set a=? where id=?"), {QStringLiteral("ran"), 600}));
+        for (int i = 900; i < 1100; ++i)
+            QVERIFY(writer.Insert(upsert, {QStringLiteral("u%1").arg(i), i, QStringLiteral("new")}));
         QVERIFY2(writer.Commit(), qPrintable(writer.Error()));
     }
-    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 890);
+    QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=600")).Text(0), QStringLiteral("ran"));
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Gathered")).Value(0).toInt(), 1090);
     QCOMPARE(ExecuteSql(QStringLiteral("select a,t from Gathered where id=595")).Text(0), QStringLiteral("u595"));
     QCOMPARE(ExecuteSql(QStringLiteral("select t from Gathered where id=595")).Text(0), QStringLiteral("2024-01-01 00:09:55"));
     QCOMPARE(ExecuteSql(QStringLiteral("select a from Gathered where id=650")).Text(0), QStringLiteral("third"));
