@@ -15,14 +15,16 @@ void LiveLookups::Load(const QStringList &macIds, const QStringList &cards)
     m_readers.clear();
     m_persons.clear();
     QSqlDatabase db = SharedDb();
-    LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId,vImpact,lImpact from MJ_ReadInfo where cMacId in("), macIds, 32,
+    // Lists long enough for the controllers and cards of a busy showing: on a server each list
+    // is an exchange.
+    LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId,vImpact,lImpact from MJ_ReadInfo where cMacId in("), macIds, 64,
              [this](const QSqlQuery &q) {
                  m_readers[ValueToText(q.value(0)).trimmed()].append(
                      {q.value(1).toInt(), ValueToText(q.value(2)).trimmed(), ValueToText(q.value(3)), ValueToText(q.value(4)).trimmed()});
              });
     for (QList<Reader> &readers : m_readers)
         std::stable_sort(readers.begin(), readers.end(), [](const Reader &a, const Reader &b) { return a.readId < b.readId; });
-    LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo in("), cards, 32,
+    LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id,vEmp_name,vDepart,photo from Employee where vCardNo in("), cards, 256,
              [this](const QSqlQuery &q) {
                  const QString card = ValueToText(q.value(0)).trimmed();
                  if (!m_persons.contains(card))

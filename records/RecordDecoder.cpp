@@ -166,7 +166,7 @@ bool RecordDecoder::loadReaderDoors(const QStringList &macIds)
     for (const QString &macId : macIds)
         m_readerDoors[macId].insert(-1, QString());  // loaded, even without a reader
     QSqlDatabase db = SharedDb();
-    const bool read = LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in("), macIds, 32,
+    const bool read = LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in("), macIds, 64,
                                [this](const QSqlQuery &q) {
                                    m_readerDoors[ValueToText(q.value(0)).trimmed()].insert(q.value(1).toInt(), ValueToText(q.value(2)));
                                });
@@ -204,10 +204,10 @@ bool RecordDecoder::employeeOfCard(const QString &cardField, QString *empId, boo
 bool RecordDecoder::loadEmployees(const QStringList &cards)
 {
     // The cards of a batch in lists of one length: one statement, kept prepared, serves every
-    // batch. The last holder of a card wins.
+    // batch; long enough for a live poll's showing in one list. The last holder of a card wins.
     m_employees.clear();
     QSqlDatabase db = SharedDb();
-    return LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in("), cards, 64,
+    return LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in("), cards, 256,
                     [this](const QSqlQuery &q) {
                         m_employees.insert(ValueToText(q.value(0)),
                                            q.value(1).isNull() ? QStringLiteral("") : ValueToText(q.value(1)));
