@@ -27,12 +27,14 @@ constexpr quint16 kPort = 47990;
 
 QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
 
+// Every table counts, in one round trip: asked every 20 ms while the monitor runs, three would
+// weigh on its figure on a server.
 int StoredRows()
 {
-    int rows = 0;
-    for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
-        rows += ExecuteSql(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).Value(0).toInt();
-    return rows;
+    return ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
+                                     "+(select count(*) from MJ_MacANRecord)"))
+        .Value(0)
+        .toInt();
 }
 
 // The longest wait between two ticks of a 10 ms timer while it runs.
