@@ -131,15 +131,16 @@ struct Opened {
     QWidget *window = nullptr;
 };
 
-// A window shown inside the main window, as the tree or menu opens it.
+// A window shown inside the main window, as the tree or menu opens it; the main window sized as
+// the operator sizes it once it shows (as it shows, it grows to its size hint).
 Opened InMainWindow(const std::function<void(frmMDI &)> &open, const QSize &size = QSize())
 {
     Opened o;
     auto *main = new frmMDI;
     o.owner.reset(main);
+    main->show();
     if (size.isValid())
         main->resize(size);
-    main->show();
     open(*main);
     if (auto *frame = qobject_cast<QMdiSubWindow *>(main->ActiveChild()))
         o.window = frame->widget();
@@ -399,6 +400,14 @@ QStringList RegistryOnlyWindows()
 
 const QStringList kLanguages = {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")};
 
+// A test's rows: one a language.
+void LanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    for (const QString &language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
 void Settle(QWidget *window)
 {
     for (int i = 0; i < 3; ++i) {
@@ -601,6 +610,13 @@ QStringList OpeningFaults(QWidget *w)
     if (hint.isValid() && (w->width() < qMin(hint.width(), room.width()) || w->height() < qMin(hint.height(), room.height())))
         faults << QStringLiteral("opens at %1x%2, smaller than its size hint %3x%4")
                       .arg(w->width()).arg(w->height()).arg(hint.width()).arg(hint.height());
+    // The main window's guide panel yields its width first: while it shows, the work window has
+    // at least its size hint.
+    if (frame && frame->mdiArea())
+        if (const QWidget *guide = frame->mdiArea()->window()->findChild<QWidget *>(QStringLiteral("picDirection"));
+            guide && guide->isVisible() && frame->width() < frame->sizeHint().width())
+            faults << QStringLiteral("opens %1 px wide, narrower than its size hint %2, while the guide panel keeps %3 px")
+                          .arg(frame->width()).arg(frame->sizeHint().width()).arg(guide->width());
     return faults;
 }
 
@@ -1075,6 +1091,8 @@ private slots:
     void faultsAreFoundInLimits();
     void windowsAreLaidOut_data();
     void windowsAreLaidOut();
+    void mainWindowYieldsToWorkWindow_data();
+    void mainWindowYieldsToWorkWindow();
     void rightsEditorButtonsUnderTheirColumns_data();
     void rightsEditorButtonsUnderTheirColumns();
     void screenshots();
@@ -1338,12 +1356,47 @@ void TestWindowLayout::windowsAreLaidOut()
     }
 }
 
-void TestWindowLayout::rightsEditorButtonsUnderTheirColumns_data()
+void TestWindowLayout::mainWindowYieldsToWorkWindow_data() { LanguageRows(); }
+
+void TestWindowLayout::mainWindowYieldsToWorkWindow()
 {
-    QTest::addColumn<QString>("language");
-    for (const QString &language : kLanguages)
-        QTest::newRow(qPrintable(language)) << language;
+    // A small workstation's main window with the employees' list open over the sample staff: the
+    // guide panel gives way before the list does.
+    QFETCH(QString, language);
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    AddSampleRows();
+    const QSize small(800, 500);
+    Opened employees = InMainWindow([](frmMDI &m) { m.OpenNode(QStringLiteral("Employee")); }, small);
+    QVERIFY(employees.window);
+    QVERIFY(QTest::qWaitForWindowExposed(employees.owner.get()));
+    Settle(employees.window);
+    // As small as the operator made it (in Chinese the guide panel's least height is a few pixels
+    // taller).
+    QCOMPARE(employees.owner->width(), small.width());
+    QVERIFY2(employees.owner->height() <= small.height() + 5, qPrintable(QString::number(employees.owner->height())));
+    QStringList faults = OpeningFaults(employees.window);
+    // The search box keeps its size hint.
+    auto *search = employees.window->findChild<QLineEdit *>(QStringLiteral("txtEmpId"));
+    QVERIFY(search);
+    if (search->width() < search->sizeHint().width())
+        faults << QStringLiteral("the search box is %1 px wide, narrower than its size hint %2").arg(search->width()).arg(search->sizeHint().width());
+    // The columns an employee is told by, up to the department, show whole inside the list.
+    auto *grid = employees.window->findChild<CoolGrid *>();
+    QVERIFY(grid);
+    QHeaderView *header = grid->horizontalHeader();
+    constexpr int kDepartColumn = 5;
+    for (int c = 0; c <= kDepartColumn; ++c) {
+        const int right = header->sectionViewportPosition(c) + header->sectionSize(c);
+        if (!grid->isColumnHidden(c) && right > grid->viewport()->width())
+            faults << QStringLiteral("header \"%1\" is cut at the list's edge: it ends at %2 px, the list shows %3")
+                          .arg(grid->TextMatrix(0, c)).arg(right).arg(grid->viewport()->width());
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
+
+void TestWindowLayout::rightsEditorButtonsUnderTheirColumns_data() { LanguageRows(); }
 
 void TestWindowLayout::rightsEditorButtonsUnderTheirColumns()
 {
