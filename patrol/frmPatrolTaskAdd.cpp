@@ -42,12 +42,7 @@ void SetupRouteList(QTreeWidget *list)
     const int widths[] = {1000, 1000, 1200};
     for (int c = 0; c < 3; ++c)
         list->setColumnWidth(c, qMax(CoolGrid::TwipsToPixels(widths[c]), list->header()->sectionSizeHint(c)));
-    list->header()->setSectionsClickable(true);
-    QObject::connect(list->header(), &QHeaderView::sectionClicked, list, [list](int c) {
-        const Qt::SortOrder order = list->property("descending").toBool() ? Qt::AscendingOrder : Qt::DescendingOrder;
-        list->setProperty("descending", order == Qt::DescendingOrder);
-        list->sortItems(c, order);
-    });
+    SortOnHeaderClick(list);
 }
 } // namespace
 

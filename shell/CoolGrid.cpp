@@ -51,9 +51,10 @@ QVector<int> FittedWidths(const CoolGrid *grid, const QStyleOptionViewItem &opti
     const int gridLine = grid->showGrid() ? 1 : 0;
     QVector<int> needed(grid->Cols(), -1), wanted(grid->Cols(), -1);
     int neededSum = 0, wantedSum = 0;
+    const QVector<int> headers = grid->HeaderTextWidths();
     for (int c = 0; c < grid->Cols(); ++c) {
         const int set = CoolGrid::TwipsToPixels(grid->ColWidth(c));
-        const int header = grid->HeaderTextWidth(c);
+        const int header = headers.value(c);
         if (grid->isColumnHidden(c) || qMax(set, header) == 0)
             continue;
         int content = 0;
@@ -136,8 +137,7 @@ CoolGrid::CoolGrid(QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation o, int first, int last) {
         if (o == Qt::Horizontal)
-            for (int c = first; c <= last; ++c)
-                ApplyWidth(c);
+            ApplyWidths(first, last);
     });
     connect(m_model, &CoolGridModel::cellEdited, this, &CoolGrid::cellChanged);
     connect(m_model, &CoolGridModel::loadFinished, this, &CoolGrid::loadFinished);
@@ -249,10 +249,9 @@ void CoolGrid::SetCols(int cols)
     const int old = m_colTwips.size();
     m_model->SetColumns(cols);
     m_colTwips.resize(cols);
-    for (int c = old; c < cols; ++c) {
+    for (int c = old; c < cols; ++c)
         m_colTwips[c] = c == 0 ? 250 : kDefaultColTwips;
-        ApplyWidth(c);
-    }
+    ApplyWidths(old, cols - 1);
 }
 
 QString CoolGrid::TextMatrix(int row, int col) const
@@ -321,32 +320,25 @@ void CoolGrid::SetColWidth(int col, int twips)
     ApplyWidth(col);
 }
 
-int CoolGrid::HeaderTextWidth(int col) const
+QVector<int> CoolGrid::HeaderTextWidths() const { return m_header->ColumnTextWidths(); }
+
+void CoolGrid::ApplyWidths(int first, int last)
 {
-    // Every header cell of the column shows whole (both header rows); a cell over several
-    // columns shares its text's width among them.
-    int widest = 0;
-    for (const CoolGridHeader::Cell &cell : m_header->Cells()) {
-        if (!cell.columns.contains(col))
-            continue;
-        const int n = int(cell.columns.size());
-        widest = qMax(widest, (m_header->TextWidth(cell.text) + n - 1) / n);
-    }
-    return widest;
+    // The header's cells are laid out once for all the columns.
+    const QVector<int> headers = HeaderTextWidths();
+    last = last < 0 ? int(m_colTwips.size()) - 1 : qMin(last, int(m_colTwips.size()) - 1);
+    for (int c = qMax(first, 0); c <= last; ++c)
+        ApplyWidth(c, headers.value(c));
 }
 
-void CoolGrid::ApplyWidths()
-{
-    for (int c = 0; c < m_colTwips.size(); ++c)
-        ApplyWidth(c);
-}
+void CoolGrid::ApplyWidth(int col) { ApplyWidth(col, HeaderTextWidths().value(col)); }
 
-void CoolGrid::ApplyWidth(int col)
+void CoolGrid::ApplyWidth(int col, int headerWidth)
 {
     if (col < 0 || col >= m_colTwips.size())
         return;
     m_applyingWidth = true;
-    setColumnWidth(col, qMax(TwipsToPixels(m_colTwips[col]), HeaderTextWidth(col)));
+    setColumnWidth(col, qMax(TwipsToPixels(m_colTwips[col]), headerWidth));
     m_applyingWidth = false;
     // A width set while the list has no rows to load is fitted too.
     if (auto *fit = findChild<QTimer *>(QStringLiteral("columnFit"), Qt::FindDirectChildrenOnly))
@@ -453,6 +445,5 @@ void CoolGrid::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        for (int c = 0; c < Cols(); ++c)
-            ApplyWidth(c);
+        ApplyWidths();
 }

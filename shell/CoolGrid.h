@@ -69,8 +69,8 @@ public:
     // (columnWidth gives the pixels shown).
     int ColWidth(int col) const;
     void SetColWidth(int col, int twips);
-    // Pixels the header text of a column needs.
-    int HeaderTextWidth(int col) const;
+    // Pixels the header of each column needs (every header cell over it whole).
+    QVector<int> HeaderTextWidths() const;
     int RowHeightMin() const { return m_rowHeightTwips; } // twips
     void SetRowHeightMin(int twips);
     int ColAlignment(int col) const;
@@ -145,7 +145,9 @@ protected:
 
 private:
     void ApplyWidth(int col);
-    void ApplyWidths();
+    void ApplyWidth(int col, int headerWidth);
+    // Columns `first` to `last` (every column when `last` is negative).
+    void ApplyWidths(int first = 0, int last = -1);
 
     CoolGridModel *m_model;
     CoolGridHeader *m_header;

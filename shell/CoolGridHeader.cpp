@@ -156,6 +156,18 @@ int CoolGridHeader::TextWidth(const QString &text) const
     return qMax(size.width(), fontMetrics().horizontalAdvance(text) + 2 * margin) + 2;
 }
 
+QVector<int> CoolGridHeader::ColumnTextWidths() const
+{
+    QVector<int> widths(count(), 0);
+    for (const Cell &cell : Cells()) {
+        const int n = int(cell.columns.size());
+        const int share = (TextWidth(cell.text) + n - 1) / n;
+        for (int col : cell.columns)
+            widths[col] = qMax(widths[col], share);
+    }
+    return widths;
+}
+
 void CoolGridHeader::paintEvent(QPaintEvent *event)
 {
     if (Plain()) {

@@ -39,8 +39,9 @@ public:
     QVector<Cell> Cells() const;
     // Where a cell shows, in the header's viewport.
     QRect CellRect(const Cell &cell) const;
-    // Pixels a header cell needs to show `text` whole.
-    int TextWidth(const QString &text) const;
+    // Pixels each column's header needs (by logical column): every cell it shows in is whole, a
+    // cell over several columns sharing its text's width among them.
+    QVector<int> ColumnTextWidths() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,6 +50,8 @@ private:
     bool Plain() const;
     QString CellText(int row, int col) const;
     bool MergedDown(int col) const;
+    // Pixels a header cell needs to show `text` whole.
+    int TextWidth(const QString &text) const;
     void PaintCell(QPainter *painter, const QRect &rect, int logical, const QString &text, bool sortMark) const;
 
     int m_fixedRows = 1;

@@ -53,7 +53,8 @@ void SortOnHeaderClick(QTreeWidget *list)
 
 void WidenToContents(QTreeWidget *list)
 {
-    const QAbstractItemView *view = list;  // the cells' widths, header aside
+    // The widest cell of a column: QTreeView keeps the call protected, its base class gives it.
+    const QAbstractItemView *view = list;
     for (int c = 0; c < list->columnCount(); ++c)
         if (!list->isColumnHidden(c))
             list->setColumnWidth(c, std::max({list->columnWidth(c), view->sizeHintForColumn(c), list->header()->sectionSizeHint(c)}));
