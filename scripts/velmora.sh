@@ -4,7 +4,7 @@
 #                             (on a graphical desktop only: without a display it says so and stops)
 #   scripts/velmora.sh test   install what is missing, build, run every test (with a private PostgreSQL)
 #   scripts/velmora.sh build  install what is missing and build
-#   scripts/velmora.sh bench  install what is missing, build, run every benchmark (bench/; with a private PostgreSQL)
+#   scripts/velmora.sh bench  install what is missing, build everything and the benchmarks, run every benchmark (bench/; with a private PostgreSQL)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -59,6 +59,6 @@ case "${1:-}" in
   run)   need_display; install_missing; build "${PROGRAM_TARGETS[@]}"; run_app ;;
   build) install_missing; build ;;
   test)  install_missing; build; exec "$ROOT/scripts/run-tests.sh" "$BUILD" ;;
-  bench) install_missing; build; exec "$ROOT/scripts/run-tests.sh" "$BUILD" bench ;;
+  bench) install_missing; build; build benches; exec "$ROOT/scripts/run-tests.sh" "$BUILD" bench ;;
   *) echo "usage: $0 run|build|test|bench" >&2; exit 2 ;;
 esac
