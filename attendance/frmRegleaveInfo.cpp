@@ -14,11 +14,13 @@
 #include "shell/TimeTextBox.h"
 
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 QString gRegleaveMode;
 

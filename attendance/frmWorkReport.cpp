@@ -5,6 +5,7 @@
 #include "shell/WindowRegistry.h"
 
 #include <QDateEdit>
+#include <QLabel>
 
 namespace {
 const QString kFixedColumns = QStringLiteral("W.vEmp_id,E.vEmp_name,E.vDepart,W.YM,W.iMonthDay,W.fRegType20,W.iLateCe,W.iLeaveCe,W.fAbsent,W.fOverTime");

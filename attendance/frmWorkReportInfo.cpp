@@ -8,6 +8,7 @@
 #include "shell/WindowRegistry.h"
 
 #include <QDateEdit>
+#include <QLabel>
 
 namespace {
 // The day row's columns of each layout, after employee, name, department and date.

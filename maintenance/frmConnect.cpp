@@ -11,6 +11,7 @@
 #include "shell/frmMessage.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>

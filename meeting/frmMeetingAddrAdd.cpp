@@ -9,6 +9,8 @@
 #include "shell/RecordListPrint.h"
 #include "shell/WindowRegistry.h"
 
+#include <QLineEdit>
+
 namespace {
 constexpr int kFunction = 37;
 const QString kSection = QStringLiteral("frmMeetingAddrAdd");

@@ -8,6 +8,8 @@
 #include "platform/Ui.h"
 #include "shell/WindowRegistry.h"
 
+#include <QLineEdit>
+
 namespace {
 constexpr int kFunction = 46;
 const QString kSection = QStringLiteral("frmPatrolRoute");

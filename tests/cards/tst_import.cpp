@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QTextBlock>
 #include <QTimer>
 #include <QtEndian>
 #include <QToolBar>

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

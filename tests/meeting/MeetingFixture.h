@@ -9,6 +9,7 @@
 #include "core/TextRules.h"
 #include "meeting/MeetingWindows.h"
 
+#include <QAbstractButton>
 #include <QTreeWidget>
 
 // A door with its readers, without a controller conversation.

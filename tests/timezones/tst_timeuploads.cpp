@@ -15,6 +15,7 @@
 #include "tools/ctlsim/Simulator.h"
 
 #include <QAction>
+#include <QCheckBox>
 
 #include <algorithm>
 
