@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTreeWidget>
 #include <QUdpSocket>
