@@ -70,8 +70,10 @@ function(velmora_add_tests)
       velmora_reuse_pch(${_name})
     endif()
     add_test(NAME ${_name} COMMAND ${_name} WORKING_DIRECTORY ${VELMORA_RUNTIME_DIR})
+    # The limit only catches a hang: the window-layout program alone runs about four minutes on
+    # a free 8-core machine, and a 2-core one runs several programs beside it.
     set_tests_properties(${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.multimedia*=false"
-      TIMEOUT 300)
+      TIMEOUT 1200)
   endforeach()
 endfunction()

@@ -47,4 +47,4 @@ if [ "${2:-}" = bench ]; then
 fi
 # Most test programs wait on controllers, timers and the database rather than compute, so twice
 # as many run at once as there are cores.
-ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 600
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 1200
