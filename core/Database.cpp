@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -311,6 +312,32 @@ bool OpenConnection()
     return true;
 }
 
+bool OpenConnectionCopy(const QString &name, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(kConnection, name);
+    // Never an empty database made where the file went away.
+    if (db.driverName() == QLatin1String("QSQLITE") && !QFileInfo(db.databaseName()).isFile()) {
+        *error = db.databaseName() + QStringLiteral(": no such file");
+        return false;
+    }
+    if (!db.open()) {
+        *error = db.lastError().text().trimmed();
+        return false;
+    }
+    QSqlQuery session(db);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        session.exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
+    else
+        session.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));  // the mode is the connection's; WAL is the file's
+    return true;
+}
+
+void CloseConnectionCopy(const QString &name)
+{
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
 void ForgetPreparedStatements()
 {
     Statements().Clear();
@@ -330,15 +357,28 @@ bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values
     QStringList marks;
     for (int i = 0; i < perList; ++i)
         marks << QStringLiteral("?");
+    const QString sql = select + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    // Statements are kept on the shared connection only; another (a thread's own) prepares its own.
+    const bool shared = db.connectionName() == SharedConnectionName();
+    std::optional<QSqlQuery> own;
     QSqlError error;
-    QSqlQuery *query = TakeKeptStatement(db, select + marks.join(QLatin1Char(',')) + QLatin1Char(')'), &error);
+    QSqlQuery *query = nullptr;
+    if (shared) {
+        query = TakeKeptStatement(db, sql, &error);
+    } else {
+        query = &own.emplace(db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            return false;
+    }
     if (!query)
         return false;
     for (int from = 0; from < values.size(); from += perList) {
         for (int i = from; i < from + perList; ++i)
             query->bindValue(i - from, i < values.size() ? QVariant(values.at(i)) : QVariant());
         if (!query->exec()) {
-            DropKeptStatement(query);
+            if (shared)
+                DropKeptStatement(query);
             return false;
         }
         while (query->next())

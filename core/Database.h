@@ -40,6 +40,11 @@ QString LastConnectionError();
 void CloseConnection();
 // Closes the shared connection and opens it again; false when it does not open again.
 bool ReopenConnection();
+// A connection of its own under `name`, to the database the shared connection is open on and
+// with its session settings, for work on another thread: made, used and closed on that thread.
+// False, with the engine's reason in `error`, when it does not open.
+bool OpenConnectionCopy(const QString &name, QString *error);
+void CloseConnectionCopy(const QString &name);
 // Whether a connection of its own to the server's maintenance database opens: with `login` and
 // `password` when `mode` is exactly "0", else with the operating-system login. The shared
 // connection and gConnectionString stay as they are.

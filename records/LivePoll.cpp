@@ -15,6 +15,9 @@
 
 void LivePoll::Start()
 {
+    if (InFlight())
+        m_store->Take();  // stored; the doors are positioned again
+    m_inFlight.clear();
     m_recIndex.clear();
     m_readAhead.clear();
     m_stored.clear();
@@ -48,9 +51,10 @@ void LivePoll::RunPass(QTimer *timer, bool storing)
     passClock.start();
     if (!PollPass(storing))
         return;  // the window went away
-    // What is due to be shown does not wait for the next pass (a slow one can be long).
-    if (ShowingDue()) {
-        if (!ShowQueued() || !alive)
+    // What is due to be shown does not wait for the next pass (a slow one can be long), nor what
+    // was read when this pass read nothing more.
+    if (ShowingDue() || (!m_passRead && !InFlight() && !m_toShow.isEmpty())) {
+        if (!ShowQueued(false) || !alive)
             return;
         m_client.Showed();
         m_sinceYield.start();
@@ -63,7 +67,7 @@ void LivePoll::RunPass(QTimer *timer, bool storing)
         QTimer::singleShot(0, m_window, [this, timer, storing] { RunPass(timer, storing); });
         return;
     }
-    if (!ShowQueued() || !alive)
+    if (!ShowAll() || !alive)
         return;
     m_client.Showed();
     m_cycleRunning = false;
@@ -106,6 +110,9 @@ bool LivePoll::PollPass(bool storing)
             // The controller was emptied or reset: its slots hold other records now.
             m_recIndex.insert(door.doorId, index);
             m_readAhead.remove(door.doorId);
+            for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
+                for (LiveRead &r : *pending)
+                    r.moves = r.moves && r.door.doorId != door.doorId;
             m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
         }
         // A controller that does not answer at all is asked again a few seconds later, not at
@@ -124,7 +131,9 @@ bool LivePoll::PollPass(bool storing)
             // Stored with the others read since the last showing, in one transaction; the
             // door's index moves on once that is committed.
             read.toStore = storing && !m_stored.contains(StoredKey(door, index));
-            if (read.toStore)
+            // Behind a record waiting to be stored, even one stored already moves the door on
+            // only after it.
+            if (read.toStore || m_readAhead.contains(door.doorId))
                 m_readAhead.insert(door.doorId, index + 1);
             else
                 m_recIndex.insert(door.doorId, index + 1);
@@ -132,7 +141,7 @@ bool LivePoll::PollPass(bool storing)
         if (m_toShow.isEmpty())
             m_unshownAge.start();
         m_toShow.append(read);
-        if (m_client.ShowsEachDoor() && !ShowQueued())
+        if (m_client.ShowsEachDoor() && !ShowAll())
             return false;
     }
     return true;
@@ -196,20 +205,29 @@ QString LivePoll::StoredKey(const LiveDoor &door, int index)
     return door.address.macId + QLatin1Char('/') + QString::number(index);
 }
 
-void LivePoll::StoreQueued(QList<LiveRead> &reads)
+bool LivePoll::SendQueued(const QList<LiveRead> &reads)
 {
     QList<ControllerRecords> batches;
     QSet<QString> listed;
     for (const LiveRead &r : reads) {
         const QString key = StoredKey(r.door, r.index);
-        if (!r.toStore || listed.contains(key))
-            continue;  // doors of one controller may have read the same record
+        // Doors of one controller may have read the same record, in this batch or the one before.
+        if (!r.toStore || listed.contains(key) || m_stored.contains(key))
+            continue;
         listed.insert(key);
         batches.append({r.door.address.macId, r.door.address.serial, {r.record, QString()}});
     }
     if (batches.isEmpty())
-        return;
-    const DecodeResult stored = m_decoder.DecodeAll(batches);
+        return false;
+    if (!m_store)
+        m_store = std::make_unique<LiveStore>();
+    m_inFlight = reads;
+    m_store->Send(batches);
+    return true;
+}
+
+void LivePoll::Settle(QList<LiveRead> &reads, const DecodeResult &stored)
+{
     const bool safe = stored.Complete();
     // A store that fails because the connection ended says so, and the connection is opened
     // again before the next pass.
@@ -224,28 +242,45 @@ void LivePoll::StoreQueued(QList<LiveRead> &reads)
         m_decodeFailShown = false;
         m_client.StoreRecovered();
     }
-    for (LiveRead &r : reads) {
-        if (!r.toStore)
-            continue;
-        // Read again from the first record not stored; the records after it too.
-        m_readAhead.remove(r.door.doorId);
-        if (!safe) {
-            r.record.clear();  // not shown until it is stored
-            continue;
-        }
-        m_stored.insert(StoredKey(r.door, r.index));
-        m_recIndex.insert(r.door.doorId, r.index + 1);
-    }
+    Advance(reads, safe);
 }
 
-bool LivePoll::ShowQueued()
+void LivePoll::Advance(QList<LiveRead> &reads, bool stored)
 {
-    // Taken out first: a yield while they are shown finds nothing left to show.
-    QList<LiveRead> reads = std::exchange(m_toShow, {});
-    // Every record is stored before it is shown.
+    // Refused: the door reads again from its first record not stored, and every read of it made
+    // after that one is dropped.
+    QSet<QString> refused;
+    for (LiveRead &r : reads) {
+        if (r.record.isEmpty())
+            continue;
+        if (!stored && (r.toStore || refused.contains(r.door.doorId))) {
+            refused.insert(r.door.doorId);
+            r.record.clear();  // not shown until it is stored
+            r.toStore = false;
+            continue;
+        }
+        if (r.toStore)
+            m_stored.insert(StoredKey(r.door, r.index));
+        if (r.moves)
+            m_recIndex.insert(r.door.doorId, r.index + 1);
+        // Reads past it waiting for the next batch keep the door reading on after them.
+        if (m_readAhead.value(r.door.doorId, 0) <= m_recIndex.value(r.door.doorId, 0))
+            m_readAhead.remove(r.door.doorId);
+    }
+    for (LiveRead &r : m_toShow) {
+        if (refused.contains(r.door.doorId)) {
+            r.record.clear();
+            r.toStore = false;
+        }
+    }
+    for (const QString &doorId : refused)
+        m_readAhead.remove(doorId);
+}
+
+bool LivePoll::ShowReads(const QList<LiveRead> &reads)
+{
     QElapsedTimer cost;
     cost.start();
-    StoreQueued(reads);
     const bool anyRecord = std::any_of(reads.cbegin(), reads.cend(), [](const LiveRead &r) { return !r.record.isEmpty(); });
     if (!m_client.Show(reads))
         return false;
@@ -254,11 +289,45 @@ bool LivePoll::ShowQueued()
     return true;
 }
 
+bool LivePoll::ShowQueued(bool wait)
+{
+    // Every record is stored before it is shown.
+    if (InFlight()) {
+        if (!wait && !m_store->Done())
+            return true;
+        QList<LiveRead> reads = std::exchange(m_inFlight, {});
+        Settle(reads, m_store->Take());
+        if (!ShowReads(reads))
+            return false;
+    }
+    if (m_toShow.isEmpty())
+        return true;
+    // Taken out first: a yield while they are shown finds nothing left to show.
+    QList<LiveRead> reads = std::exchange(m_toShow, {});
+    if (SendQueued(reads))
+        return true;
+    Advance(reads, true);  // nothing of them to store
+    return ShowReads(reads);
+}
+
+bool LivePoll::ShowAll()
+{
+    QPointer<QWidget> alive(m_window);
+    while (InFlight() || !m_toShow.isEmpty()) {
+        if (!ShowQueued(true) || !alive)
+            return false;
+    }
+    return true;
+}
+
 bool LivePoll::ShowingDue() const
 {
     // Every showing costs a commit and the lookups, on a server a few round trips: while records
     // come slowly they are shown a few together rather than each on its own, at worst a fifth of
     // a second late.
+    // A batch stored meanwhile is shown at once, and what was read since sent to be stored.
+    if (InFlight())
+        return m_store->Done();
     const qint64 every = qBound(qint64(kYieldEveryMs), kShowCostFactor * m_showCost, qint64(kShowLatestMs));
     return !m_toShow.isEmpty() && m_unshownAge.elapsed() >= every;
 }
@@ -272,7 +341,7 @@ bool LivePoll::YieldIfDue()
         return true;
     QPointer<QWidget> alive(m_window);
     if (ShowingDue()) {
-        if (!ShowQueued() || !alive)
+        if (!ShowQueued(false) || !alive)
             return false;
         m_client.Showed();
     }

@@ -1,8 +1,10 @@
 // The poll cycle of a live window (the monitor, the meeting sign-in): a tick of the window's
 // timer starts a cycle of passes over its doors, one record a door a pass (DoorPollStep), and
 // while records come the next pass follows at once. What the passes read is stored in one
-// transaction and handed to the window to show every few milliseconds; only then does the event
-// loop run on purpose, so the window repaints once for all the rows a showing adds.
+// transaction, on a connection and thread of its own while the doors are read on (LiveStore), and
+// handed to the window to show once stored; only then does the event loop run on purpose, so the
+// window repaints once for all the rows a showing adds. A batch refused drops the reads made past
+// it at its doors: they read again from the first record not stored.
 //
 //     LivePoll m_poll{this, *this, m_deferral};   // the window is the Client
 //     connect(timer, &QTimer::timeout, this, [this] { m_poll.Tick(timer, true); });
@@ -13,13 +15,14 @@
 #include "controllers/ControllerExchange.h"
 #include "controllers/ControllerWindows.h"
 #include "records/DoorPollStep.h"
-#include "records/RecordDecoder.h"
+#include "records/LiveStore.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -36,6 +39,7 @@ struct LiveRead {
     QString record, states;
     int index = 0;         // where the record was read
     bool toStore = false;  // read to be stored, not stored yet
+    bool moves = true;     // moves the door's index on once stored (not once the door was positioned again)
 };
 
 class LivePoll {
@@ -84,19 +88,32 @@ private:
     bool PollPass(bool storing);
     bool ConnectionReached();  // the shared connection, opened again when lost
     bool ConnectionOpen();     // the same, asked now; false (said once) when it will not open
-    bool ShowQueued();
+    // Shows the batch stored meanwhile (waiting for it when `wait`), then sends what was read
+    // since to be stored (what holds nothing to store is shown at once).
+    bool ShowQueued(bool wait);
+    // Everything read stored and shown.
+    bool ShowAll();
     bool ShowingDue() const;
+    bool InFlight() const { return m_store && m_store->Busy(); }
     static QString StoredKey(const LiveDoor &door, int index);
-    // Stores the records of `reads` not stored yet, all in one transaction; when that fails, they
-    // are taken out of `reads` (their doors read them again).
-    void StoreQueued(QList<LiveRead> &reads);
+    // Sends the records of `reads` not stored yet to be stored, all in one transaction; false
+    // when there are none.
+    bool SendQueued(const QList<LiveRead> &reads);
+    // Applies what became of the reads' records: their doors move on past them, or, refused, the
+    // records are taken out of `reads` and the reads made past them at their doors dropped (their
+    // doors read them again).
+    void Settle(QList<LiveRead> &reads, const DecodeResult &stored);
+    // The doors move on past the records of `reads` once `stored`; else see Settle.
+    void Advance(QList<LiveRead> &reads, bool stored);
+    bool ShowReads(const QList<LiveRead> &reads);
 
     QWidget *m_window;
     Client &m_client;
     CloseDeferral &m_deferral;
     ControllerExchange m_exchange;
     DoorPollStep m_step{m_exchange};
-    RecordDecoder m_decoder;
+    std::unique_ptr<LiveStore> m_store;  // made at the first batch
+    QList<LiveRead> m_inFlight;          // the reads of the batch being stored
     std::optional<CloseDeferral::Scope> m_cycleWait;  // held from a cycle's first pass to its end
     // The read index of every door polled since the start, by door id: a list rebuilt while
     // polling keeps them, and a door new to the list is positioned first.
@@ -122,7 +139,7 @@ private:
     QElapsedTimer m_runClock;
     QElapsedTimer m_sinceYield;
     QElapsedTimer m_unshownAge;  // since the oldest read not shown yet
-    qint64 m_showCost = 0;       // ms the last showing of records took (store and show)
+    qint64 m_showCost = 0;       // ms the last showing of records took
     static constexpr int kAddressAgeMs = 1000;
     static constexpr int kSilentRetryMs = 5000;
     static constexpr int kConnectionCheckMs = 1000;

@@ -126,6 +126,22 @@ QString RecordDecoder::EventText(int code)
     }
 }
 
+RecordTexts RecordTexts::Read()
+{
+    RecordTexts texts;
+    texts.passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
+    texts.notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
+    texts.invalidCard = LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ"));
+    for (int code : {140, 141, 142, 143, 145, 146, 148})
+        texts.events.insert(code, RecordDecoder::EventText(code));
+    return texts;
+}
+
+QSqlDatabase RecordDecoder::database() const
+{
+    return m_connection.isEmpty() ? SharedDb() : QSqlDatabase::database(m_connection, false);
+}
+
 DecodeResult RecordDecoder::Decode(const QStringList &records, const QString &macSn)
 {
     return decode({{m_macId, macSn, records}}, gCardProtocol == QLatin1String("1"));
@@ -165,7 +181,7 @@ bool RecordDecoder::loadReaderDoors(const QStringList &macIds)
 {
     for (const QString &macId : macIds)
         m_readerDoors[macId].insert(-1, QString());  // loaded, even without a reader
-    QSqlDatabase db = SharedDb();
+    QSqlDatabase db = database();
     const bool read = LookUpIn(db, QStringLiteral("select cMacId,cReadId,cDoorId from MJ_ReadInfo where cMacId in("), macIds, 64,
                                [this](const QSqlQuery &q) {
                                    m_readerDoors[ValueToText(q.value(0)).trimmed()].insert(q.value(1).toInt(), ValueToText(q.value(2)));
@@ -179,14 +195,14 @@ QString RecordDecoder::doorOfReader(const QString &macId, int reader, bool *fail
 {
     auto doors = m_readerDoors.find(macId);
     if (doors == m_readerDoors.end()) {
-        Recordset rs = ExecuteSql(QStringLiteral("select cReadId,cDoorId from MJ_ReadInfo where cMacId=?"), {macId}, true);
-        if (!rs.IsOpen()) {
+        QHash<int, QString> read{{-1, QString()}};  // loaded, even when the controller has no reader
+        QSqlDatabase db = database();
+        if (!ReadEach(db, QStringLiteral("select cReadId,cDoorId from MJ_ReadInfo where cMacId=?"), {macId},
+                      [&read](const QSqlQuery &q) { read.insert(q.value(0).toInt(), ValueToText(q.value(1))); }, nullptr)) {
             *failed = true;
             return QString();
         }
-        doors = m_readerDoors.insert(macId, {{-1, QString()}});  // loaded, even when the controller has no reader
-        for (; !rs.Eof(); rs.MoveNext())
-            doors->insert(rs.Value(0).toInt(), rs.Text(1));  // the last row of a reader wins
+        doors = m_readerDoors.insert(macId, read);  // the last row of a reader wins
     }
     return doors->value(reader);
 }
@@ -206,7 +222,7 @@ bool RecordDecoder::loadEmployees(const QStringList &cards)
     // The cards of a batch in lists of one length: one statement, kept prepared, serves every
     // batch; long enough for a live poll's showing in one list. The last holder of a card wins.
     m_employees.clear();
-    QSqlDatabase db = SharedDb();
+    QSqlDatabase db = database();
     return LookUpIn(db, QStringLiteral("select vCardNo,vEmp_id from Employee where vCardNo in("), cards, 256,
                     [this](const QSqlQuery &q) {
                         m_employees.insert(ValueToText(q.value(0)),
@@ -277,17 +293,12 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
         return result;
     }
 
-    const QString passed = LangText(QStringLiteral("Public"), QStringLiteral("Passed"));
-    const QString notPassed = LangText(QStringLiteral("Public"), QStringLiteral("NotPassed"));
     // The texts rows take, each read once a batch.
-    const QString invalidCard = LangText(QStringLiteral("Public"), QStringLiteral("InValidCardBJ"));
-    QHash<int, QString> eventTexts;
-    const auto eventText = [&eventTexts](int code) {
-        auto text = eventTexts.constFind(code);
-        if (text == eventTexts.constEnd())
-            text = eventTexts.insert(code, EventText(code));
-        return *text;
-    };
+    const RecordTexts texts = m_connection.isEmpty() ? RecordTexts::Read() : m_texts;
+    const QString &passed = texts.passed;
+    const QString &notPassed = texts.notPassed;
+    const QString &invalidCard = texts.invalidCard;
+    const auto eventText = [&texts](int code) { return texts.events.value(code, QStringLiteral("")); };
     bool lookupFailed = false;
     SteadyDays steadyDays;
 
@@ -380,7 +391,7 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
     // record tables go as one statement per table (each table's rows together, in their order); a
     // row already stored is passed over there.
     std::stable_sort(rows.begin(), rows.end(), [](const PlannedRow &a, const PlannedRow &b) { return a.kind < b.kind; });
-    BulkWriter writer;
+    BulkWriter writer(database());
     int gathered = 0, fresh = 0, already = 0;
     bool queryFailed = false;
     for (const PlannedRow &row : rows) {
@@ -397,14 +408,15 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
             const bool registered = row.kind == PlannedRow::Lift;
             const QString cardValue = row.values.at(0).toString();
             const QVariant time = row.values.at(registered ? 1 : 3);
-            Recordset rs = ExecuteSql(registered ? QStringLiteral("select 1 from MJ_LiftRecords where vCardNo=? and dTime=?")
-                                                 : QStringLiteral("select 1 from MJ_LiftBJRecords where vCardNo=? and dTime=?"),
-                                      {cardValue, time}, true);
-            if (!rs.IsOpen()) {
+            bool there = false;
+            if (!ReadEach(writer.Db(),
+                          registered ? QStringLiteral("select 1 from MJ_LiftRecords where vCardNo=? and dTime=?")
+                                     : QStringLiteral("select 1 from MJ_LiftBJRecords where vCardNo=? and dTime=?"),
+                          {cardValue, time}, [&there](const QSqlQuery &) { there = true; }, nullptr)) {
                 queryFailed = true;
                 break;
             }
-            if (rs.Eof()) {
+            if (!there) {
                 writer.Run(registered ? kInsertLift : kInsertLiftBJ, row.values);
                 ++fresh;
             } else {

@@ -18,6 +18,7 @@
 #include "records/DayRecordFile.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,14 @@ struct DecodeCounts {
 struct ControllerRecords {
     QString macId, macSn;
     QStringList records;  // as Decode takes them: the last element is never read
+};
+
+// The language texts the rows take, read once a batch: a decode on a thread of its own is given
+// them, read on the program's thread (the language files are read there only).
+struct RecordTexts {
+    QString passed, notPassed, invalidCard;
+    QHash<int, QString> events;  // by event code; "" for a code without a text
+    static RecordTexts Read();
 };
 
 struct DecodeResult {
@@ -61,6 +70,13 @@ public:
         m_readerDoors.clear();
     }
     QString Controller() const { return m_macId; }
+    // Reads and stores on the connection of this name (made on the thread that decodes) instead
+    // of the shared one, with the texts given instead of reading them.
+    void UseConnection(const QString &connectionName, const RecordTexts &texts)
+    {
+        m_connection = connectionName;
+        m_texts = texts;
+    }
 
     // The record texts of one reply, split at blanks: the last element (empty, after the last
     // blank) is never read. The 26-bit or the 34-bit layout as gCardProtocol says.
@@ -88,8 +104,12 @@ private:
     bool employeeOfCard(const QString &cardField, QString *empId, bool *failed);
     bool loadEmployees(const QStringList &cards);
 
+    QSqlDatabase database() const;
+
     Variant m_variant;
     QString m_macId;
+    QString m_connection;  // empty: the shared connection
+    RecordTexts m_texts;   // with m_connection only
     // Controller -> reader -> door, a controller's loaded at its first record after SetController.
     QHash<QString, QHash<int, QString>> m_readerDoors;
     QHash<QString, QString> m_employees; // card (display form) -> employee number, per call

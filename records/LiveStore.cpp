@@ -1,0 +1,96 @@
+#include "records/LiveStore.h"
+
+#include "core/Database.h"
+#include "devicelib/Yield.h"
+
+#include <QAtomicInt>
+
+#include <utility>
+
+// Lives on the store's thread: its connection is made, used and closed there.
+class LiveStoreWorker final : public QObject {
+public:
+    LiveStoreWorker()
+    {
+        static QAtomicInt made;
+        m_connection = QStringLiteral("velmora_live_store_%1").arg(made.fetchAndAddRelaxed(1));
+    }
+
+    DecodeResult Store(const QList<ControllerRecords> &batches, const RecordTexts &texts)
+    {
+        if (!m_open) {
+            QString error;
+            m_open = OpenConnectionCopy(m_connection, &error);
+            if (!m_open) {
+                CloseConnectionCopy(m_connection);
+                DecodeResult refused;
+                refused.committed = false;
+                refused.error = error;
+                return refused;
+            }
+        }
+        m_decoder.UseConnection(m_connection, texts);
+        const DecodeResult result = m_decoder.DecodeAll(batches);
+        if (!result.committed)
+            Close();  // opened again for the next batch: the connection may be what failed
+        return result;
+    }
+
+    void Close()
+    {
+        if (m_open)
+            CloseConnectionCopy(m_connection);
+        m_open = false;
+    }
+
+private:
+    QString m_connection;
+    bool m_open = false;
+    RecordDecoder m_decoder;
+};
+
+LiveStore::LiveStore() : m_worker(new LiveStoreWorker)
+{
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+}
+
+LiveStore::~LiveStore()
+{
+    // Queued behind the batch in flight; the connection closes on its own thread.
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->Close(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void LiveStore::Send(const QList<ControllerRecords> &batches)
+{
+    m_busy = true;
+    m_done = false;
+    // The language files are read on this thread only.
+    const RecordTexts texts = RecordTexts::Read();
+    QMetaObject::invokeMethod(m_worker, [this, worker = m_worker, batches, texts] {
+        const DecodeResult result = worker->Store(batches, texts);
+        // Back on the store's own thread (the store outlives its batch: its end waits for it).
+        QMetaObject::invokeMethod(this, [this, result] {
+            m_result = result;
+            m_done = true;
+            emit Finished();
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
+void LiveStore::Wait()
+{
+    while (m_busy && !m_done)
+        Yield::waitFor(this, &LiveStore::Finished, 1000);
+}
+
+DecodeResult LiveStore::Take()
+{
+    Wait();
+    m_busy = false;
+    m_done = false;
+    return std::exchange(m_result, DecodeResult());
+}

@@ -1,0 +1,42 @@
+// The storing of a live poll's records on a connection and a thread of their own, so that the
+// doors are read on while a batch is stored: one batch at a time.
+//
+//     LiveStore store;
+//     store.Send(batches);                 // not Busy() before
+//     ... poll on; Done() once the batch is stored or refused ...
+//     const DecodeResult r = store.Take(); // Busy() no more
+//
+// A batch that fails leaves its connection closed: the next opens it again.
+#pragma once
+
+#include "records/RecordDecoder.h"
+
+#include <QList>
+#include <QObject>
+#include <QThread>
+
+class LiveStoreWorker;
+
+class LiveStore final : public QObject {
+    Q_OBJECT
+public:
+    LiveStore();
+    ~LiveStore() override;  // after the batch in flight, which it waits for
+
+    bool Busy() const { return m_busy; }
+    bool Done() const { return m_busy && m_done; }
+    void Send(const QList<ControllerRecords> &batches);
+    // Runs the event loop until the batch in flight is done.
+    void Wait();
+    DecodeResult Take();
+
+signals:
+    void Finished();
+
+private:
+    QThread m_thread;
+    LiveStoreWorker *m_worker;
+    bool m_busy = false;
+    bool m_done = false;
+    DecodeResult m_result;
+};
