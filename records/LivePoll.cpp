@@ -67,6 +67,12 @@ void LivePoll::RunPass(QTimer *timer, bool storing)
         QTimer::singleShot(0, m_window, [this, timer, storing] { RunPass(timer, storing); });
         return;
     }
+    // While a batch is stored the doors are read on at the timer's pace, and the cycle ends only
+    // once everything read is stored and shown (a stop or close waits for that).
+    if (timer->isActive() && InFlight()) {
+        QTimer::singleShot(timer->interval(), m_window, [this, timer, storing] { RunPass(timer, storing); });
+        return;
+    }
     if (!ShowAll() || !alive)
         return;
     m_client.Showed();

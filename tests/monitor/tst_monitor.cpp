@@ -25,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QTreeWidget>
 #include <optional>
@@ -70,6 +72,8 @@ private slots:
     void twoDoorsOneControllerStoredAndShownOnce();
     void failedStoreShowsNothingAndReadsAgain_data() { TestApp::AddEngineRows(); }
     void failedStoreShowsNothingAndReadsAgain();
+    void refusedBatchDropsTheReadsPastIt_data() { TestApp::AddEngineRows(); }
+    void refusedBatchDropsTheReadsPastIt();
     void emptiedControllerReadFromTheFirst_data();
     void emptiedControllerReadFromTheFirst();
     void lostConnectionOpenedAgainBeforeAPass_data() { TestApp::AddEngineRows(); }
@@ -372,6 +376,76 @@ void TestMonitor::failedStoreShowsNothingAndReadsAgain()
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 6);
     // Read again at every pass while refused, each record has its one line in the day's file.
     QCOMPARE(DayFileLines() - linesBefore, 6);
+}
+
+void TestMonitor::refusedBatchDropsTheReadsPastIt()
+{
+    // A connection of the test's own holds the record table while the monitor stores the first
+    // swipe, so that the door reads two more past it; then the batch is refused. The door reads
+    // again from the first swipe, and once the table takes rows again all three are stored and
+    // shown once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    for (const char *row : {"('E1','Ann','Sales','10000001')", "('E2','Bo','Sales','10000002')", "('E3','Cy','Sales','10000003')"})
+        ExecuteSql(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values") + QLatin1String(row));
+    const QString holderName = QStringLiteral("refusedBatchHolder");
+    QSqlDatabase::cloneDatabase(SharedDb(), holderName).open();
+    const auto holder = [&](const QStringList &statements) {
+        QSqlQuery q(QSqlDatabase::database(holderName, false));
+        for (const QString &sql : statements)
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QStringLiteral(": ") + sql));
+    };
+    const QStringList hold = server ? QStringList{"BEGIN", "LOCK TABLE MJ_MacRecord IN EXCLUSIVE MODE"} : QStringList{"BEGIN IMMEDIATE"};
+    const QString refuse = server ? QStringLiteral("ALTER TABLE MJ_MacRecord ADD CONSTRAINT refused CHECK (false) NOT VALID")
+                                  : QStringLiteral("CREATE TRIGGER refused BEFORE INSERT ON MJ_MacRecord BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QString allow = server ? QStringLiteral("ALTER TABLE MJ_MacRecord DROP CONSTRAINT refused") : QStringLiteral("DROP TRIGGER refused");
+    const auto readsOf = [&](int slot) {
+        const QStringList reads = DataOf(*m_sim, "20");
+        const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
+        return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
+    };
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const int linesBefore = DayFileLines();
+    int stage = 0, firstReads = 0, shownWhileRefused = -1;
+    const bool done = PollUntil(
+        true,
+        [&] {
+            if (stage == 0 && readsOf(2) >= 2) {
+                // The first swipe waits to be stored: two more come, and the door reads past them.
+                ctl->swipe(100 * 65536 + 2, 1);
+                ctl->swipe(100 * 65536 + 3, 1);
+                stage = 1;
+            } else if (stage == 1 && readsOf(4) >= 2) {
+                firstReads = readsOf(1);
+                holder({refuse, QStringLiteral("COMMIT")});
+                stage = 2;
+            } else if (stage == 2 && readsOf(1) > firstReads && readsOf(4) >= 3) {
+                // Refused: read again from the first swipe, on past the third; nothing shown.
+                shownWhileRefused = Grid(0)->Rows() - 1;
+                holder({allow});
+                stage = 3;
+            }
+            return stage == 3 && Grid(0)->Rows() >= 4 && CountRows("select count(*) from MJ_MacRecord") == 3;
+        },
+        [&] {
+            holder(hold);
+            ctl->swipe(100 * 65536 + 1, 1);
+        },
+        15000);
+    if (stage < 2)
+        QSqlQuery(QSqlDatabase::database(holderName, false)).exec(QStringLiteral("ROLLBACK"));  // the monitor's store waits no more
+    QSqlDatabase::removeDatabase(holderName);
+    QVERIFY2(done, qPrintable(QStringLiteral("stage %1").arg(stage)));
+    QCOMPARE(shownWhileRefused, 0);
+    QCOMPARE(Grid(0)->Rows(), 4);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(Grid(0)->TextMatrix(row, 6), Lang("frmMacReal", "EmployeeInCompany") + QStringLiteral("(%1)").arg(QStringList{"Ann", "Bo", "Cy"}.at(row - 1)));
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 3);
+    QCOMPARE(DayFileLines() - linesBefore, 3);
 }
 
 void TestMonitor::emptiedControllerReadFromTheFirst_data()
