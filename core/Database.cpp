@@ -354,6 +354,10 @@ void DropKeptStatement(const QSqlQuery *query) { Statements().Drop(query); }
 bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
               const std::function<void(const QSqlQuery &)> &row)
 {
+    // A few values go in a shorter list (a quarter, a sixteenth, ...): the null marks of a long
+    // one cost a small batch more than its rows.
+    while (perList > 4 && values.size() <= perList / 4)
+        perList /= 4;
     QStringList marks;
     for (int i = 0; i < perList; ++i)
         marks << QStringLiteral("?");

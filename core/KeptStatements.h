@@ -22,8 +22,9 @@ void DropKeptStatement(const QSqlQuery *query);
 // Finishes a statement and reads the end of its results: the server's driver leaves the
 // connection busy with them until the next statement, which keeps a COPY off.
 void FinishStatement(QSqlQuery &q);
-// Runs `select`, a text ending in "in(", over `values` in lists of `perList` marks, the rest of the
-// last list null, so that one kept statement serves any number of values; `row` reads each row.
+// Runs `select`, a text ending in "in(", over `values` in lists of `perList` marks (a quarter, a
+// sixteenth... of it for fewer values), the rest of the last list null, so that a few kept
+// statements serve any number of values; `row` reads each row.
 // False when a statement fails (the rows read before it were read).
 bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values, int perList,
               const std::function<void(const QSqlQuery &)> &row);
