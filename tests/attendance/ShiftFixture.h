@@ -8,7 +8,10 @@
 #include "core/Globals.h"
 #include "core/LangText.h"
 
+#include "shell/CoolGrid.h"
+
 #include <QAbstractButton>
+#include <QAction>
 #include <QtTest>
 
 // Finds a control by name, failing the test when it is missing.
@@ -31,4 +34,21 @@ inline bool Press(QWidget *window, const char *name)
     }
     b->click();
     return true;
+}
+
+// Triggers a menu or toolbar action by name; a missing action fails.
+inline void Trigger(QWidget *w, const char *key)
+{
+    auto *action = w->findChild<QAction *>(QLatin1String(key));
+    QVERIFY2(action, key);
+    action->trigger();
+}
+
+// The texts of a grid's column below its fixed rows.
+inline QStringList GridColumn(CoolGrid *grid, int col)
+{
+    QStringList texts;
+    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
+        texts << grid->TextMatrix(r, col);
+    return texts;
 }

@@ -42,24 +42,9 @@ private slots:
 };
 
 namespace {
-const QDate kDay(2024, 3, 5);
+const QDate kReportDay(2024, 3, 5);
 
-void Trigger(QWidget *w, const char *key)
-{
-    auto *action = w->findChild<QAction *>(QLatin1String(key));
-    QVERIFY2(action, key);
-    action->trigger();
-}
-
-QStringList GridColumn(CoolGrid *grid, int col)
-{
-    QStringList texts;
-    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-        texts << grid->TextMatrix(r, col);
-    return texts;
-}
-
-void People()
+void AddReportPeople()
 {
     for (const char *d : {"Works", "Sales"})
         Exec(QStringLiteral("insert into Depart(vDepart) values(?)"), {QString::fromLatin1(d)});
@@ -99,7 +84,7 @@ void Tick(QListWidget *list, int row, bool on)
 void TestAttendanceReports::init()
 {
     RegisterAttendanceWindows();
-    SetWorkstationClock(QDateTime(kDay, QTime(9, 0)));
+    SetWorkstationClock(QDateTime(kReportDay, QTime(9, 0)));
 }
 
 void TestAttendanceReports::cleanup()
@@ -112,15 +97,15 @@ void TestAttendanceReports::swipeReport()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("23=111111"));
-    People();
+    AddReportPeople();
     Doors();
     // Stored neither in the list's order nor by time: E3 is of the department sorted first.
-    Swipe("E3", "M0002-1", 2, QDateTime(kDay, QTime(23, 59, 30))); // in the last whole minute
-    Swipe("E3", "M0002-1", 2, QDateTime(kDay.addDays(1), QTime(0, 0)));
-    Swipe("E2", "M0002-1", 1, QDateTime(kDay, QTime(8, 5)));
-    Swipe("E1", "M0001-1", 2, QDateTime(kDay, QTime(17, 0)));
-    Swipe("E1", "M0001-1", 1, QDateTime(kDay, QTime(8, 0)));
-    Swipe("NOBODY", "M0001-1", 1, QDateTime(kDay, QTime(9, 0))); // a card of no employee
+    Swipe("E3", "M0002-1", 2, QDateTime(kReportDay, QTime(23, 59, 30))); // in the last whole minute
+    Swipe("E3", "M0002-1", 2, QDateTime(kReportDay.addDays(1), QTime(0, 0)));
+    Swipe("E2", "M0002-1", 1, QDateTime(kReportDay, QTime(8, 5)));
+    Swipe("E1", "M0001-1", 2, QDateTime(kReportDay, QTime(17, 0)));
+    Swipe("E1", "M0001-1", 1, QDateTime(kReportDay, QTime(8, 0)));
+    Swipe("NOBODY", "M0001-1", 1, QDateTime(kReportDay, QTime(9, 0))); // a card of no employee
     frmViewReport w;
     QCOMPARE(w.Grid()->Rows(), 1);
     QVERIFY(!w.IsQueried);
@@ -129,7 +114,7 @@ void TestAttendanceReports::swipeReport()
     QVERIFY(app.ui().modalNames.empty());
     QCOMPARE(w.listAllReader->count(), 5);
     QCOMPARE(w.listAllReader->item(1)->text(), QStringLiteral("M0001-1(Door M0001-1)--In-1"));
-    w.Frame1->txtEndDate->setDate(kDay);
+    w.Frame1->txtEndDate->setDate(kReportDay);
     Trigger(&w, "cmdFind");
     QVERIFY(w.IsQueried);
     // By employee, then time.
@@ -188,11 +173,11 @@ void TestAttendanceReports::swipeReportRestricted()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("23=100000"));
-    People();
+    AddReportPeople();
     Doors();
-    Swipe("E1", "M0001-1", 1, QDateTime(kDay, QTime(8, 0)));
-    Swipe("E2", "M0002-1", 1, QDateTime(kDay, QTime(8, 5)));
-    Swipe("E3", "M0002-1", 2, QDateTime(kDay, QTime(9, 0)));
+    Swipe("E1", "M0001-1", 1, QDateTime(kReportDay, QTime(8, 0)));
+    Swipe("E2", "M0002-1", 1, QDateTime(kReportDay, QTime(8, 5)));
+    Swipe("E3", "M0002-1", 2, QDateTime(kReportDay, QTime(9, 0)));
     gUserDeparts = QStringLiteral("Works");
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     gUserDoors = QStringLiteral("M0002-1");
@@ -213,7 +198,7 @@ void TestAttendanceReports::swipeReportRestricted()
 }
 
 namespace {
-void AddTypes(const QStringList &names)
+void AddNamedTypes(const QStringList &names)
 {
     for (const QString &name : names)
         Exec(QStringLiteral("insert into RegleaveType(cRegleaveType) values(?)"), {name});
@@ -233,8 +218,8 @@ void TestAttendanceReports::monthlyReport()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("36=111111/34=100000"));
-    People();
-    AddTypes({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    AddReportPeople();
+    AddNamedTypes({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     MonthRow("E1", "2024-3", 2, "1.50", "4.00");
     MonthRow("E2", "2024-3", 1, "0.00");
     MonthRow("E3", "2024-3", 0, "2.00");
@@ -287,7 +272,7 @@ void TestAttendanceReports::monthlyReport()
     QCOMPARE(w.Grid()->Rows(), 1);
     QCOMPARE(StatusPanelText(2), Lang("frmWorkReport", "Tip2") + "[0]");
     // Printed once queried, and the template renders with the names.
-    w.dtpYearMonth->setDate(kDay);
+    w.dtpYearMonth->setDate(kReportDay);
     Trigger(&w, "cmdFind");
     Trigger(&w, "cmdPrint");
     QCOMPARE(app.ui().modalNames.size(), size_t(1));
@@ -301,7 +286,7 @@ void TestAttendanceReports::monthlyReport()
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     frmWorkReport restricted;
     QCOMPARE(restricted.cmbDepart->count(), 2);
-    restricted.dtpYearMonth->setDate(kDay);
+    restricted.dtpYearMonth->setDate(kReportDay);
     restricted.txtEmpId->setText(QStringLiteral("E3"));
     Trigger(&restricted, "cmdFind");
     QCOMPARE(restricted.Grid()->Rows(), 1);
@@ -332,11 +317,11 @@ void TestAttendanceReports::leaveSlots()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("u"), QStringLiteral("35=111111/36=111111"));
-    People();
+    AddReportPeople();
     QStringList names;
     for (int i = 1; i <= types; ++i)
         names << QStringLiteral("T%1").arg(i);
-    AddTypes(names);
+    AddNamedTypes(names);
     MonthRow("E1", "2024-3", 1, "0.00");
     Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
@@ -350,7 +335,7 @@ void TestAttendanceReports::leaveSlots()
         QCOMPARE(variables[n - 1].second, n <= used ? QStringLiteral("T%1").arg(n) : QString());
     }
     frmWorkReport month;
-    month.dtpYearMonth->setDate(kDay);
+    month.dtpYearMonth->setDate(kReportDay);
     Trigger(&month, "cmdFind");
     QCOMPARE(month.Grid()->Cols(), 11 + used);
     QCOMPARE(month.Grid()->Rows(), 2);
@@ -369,11 +354,11 @@ void TestAttendanceReports::dailyReportLayouts()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("35=111111"));
-    People();
-    AddTypes({QStringLiteral("A"), QStringLiteral("B")});
+    AddReportPeople();
+    AddNamedTypes({QStringLiteral("A"), QStringLiteral("B")});
     Exec(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,ShiftID,cRin1,cRout1,cRin2,cRout2,fLate,fRegType2) "
                         "values('E1',?,'001-Day','08:00','12:00','13:00','17:00','5','2.5')"),
-         {kDay});
+         {kReportDay});
     Exec(QStringLiteral("delete from shifts"));
     WriteSetting(QStringLiteral("MoreShift"), QStringLiteral("Display"), QStringLiteral("0"));
     struct Case {
@@ -428,18 +413,18 @@ void TestAttendanceReports::dailyReportConditions()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("35=100000"));
-    People();
+    AddReportPeople();
     Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
     auto day = [](const char *emp, const QDate &d, const char *late, const char *absent) {
         Exec(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,fLate,fAbsent) values(?,?,?,?)"),
              {QString::fromLatin1(emp), d, QString::fromLatin1(late), QString::fromLatin1(absent)});
     };
-    day("E1", kDay, "5", "0.50");
-    day("E1", kDay.addDays(-1), "0", "1.00");
-    day("E2", kDay, "3", "0");
-    day("E3", kDay, "0", "0");
-    day("E3", kDay.addDays(1), "9", "1");
+    day("E1", kReportDay, "5", "0.50");
+    day("E1", kReportDay.addDays(-1), "0", "1.00");
+    day("E2", kReportDay, "3", "0");
+    day("E3", kReportDay, "0", "0");
+    day("E3", kReportDay.addDays(1), "9", "1");
     frmWorkReportInfo w;
     auto shown = [&] {
         QStringList rows;
@@ -461,8 +446,8 @@ void TestAttendanceReports::dailyReportConditions()
     Trigger(&w, "cmdFind");
     QCOMPARE(shown(), QStringLiteral("E2/05"));
     w.txtEmpId->clear();
-    w.txtBeginDate->setDate(kDay.addDays(1));
-    w.txtEndDate->setDate(kDay);
+    w.txtBeginDate->setDate(kReportDay.addDays(1));
+    w.txtEndDate->setDate(kReportDay);
     Trigger(&w, "cmdFind");
     QCOMPARE(shown(), QString());
     QCOMPARE(StatusPanelText(2), Lang("frmWorkReportInfo", "Tip2") + "[0]");

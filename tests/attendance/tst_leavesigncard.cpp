@@ -50,16 +50,9 @@ private slots:
 };
 
 namespace {
-const QDate kDay(2024, 3, 5);
+const QDate kEntryDay(2024, 3, 5);
 
-void Trigger(QWidget *w, const char *key)
-{
-    auto *action = w->findChild<QAction *>(QLatin1String(key));
-    QVERIFY2(action, key);
-    action->trigger();
-}
-
-void People()
+void AddEntryPeople()
 {
     for (const char *d : {"Works", "Sales"})
         Exec(QStringLiteral("insert into Depart(vDepart) values(?)"), {QString::fromLatin1(d)});
@@ -109,14 +102,6 @@ QStringList LeaveRows()
                 + Dialect::DateTimeText(QStringLiteral("end_time")) + QStringLiteral(",type_id,leave_cause from Regleave order by cId"));
 }
 
-QStringList GridColumn(CoolGrid *grid, int col)
-{
-    QStringList texts;
-    for (int r = grid->FixedRows(); r < grid->Rows(); ++r)
-        texts << grid->TextMatrix(r, col);
-    return texts;
-}
-
 // A modal handler that fills the entry window and saves it with `button`.
 std::function<int(QDialog *)> SaveLeave(const QString &emp, const QString &begin, const QString &end, const char *button = "cmdOK",
                                         QString *shownNumber = nullptr)
@@ -127,7 +112,7 @@ std::function<int(QDialog *)> SaveLeave(const QString &emp, const QString &begin
             return int(QDialog::Rejected);
         if (shownNumber)
             *shownNumber = w->txtId->text();
-        FillLeave(w, emp, kDay, begin, kDay, end);
+        FillLeave(w, emp, kEntryDay, begin, kEntryDay, end);
         Press(w, button);
         return w->result();
     };
@@ -137,7 +122,7 @@ std::function<int(QDialog *)> SaveLeave(const QString &emp, const QString &begin
 void TestLeaveSignCard::init()
 {
     RegisterAttendanceWindows();
-    SetWorkstationClock(QDateTime(kDay, QTime(9, 0)));
+    SetWorkstationClock(QDateTime(kEntryDay, QTime(9, 0)));
 }
 
 void TestLeaveSignCard::cleanup()
@@ -151,50 +136,50 @@ void TestLeaveSignCard::leaveNumbers()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("32=111111"));
-    People();
+    AddEntryPeople();
     frmRegleave list;
     // The day's first number is 0001; "save and next" opens the next with 0002.
     QString first, second;
     app.ui().modalHandlers = {SaveLeave(QStringLiteral("E1"), QStringLiteral("08:00"), QStringLiteral("09:00"), "cmdAddGoOn", &first),
                               SaveLeave(QStringLiteral("E2"), QStringLiteral("08:00"), QStringLiteral("09:00"), "cmdOK", &second)};
     Trigger(&list, "cmdNew");
-    QCOMPARE(first, Number("QJ-", kDay, 1));
-    QCOMPARE(second, Number("QJ-", kDay, 2));
+    QCOMPARE(first, Number("QJ-", kEntryDay, 1));
+    QCOMPARE(second, Number("QJ-", kEntryDay, 2));
     QCOMPARE(app.ui().modalNames.size(), size_t(2));
     // After 41 the next is 42, whatever other days hold.
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,'E3',?,?,3)"),
-         {Number("QJ-", kDay, 41), QDateTime(kDay, QTime(1, 0)), QDateTime(kDay, QTime(2, 0))});
+         {Number("QJ-", kEntryDay, 41), QDateTime(kEntryDay, QTime(1, 0)), QDateTime(kEntryDay, QTime(2, 0))});
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,'E3',?,?,3)"),
-         {Number("QJ-", kDay.addDays(1), 77), QDateTime(kDay, QTime(3, 0)), QDateTime(kDay, QTime(4, 0))});
+         {Number("QJ-", kEntryDay.addDays(1), 77), QDateTime(kEntryDay, QTime(3, 0)), QDateTime(kEntryDay, QTime(4, 0))});
     QString third;
     app.ui().modalHandlers = {SaveLeave(QStringLiteral("E3"), QStringLiteral("08:00"), QStringLiteral("09:00"), "cmdOK", &third)};
     Trigger(&list, "cmdNew");
-    QCOMPARE(third, Number("QJ-", kDay, 42));
+    QCOMPARE(third, Number("QJ-", kEntryDay, 42));
 
     // Opened on one day and saved on the next: the window's number keeps its day, the further
     // employees take numbers of the saving day.
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo w;
-    w.txtId->setText(Number("QJ-", kDay, 43));
-    FillLeave(&w, QStringLiteral("E1"), kDay, QStringLiteral("10:00"), kDay, QStringLiteral("11:00"));
+    w.txtId->setText(Number("QJ-", kEntryDay, 43));
+    FillLeave(&w, QStringLiteral("E1"), kEntryDay, QStringLiteral("10:00"), kEntryDay, QStringLiteral("11:00"));
     AddFurther(w.Grid, {QStringLiteral("E2")});
     w.Grid->TickAll(true);
-    SetWorkstationClock(QDateTime(kDay.addDays(1), QTime(0, 5)));
+    SetWorkstationClock(QDateTime(kEntryDay.addDays(1), QTime(0, 5)));
     QVERIFY(Press(&w, "cmdOK"));
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    QCOMPARE(Rows(QStringLiteral("select cId from Regleave where begin_time=? order by emp_id"), {QDateTime(kDay, QTime(10, 0))}),
-             (QStringList{Number("QJ-", kDay, 43), Number("QJ-", kDay.addDays(1), 78)}));
+    QCOMPARE(Rows(QStringLiteral("select cId from Regleave where begin_time=? order by emp_id"), {QDateTime(kEntryDay, QTime(10, 0))}),
+             (QStringList{Number("QJ-", kEntryDay, 43), Number("QJ-", kEntryDay.addDays(1), 78)}));
 }
 
 void TestLeaveSignCard::leaveChecks()
 {
     TESTAPP_FOR_ENGINE(app);
-    People();
+    AddEntryPeople();
     gUserDeparts = QStringLiteral("Works");
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo w;
-    w.txtId->setText(Number("QJ-", kDay, 1));
+    w.txtId->setText(Number("QJ-", kEntryDay, 1));
     w.txtCause->setPlainText(QStringLiteral(" flu "));
     auto save = [&] {
         app.ui().clear();
@@ -224,13 +209,13 @@ void TestLeaveSignCard::leaveChecks()
     w.SetTypeText(QStringLiteral("12  --  Annual"));
     QCOMPARE(save(), QString());
     QCOMPARE(w.result(), int(QDialog::Accepted));
-    QCOMPARE(LeaveRows(), QStringList{Number("QJ-", kDay, 1) + "|E1|2024-03-05 00:01:00|2024-03-05 00:02:00|12|flu"});
+    QCOMPARE(LeaveRows(), QStringList{Number("QJ-", kEntryDay, 1) + "|E1|2024-03-05 00:01:00|2024-03-05 00:02:00|12|flu"});
     QVERIFY(gRegleaveMode.isEmpty());
     // The same begin minute again is refused; a minute later is taken although it overlaps.
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo again;
-    again.txtId->setText(Number("QJ-", kDay, 2));
-    FillLeave(&again, QStringLiteral("E1"), kDay, QStringLiteral("00:01"), kDay, QStringLiteral("05:00"));
+    again.txtId->setText(Number("QJ-", kEntryDay, 2));
+    FillLeave(&again, QStringLiteral("E1"), kEntryDay, QStringLiteral("00:01"), kEntryDay, QStringLiteral("05:00"));
     app.ui().clear();
     Press(&again, "cmdOK");
     QCOMPARE(app.ui().lastText(), Lang("frmRegleaveInfo", "TipErr2"));
@@ -244,29 +229,29 @@ void TestLeaveSignCard::leaveChecks()
 void TestLeaveSignCard::leaveFurtherEmployees()
 {
     TESTAPP_FOR_ENGINE(app);
-    People();
+    AddEntryPeople();
     // Another workstation stored the window's number meanwhile: it stays, the entry takes the next.
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,'E6',?,?,3)"),
-         {Number("QJ-", kDay, 1), QDateTime(kDay, QTime(1, 0)), QDateTime(kDay, QTime(2, 0))});
+         {Number("QJ-", kEntryDay, 1), QDateTime(kEntryDay, QTime(1, 0)), QDateTime(kEntryDay, QTime(2, 0))});
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo w;
-    w.txtId->setText(Number("QJ-", kDay, 1));
-    FillLeave(&w, QStringLiteral("E1"), kDay, QStringLiteral("08:00"), kDay.addDays(1), QStringLiteral("17:00"));
+    w.txtId->setText(Number("QJ-", kEntryDay, 1));
+    FillLeave(&w, QStringLiteral("E1"), kEntryDay, QStringLiteral("08:00"), kEntryDay.addDays(1), QStringLiteral("17:00"));
     AddFurther(w.Grid, {QStringLiteral("E3"), QStringLiteral("E2"), QStringLiteral("120")});
     w.Grid->SetTicked(1, true);
     w.Grid->SetTicked(3, true); // 2 of 3 ticked
     QVERIFY(Press(&w, "cmdOK"));
     QCOMPARE(Rows(QStringLiteral("select cId,emp_id from Regleave where type_id=3 and emp_id<>'E6' order by cId")),
-             (QStringList{Number("QJ-", kDay, 2) + "|E1", Number("QJ-", kDay, 3) + "|E3", Number("QJ-", kDay, 4) + "|120"}));
-    QCOMPARE(Rows(QStringLiteral("select emp_id from Regleave where cId=?"), {Number("QJ-", kDay, 1)}), QStringList{"E6"});
+             (QStringList{Number("QJ-", kEntryDay, 2) + "|E1", Number("QJ-", kEntryDay, 3) + "|E3", Number("QJ-", kEntryDay, 4) + "|120"}));
+    QCOMPARE(Rows(QStringLiteral("select emp_id from Regleave where cId=?"), {Number("QJ-", kEntryDay, 1)}), QStringList{"E6"});
 
     // A save needing more numbers than the day has left writes nothing.
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,'E6',?,?,3)"),
-         {Number("QJ-", kDay, 9998), QDateTime(kDay, QTime(3, 0)), QDateTime(kDay, QTime(4, 0))});
+         {Number("QJ-", kEntryDay, 9998), QDateTime(kEntryDay, QTime(3, 0)), QDateTime(kEntryDay, QTime(4, 0))});
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo full;
-    full.txtId->setText(Number("QJ-", kDay, 9999));
-    FillLeave(&full, QStringLiteral("E2"), kDay, QStringLiteral("08:00"), kDay, QStringLiteral("09:00"));
+    full.txtId->setText(Number("QJ-", kEntryDay, 9999));
+    FillLeave(&full, QStringLiteral("E2"), kEntryDay, QStringLiteral("08:00"), kEntryDay, QStringLiteral("09:00"));
     AddFurther(full.Grid, {QStringLiteral("E3")});
     full.Grid->TickAll(true);
     const int before = LeaveRows().size();
@@ -285,7 +270,7 @@ void TestLeaveSignCard::leaveFurtherEmployees()
 void TestLeaveSignCard::leaveSaveIsOneTransaction()
 {
     TESTAPP_FOR_ENGINE(app);
-    People();
+    AddEntryPeople();
     // A row the database refuses in the middle of a save.
     if (app.engine() == TestApp::Engine::SQLite) {
         Exec(QStringLiteral("create trigger refuse_bad before insert on Regleave when new.emp_id='E2'"
@@ -297,8 +282,8 @@ void TestLeaveSignCard::leaveSaveIsOneTransaction()
     }
     gRegleaveMode = QStringLiteral("new");
     frmRegleaveInfo w;
-    w.txtId->setText(Number("QJ-", kDay, 1));
-    FillLeave(&w, QStringLiteral("E1"), kDay, QStringLiteral("08:00"), kDay, QStringLiteral("09:00"));
+    w.txtId->setText(Number("QJ-", kEntryDay, 1));
+    FillLeave(&w, QStringLiteral("E1"), kEntryDay, QStringLiteral("08:00"), kEntryDay, QStringLiteral("09:00"));
     AddFurther(w.Grid, {QStringLiteral("E3"), QStringLiteral("E2")});
     w.Grid->TickAll(true);
     app.ui().clear();
@@ -314,11 +299,11 @@ void TestLeaveSignCard::leaveChange()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("32=111111"));
-    People();
+    AddEntryPeople();
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values(?,'E1',?,?,3,'old')"),
-         {Number("QJ-", kDay, 7), QDateTime(kDay, QTime(8, 0)), QDateTime(kDay, QTime(12, 0))});
+         {Number("QJ-", kEntryDay, 7), QDateTime(kEntryDay, QTime(8, 0)), QDateTime(kEntryDay, QTime(12, 0))});
     frmRegleave list;
-    list.RegLeaveNO->setText(Number("QJ-", kDay, 7));
+    list.RegLeaveNO->setText(Number("QJ-", kEntryDay, 7));
     Trigger(&list, "cmdFind");
     QCOMPARE(list.Grid()->Rows(), 2);
     list.Grid()->SetRow(1);
@@ -335,15 +320,15 @@ void TestLeaveSignCard::leaveChange()
         return w->result();
     }};
     Trigger(&list, "cmdUpdate");
-    QCOMPARE(LeaveRows(), QStringList{Number("QJ-", kDay, 7) + "|E1|2024-03-05 08:00:00|2024-03-05 13:30:00|12|old"});
+    QCOMPARE(LeaveRows(), QStringList{Number("QJ-", kEntryDay, 7) + "|E1|2024-03-05 08:00:00|2024-03-05 13:30:00|12|old"});
     QCOMPARE(list.Grid()->TextMatrix(1, 7), QStringLiteral("Annual"));
 
     // Deleted meanwhile: the change says so and the window stays.
     gRegleaveMode = QStringLiteral("edit");
     frmRegleaveInfo w;
-    w.txtId->setText(Number("QJ-", kDay, 7));
+    w.txtId->setText(Number("QJ-", kEntryDay, 7));
     w.txtEmpId->setText(QStringLiteral("E1"));
-    FillLeave(&w, QStringLiteral("E1"), kDay, QStringLiteral("08:00"), kDay, QStringLiteral("09:00"));
+    FillLeave(&w, QStringLiteral("E1"), kEntryDay, QStringLiteral("08:00"), kEntryDay, QStringLiteral("09:00"));
     Exec(QStringLiteral("delete from Regleave"));
     app.ui().clear();
     Press(&w, "cmdOK");
@@ -357,19 +342,19 @@ void TestLeaveSignCard::leaveSearch()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("32=111111"));
-    People();
+    AddEntryPeople();
     int n = 0;
     auto add = [&](const char *emp, const QDateTime &begin) {
         Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,?,?,?,3)"),
-             {Number("QJ-", kDay, ++n), QString::fromLatin1(emp), begin, begin.addDays(2)});
+             {Number("QJ-", kEntryDay, ++n), QString::fromLatin1(emp), begin, begin.addDays(2)});
     };
-    add("E1", QDateTime(kDay, QTime(8, 0)));                // 1
-    add("120", QDateTime(kDay.addDays(3), QTime(8, 0)));    // 2: number begins with 12
-    add("E5", QDateTime(kDay, QTime(0, 0)));                // 3: name begins with 12 (Sales)
-    add("E6", QDateTime(kDay.addDays(1), QTime(8, 0)));     // 4: card begins with 12
-    add("120", QDateTime(kDay.addDays(-1), QTime(8, 0)));   // 5: began the day before, still running
-    add("1%x", QDateTime(kDay, QTime(9, 0)));               // 6
-    add("E3", QDateTime(kDay, QTime(10, 0)));               // 7: Sales
+    add("E1", QDateTime(kEntryDay, QTime(8, 0)));                // 1
+    add("120", QDateTime(kEntryDay.addDays(3), QTime(8, 0)));    // 2: number begins with 12
+    add("E5", QDateTime(kEntryDay, QTime(0, 0)));                // 3: name begins with 12 (Sales)
+    add("E6", QDateTime(kEntryDay.addDays(1), QTime(8, 0)));     // 4: card begins with 12
+    add("120", QDateTime(kEntryDay.addDays(-1), QTime(8, 0)));   // 5: began the day before, still running
+    add("1%x", QDateTime(kEntryDay, QTime(9, 0)));               // 6
+    add("E3", QDateTime(kEntryDay, QTime(10, 0)));               // 7: Sales
     frmRegleave list;
     QCOMPARE(list.Grid()->Rows(), 1); // empty until the first search
     auto found = [&] {
@@ -381,7 +366,7 @@ void TestLeaveSignCard::leaveSearch()
             counters << QString::number(id.right(4).toInt());
         return counters.join(QLatin1Char(','));
     };
-    list.RBeginDate->setDate(kDay);
+    list.RBeginDate->setDate(kEntryDay);
     QCOMPARE(found(), QStringLiteral("1,2,3,4,6,7"));
     QCOMPARE(StatusPanelText(2), Lang("frmRegleave", "Tip1") + "[6]");
     list.txtEmpId->setText(QStringLiteral("12"));
@@ -398,7 +383,7 @@ void TestLeaveSignCard::leaveSearch()
     list.txtEmpId->clear();
     QCOMPARE(found(), QStringLiteral("1,2,4,6"));
     // A number alone decides, before the date too.
-    list.RegLeaveNO->setText(Number("QJ-", kDay, 5));
+    list.RegLeaveNO->setText(Number("QJ-", kEntryDay, 5));
     QCOMPARE(found(), QStringLiteral("5"));
     list.RegLeaveNO->setText(QStringLiteral("QJ-' or '1'='1"));
     QCOMPARE(found(), QString());
@@ -408,13 +393,13 @@ void TestLeaveSignCard::leaveSearch()
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     frmRegleave restricted;
     QCOMPARE(restricted.cmbDepart->count(), 2);
-    restricted.RBeginDate->setDate(kDay.addDays(-5));
+    restricted.RBeginDate->setDate(kEntryDay.addDays(-5));
     Trigger(&restricted, "cmdFind");
     QCOMPARE(restricted.Grid()->Rows() - 1, 2);
     restricted.txtEmpId->setText(QStringLiteral("12"));
     Trigger(&restricted, "cmdFind");
     QCOMPARE(GridColumn(restricted.Grid(), 3), QStringList{"E5"});
-    restricted.RegLeaveNO->setText(Number("QJ-", kDay, 1));
+    restricted.RegLeaveNO->setText(Number("QJ-", kEntryDay, 1));
     Trigger(&restricted, "cmdFind");
     QCOMPARE(restricted.Grid()->Rows(), 1);
 }
@@ -423,17 +408,17 @@ void TestLeaveSignCard::leaveDelete()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("32=110111"));
-    People();
+    AddEntryPeople();
     for (int i = 1; i <= 3; ++i)
         Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id) values(?,'E1',?,?,3)"),
-             {Number("QJ-", kDay, i), QDateTime(kDay, QTime(i, 0)), QDateTime(kDay, QTime(i, 30))});
+             {Number("QJ-", kEntryDay, i), QDateTime(kEntryDay, QTime(i, 0)), QDateTime(kEntryDay, QTime(i, 30))});
     frmRegleave list;
     // An empty list: nothing is asked.
     Trigger(&list, "cmdDelete");
     Trigger(&list, "cmdUpdate"); // no right to change: refused, nothing else
     QCOMPARE(app.ui().shown.size(), size_t(1));
     app.ui().clear();
-    list.RBeginDate->setDate(kDay);
+    list.RBeginDate->setDate(kEntryDay);
     Trigger(&list, "cmdFind");
     // Nothing ticked: the question, the reload, then the message.
     Trigger(&list, "cmdDelete");
@@ -449,7 +434,7 @@ void TestLeaveSignCard::leaveDelete()
     app.ui().clear();
     Trigger(&list, "cmdDelete");
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(GridColumn(list.Grid(), 2), (QStringList{Number("QJ-", kDay, 1), Number("QJ-", kDay, 3)}));
+    QCOMPARE(GridColumn(list.Grid(), 2), (QStringList{Number("QJ-", kEntryDay, 1), Number("QJ-", kEntryDay, 3)}));
     QCOMPARE(LeaveRows().size(), 2);
     // The leave types open for everyone.
     app.ui().clear();
@@ -469,18 +454,18 @@ void TestLeaveSignCard::signCardSave()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("33=111111"));
-    People();
+    AddEntryPeople();
     // The main employee signed by hand already at the second day's moment.
     Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values('BK-old','E1',?,'')"),
-         {QDateTime(kDay.addDays(1), QTime(8, 0))});
+         {QDateTime(kEntryDay.addDays(1), QTime(8, 0))});
     frmSignCard list;
     app.ui().modalHandlers = {[&](QDialog *d) {
         auto *w = qobject_cast<frmSignCardInfo *>(d);
-        if (!w || w->txtId->text() != Number("BK-", kDay, 1) || w->txtTime->Text() != QLatin1String("00:01"))
+        if (!w || w->txtId->text() != Number("BK-", kEntryDay, 1) || w->txtTime->Text() != QLatin1String("00:01"))
             return int(QDialog::Rejected);
         w->txtEmpId->setText(QStringLiteral("E1"));
-        w->txtBeginDate->setDate(kDay);
-        w->txtEndDate->setDate(kDay.addDays(2));
+        w->txtBeginDate->setDate(kEntryDay);
+        w->txtEndDate->setDate(kEntryDay.addDays(2));
         w->txtTime->SetText(QStringLiteral("08:00"));
         w->txtCause->setPlainText(QStringLiteral(" forgot "));
         AddFurther(w->Grid, {QStringLiteral("E2"), QStringLiteral("E6"), QStringLiteral("E3")});
@@ -493,11 +478,11 @@ void TestLeaveSignCard::signCardSave()
     // 3 days: the main employee on 2 of them, 2 ticked further employees on each, day by day.
     const QString d1 = QStringLiteral("2024-03-05 08:00:00"), d2 = QStringLiteral("2024-03-06 08:00:00"),
                   d3 = QStringLiteral("2024-03-07 08:00:00");
-    const QString n1 = Number("BK-", kDay, 1);
+    const QString n1 = Number("BK-", kEntryDay, 1);
     QCOMPARE(SignRows(), (QStringList{n1 + "|E1|" + d1 + "|forgot", n1 + "|E1|" + d3 + "|forgot",
-                                      Number("BK-", kDay, 2) + "|E2|" + d1 + "|forgot", Number("BK-", kDay, 3) + "|E3|" + d1 + "|forgot",
-                                      Number("BK-", kDay, 4) + "|E2|" + d2 + "|forgot", Number("BK-", kDay, 5) + "|E3|" + d2 + "|forgot",
-                                      Number("BK-", kDay, 6) + "|E2|" + d3 + "|forgot", Number("BK-", kDay, 7) + "|E3|" + d3 + "|forgot", "BK-old|E1|" + d2 + "|"}));
+                                      Number("BK-", kEntryDay, 2) + "|E2|" + d1 + "|forgot", Number("BK-", kEntryDay, 3) + "|E3|" + d1 + "|forgot",
+                                      Number("BK-", kEntryDay, 4) + "|E2|" + d2 + "|forgot", Number("BK-", kEntryDay, 5) + "|E3|" + d2 + "|forgot",
+                                      Number("BK-", kEntryDay, 6) + "|E2|" + d3 + "|forgot", Number("BK-", kEntryDay, 7) + "|E3|" + d3 + "|forgot", "BK-old|E1|" + d2 + "|"}));
     // The list queried again under its filter: this month up to today (the 5th) holds the first day.
     QCOMPARE(list.Grid()->Rows() - 1, 3);
     QCOMPARE(StatusPanelText(2), Lang("frmSignCard", "Tip1") + "[3]");
@@ -506,11 +491,11 @@ void TestLeaveSignCard::signCardSave()
 void TestLeaveSignCard::signCardChecks()
 {
     TESTAPP_FOR_ENGINE(app);
-    People();
+    AddEntryPeople();
     gUserDeparts = QStringLiteral("Works");
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     frmSignCardInfo w;
-    w.txtId->setText(Number("BK-", kDay, 1));
+    w.txtId->setText(Number("BK-", kEntryDay, 1));
     auto save = [&] {
         app.ui().clear();
         Press(&w, "cmdOK");
@@ -529,13 +514,13 @@ void TestLeaveSignCard::signCardChecks()
         QCOMPARE(save(), Lang("frmSignCardInfo", "ValidDateNeed"));
     }
     w.txtTime->SetText(QStringLiteral("00:01"));
-    w.txtBeginDate->setDate(kDay.addDays(1));
+    w.txtBeginDate->setDate(kEntryDay.addDays(1));
     QCOMPARE(save(), Lang("frmSignCardInfo", "ValidDateNeed"));
     QVERIFY(SignRows().isEmpty());
     // One day, at the default minute after midnight.
-    w.txtBeginDate->setDate(kDay);
+    w.txtBeginDate->setDate(kEntryDay);
     QCOMPARE(save(), QString());
-    QCOMPARE(SignRows(), QStringList{Number("BK-", kDay, 1) + "|E1|2024-03-05 00:01:00|"});
+    QCOMPARE(SignRows(), QStringList{Number("BK-", kEntryDay, 1) + "|E1|2024-03-05 00:01:00|"});
     QCOMPARE(w.result(), int(QDialog::Accepted));
 }
 
@@ -543,17 +528,17 @@ void TestLeaveSignCard::signCardListAndDelete()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("u"), QStringLiteral("33=111111"));
-    People();
+    AddEntryPeople();
     auto add = [](const char *id, const char *emp, const QDateTime &when) {
         Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values(?,?,?,'')"),
              {QString::fromLatin1(id), QString::fromLatin1(emp), when});
     };
-    add("BK-A", "E1", QDateTime(kDay.addDays(-2), QTime(0, 0)));   // midnight
-    add("BK-A", "E1", QDateTime(kDay.addDays(-1), QTime(0, 0)));   // the entry's next day
-    add("BK-A", "E2", QDateTime(kDay.addDays(-2), QTime(0, 0)));   // another employee, same number and moment
-    add("BK-B", "E3", QDateTime(kDay, QTime(0, 1)));               // 00:01 on the end date
-    add("BK-C", "120", QDateTime(kDay.addDays(1), QTime(0, 0)));   // after the end date
-    add("BK-D", "E1", QDateTime(kDay.addMonths(-1), QTime(9, 0))); // before the first day
+    add("BK-A", "E1", QDateTime(kEntryDay.addDays(-2), QTime(0, 0)));   // midnight
+    add("BK-A", "E1", QDateTime(kEntryDay.addDays(-1), QTime(0, 0)));   // the entry's next day
+    add("BK-A", "E2", QDateTime(kEntryDay.addDays(-2), QTime(0, 0)));   // another employee, same number and moment
+    add("BK-B", "E3", QDateTime(kEntryDay, QTime(0, 1)));               // 00:01 on the end date
+    add("BK-C", "120", QDateTime(kEntryDay.addDays(1), QTime(0, 0)));   // after the end date
+    add("BK-D", "E1", QDateTime(kEntryDay.addMonths(-1), QTime(9, 0))); // before the first day
     frmSignCard list;
     QCOMPARE(list.Grid()->Rows(), 1);
     QCOMPARE(list.SBeginDate->date(), QDate(2024, 3, 1));
@@ -575,8 +560,8 @@ void TestLeaveSignCard::signCardListAndDelete()
     list.txtEmpId->clear();
     QCOMPARE(found(), QStringLiteral("BK-B/E3"));
     list.cmbDepart->setCurrentIndex(0);
-    list.SBeginDate->setDate(kDay.addDays(1));
-    list.SEndDate->setDate(kDay);
+    list.SBeginDate->setDate(kEntryDay.addDays(1));
+    list.SEndDate->setDate(kEntryDay);
     QCOMPARE(found(), QString());
     list.SBeginDate->setDate(QDate(2024, 3, 1));
     found();
@@ -606,13 +591,13 @@ void TestLeaveSignCard::printsRenderToPdf()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("u"), QStringLiteral("32=111111/33=111111"));
-    People();
+    AddEntryPeople();
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,begin_time,end_time,type_id,leave_cause) values('QJ-1','E1',?,?,3,'x')"),
-         {QDateTime(kDay, QTime(8, 0)), QDateTime(kDay, QTime(9, 0))});
-    Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values('BK-1','E1',?,'y')"), {QDateTime(kDay, QTime(8, 0))});
+         {QDateTime(kEntryDay, QTime(8, 0)), QDateTime(kEntryDay, QTime(9, 0))});
+    Exec(QStringLiteral("insert into SignCard(cId,emp_id,sign_time,signcard_cause) values('BK-1','E1',?,'y')"), {QDateTime(kEntryDay, QTime(8, 0))});
     frmRegleave leave;
     frmSignCard signs;
-    leave.RBeginDate->setDate(kDay);
+    leave.RBeginDate->setDate(kEntryDay);
     for (RegisterList *list : std::initializer_list<RegisterList *>{&leave, &signs}) {
         Trigger(list, "cmdPrint"); // before a search: nothing
         QVERIFY(app.ui().modalNames.empty());

@@ -21,12 +21,6 @@ private slots:
 };
 
 namespace {
-void Trigger(QWidget *w, const char *key)
-{
-    auto *action = w->findChild<QAction *>(QLatin1String(key));
-    QVERIFY2(action, key);
-    action->trigger();
-}
 QStringList Names() { return Rows(QStringLiteral("select cRegleaveType from RegleaveType order by ID")); }
 QStringList Shown(QWidget *w)
 {
@@ -36,7 +30,7 @@ QStringList Shown(QWidget *w)
         names << list->item(i)->text();
     return names;
 }
-void AddTypes(int count)
+void AddNumberedTypes(int count)
 {
     for (int i = 1; i <= count; ++i)
         Exec(QStringLiteral("insert into RegleaveType(cRegleaveType) values(?)"), {QStringLiteral("T%1").arg(i)});
@@ -102,7 +96,7 @@ void TestLeaveTypes::nineteenTypesRefuseAnother()
     QFETCH(int, stored);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    AddTypes(stored);
+    AddNumberedTypes(stored);
     frmRegleaveType w;
     app.ui().inputs = {QStringLiteral("More")};
     Trigger(&w, "cmdAdd");
@@ -121,7 +115,7 @@ void TestLeaveTypes::typeInUseStays()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    AddTypes(2);
+    AddNumberedTypes(2);
     Exec(QStringLiteral("insert into Regleave(cId,emp_id,type_id) values('QJ-1','E1',1)"));
     frmRegleaveType w;
     Trigger(&w, "cmdDel");

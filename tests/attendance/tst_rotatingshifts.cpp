@@ -39,7 +39,7 @@ private slots:
 };
 
 namespace {
-void AddShift(int id, const QString &name = QString(), int cardType = 2)
+void AddTimedShift(int id, const QString &name = QString(), int cardType = 2)
 {
     Exec(QStringLiteral("insert into MoreShift(MoreShiftID,MoreShiftName,CardType,beginTime1,endTime1) values(?,?,?,'08:00','17:00')"),
          {id, name, cardType});
@@ -72,7 +72,7 @@ void TestRotatingShifts::idProposals()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     for (int id : stored)
-        AddShift(id);
+        AddTimedShift(id);
     frmMoreShiftInfo editor;
     editor.Form_Load();
     QCOMPARE(Find<QComboBox>(&editor, "cmbId")->currentText(), proposed);
@@ -218,8 +218,8 @@ void TestRotatingShifts::listDeletesWithUses()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("op"), QStringLiteral("27=111111"));
-    AddShift(3, QStringLiteral("Early"));
-    AddShift(4, QStringLiteral("Late"), 4);
+    AddTimedShift(3, QStringLiteral("Early"));
+    AddTimedShift(4, QStringLiteral("Late"), 4);
     Exec(QStringLiteral("insert into MoreShiftRuleHead(MoreShiftRuleID,Name) values(1,'Five days')"));
     for (int day = 1; day <= 5; ++day)
         Exec(QStringLiteral("insert into MoreShiftRuleBody(MoreShiftRuleID,MoreShiftRuleRow,MoreShiftID) values(1,?,?)"), {day, day == 3 ? 3 : 4});
@@ -259,7 +259,7 @@ void TestRotatingShifts::failedDeleteChangesNothing()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("op"), QStringLiteral("27=111111"));
-    AddShift(3);
+    AddTimedShift(3);
     Exec(QStringLiteral("insert into MoreShiftSchcme values('E1','2024-04-01',3)"));
     Exec(QStringLiteral("insert into MoreShiftRuleBody values(1,1,3)"));
     Exec(QStringLiteral("create trigger refuse before delete on MoreShiftRuleBody begin select raise(abort,'refused'); end"));
@@ -276,7 +276,7 @@ void TestRotatingShifts::printAndExport()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("op"), QStringLiteral("27=111111"));
-    AddShift(12, QStringLiteral("Morning crew"));
+    AddTimedShift(12, QStringLiteral("Morning crew"));
     frmMoreShift w;
     ACRptEngine engine;
     QVERIFY(w.PrepareReport(engine));

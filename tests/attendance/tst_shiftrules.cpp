@@ -22,7 +22,7 @@ private slots:
 
 namespace {
 constexpr int kDay1 = 4;
-void AddShift(int id, const QString &name)
+void AddNamedShift(int id, const QString &name)
 {
     Exec(QStringLiteral("insert into MoreShift(MoreShiftID,MoreShiftName,CardType) values(?,?,2)"), {id, name});
 }
@@ -44,8 +44,8 @@ void TestShiftRules::saveStoresFilledDays()
 {
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("op"), QStringLiteral("29=111111"));
-    AddShift(3, QStringLiteral("Early"));
-    AddShift(12, QStringLiteral("Late"));
+    AddNamedShift(3, QStringLiteral("Early"));
+    AddNamedShift(12, QStringLiteral("Late"));
     frmMoreShiftRule w;
     CoolGrid *grid = Find<CoolGrid>(&w, "CoolGrid");
     QCOMPARE(grid->Cols(), 104);
@@ -106,7 +106,7 @@ void TestShiftRules::saveChecks()
     QFETCH(QString, key);
     TESTAPP_FOR_ENGINE(app);
     app.loginAs(QStringLiteral("op"), QStringLiteral("29=111111"));
-    AddShift(3, QStringLiteral("Early"));
+    AddNamedShift(3, QStringLiteral("Early"));
     for (const QString &rule : stored) {
         const QStringList cells = rule.split(QLatin1Char(';'));
         Exec(QStringLiteral("insert into MoreShiftRuleHead(MoreShiftRuleID,Name) values(?,?)"), {cells[0].toInt(), cells[1]});

@@ -9,8 +9,8 @@
 using namespace Tessaline;
 
 namespace {
-const quint32 Serial = 0x44332211; // bytes 11 22 33 44 on the card
-const QByteArray Factory = QByteArray::fromHex("FFFFFFFFFFFF");
+const quint32 kReaderSerial = 0x44332211; // bytes 11 22 33 44 on the card
+const QByteArray kReaderFactoryKey = QByteArray::fromHex("FFFFFFFFFFFF");
 } // namespace
 
 class tst_CardReader : public QObject
@@ -104,7 +104,7 @@ void tst_CardReader::versionAndSignals()
 void tst_CardReader::cardSerial()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     CPIC pic;
     QString d10, dh, d8;
     QVERIFY(pic.GetCardData(d10, dh, d8));
@@ -131,7 +131,7 @@ void tst_CardReader::cardSerialFailures()
     QFETCH(int, status);
     QFETCH(int, attempts);
     PtyReaderSim &sim = m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     if (fault == "nocard")
         core().removeCard();
     sim.setCorruptCheck(fault == "corrupt");
@@ -147,7 +147,7 @@ void tst_CardReader::cardSerialFailures()
 void tst_CardReader::floodIsPurgedAndFails()
 {
     PtyReaderSim &sim = m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     sim.setFloodBytes(3000);
     QString d10, dh, d8;
     QVERIFY(!CPIC().GetCardData(d10, dh, d8));
@@ -203,7 +203,7 @@ void tst_CardReader::cardIsExists()
     m_fixture->attachSerial();
     core().setSerialVersion(1, minor);
     if (card)
-        core().insertCard(Serial);
+        core().insertCard(kReaderSerial);
     QCOMPARE(CPIC().CardIsExists(), card);
     QCOMPARE(core().serialCommands().at(1), asked);
 }
@@ -211,7 +211,7 @@ void tst_CardReader::cardIsExists()
 void tst_CardReader::blockReadAndWrite()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     CPIC pic;
     const QString data = "00112233445566778899AABBCCDDEEFF";
     QCOMPARE(pic.SetBlockData(4, 1, "FFFFFFFFFFFF", data.toLower(), "1144201745"), 0);
@@ -226,7 +226,7 @@ void tst_CardReader::blockReadAndWrite()
 void tst_CardReader::wrongKeyIsRefused()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     core().setSectorKey(5, QByteArray::fromHex("A1B2C3D4E5F6"));
     CPIC pic;
     QString read = "stale";
@@ -261,7 +261,7 @@ void tst_CardReader::statusOfCodeCommands()
     QFETCH(int, sent);
     QFETCH(int, lastStatus);
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     for (int i = 0; i < times; ++i)
         core().failOnce(command, 4, command == 0x02 ? -1 : 1, status);
     CPIC pic;
@@ -277,7 +277,7 @@ void tst_CardReader::statusOfCodeCommands()
 void tst_CardReader::serialAndBlock()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     core().setBlock(2, 2, QByteArray::fromHex("0102030405060708090A0B0C0D0E0F10"));
     QString serial, block;
     QCOMPARE(CPIC().GetAllData(2, 2, "FFFFFFFFFFFF", serial, block), 0);
@@ -298,7 +298,7 @@ void tst_CardReader::sectorByFirmwareKind()
     QFETCH(int, minor);
     QFETCH(QList<quint8>, commands);
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     core().setSerialVersion(1, minor);
     for (int b = 0; b < 3; ++b)
         core().setBlock(7, b, QByteArray(16, char(0x10 + b)));
@@ -312,7 +312,7 @@ void tst_CardReader::sectorByFirmwareKind()
 void tst_CardReader::sectorWriteStopsAtFailingBlock()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     core().setSerialVersion(1, 0);
     core().failOnce(0x06, 3, 1, 0xFE);
     const QString data = QString(32, 'A') + QString(32, 'B') + QString(32, 'C');
@@ -326,7 +326,7 @@ void tst_CardReader::sectorWriteStopsAtFailingBlock()
 void tst_CardReader::firmwareFourSendsSerial()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     core().setSerialVersion(1, 4);
     CPIC pic;
     const QString data = QString(32, '5');
@@ -344,7 +344,7 @@ void tst_CardReader::firmwareFourSendsSerial()
 void tst_CardReader::setPassword()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     CPIC pic;
     QCOMPARE(pic.SetPassword(6, "FFFFFFFFFFFF", "0102030405AB", "1144201745"), 0);
     QCOMPARE(core().sectorKey(6), QByteArray::fromHex("0102030405AB"));
@@ -354,13 +354,13 @@ void tst_CardReader::setPassword()
     core().setSerialVersion(1, 4);
     QCOMPARE(pic.SetPassword(6, "0102030405AB", "FFFFFFFFFFFF", "1144201745"), 0);
     QCOMPARE(core().serialPayloads().last(), QByteArray::fromHex("210601" "0102030405AB" "FFFFFFFFFFFF" "11223344"));
-    QCOMPARE(core().sectorKey(6), Factory);
+    QCOMPARE(core().sectorKey(6), kReaderFactoryKey);
 }
 
 void tst_CardReader::badInputRaises()
 {
     m_fixture->attachSerial();
-    core().insertCard(Serial);
+    core().insertCard(kReaderSerial);
     CPIC pic;
     QString read;
     QVERIFY_THROWS_EXCEPTION(CardLibraryError, pic.GetBlockData(1, 0, "FFFFFFFFFFFG", read));

@@ -20,11 +20,11 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kRights = QStringLiteral("3=111111");
+const QString kEnrolRights = QStringLiteral("3=111111");
 
 QString Batch(const char *key) { return Lang("frmBakAddEmp", key); }
 
-QStringList Listed(const frmBakAddEmp &w, int column = 0)
+QStringList ListedEnrolments(const frmBakAddEmp &w, int column = 0)
 {
     QStringList out;
     for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
@@ -110,7 +110,7 @@ void TestBatchEnrol::range()
     QFETCH(int, showType);
     QFETCH(QString, held);
     gCardShowType = showType;
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     AddDepart("Sales");
     if (!held.isEmpty())
         AddCardHolder("E1", "AB", held);
@@ -118,7 +118,7 @@ void TestBatchEnrol::range()
     QFETCH(QString, from);
     QFETCH(QString, to);
     AddRange(w, from, to);
-    QTEST(Listed(w), "listed");
+    QTEST(ListedEnrolments(w), "listed");
     QFETCH(QString, message);
     QCOMPARE(app.ui().shown.empty() ? QString() : app.ui().lastText(), message.isEmpty() ? QString() : Batch("Tip4"));
     QFETCH(QString, tip);
@@ -130,10 +130,10 @@ void TestBatchEnrol::range()
         QCOMPARE(w.ListView1->topLevelItem(i)->checkState(0), Qt::Unchecked);
     }
     // The same range again lists nothing more.
-    const QStringList before = Listed(w);
+    const QStringList before = ListedEnrolments(w);
     app.ui().shown.clear();
     AddRange(w, from, to);
-    QCOMPARE(Listed(w), before);
+    QCOMPARE(ListedEnrolments(w), before);
 }
 
 // Three of five entries ticked, in a chosen department: three employees with every column of a new
@@ -142,11 +142,11 @@ void TestBatchEnrol::range()
 void TestBatchEnrol::save()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     ExecuteSql("insert into Depart(vDepart,vUpDepartId) values('Company',''),('Sales','Company'),('Sales East','Sales')");
     frmBakAddEmp w;
     AddRange(w, "1001", "1005");
-    QCOMPARE(Listed(w).size(), 5);
+    QCOMPARE(ListedEnrolments(w).size(), 5);
     for (int i : {0, 2, 4})
         w.ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
     DepartTreeBuilder::WalkLevel(w.TV->topLevelItem(0), 1, 10, [&w](QTreeWidgetItem *node) {
@@ -173,7 +173,7 @@ void TestBatchEnrol::save()
     QCOMPARE(rs.Text("vEmpSex"), QString());
     rs.Close();
     // The list and its ticks stay.
-    QCOMPARE(Listed(w).size(), 5);
+    QCOMPARE(ListedEnrolments(w).size(), 5);
     QCOMPARE(w.ListView1->topLevelItem(2)->checkState(0), Qt::Checked);
 
     // Meanwhile another employee takes the card of entry 1005 (by its hex form); entry 1002 is
@@ -211,7 +211,7 @@ void TestBatchEnrol::departmentTree()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     ExecuteSql("insert into Depart(vDepart,vUpDepartId) values('Company',''),('Sales','Company'),('Works','Company'),"
                "('Branch',''),('Branch Sales','Branch')");
     const auto names = [](QTreeWidget *tv) {
@@ -241,7 +241,7 @@ void TestBatchEnrol::liveReading()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     AddDepart("Sales");
     frmBakAddEmp w;
     w.cmdRead_Click();
@@ -268,8 +268,8 @@ void TestBatchEnrol::liveReading()
     });
     QTimer::singleShot(10000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
-    QCOMPARE(Listed(w), QStringList({"20145678", "20145679"}));
-    QCOMPARE(Listed(w, 1), QStringList({"20145678", "20145679"}));
+    QCOMPARE(ListedEnrolments(w), QStringList({"20145678", "20145679"}));
+    QCOMPARE(ListedEnrolments(w, 1), QStringList({"20145678", "20145679"}));
     QCOMPARE(w.lblTip->text(), QString());
     QVERIFY(buttons);
     QVERIFY(refusedClose);
@@ -286,7 +286,7 @@ void TestBatchEnrol::controllerUsers()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", "20145679");
     Simulator sim;
@@ -296,15 +296,15 @@ void TestBatchEnrol::controllerUsers()
     w.ListTcpWaitMs = 200;
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(3, 1)));
     w.cmdReadFrom_Click();
-    QCOMPARE(Listed(w), QStringList());
+    QCOMPARE(ListedEnrolments(w), QStringList());
     QCOMPARE(CodesOf(sim, c->serial()), QStringList({"18"}));
 
     c->rights = {StoredUser(0x00C9B26E, "ABCD"), StoredUser(0x00C9B26F, "EF"), StoredUser(0x00C9B270, "GH"), StoredUser(0xFFFFFF, "ZZ"),
                  StoredUser(0x00C9B271, "IJ")};
     sim.clearLog();
     w.cmdReadFrom_Click(); // the controller chosen before is read again
-    QCOMPARE(Listed(w), QStringList({"20145678", "20145680"}));
-    QCOMPARE(Listed(w, 1), QStringList({"ABCD", "GH"}));
+    QCOMPARE(ListedEnrolments(w), QStringList({"20145678", "20145680"}));
+    QCOMPARE(ListedEnrolments(w, 1), QStringList({"ABCD", "GH"}));
     QCOMPARE(CodesOf(sim, c->serial()), QStringList({"18", "11", "11", "11", "11"}));
     QCOMPARE(RawOf(sim, c->serial(), "11").at(2), RequestFrame("9E02000111250003", "00DA"));
     QVERIFY(!w.ListReading());
@@ -323,7 +323,7 @@ void TestBatchEnrol::controllerUsers()
     fresh.ListTcpWaitMs = 200;
     app.ui().modalHandlers.push_back(PickController(&fresh, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(3, 1)));
     fresh.cmdReadFrom_Click();
-    QCOMPARE(Listed(fresh), QStringList());
+    QCOMPARE(ListedEnrolments(fresh), QStringList());
     QVERIFY(!fresh.ListReading());
 }
 
@@ -333,7 +333,7 @@ void TestBatchEnrol::stopDuringUserThree()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     AddDepart("Sales");
     Simulator sim;
     SimController *c = AddUdpController(sim, "M0002", 1, CardsTestPort(3, 2), 4, "TCP/IP", 2);
@@ -369,7 +369,7 @@ void TestBatchEnrol::stopDuringUserThree()
     QVERIFY(saveRefused);
     QVERIFY(closeRefused);
     QVERIFY(released);
-    QCOMPARE(Listed(w), QStringList({"20145678", "20145679", "20145680"}));
+    QCOMPARE(ListedEnrolments(w), QStringList({"20145678", "20145679", "20145680"}));
     QCOMPARE(CodesOf(sim, c->serial()).count("11"), 3);
 }
 
@@ -377,7 +377,7 @@ void TestBatchEnrol::traditionalChineseName()
 {
     TestApp app(TestApp::Engine::SQLite, QStringLiteral("ChineseTraditional"));
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kEnrolRights);
     Simulator sim;
     SimController *c = AddUdpController(sim, "M0002", 1, CardsTestPort(3, 3), 4, "TCP/IP", 2);
     QVERIFY(c);
@@ -386,8 +386,8 @@ void TestBatchEnrol::traditionalChineseName()
     w.ListTcpWaitMs = 200;
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(3, 3)));
     w.cmdReadFrom_Click();
-    QCOMPARE(Listed(w, 1), QStringList({ConvertChineseText(QStringLiteral("王五"), 936)}));
-    QCOMPARE(EncodeCodePage(Listed(w, 1).value(0), "BIG5"), EncodeCodePage(QStringLiteral("王五"), "BIG5"));
+    QCOMPARE(ListedEnrolments(w, 1), QStringList({ConvertChineseText(QStringLiteral("王五"), 936)}));
+    QCOMPARE(EncodeCodePage(ListedEnrolments(w, 1).value(0), "BIG5"), EncodeCodePage(QStringLiteral("王五"), "BIG5"));
 }
 
 void TestBatchEnrol::nameDecoding()

@@ -21,7 +21,7 @@
 #include <QTimer>
 
 namespace {
-const QString kRights = QStringLiteral("3=111111");
+const QString kLostCardRights = QStringLiteral("3=111111");
 
 QString Lost(const char *key) { return Lang("frmRegLost", key); }
 
@@ -105,7 +105,7 @@ void TestLostCard::entry()
     QFETCH(QString, entry);
     gCardProtocol = protocol;
     gCardShowType = showType;
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", own);
     AddCardHolder("E2", "CD", other);
@@ -150,7 +150,7 @@ void TestLostCard::replacement()
     QFETCH(QString, oldEntry);
     QFETCH(QString, newEntry);
     gCardProtocol = protocol;
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     Simulator sim;
     const int program = engineRow * 2 + (protocol == "1");
     SimController *a = AddUdpController(sim, "M0001", 3, CardsTestPort(0, program * 2), 4);
@@ -240,7 +240,7 @@ void TestLostCard::unconfirmedDeletion()
     TestApp app;
     QVERIFY(app.ok());
     gCardProtocol = QStringLiteral("1");
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     Simulator sim;
     SimController *a = AddUdpController(sim, "M0001", 3, CardsTestPort(1, 0), 4);
     SimController *b = AddUdpController(sim, "M0002", 1, CardsTestPort(1, 1), 4, "TCP/IP", 2);
@@ -283,7 +283,7 @@ void TestLostCard::unconfirmedDeletion()
 void TestLostCard::restrictedSearch()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddDepart("Works");
     AddCardHolder("S1", "Anna", "20145678", "Sales");
@@ -317,7 +317,7 @@ void TestLostCard::readingGuards()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", QString());
     frmRegLost w;
@@ -350,7 +350,7 @@ void TestLostCard::readingOverUdp()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", QString());
     Simulator sim;
@@ -402,7 +402,7 @@ void TestLostCard::readingOverSerial()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", QString());
     Simulator sim;
@@ -435,7 +435,7 @@ void TestLostCard::stopWhileUnreachable()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", QString());
     Simulator sim;
@@ -469,7 +469,7 @@ void TestLostCard::refusedControllerReadsNowhere()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", QString());
     Simulator sim;

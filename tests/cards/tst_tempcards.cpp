@@ -27,7 +27,7 @@
 #include <QTreeWidget>
 
 namespace {
-const QString kRights = QStringLiteral("74=111111");
+const QString kTempCardRights = QStringLiteral("74=111111");
 
 QString Add(const char *key) { return Lang("frmCardTempManageAdd", key); }
 QString List(const char *key) { return Lang("frmCardTempManage", key); }
@@ -45,7 +45,7 @@ void AddTempCard(int id, const QString &visitor, const QString &display, const Q
     QVERIFY(gLastSqlOk);
 }
 
-QStringList Listed(const frmCardTempManage &w, int col = 3)
+QStringList ListedTempCards(const frmCardTempManage &w, int col = 3)
 {
     QStringList out;
     for (int r = 1; r < w.Grid()->Rows(); ++r)
@@ -141,7 +141,7 @@ void TestTempCards::save()
     QFETCH(QString, endTime);
     QFETCH(QString, message);
     gCardProtocol = "0";
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     AddTempCard(5, "V5", "00000789");
     AddTempCard(6, "V6", "00200000");
@@ -194,7 +194,7 @@ void TestTempCards::validityOrder()
     QFETCH(int, endDay);
     QFETCH(QString, endTime);
     QFETCH(bool, saved);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     frmCardTempManageAdd editor;
     editor.Mode = "new";
@@ -216,7 +216,7 @@ void TestTempCards::validityOrder()
 void TestTempCards::fieldsAndPhoto()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     AddDepart("Works");
     ExecuteSql("insert into Depart(vDepart,vUpDepartId) values('Sales East','Sales')");
@@ -269,7 +269,7 @@ void TestTempCards::fieldsAndPhoto()
     AddTempCard(8, "V8", "", "Sales", QVariant());
     frmCardTempManage list;
     list.cmdFind_Click();
-    QCOMPARE(Listed(list), QStringList({"V7", "V8"}));
+    QCOMPARE(ListedTempCards(list), QStringList({"V7", "V8"}));
     const auto edit = [&](int row, const std::function<void(frmCardTempManageAdd *)> &step) {
         list.Grid()->SetRow(row);
         app.ui().modalHandlers.push_back([step](QDialog *d) {
@@ -328,37 +328,37 @@ void TestTempCards::fieldsAndPhoto()
 void TestTempCards::listFilters()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     AddDepart("Works");
     AddTempCard(1, "A1", "00000101", "Sales");
     AddTempCard(2, "B1", "00000202", "Works");
     AddTempCard(3, "A'2", "00000303", "Works");
     frmCardTempManage w;
-    QCOMPARE(Listed(w), QStringList({"A'2", "A1", "B1"}));
+    QCOMPARE(ListedTempCards(w), QStringList({"A'2", "A1", "B1"}));
     // Validity shows as dates, as the birth date does.
     QCOMPARE(w.Grid()->TextMatrix(1, 8), QStringLiteral("2024-05-07"));
     QCOMPARE(w.Grid()->TextMatrix(1, 12), QStringLiteral("1990-03-04"));
     w.cmbDepart->setCurrentIndex(w.cmbDepart->findText("Works"));
     w.cmdFind_Click();
-    QCOMPARE(Listed(w), QStringList({"A'2", "B1"}));
+    QCOMPARE(ListedTempCards(w), QStringList({"A'2", "B1"}));
     // A search text wins over the department; quotes and pattern characters are taken as typed.
     for (const auto &[text, ids] : std::initializer_list<std::pair<QString, QStringList>>{
              {"A'", {"A'2"}}, {"A", {"A'2", "A1"}}, {"%", {}}, {"00000202", {"B1"}}, {"A1 name", {"A1"}}}) {
         w.txtEmpId->setText(text);
         w.cmdFind_Click();
-        QCOMPARE(Listed(w), ids);
+        QCOMPARE(ListedTempCards(w), ids);
     }
     // An operator with a department list sees only those rows, whichever column matched.
     gUserDeparts = "Sales";
     gDepartFilter = BuildDepartFilter(gUserDeparts);
     w.txtEmpId->setText("A");
     w.cmdFind_Click();
-    QCOMPARE(Listed(w), QStringList({"A1"}));
+    QCOMPARE(ListedTempCards(w), QStringList({"A1"}));
     w.txtEmpId->clear();
     w.cmbDepart->setCurrentIndex(0);
     w.cmdFind_Click();
-    QCOMPARE(Listed(w), QStringList({"A1"}));
+    QCOMPARE(ListedTempCards(w), QStringList({"A1"}));
     // Without the open right nothing is listed again.
     app.loginAs("op2", "74=011111");
     app.ui().clear();
@@ -369,7 +369,7 @@ void TestTempCards::listFilters()
 void TestTempCards::deleteAndPrint()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     AddTempCard(1, "A1", "00000101");
     AddTempCard(2, "A2", "00000202");
@@ -390,7 +390,7 @@ void TestTempCards::deleteAndPrint()
     QCOMPARE(app.ui().lastText(), List("PowerStayIds").arg("2"));
     QCOMPARE(Column("select vEmpId from CardTempManage"), QStringList({"A1"}));
     QCOMPARE(CountRows("select count(*) from CardTempPower"), 1);
-    QCOMPARE(Listed(w), QStringList({"A1"}));
+    QCOMPARE(ListedTempCards(w), QStringList({"A1"}));
     // Print: the preview saves the list as a PDF, photo column and all.
     const QString pdf = app.file("tempcards.pdf");
     app.ui().files.push_back(pdf);
@@ -446,7 +446,7 @@ void TestTempCards::readingOverUdp()
     QFETCH(QString, answers);
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     int slot = 0;
     for (const QString &c : cards.split(',')) {
@@ -509,7 +509,7 @@ void TestTempCards::readingOverSerial()
 {
     TestApp app;
     QVERIFY(app.ok());
-    app.loginAs("op", kRights);
+    app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     AddTempCard(1, "V1", "");
     Simulator sim;

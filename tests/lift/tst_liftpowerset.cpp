@@ -63,8 +63,8 @@ private:
 };
 
 namespace {
-const int kProgram = 0;
-const QString kAll = QStringLiteral("FFFFFFFFFFFFFFFF");
+const int kSetProgram = 0;
+const QString kAllFloors = QStringLiteral("FFFFFFFFFFFFFFFF");
 }
 
 void TestLiftPowerSet::init() { m_sim = std::make_unique<Simulator>(); }
@@ -82,9 +82,9 @@ void TestLiftPowerSet::cleanup()
 
 void TestLiftPowerSet::Setup(int index)
 {
-    m_lift = AddLift(*m_sim, "M0006", 6, LiftTestPort(kProgram, index));
+    m_lift = AddLift(*m_sim, "M0006", 6, LiftTestPort(kSetProgram, index));
     QVERIFY(m_lift);
-    QVERIFY(AddUdpController(*m_sim, "M0001", 1, LiftTestPort(kProgram, index + 20), 1));
+    QVERIFY(AddUdpController(*m_sim, "M0001", 1, LiftTestPort(kSetProgram, index + 20), 1));
     AddDepart("Sales");
     AddDepart("Works");
     AddEmployee("E1", "Ann", "00000001", "Sales", QVariant(), "2024-01-01", "2030-12-31");
@@ -210,7 +210,7 @@ void TestLiftPowerSet::liftCommandsByteForByte()
     TestApp app;
     QVERIFY(app.ok());
     app.loginAs("op", "14=111111");
-    SimController *lift = AddLift(*m_sim, "M0012", 12, LiftTestPort(kProgram, 30));
+    SimController *lift = AddLift(*m_sim, "M0012", 12, LiftTestPort(kSetProgram, 30));
     QVERIFY(lift);
     AddEmployee("E4711", "Eve", "00BC614E", "Sales", QString(), "2024-05-07", "2031-06-30");
     AddLiftRight("00BC614E", "M0012", "0101010101010101", 3);
@@ -281,13 +281,13 @@ void TestLiftPowerSet::serialAndNetLifts()
     QCOMPARE(SimLiftRights(serial), DbLiftRights("M0012"));
     QCOMPARE(w.windowTitle(), Lang("frmLiftPowerSet", "Caption"));
     // A "NET" lift by its host name; a name that does not resolve sends nothing and fails.
-    SimController *net = m_sim->addUdpController(6, 13, QHostAddress("127.0.0.1"), LiftTestPort(kProgram, 31));
+    SimController *net = m_sim->addUdpController(6, 13, QHostAddress("127.0.0.1"), LiftTestPort(kSetProgram, 31));
     QVERIFY(net);
     // The simulator listens on 127.0.0.1 itself: the workstation's side keeps an address of its own.
     w.Exchange().Device().setLocalAddress("127.0.0.9");
     ExecuteSql("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values('M0013',?,'NET','localhost',?)",
-               {net->serial(), QString::number(LiftTestPort(kProgram, 31))});
-    AddLiftRight("00AB12CD", "M0013", kAll, 1);
+               {net->serial(), QString::number(LiftTestPort(kSetProgram, 31))});
+    AddLiftRight("00AB12CD", "M0013", kAllFloors, 1);
     QVERIFY(w.cmdUpPower("00AB12CD", "M0013"));
     QCOMPARE(SimLiftRights(net), DbLiftRights("M0013"));
     QVERIFY(w.cmdDelePower("M0013", "00AB12CD"));
@@ -303,7 +303,7 @@ void TestLiftPowerSet::findBothModes()
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "14=111111");
     Setup(0);
-    SimController *second = AddLift(*m_sim, "M0002", 2, LiftTestPort(kProgram, 1));
+    SimController *second = AddLift(*m_sim, "M0002", 2, LiftTestPort(kSetProgram, 1));
     QVERIFY(second);
     auto w = Open();
     auto *list1 = w->findChild<QTreeWidget *>("ListView1");
@@ -441,7 +441,7 @@ void TestLiftPowerSet::grantByLift()
     bool stopShown = false;
     QTimer::singleShot(0, w.get(), [&] { stopShown = w->findChild<QPushButton *>("cmdStop")->isVisibleTo(w.get()); });
     // A row of E2 stored since the list was read: the grant saves over it.
-    AddLiftRight("00000002", "M0006", kAll, 1);
+    AddLiftRight("00000002", "M0006", kAllFloors, 1);
     app.ui().clear();
     w->cmdAllFrom_Click();
     QVERIFY(app.ui().shown.empty());
@@ -470,7 +470,7 @@ void TestLiftPowerSet::grantByLift()
     QCOMPARE(list2->topLevelItemCount(), 4);
     w->findChild<QComboBox *>("cmbTimeId")->setCurrentIndex(2);
     // An entry whose text the assigned list holds is skipped: no row for it.
-    list3->addTopLevelItem(new QTreeWidgetItem(QStringList{"D00000003", "E3", "Cy", "Sales", kAll, "1", "00000003"}));
+    list3->addTopLevelItem(new QTreeWidgetItem(QStringList{"D00000003", "E3", "Cy", "Sales", kAllFloors, "1", "00000003"}));
     const int sends = m_sim->log().size();
     w->cmdAllFrom1_Click();
     QCOMPARE(m_sim->log().size(), sends);
@@ -554,7 +554,7 @@ void TestLiftPowerSet::grantByEmployee()
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "14=111111");
     Setup(6);
-    SimController *silent = AddLift(*m_sim, "M0007", 7, LiftTestPort(kProgram, 7));
+    SimController *silent = AddLift(*m_sim, "M0007", 7, LiftTestPort(kSetProgram, 7));
     QVERIFY(silent);
     silent->faults = {SimFault{SimFault::NoReply}};
     auto w = Open();
@@ -571,9 +571,9 @@ void TestLiftPowerSet::grantByEmployee()
     w->cmdAllFrom_Click();
     QCOMPARE(app.ui().lastText(), "[D00000004]-[M0007]" + Lang("frmLiftPowerSet", "UploadPowerErr1"));
     QCOMPARE(Texts(list3), QStringList({"M0006", "M0007"}));
-    QCOMPARE(Texts(list3, 2), QStringList(2, kAll));
+    QCOMPARE(Texts(list3, 2), QStringList(2, kAllFloors));
     QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
-    QCOMPARE(DbLiftRights("M0007"), QStringList({"00000004:" + kAll + ":1"}));
+    QCOMPARE(DbLiftRights("M0007"), QStringList({"00000004:" + kAllFloors + ":1"}));
     QCOMPARE(DataOf(*m_sim, "1D").size(), 1 + 12);
     // One with the lift, by employee: M0006 back after a database-only withdrawal.
     Choose(list3, "M0006");
@@ -585,7 +585,7 @@ void TestLiftPowerSet::grantByEmployee()
     w->cmdOneFrom_Click();
     QCOMPARE(list2->topLevelItemCount(), 0);
     QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
-    QCOMPARE(DbLiftRights("M0006"), QStringList({"00000004:" + kAll + ":9"}));
+    QCOMPARE(DbLiftRights("M0006"), QStringList({"00000004:" + kAllFloors + ":9"}));
 }
 
 void TestLiftPowerSet::withdrawByLift()
@@ -594,7 +594,7 @@ void TestLiftPowerSet::withdrawByLift()
     app.loginAs("op", "14=111111");
     Setup(8);
     for (const char *card : {"00000001", "00000002", "00000003", "00000004"})
-        AddLiftRight(card, "M0006", kAll, 1);
+        AddLiftRight(card, "M0006", kAllFloors, 1);
     ControllerExchange link;
     QuickLink(link);
     RightSender sender(link);
@@ -618,7 +618,7 @@ void TestLiftPowerSet::withdrawByLift()
     QCOMPARE(bars, QList<int>({25, 50, 75, 100}));
     QCOMPARE(Texts(list3, 6), QStringList({"00000002"}));
     QCOMPARE(Texts(list2, 4), QStringList({"00000001", "00000003", "00000004"}));
-    QCOMPARE(DbLiftRights("M0006"), QStringList({"00000002:" + kAll + ":1"}));
+    QCOMPARE(DbLiftRights("M0006"), QStringList({"00000002:" + kAllFloors + ":1"}));
     QCOMPARE(SimLiftRights(m_lift), DbLiftRights("M0006"));
     QCOMPARE(w->findChild<QLabel *>("LV3Count")->text(), QStringLiteral("1"));
     // Withdraw the last one with the lift: confirmed now.
@@ -631,12 +631,12 @@ void TestLiftPowerSet::withdrawByLift()
     // gone, the others stay, and the assigned list is as it was.
     QList<SimController *> lifts{m_lift};
     for (int n = 7; n <= 9; ++n) {
-        lifts << AddLift(*m_sim, QStringLiteral("M000%1").arg(n), n, LiftTestPort(kProgram, 30 + n));
+        lifts << AddLift(*m_sim, QStringLiteral("M000%1").arg(n), n, LiftTestPort(kSetProgram, 30 + n));
         QVERIFY(lifts.last());
     }
     lifts.at(1)->faults = {SimFault{SimFault::Lost}};
     for (int n = 6; n <= 9; ++n) {
-        AddLiftRight("00000004", QStringLiteral("M000%1").arg(n), kAll, 1);
+        AddLiftRight("00000004", QStringLiteral("M000%1").arg(n), kAllFloors, 1);
         UpLiftPower(sender, "00000004", QStringLiteral("M000%1").arg(n));
     }
     w->optSetType_Click(1);
@@ -661,8 +661,8 @@ void TestLiftPowerSet::withdrawRefusalsAndDatabaseOnly()
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "14=111011");
     Setup(10);
-    AddLiftRight("00000001", "M0006", kAll, 1);
-    AddLiftRight("00000002", "M0006", kAll, 1);
+    AddLiftRight("00000001", "M0006", kAllFloors, 1);
+    AddLiftRight("00000002", "M0006", kAllFloors, 1);
     auto w = Open();
     w->optSetType_Click(0);
     w->cmdFind_Click();

@@ -18,7 +18,7 @@ namespace {
 const QStringList kTables{QStringLiteral("MJ_MacRecord"), QStringLiteral("MJ_MacANRecord"), QStringLiteral("MJ_MacJBRecord")};
 
 // Controller M0001 with four doors and cards 010/00000 to 010/00003 registered.
-void AddSite(const QString &serial)
+void AddDayFileSite(const QString &serial)
 {
     AddMac(QStringLiteral("M0001"), serial, QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
            QString::number(RecTestPort(9, 1)));
@@ -78,7 +78,7 @@ void TestDayFileImport::collectedFileImportsAlike()
         if (!controller)
             QSKIP("no simulated controller could be made here");
         serial = controller->serial();
-        AddSite(serial);
+        AddDayFileSite(serial);
         const QDateTime base(QDate(2026, 3, 1), QTime(8, 0));
         for (int i = 0; i < 60; ++i) {
             const QDateTime t = base.addSecs(60 * i);
@@ -97,7 +97,7 @@ void TestDayFileImport::collectedFileImportsAlike()
     }
     TestApp other{engineRow == int(TestApp::Engine::SQLite) ? TestApp::Engine::PostgreSQL : TestApp::Engine::SQLite};
     QVERIFY2(other.ok(), qPrintable(other.error()));
-    AddSite(serial);
+    AddDayFileSite(serial);
     RecordFileImport import(dayFile);
     QCOMPARE(import.Run(), RecordFileImport::Outcome::Finished);
     QCOMPARE(AllRows(), collected);

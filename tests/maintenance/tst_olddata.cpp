@@ -31,7 +31,7 @@ void Tick(QListWidget *list, const QString &text)
     found.first()->setCheckState(Qt::Checked);
 }
 
-int Count(const QString &table, const QString &where = QString())
+int CountRows(const QString &table, const QString &where = QString())
 {
     return ExecuteSql(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where))
         .Value(0)
@@ -181,9 +181,9 @@ void TestOldData::eachKindDeletesItsMonth()
     QCOMPARE(app.ui().shown.size(), size_t(1)); // no question without the card records
     QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "ClearOk"));
     for (int k = 0; k < 12; ++k)
-        QCOMPARE(Count(QLatin1String(kKinds[k].table)), k == kind ? 1 : 2);
-    QCOMPARE(Count("TimeRecords"), 1); // every kind takes the month's attendance work rows along
-    QCOMPARE(Count("MJ_MacRecord"), 2);
+        QCOMPARE(CountRows(QLatin1String(kKinds[k].table)), k == kind ? 1 : 2);
+    QCOMPARE(CountRows("TimeRecords"), 1); // every kind takes the month's attendance work rows along
+    QCOMPARE(CountRows("MJ_MacRecord"), 2);
 }
 
 void TestOldData::cardRecordsAloneAfterTheQuestion()
@@ -200,14 +200,14 @@ void TestOldData::cardRecordsAloneAfterTheQuestion()
     app.ui().answers = {Ui::Answer::Cancel};
     Press(&w, "cmdDelete");
     QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "Tip2"));
-    QCOMPARE(Count("MJ_MacRecord"), 2);
+    QCOMPARE(CountRows("MJ_MacRecord"), 2);
     Press(&w, "cmdDelete");
     QCOMPARE(app.ui().shown[1].text, LangText("frmDeleteData", "Tip2"));
     QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "ClearOk"));
-    QCOMPARE(Count("MJ_MacRecord"), 1);
-    QCOMPARE(Count("TimeRecords"), 2); // no kind ticked: the attendance rows stay
+    QCOMPARE(CountRows("MJ_MacRecord"), 1);
+    QCOMPARE(CountRows("TimeRecords"), 2); // no kind ticked: the attendance rows stay
     for (const Kind &k : kKinds)
-        QCOMPARE(Count(QLatin1String(k.table)), 2);
+        QCOMPARE(CountRows(QLatin1String(k.table)), 2);
 }
 
 void TestOldData::deletionNeedsTheDeleteRight()
@@ -225,7 +225,7 @@ void TestOldData::deletionNeedsTheDeleteRight()
     Control<QListWidget>(&w, "ListView1")->item(4)->setCheckState(Qt::Checked);
     Press(&w, "cmdDelete");
     QVERIFY(app.ui().lastText() != LangText("frmDeleteData", "ClearOk"));
-    QCOMPARE(Count("MJ_MacANRecord"), 2);
+    QCOMPARE(CountRows("MJ_MacANRecord"), 2);
 }
 
 void TestOldData::nothingChosenDeletesNothing_data()
@@ -263,9 +263,9 @@ void TestOldData::nothingChosenDeletesNothing()
     QCOMPARE(app.ui().lastText(), LangText("frmDeleteData", "SeleNeed"));
     QCOMPARE(app.ui().shown.back().title, LangText("Public", "Error"));
     for (const Kind &k : kKinds)
-        QCOMPARE(Count(QLatin1String(k.table)), 2);
-    QCOMPARE(Count("TimeRecords"), 2);
-    QCOMPARE(Count("MJ_MacRecord"), 2);
+        QCOMPARE(CountRows(QLatin1String(k.table)), 2);
+    QCOMPARE(CountRows("TimeRecords"), 2);
+    QCOMPARE(CountRows("MJ_MacRecord"), 2);
     QVERIFY(Control<QPushButton>(&w, "cmdDelete")->isEnabled());
 }
 
@@ -302,8 +302,8 @@ void TestOldData::failedMonthIsReported()
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QVERIFY2(app.ui().lastText().startsWith(LangText("frmDeleteData", "DeleteErr").arg("2024-3")), qPrintable(app.ui().lastText()));
     QVERIFY2(app.ui().lastText().contains(QLatin1String("refused")), qPrintable(app.ui().lastText()));
-    QCOMPARE(Count("MJ_MacANRecord"), 2);                          // February gone, March and April kept
-    QCOMPARE(Count("TimeRecords"), 2);                             // February's gone, March's rolled back
+    QCOMPARE(CountRows("MJ_MacANRecord"), 2);                          // February gone, March and April kept
+    QCOMPARE(CountRows("TimeRecords"), 2);                             // February's gone, March's rolled back
     QVERIFY(Control<QPushButton>(&w, "cmdDelete")->isEnabled());
 }
 
@@ -367,13 +367,13 @@ void TestOldData::logDeletion()
     app.ui().answers = {Ui::Answer::No};
     QVERIFY(w.RunCommand("cmdClear"));
     QCOMPARE(app.ui().lastText(), LangText("frmViewLog", "DeleAsk"));
-    QCOMPARE(Count("Log"), 5);
+    QCOMPARE(CountRows("Log"), 5);
     // Yes: exactly those two go, one entry of the deletion is written, the list is reloaded.
     QVERIFY(w.RunCommand("cmdClear"));
-    QCOMPARE(Count("Log", "iLogId in(" + id1 + "," + id3 + ")"), 0);
-    QCOMPARE(Count("Log"), 4);
+    QCOMPARE(CountRows("Log", "iLogId in(" + id1 + "," + id3 + ")"), 0);
+    QCOMPARE(CountRows("Log"), 4);
     const QString entry = "[admin]--[" + LangText("frmViewLog", "LogDeleted").arg(2).arg("2026-12-13", "2026-12-13") + "]";
-    QCOMPARE(Count("Log", "LogText='" + entry + "'"), 1);
+    QCOMPARE(CountRows("Log", "LogText='" + entry + "'"), 1);
     w.Grid()->FetchAll();
     QCOMPARE(w.Grid()->Rows(), 3);
     // Tick all then untick all deletes nothing; tick all and Yes deletes the shown range only.
@@ -382,13 +382,13 @@ void TestOldData::logDeletion()
     QVERIFY(w.Grid()->TickedRows().isEmpty());
     QVERIFY(w.RunCommand("cmdSeleAll"));
     QVERIFY(w.RunCommand("cmdClear"));
-    QCOMPARE(Count("Log", "LogText='outside'"), 1);
-    QCOMPARE(Count("Log", "LogText like 'at %'"), 0);
+    QCOMPARE(CountRows("Log", "LogText='outside'"), 1);
+    QCOMPARE(CountRows("Log", "LogText like 'at %'"), 0);
     // Without the delete right: refused, nothing changes.
     app.loginAs(QStringLiteral("clerk"), QStringLiteral("60=100011"));
-    const int before = Count("Log");
+    const int before = CountRows("Log");
     QVERIFY(!w.RunCommand("cmdClear"));
-    QCOMPARE(Count("Log"), before);
+    QCOMPARE(CountRows("Log"), before);
 }
 
 void TestOldData::logPrintsOnlyItsOwnList()

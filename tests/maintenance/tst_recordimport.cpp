@@ -77,7 +77,7 @@ QByteArray Hash(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
 }
 
-QStringList Rows(const QString &table)
+QStringList SortedTableRows(const QString &table)
 {
     QStringList rows;
     for (Recordset rs = ExecuteSql(QStringLiteral("select * from ") + table); rs.IsOpen() && !rs.Eof(); rs.MoveNext()) {
@@ -90,7 +90,7 @@ QStringList Rows(const QString &table)
     return rows;
 }
 
-int Count(const QString &table) { return ExecuteSql(QStringLiteral("select count(*) from ") + table).Value(0).toInt(); }
+int TableCount(const QString &table) { return ExecuteSql(QStringLiteral("select count(*) from ") + table).Value(0).toInt(); }
 
 bool NoneTwice(const QStringList &rows) { return QSet<QString>(rows.begin(), rows.end()).size() == rows.size(); }
 
@@ -223,7 +223,7 @@ void TestRecordImport::linesBecomeRecords()
     const QByteArray before = Hash(path);
     frmDataInRecord w;
     ImportThroughWindow(w, path);
-    QCOMPARE(Rows(table), rows);
+    QCOMPARE(SortedTableRows(table), rows);
     QCOMPARE(Label(&w, "TotalRecordMsg"), QString::number(counts[0]));
     QCOMPARE(Label(&w, "correctRecordMsg"), QString::number(counts[1]));
     QCOMPARE(Label(&w, "lbFreshRecord"), QString::number(counts[2]));
@@ -235,7 +235,7 @@ void TestRecordImport::linesBecomeRecords()
     QVERIFY(QDir(app.file("Data")).entryList({"DCJL*"}).isEmpty());
     // A rerun stores nothing new.
     ImportThroughWindow(w, path);
-    QCOMPARE(Rows(table), rows);
+    QCOMPARE(SortedTableRows(table), rows);
     QCOMPARE(Label(&w, "lbFreshRecord"), QStringLiteral("0"));
 }
 
@@ -305,7 +305,7 @@ const QList<Fault> &Faults()
              ExecuteSql(QStringLiteral("create table Tmp (cCardNo varchar(10))"));
              ExecuteSql(QStringLiteral("insert into Tmp values('FFFFFFFF')"));
          },
-         [](TestApp &) { QCOMPARE(Count("Tmp"), 1); }},
+         [](TestApp &) { QCOMPARE(TableCount("Tmp"), 1); }},
     };
     return faults;
 }
@@ -328,7 +328,7 @@ void TestRecordImport::faultsLoseNothing()
     // Rows held before: 40 of the file's records and one of their own.
     RecordFileImport(WriteFile(app, "before.txt", CardLines(40, 200))).Run();
     ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('0000AAAA','2023-05-01 08:00:00','M0001-1',1,'x',1,'E1')"));
-    const QStringList before = Rows("MJ_MacRecord");
+    const QStringList before = SortedTableRows("MJ_MacRecord");
     QCOMPARE(before.size(), 41);
     const QString path = WriteFile(app, "faulty.txt", f.file);
     const QByteArray hash = Hash(path);
@@ -338,7 +338,7 @@ void TestRecordImport::faultsLoseNothing()
     frmDataInRecord w;
     w.SetBatchLines(50);
     ImportThroughWindow(w, path);
-    const QStringList after = Rows("MJ_MacRecord");
+    const QStringList after = SortedTableRows("MJ_MacRecord");
     for (const QString &row : before)
         QVERIFY2(after.contains(row), qPrintable(row));
     QVERIFY(NoneTwice(after));
@@ -357,7 +357,7 @@ void TestRecordImport::faultsLoseNothing()
     // A clean rerun adds the distinct records of the file, nothing else.
     ImportThroughWindow(w, path);
     QCOMPARE(Label(&w, "lbProcedureMsg"), LangText("frmDataInRecord", "ImportOK"));
-    const QStringList rerun = Rows("MJ_MacRecord");
+    const QStringList rerun = SortedTableRows("MJ_MacRecord");
     QCOMPARE(rerun.size(), 301);
     QVERIFY(NoneTwice(rerun));
     QCOMPARE(Hash(path), hash);
@@ -388,14 +388,14 @@ void TestRecordImport::killedImportLosesNothing()
     });
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
     QVERIFY(killed);
-    const int stored = Count("MJ_MacRecord");
+    const int stored = TableCount("MJ_MacRecord");
     QVERIFY2(stored >= 150 && stored < 1000 && stored % 50 == 0, qPrintable(QString::number(stored)));
     QCOMPARE(Hash(path), hash);
     frmDataInRecord w;
     ImportThroughWindow(w, path);
-    QCOMPARE(Count("MJ_MacRecord"), 1000);
+    QCOMPARE(TableCount("MJ_MacRecord"), 1000);
     QCOMPARE(Label(&w, "lbStoredRecord"), QString::number(stored));
-    QVERIFY(NoneTwice(Rows("MJ_MacRecord")));
+    QVERIFY(NoneTwice(SortedTableRows("MJ_MacRecord")));
 }
 
 void TestRecordImport::duplicatesOfAnUnkeyedTable()
@@ -413,12 +413,12 @@ void TestRecordImport::duplicatesOfAnUnkeyedTable()
     frmDataInRecord w;
     ImportThroughWindow(w, WriteFile(app, "empty.txt", QByteArray()));
     // Equal rows once; the two rows differing in one column both stay, so the key cannot be made.
-    QCOMPARE(Count("MJ_MacRecord"), 3);
+    QCOMPARE(TableCount("MJ_MacRecord"), 3);
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord where vEmp_id='E9'"));
     ImportThroughWindow(w, WriteFile(app, "empty2.txt", QByteArray()));
     // Now the key could be made at the clean-up's end: a second equal row is refused.
     ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('00013039','2024-01-31 08:00:00','M0001-1',1,'Passed',1,'E1')"), true);
-    QCOMPARE(Count("MJ_MacRecord"), 2);
+    QCOMPARE(TableCount("MJ_MacRecord"), 2);
 }
 
 void TestRecordImport::failedCleanUpKeepsTheTable()
@@ -439,7 +439,7 @@ void TestRecordImport::failedCleanUpKeepsTheTable()
     frmDataInRecord w;
     ImportThroughWindow(w, WriteFile(app, "empty.txt", QByteArray()));
     QCOMPARE(app.ui().lastText().section("\n", 0, 0), LangText("frmDataInRecord", "RebuildErr").arg("MJ_MacRecord"));
-    QCOMPARE(Count("MJ_MacRecord"), 2);
+    QCOMPARE(TableCount("MJ_MacRecord"), 2);
 }
 
 // While a run goes, Import is disabled and the window will not close; Close stops the run once the
@@ -469,12 +469,12 @@ void TestRecordImport::closeStopsTheRunAfterItsBatch()
     QVERIFY(importDisabled);
     QVERIFY(!closed);
     QVERIFY(!w.isVisible());
-    const int stored = Count("MJ_MacRecord");
+    const int stored = TableCount("MJ_MacRecord");
     QVERIFY2(stored >= 50 && stored < 300 && stored % 50 == 0, qPrintable(QString::number(stored)));
     QVERIFY(Control<QPushButton>(&w, "cmdDataIn")->isEnabled());
     ImportThroughWindow(w, path);
     QCOMPARE(Label(&w, "lbProcedureMsg"), LangText("frmDataInRecord", "ImportOK"));
-    QCOMPARE(Count("MJ_MacRecord"), 300);
+    QCOMPARE(TableCount("MJ_MacRecord"), 300);
 }
 
 int main(int argc, char *argv[])

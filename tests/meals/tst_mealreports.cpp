@@ -5,6 +5,7 @@
 #include "TestApp.h"
 
 #include "Controls.h"
+#include "SqlChecks.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -32,14 +33,6 @@
 #include <functional>
 
 namespace {
-QString Lang(const char *section, const char *key) { return LangText(QLatin1String(section), QLatin1String(key)); }
-
-void Exec(const QString &sql, const QVariantList &params = {})
-{
-    ExecuteSql(sql, params);
-    QVERIFY2(gLastSqlOk, qPrintable(sql));
-}
-
 void AddDoor(const QString &mac, const QString &name, const QList<int> &readers)
 {
     const QString door = mac + QStringLiteral("-1");

@@ -80,7 +80,7 @@ private slots:
 };
 
 namespace {
-QString Lang(const char *section, const char *key) { return LangText(QLatin1String(section), QLatin1String(key)); }
+QString ListLang(const char *section, const char *key) { return LangText(QLatin1String(section), QLatin1String(key)); }
 
 QStringList Texts(const QTreeWidget *list, int col = 0)
 {
@@ -283,7 +283,7 @@ void TestPatrolLists::routeEditor()
                    {{kA1, QLatin1String(r.interval)}});
         app.ui().clear();
         QVERIFY(!e.SaveDB());
-        QCOMPARE(app.ui().lastText(), Lang("frmPatrolRouteAdd", r.message));
+        QCOMPARE(app.ui().lastText(), ListLang("frmPatrolRouteAdd", r.message));
     }
     QCOMPARE(CountOf(QStringLiteral("select count(*) from PatrolRoute")), 0);
     {
@@ -324,7 +324,7 @@ void TestPatrolLists::routeEditor()
         e.Load();
         QCOMPARE(e.Grid->Rows(), 3);
         QVERIFY(!e.SaveDB());
-        QCOMPARE(app.ui().lastText(), Lang("frmPatrolRouteAdd", "HiddenStops"));
+        QCOMPARE(app.ui().lastText(), ListLang("frmPatrolRouteAdd", "HiddenStops"));
         QCOMPARE(stops().size(), 3);
     }
 }
@@ -388,7 +388,7 @@ void TestPatrolLists::routeList()
     }};
     QVERIFY(list.RunCommand(QStringLiteral("cmdModify")));
     QCOMPARE(Rows(QStringLiteral("select RouteName from PatrolRoute where cRouteId=1")), QStringList{"Renamed"});
-    QVERIFY(app.ui().lastText().contains(Lang("mdlWindow", "Tip2")));
+    QVERIFY(app.ui().lastText().contains(ListLang("mdlWindow", "Tip2")));
     QCOMPARE(app.ui().modalNames.size(), size_t(1));
 }
 
@@ -411,20 +411,20 @@ void TestPatrolLists::taskPlanning()
     QCOMPARE(w.dtpDate->date(), QDate(2026, 3, 10));
     // Refusals in order.
     Press(&w, "cmdTaskAdd");
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskAdd", "SeleEmployeeFirst"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "SeleEmployeeFirst"));
     Control<QComboBox>(&w, "cmbDepart")->setCurrentIndex(Control<QComboBox>(&w, "cmbDepart")->findText(QStringLiteral("D1")));
     Press(&w, "cmdFind");
     QCOMPARE(Texts(w.Chooser->SearchList(), 1), (QStringList{"G1", "G2", "G3"}));
     Press(&w, "cmdAllFrom1");
     Press(&w, "cmdTaskAdd");
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskAdd", "PatrolRouteSeleFirst"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "PatrolRouteSeleFirst"));
     Press(&w, "cmdAdd");
     Press(&w, "cmdAdd"); // a second choice replaces the first
     QCOMPARE(w.ListView4->topLevelItemCount(), 1);
     w.dtpDate->setDate(QDate(2026, 3, 1));
     w.txtTime->SetText(QStringLiteral("25:00"));
     Press(&w, "cmdTaskAdd");
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskAdd", "ValidPatrolTimeNeed"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "ValidPatrolTimeNeed"));
     w.txtTime->SetText(QStringLiteral("08:30"));
     Press(&w, "cmdTaskAdd");
     QCOMPARE(Rows(QStringLiteral("select vEmp_Id,vRouteId,dDateTime from PatrolTask order by cId")),
@@ -436,7 +436,7 @@ void TestPatrolLists::taskPlanning()
     Restrict(QStringLiteral("D1"));
     app.ui().answers = {Ui::Answer::Ok};
     Press(&w, "cmdTaskClear");
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskAdd", "ClearTaskOk"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "ClearTaskOk"));
     QCOMPARE(Rows(QStringLiteral("select vEmp_Id,dDateTime from PatrolTask order by vEmp_Id")),
              (QStringList{"G1|2026-03-01 08:31:00", "G4|2026-03-01 08:00:00"}));
     QCOMPARE(reloads, 2);
@@ -444,7 +444,7 @@ void TestPatrolLists::taskPlanning()
     app.loginAs(QStringLiteral("op"), QStringLiteral("47=111011"));
     app.ui().clear();
     Press(&w, "cmdTaskClear");
-    QVERIFY(app.ui().lastText().contains(Lang("mdlWindow", "Tip4")));
+    QVERIFY(app.ui().lastText().contains(ListLang("mdlWindow", "Tip4")));
     QCOMPARE(CountOf(QStringLiteral("select count(*) from PatrolTask")), 2);
 }
 
@@ -467,7 +467,7 @@ void TestPatrolLists::taskListAndEditor()
     app.ui().clear();
     QVERIFY(list.RunCommand(QStringLiteral("cmdDel")));
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTask", "TaskSele"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTask", "TaskSele"));
     list.Grid()->SetTicked(1, true);
     list.Grid()->SetTicked(3, true);
     app.ui().answers = {Ui::Answer::Ok};
@@ -486,7 +486,7 @@ void TestPatrolLists::taskListAndEditor()
             e->cmbPatrolRoute->setEditText(QStringLiteral("1a"));
             QCOMPARE(e->lblPatrolRoute->text(), QString());
             Press(e, "cmdSave");
-            QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskUpdate", "ValidInfoNeed"));
+            QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskUpdate", "ValidInfoNeed"));
             e->cmbPatrolRoute->setEditText(QStringLiteral("2"));
             e->txtTime->SetText(QStringLiteral("09:15"));
             Press(e, "cmdSave");
@@ -502,7 +502,7 @@ void TestPatrolLists::taskListAndEditor()
     e.cmbPatrolRoute->setEditText(QStringLiteral("1"));
     e.txtTime->SetText(QStringLiteral("10:00"));
     Press(&e, "cmdSave");
-    QCOMPARE(app.ui().lastText(), Lang("frmPatrolTaskUpdate", "TaskGone"));
+    QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskUpdate", "TaskGone"));
     QCOMPARE(e.result(), int(QDialog::Rejected));
     // A restricted operator sees only his guards' tasks.
     AddTask(QStringLiteral("G2"), 1, QStringLiteral("2026-03-04 08:30"));
@@ -546,7 +546,7 @@ void TestPatrolLists::reports()
         w.chkWork->click();
         w.chkMoreCon[0]->click();
         w.chkMoreCon[3]->click();
-        QCOMPARE(GridRows(w.Grid(), 9, 9), (QStringList{Lang("mdlAassay", "Normal"), Lang("mdlAassay", "Late")}));
+        QCOMPARE(GridRows(w.Grid(), 9, 9), (QStringList{ListLang("mdlAassay", "Normal"), ListLang("mdlAassay", "Late")}));
         QCOMPARE(GridRows(w.Grid(), 1, 1), (QStringList{"Name G2", "Name G2"}));
         // A restricted operator sees his departments only, whoever is typed.
         Restrict(QStringLiteral("D1"));

@@ -27,7 +27,7 @@
 using namespace PersonnelTestData;
 
 namespace {
-const QString kRights = QStringLiteral("3=111111");
+const QString kReadingRights = QStringLiteral("3=111111");
 constexpr int kType = 1;
 constexpr int kNumber = 4321;
 constexpr quint16 kPort = 46950;
@@ -115,7 +115,7 @@ private slots:
 void TestCardReading::networkRoadFromRowThree()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     for (int i = 1; i <= 5; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
@@ -183,7 +183,7 @@ void TestCardReading::stopAndSilentController()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     AddEmployee("E1", "N1", "Sales");
     AddControllerRow(QStringLiteral("M0001"));
@@ -220,7 +220,7 @@ void TestCardReading::stopAndSilentController()
 void TestCardReading::refusedCardChangeEndsTheReading()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     for (int i = 1; i <= 5; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
@@ -310,7 +310,7 @@ std::function<int(QDialog *)> PickSerialController(frmEmployee *w)
 void TestCardReading::serialRoadFromRowThree()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     for (int i = 1; i <= 5; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
@@ -356,7 +356,7 @@ void TestCardReading::serialStop()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     for (int i = 1; i <= 3; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));
@@ -392,7 +392,7 @@ void TestCardReading::deskReader()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kReadingRights);
     AddDepartments();
     for (int i = 1; i <= 3; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("Sales"));

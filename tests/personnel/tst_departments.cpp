@@ -17,9 +17,9 @@
 using namespace PersonnelTestData;
 
 namespace {
-const QString kRights = QStringLiteral("2=111111/3=111111");
+const QString kDepartRights = QStringLiteral("2=111111/3=111111");
 
-QString T(const char *section, const char *key) { return LangText(QLatin1String(section), QLatin1String(key)); }
+QString DepartLang(const char *section, const char *key) { return LangText(QLatin1String(section), QLatin1String(key)); }
 
 // The tree as "depth:text" lines in node order.
 QStringList TreeLines(QTreeWidget *tree)
@@ -77,7 +77,7 @@ private slots:
 void TestDepartments::treeLevelsAndRestriction()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kDepartRights);
     AddDepartments();
     // Eleven levels below "Works": only ten levels show.
     QString parent = QStringLiteral("Works");
@@ -109,19 +109,19 @@ void TestDepartments::treeLevelsAndRestriction()
 void TestDepartments::addAndRename()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kDepartRights);
     frmDepart w;
     // An empty table: the first department is a root.
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral(" Head office")));
     w.RunToolbarCommand("cmdNew");
     QCOMPARE(Value("select coalesce(vUpDepartId,'x') from Depart where vDepart='Head office'"), QString());
-    QCOMPARE(app.ui().lastText(), T("frmDepartAdd", "AddOk"));
+    QCOMPARE(app.ui().lastText(), DepartLang("frmDepartAdd", "AddOk"));
     QCOMPARE(w.TV->topLevelItemCount(), 1);
 
     // With departments present and none chosen, add is refused.
     app.ui().clear();
     w.RunPopupCommand(1);
-    QCOMPARE(app.ui().lastText(), T("frmDepart", "ErrTip4"));
+    QCOMPARE(app.ui().lastText(), DepartLang("frmDepart", "ErrTip4"));
     QVERIFY(app.ui().modalNames.empty());
 
     // A name with a quote is stored as typed, under the chosen department; a duplicate anywhere is refused.
@@ -135,12 +135,12 @@ void TestDepartments::addAndRename()
     app.ui().clear();
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("Head office")));
     w.RunToolbarCommand("cmdNew");
-    QCOMPARE(app.ui().shown.front().text, T("frmDepartAdd", "ErrTip2"));
+    QCOMPARE(app.ui().shown.front().text, DepartLang("frmDepartAdd", "ErrTip2"));
     Select(w, "O'Brien's");
     app.ui().clear();
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("   ")));
     w.RunToolbarCommand("cmdNew");
-    QCOMPARE(app.ui().shown.front().text, T("frmDepartAdd", "ErrTip1"));
+    QCOMPARE(app.ui().shown.front().text, DepartLang("frmDepartAdd", "ErrTip1"));
     QCOMPARE(Count("select count(*) from Depart"), 2);
 
     // The name box takes twelve characters.
@@ -158,7 +158,7 @@ void TestDepartments::addAndRename()
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("Smith & Co"), &seen));
     w.TV->itemDoubleClicked(w.TV->currentItem(), 0);
     QCOMPARE(seen, QStringLiteral("update|O'Brien's|O'Brien's"));
-    QCOMPARE(app.ui().lastText(), T("frmDepartAdd", "AddOk"));
+    QCOMPARE(app.ui().lastText(), DepartLang("frmDepartAdd", "AddOk"));
     QCOMPARE(Value("select vUpDepartId from Depart where vDepart='Team'"), QStringLiteral("Smith & Co"));
     QCOMPARE(Value("select vUpDepartId from Depart where vDepart='Squad'"), QStringLiteral("Team"));
     QCOMPARE(Value("select vDepart from Employee where vEmp_id='E1'"), QStringLiteral("Smith & Co"));
@@ -168,25 +168,25 @@ void TestDepartments::addAndRename()
     app.ui().clear();
     app.ui().modalHandlers.push_back(TypeName(QStringLiteral("Team")));
     w.RunToolbarCommand("cmdUpdate");
-    QCOMPARE(app.ui().shown.front().text, T("frmDepartAdd", "ErrTip2"));
+    QCOMPARE(app.ui().shown.front().text, DepartLang("frmDepartAdd", "ErrTip2"));
     QCOMPARE(Value("select vDepart from Employee where vEmp_id='E1'"), QStringLiteral("Smith & Co"));
     // Nothing selected: rename refused; a missing right: nothing opens.
     w.TV->clearSelection();
     w.TV->setCurrentItem(nullptr);
     app.ui().clear();
     w.RunToolbarCommand("cmdUpdate");
-    QCOMPARE(app.ui().lastText(), T("frmDepart", "ErrTip5"));
+    QCOMPARE(app.ui().lastText(), DepartLang("frmDepart", "ErrTip5"));
     gUserRights = QStringLiteral("2=100000");
     app.ui().clear();
     w.RunToolbarCommand("cmdNew");
-    QVERIFY(app.ui().lastText().contains(T("mdlWindow", "Tip2")));
+    QVERIFY(app.ui().lastText().contains(DepartLang("mdlWindow", "Tip2")));
     QVERIFY(app.ui().modalNames.empty());
 }
 
 void TestDepartments::deleteRefusals()
 {
     TESTAPP_FOR_ENGINE(app);
-    app.loginAs(QStringLiteral("op"), kRights);
+    app.loginAs(QStringLiteral("op"), kDepartRights);
     AddDepartments();
     AddEmployee("E1", "Ann", "Sales East");
     ExecuteSql(QStringLiteral("insert into Depart values('Hidden','O''Brien''s')"));
@@ -204,14 +204,14 @@ void TestDepartments::deleteRefusals()
         w.RunPopupCommand(3);
         return app.ui().shown.empty() ? QString() : app.ui().shown.front().text;
     };
-    QCOMPARE(tryDelete(nullptr), T("frmDepart", "ErrTip1"));
-    QCOMPARE(tryDelete("Works"), T("frmDepart", "DeleErr"));   // a root, though empty
-    QCOMPARE(tryDelete("Sales"), T("frmDepart", "ErrTip2"));   // has a sub-department
-    QCOMPARE(tryDelete("O'Brien's"), T("frmDepart", "ErrTip2")); // its only child is hidden from the operator
-    QCOMPARE(tryDelete("Sales East"), T("frmDepart", "ErrTip3")); // has an employee
+    QCOMPARE(tryDelete(nullptr), DepartLang("frmDepart", "ErrTip1"));
+    QCOMPARE(tryDelete("Works"), DepartLang("frmDepart", "DeleErr"));   // a root, though empty
+    QCOMPARE(tryDelete("Sales"), DepartLang("frmDepart", "ErrTip2"));   // has a sub-department
+    QCOMPARE(tryDelete("O'Brien's"), DepartLang("frmDepart", "ErrTip2")); // its only child is hidden from the operator
+    QCOMPARE(tryDelete("Sales East"), DepartLang("frmDepart", "ErrTip3")); // has an employee
     ExecuteSql(QStringLiteral("delete from Employee"));
     app.ui().answers = {Ui::Answer::No};
-    QCOMPARE(tryDelete("Sales East"), T("frmDepart", "DeleAsk"));
+    QCOMPARE(tryDelete("Sales East"), DepartLang("frmDepart", "DeleAsk"));
     QCOMPARE(Count("select count(*) from Depart where vDepart='Sales East'"), 1);
     app.ui().answers = {Ui::Answer::Yes};
     tryDelete("Sales East");

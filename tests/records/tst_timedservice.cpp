@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 namespace {
-constexpr int kProgram = 2;
+constexpr int kServiceProgram = 2;
 
 QStringList Lines(const frmInstantAutomatismServe &w)
 {
@@ -129,7 +129,7 @@ void TestTimedService::collectsWithoutDeleting()
     Simulator sim;
     // The library sets a late answer against the unanswered sends of its port for a while: the
     // other engine's row, whose batch 1 went unanswered, must not take this row's first answers.
-    const quint16 port = RecTestPort(kProgram, app.engine() == TestApp::Engine::PostgreSQL ? 2 : 0);
+    const quint16 port = RecTestPort(kServiceProgram, app.engine() == TestApp::Engine::PostgreSQL ? 2 : 0);
     SimController *c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
     QVERIFY(c);
     AddMac(QStringLiteral("M0001"), c->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));
@@ -204,7 +204,7 @@ void TestTimedService::uploadsEveryRight()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     Simulator sim;
-    const quint16 port = RecTestPort(kProgram, 1);
+    const quint16 port = RecTestPort(kServiceProgram, 1);
     SimController *c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
     QVERIFY(c);
     AddMac(QStringLiteral("M0001"), c->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));

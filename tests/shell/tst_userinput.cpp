@@ -71,7 +71,7 @@ QString Stored(const QString &sql, const QVariantList &params = {})
     return rs.IsOpen() && !rs.Eof() ? rs.Text(0) : QStringLiteral("<none>");
 }
 
-void AddOperator(const QString &name, const QString &password, const QString &rights = DefaultPowerDetail(1))
+void AddInputOperator(const QString &name, const QString &password, const QString &rights = DefaultPowerDetail(1))
 {
     ExecuteSql(QStringLiteral("insert into Users(cUserName,cPassword,iLevel,isStop,isPassword,PowerDetail,DepartDetail,DoorDetail) "
                               "values(?,?,1,0,1,?,'','')"),
@@ -258,7 +258,7 @@ void TestUserInput::failedSaveKeepsWindowAndText()
 void TestUserInput::passwordWithOuterBlankIsRefused()
 {
     TESTAPP_FOR_ENGINE(app);
-    AddOperator(QStringLiteral("clerk"), QStringLiteral("old"));
+    AddInputOperator(QStringLiteral("clerk"), QStringLiteral("old"));
     const QString refused = LangText("Public", "PwdBlank");
     for (const QString &bad : {QStringLiteral(" pw"), QStringLiteral("pw "), QStringLiteral("\tpw"),
                                QStringLiteral("pw\u3000"), QStringLiteral(" ")}) {
@@ -296,8 +296,8 @@ void TestUserInput::loginAndUnlockAgree()
 {
     TESTAPP_FOR_ENGINE(app);
     // A password with outer blanks from before they were refused still works, on both roads alike.
-    AddOperator(QStringLiteral("clerk"), QStringLiteral("p w"));
-    AddOperator(QStringLiteral("legacy"), QStringLiteral(" old "));
+    AddInputOperator(QStringLiteral("clerk"), QStringLiteral("p w"));
+    AddInputOperator(QStringLiteral("legacy"), QStringLiteral(" old "));
     const std::tuple<const char *, const char *, bool> cases[] = {
         {" clerk ", "p w", true}, {"clerk", "p w ", false}, {"clerk", " p w", false}, {"clerk", "pw", false},
         {"legacy", " old ", true}, {"legacy", "old", false}};
@@ -340,7 +340,7 @@ void TestUserInput::lastLoginNameOnlyWhereHeld()
         plainWidth = login.width();
     }
     // A long operator name and a long company name do not widen the dialog.
-    AddOperator(QString(50, QLatin1Char('W')), QStringLiteral("x"));
+    AddInputOperator(QString(50, QLatin1Char('W')), QStringLiteral("x"));
     gCompanyName = QStringLiteral("Northern Regional Access Control and Time Attendance Company Limited, Head Office");
     frmLogin login;
     login.show();
@@ -354,7 +354,7 @@ void TestUserInput::rightsEditorKeepsUnreadableRights()
                                   QStringLiteral("1=111111/2"), QStringLiteral("/1=111111")}) {
         app.ui().clear();
         ExecuteSql("delete from Users where cUserName='clerk'");
-        AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), stored);
+        AddInputOperator(QStringLiteral("clerk"), QStringLiteral("x"), stored);
         ExecuteSql("update Users set DoorDetail='D9' where cUserName='clerk'");
         frmUserPowerManage editor;
         editor.EditUserName = QStringLiteral("clerk");
@@ -375,7 +375,7 @@ void TestUserInput::rightsEditorKeepsUnreadableRights()
     for (const QString &stored : {QStringLiteral("1=100000/2=111111"), QString()}) {
         app.ui().clear();
         ExecuteSql("delete from Users where cUserName='clerk'");
-        AddOperator(QStringLiteral("clerk"), QStringLiteral("x"), stored);
+        AddInputOperator(QStringLiteral("clerk"), QStringLiteral("x"), stored);
         frmUserPowerManage editor;
         editor.EditUserName = QStringLiteral("clerk");
         editor.Form_Load();
