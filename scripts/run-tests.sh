@@ -45,6 +45,11 @@ if [ "${2:-}" = bench ]; then
   done
   exit $status
 fi
-# Most test programs wait on controllers, timers and the database rather than compute, so twice
-# as many run at once as there are cores.
-ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 1200
+# Most tests wait on controllers, timers and the database rather than compute, so twice as many
+# run at once as there are cores. The tests labelled `waits` time device replies: a busy machine
+# could stretch a wait past a late reply, so they run after the others, all at once, since they
+# barely compute (a few seconds of processor in a minute each).
+status=0
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 1200 -LE waits || status=1
+ctest --output-on-failure -j 32 --timeout 1200 -L waits || status=1
+exit $status

@@ -146,7 +146,7 @@ void TestSound::playedSoundEndsCleanly()
     env.insert(QString::fromLatin1(kChildRoad), road);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(TestApp::ThisTestProgram(), {});
     QVERIFY(child.waitForFinished(120000));
     const QByteArray said = child.readAllStandardError();
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("locked 1\nplayer left 0"));

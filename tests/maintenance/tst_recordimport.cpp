@@ -370,7 +370,7 @@ void TestRecordImport::killedImportLosesNothing()
     const QString path = WriteFile(app, "big.txt", CardLines(1000));
     const QByteArray hash = Hash(path);
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(TestApp::ThisTestProgram(),
                 {kChildSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(), path});
     QVERIFY(child.waitForStarted());
     // Killed when the fourth batch is about to go (three are stored), while it is stored.

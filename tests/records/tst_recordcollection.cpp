@@ -393,7 +393,7 @@ void TestRecordCollection::killedCollectionLosesNothing()
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         killed = true;
     });
-    child.start(QCoreApplication::applicationFilePath(),
+    child.start(TestApp::ThisTestProgram(),
                 {kChildSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(), rig->linePath});
     QVERIFY(child.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 60000);
@@ -615,7 +615,7 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     const char *locals[] = {"127.0.0.10", "127.0.0.11"};
     for (int w = 0; w < 2; ++w) {
         workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
-        workstations[w].start(QCoreApplication::applicationFilePath(),
+        workstations[w].start(TestApp::ThisTestProgram(),
                               {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
                                QString::fromLatin1(locals[w]), QStringLiteral("12")});
     }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,6 +74,11 @@ void UseServer(const QString &db)
 }
 
 } // namespace
+
+QString TestApp::ThisTestProgram()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QFileInfo(QCoreApplication::arguments().value(0)).fileName();
+}
 
 bool TestApp::ServerAvailable() { return !PgHost().isEmpty() && PgPort() > 0; }
 

@@ -32,6 +32,9 @@ public:
     void loginAs(const QString &user, const QString &rights);
 
     // Whether the PostgreSQL test cluster is available (VELMORA_TEST_PG_* set by the test command).
+    // The program file that runs this test again as a child: the link named after the test
+    // beside the folder's test program, so that the child starts in the same test's main.
+    static QString ThisTestProgram();
     static bool ServerAvailable();
     // QTest data rows "sqlite" and "postgres" for tests that run on both engines; use with
     // TESTAPP_FOR_ENGINE in the test body.
