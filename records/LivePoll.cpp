@@ -53,8 +53,9 @@ void LivePoll::RunPass(QTimer *timer, bool storing)
         return;  // the window went away
     // What is due to be shown does not wait for the next pass (a slow one can be long), nor what
     // was read when this pass read nothing more.
-    if (ShowingDue() || (!m_passRead && !InFlight() && !m_toShow.isEmpty())) {
-        if (!ShowQueued(false) || !alive)
+    const bool readAll = !m_passRead && !InFlight() && !m_toShow.isEmpty();
+    if (ShowingDue() || readAll) {
+        if (!ShowQueued(false, readAll) || !alive)
             return;
         m_client.Showed();
         m_sinceYield.start();
@@ -295,7 +296,7 @@ bool LivePoll::ShowReads(const QList<LiveRead> &reads)
     return true;
 }
 
-bool LivePoll::ShowQueued(bool wait)
+bool LivePoll::ShowQueued(bool wait, bool sendNow)
 {
     // Every record is stored before it is shown.
     if (InFlight()) {
@@ -306,7 +307,8 @@ bool LivePoll::ShowQueued(bool wait)
         if (!ShowReads(reads))
             return false;
     }
-    if (m_toShow.isEmpty())
+    // Sent a few milliseconds' reads together, as a showing of them costs lookups too.
+    if (m_toShow.isEmpty() || !(wait || sendNow || SendDue()))
         return true;
     // Taken out first: a yield while they are shown finds nothing left to show.
     QList<LiveRead> reads = std::exchange(m_toShow, {});
@@ -328,12 +330,17 @@ bool LivePoll::ShowAll()
 
 bool LivePoll::ShowingDue() const
 {
-    // Every showing costs a commit and the lookups, on a server a few round trips: while records
-    // come slowly they are shown a few together rather than each on its own, at worst a fifth of
-    // a second late.
-    // A batch stored meanwhile is shown at once, and what was read since sent to be stored.
+    // A batch stored meanwhile is shown at once.
     if (InFlight())
         return m_store->Done();
+    return SendDue();
+}
+
+bool LivePoll::SendDue() const
+{
+    // Every batch costs a commit and every showing the lookups, on a server a few round trips:
+    // while records come slowly they go a few together rather than each on its own, at worst a
+    // fifth of a second late.
     const qint64 every = qBound(qint64(kYieldEveryMs), kShowCostFactor * m_showCost, qint64(kShowLatestMs));
     return !m_toShow.isEmpty() && m_unshownAge.elapsed() >= every;
 }

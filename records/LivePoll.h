@@ -89,11 +89,12 @@ private:
     bool ConnectionReached();  // the shared connection, opened again when lost
     bool ConnectionOpen();     // the same, asked now; false (said once) when it will not open
     // Shows the batch stored meanwhile (waiting for it when `wait`), then sends what was read
-    // since to be stored (what holds nothing to store is shown at once).
-    bool ShowQueued(bool wait);
+    // since to be stored when that is due, or `sendNow` (what holds nothing to store is shown at once).
+    bool ShowQueued(bool wait, bool sendNow = false);
     // Everything read stored and shown.
     bool ShowAll();
     bool ShowingDue() const;
+    bool SendDue() const;  // the reads waiting have waited long enough to be sent together
     bool InFlight() const { return m_store && m_store->Busy(); }
     static QString StoredKey(const LiveDoor &door, int index);
     // Sends the records of `reads` not stored yet to be stored, all in one transaction; false
