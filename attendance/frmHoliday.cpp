@@ -22,12 +22,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 31;
+constexpr int kHolidayFunction = 31;
 const QString kListSection = QStringLiteral("frmHoliday");
 const QString kEditorSection = QStringLiteral("frmHolidayAdd");
 QString L(const char *key) { return LangText(kListSection, QLatin1String(key)); }
 QString E(const char *key) { return LangText(kEditorSection, QLatin1String(key)); }
-QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
 // Grid columns: 1 name, 2 first day with its half-day, 3 last day with its half-day, 4 memo.
 enum Col { ColName = 1, ColFrom, ColTo, ColMemo, ColCount };
 } // namespace
@@ -152,8 +151,8 @@ void frmHoliday::cmdOK_Click()
 
 void frmHoliday::cmdDeleteHoliday_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Delete)) {
-        ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    if (!HasRight(gUserRights, kHolidayFunction, RightKind::Delete)) {
+        ShowNoRight(RightKind::Delete, QString::number(kHolidayFunction));
         return;
     }
     if (Ui::MsgBox(L("DeleAsk"), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
@@ -166,8 +165,8 @@ void frmHoliday::cmdDeleteHoliday_Click()
 
 void frmHoliday::cmdHolidayAdd_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kHolidayFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kHolidayFunction));
         return;
     }
     auto *editor = new frmHolidayAdd(this, this);

@@ -12,19 +12,19 @@
 #include "shell/WindowRegistry.h"
 
 namespace {
-constexpr int kFunction = 27;
-const QString kSection = QStringLiteral("frmMoreShift");
+constexpr int kMoreShiftFunction = 27;
+const QString kMoreShiftSection = QStringLiteral("frmMoreShift");
 const QString kListSql = QStringLiteral(
     "select '' as Tick,MoreShiftID,MoreShiftName,CardType,beginTime1,endTime1,bSignIn1,bSignOut1,IsOverTime1,"
     "beginTime2,endTime2,bSignIn2,bSignOut2,IsOverTime2,beginTime3,endTime3,bSignIn3,bSignOut3,IsOverTime3,"
     "beginTime4,endTime4,bSignIn4,bSignOut4,IsOverTime4,LateIgnore,LeaveIgnore,AheadAndDelay,DeferMins,OverTimeMins "
     "from MoreShift order by MoreShiftID");
 // Columns: 1 tick, 2 id, 3 name, 4 swipes, 5 to 24 four periods of five, 25 to 29 the minutes.
-constexpr int kColId = 2, kColPeriods = 5, kColMinutes = 25, kCols = 30;
+constexpr int kMoreShiftColId = 2, kColPeriods = 5, kColMinutes = 25, kMoreShiftCols = 30;
 bool IsSignCol(int col) { return col >= kColPeriods && col < kColMinutes && ((col - kColPeriods) % 5 == 2 || (col - kColPeriods) % 5 == 3); }
 } // namespace
 
-frmMoreShift::frmMoreShift(QWidget *parent) : ListWindow(kSection, kFunction, parent)
+frmMoreShift::frmMoreShift(QWidget *parent) : ListWindow(kMoreShiftSection, kMoreShiftFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { LoadData(); });
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), 0, [this] { cmdNew_Click(); });
@@ -51,7 +51,7 @@ void frmMoreShift::LoadData()
     grid->SetRows(grid->FixedRows() + rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         const int row = grid->FixedRows() + r;
-        for (int c = kColId; c < kCols; ++c) {
+        for (int c = kMoreShiftColId; c < kMoreShiftCols; ++c) {
             QString text = ValueToText(rows[r][c - 1]);
             if (IsSignCol(c))
                 text = text.toInt() != 0 || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? QStringLiteral("-1") : QString();
@@ -64,7 +64,7 @@ void frmMoreShift::LoadData()
 void frmMoreShift::FormatGrid()
 {
     CoolGrid *grid = Grid();
-    grid->SetCols(kCols);
+    grid->SetCols(kMoreShiftCols);
     grid->SetFixedRows(2);
     QString format = QStringLiteral("|^|^|^|^");
     for (int n = 1; n <= 4; ++n)
@@ -75,7 +75,7 @@ void frmMoreShift::FormatGrid()
     grid->SetMergeRow(0, true);
     for (int c = 0; c <= 4; ++c)
         grid->SetMergeCol(c, true);
-    for (int c = kColMinutes; c < kCols; ++c)
+    for (int c = kColMinutes; c < kMoreShiftCols; ++c)
         grid->SetMergeCol(c, true);
     grid->SetColBoolean(1, true);
     for (int c = kColPeriods; c < kColMinutes; ++c)
@@ -87,7 +87,7 @@ void frmMoreShift::FormatGrid()
         grid->SetColWidth(c, 1000);
     for (int c = kColPeriods; c < kColMinutes; ++c)
         grid->SetColWidth(c, 800);
-    for (int c = kColMinutes; c < kCols; ++c)
+    for (int c = kColMinutes; c < kMoreShiftCols; ++c)
         grid->SetColWidth(c, 3000);
     const char *heads[] = {"ShiftNo", "ShiftName", "CardsCount"};
     for (int c = 2; c <= 4; ++c) {
@@ -105,7 +105,7 @@ void frmMoreShift::FormatGrid()
         grid->SetTextMatrix(1, first + 3, Text(QStringLiteral("SignOut")));
         grid->SetTextMatrix(1, first + 4, Text(QStringLiteral("IsOverTime")));
     }
-    for (int c = kColMinutes; c < kCols; ++c) {
+    for (int c = kColMinutes; c < kMoreShiftCols; ++c) {
         const QString head = Text(QStringLiteral("Tip%1").arg(c - kColMinutes + 2));
         grid->SetTextMatrix(0, c, head);
         grid->SetTextMatrix(1, c, head);
@@ -127,8 +127,8 @@ void frmMoreShift::OpenEditor(const QString &shiftId)
 
 void frmMoreShift::cmdNew_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMoreShiftFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kMoreShiftFunction));
         return;
     }
     OpenEditor(QString());
@@ -140,7 +140,7 @@ void frmMoreShift::cmdUpdate_Click()
     if (grid->Rows() <= grid->FixedRows())
         return;
     const int row = grid->Row() >= grid->FixedRows() ? grid->Row() : grid->FixedRows();
-    OpenEditor(grid->TextMatrix(row, kColId).trimmed());
+    OpenEditor(grid->TextMatrix(row, kMoreShiftColId).trimmed());
 }
 
 void frmMoreShift::cmdDelete_Click()
@@ -157,7 +157,7 @@ void frmMoreShift::cmdDelete_Click()
         return;
     }
     for (int row : ticked) {
-        const QVariantList id{grid->TextMatrix(row, kColId).trimmed().toInt()};
+        const QVariantList id{grid->TextMatrix(row, kMoreShiftColId).trimmed().toInt()};
         // A shift goes with its schedule days and rule days, or not at all.
         const QList<SqlStatement> deletes{{QStringLiteral("delete from MoreShift where MoreShiftID=?"), id},
                                           {QStringLiteral("delete from MoreShiftSchcme where MoreShiftID=?"), id},
@@ -176,7 +176,7 @@ bool frmMoreShift::PrepareReport(ACRptEngine &engine) const
     if (!m_list.IsOpen() || m_list.RecordCount() == 0)
         return false;
     engine.Init();
-    engine.AddDataSet(kSection, m_list);
+    engine.AddDataSet(kMoreShiftSection, m_list);
     engine.SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QStringLiteral("/frmMoreShift.apt"));
     return true;
 }
@@ -196,5 +196,5 @@ void frmMoreShift::cmdExport_Click()
 {
     if (Grid()->Rows() <= Grid()->FixedRows())
         return;
-    RunExportWindow(this, kSection);
+    RunExportWindow(this, kMoreShiftSection);
 }

@@ -27,13 +27,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMoreShiftEmp");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kMoreShiftEmpSection = QStringLiteral("frmMoreShiftEmp");
+QString MoreShiftEmpText(const char *key) { return LangText(kMoreShiftEmpSection, QLatin1String(key)); }
 } // namespace
 
 frmMoreShiftEmp::frmMoreShiftEmp(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMoreShiftEmpSection);
     Build();
     LayOut();
     connect(txtBeginDate, &QDateEdit::dateChanged, this, &frmMoreShiftEmp::ShowWeekdays);
@@ -55,7 +55,7 @@ frmMoreShiftEmp::frmMoreShiftEmp(QWidget *parent) : QDialog(parent)
     for (; rules.IsOpen() && !rules.Eof(); rules.MoveNext())
         cmdMoreShiftRule->addItem(rules.Text(0) + QStringLiteral("    ") + rules.Text(1), rules.Value(0).toLongLong());
     cmdMoreShiftRule->setCurrentIndex(-1);
-    FillDepartBox(cmbDepart, T("All"));
+    FillDepartBox(cmbDepart, MoreShiftEmpText("All"));
     LoadCaption();
 }
 
@@ -161,21 +161,22 @@ void frmMoreShiftEmp::LayOut()
 
 void frmMoreShiftEmp::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    cmdSave->setText(T("StartSchedule"));
-    cmdCancel->setText(T("Close"));
-    Label7->setText(T("DateBegin"));
-    Label3->setText(T("DateEnd"));
-    Label1->setText(T("ShiftRule"));
-    Frame1->setTitle(T("EmpSele"));
-    Label4->setText(T("Depart"));
-    Label6->setText(T("Employee"));
-    cmdFind->setText(T("Find"));
-    cmdAllFrom1->setText(T("SeleAll"));
-    cmdOneFrom1->setText(T("SeleOne"));
-    cmdOneTo1->setText(T("DeleOne"));
-    cmdAllTo1->setText(T("DeleAll"));
-    const QStringList heads{T("EmpId"), T("EmpName"), T("DepartName"), T("CardNo")};
+    setWindowTitle(MoreShiftEmpText("Caption"));
+    cmdSave->setText(MoreShiftEmpText("StartSchedule"));
+    cmdCancel->setText(MoreShiftEmpText("Close"));
+    Label7->setText(MoreShiftEmpText("DateBegin"));
+    Label3->setText(MoreShiftEmpText("DateEnd"));
+    Label1->setText(MoreShiftEmpText("ShiftRule"));
+    Frame1->setTitle(MoreShiftEmpText("EmpSele"));
+    Label4->setText(MoreShiftEmpText("Depart"));
+    Label6->setText(MoreShiftEmpText("Employee"));
+    cmdFind->setText(MoreShiftEmpText("Find"));
+    cmdAllFrom1->setText(MoreShiftEmpText("SeleAll"));
+    cmdOneFrom1->setText(MoreShiftEmpText("SeleOne"));
+    cmdOneTo1->setText(MoreShiftEmpText("DeleOne"));
+    cmdAllTo1->setText(MoreShiftEmpText("DeleAll"));
+    const QStringList heads{MoreShiftEmpText("EmpId"), MoreShiftEmpText("EmpName"), MoreShiftEmpText("DepartName"),
+                            MoreShiftEmpText("CardNo")};
     // The four columns share the list's width, none narrower than its header.
     for (QTreeWidget *list : {ListView1, ListView2}) {
         list->setHeaderLabels(heads);
@@ -188,7 +189,7 @@ void frmMoreShiftEmp::LoadCaption()
 QString frmMoreShiftEmp::ReturnWeekStr(int day) const
 {
     static const char *const keys[] = {"Sunday", "Monday", "Tuesday", "Wdnesday", "Thursday", "Friday", "Saturday"};
-    return day >= 1 && day <= 7 ? T(keys[day - 1]) : QString();
+    return day >= 1 && day <= 7 ? MoreShiftEmpText(keys[day - 1]) : QString();
 }
 
 void frmMoreShiftEmp::ShowWeekdays()
@@ -201,7 +202,8 @@ void frmMoreShiftEmp::ShowWeekdays()
 
 void frmMoreShiftEmp::Tell(const char *key, bool success)
 {
-    Ui::MsgBox(T(key), LangText(QStringLiteral("Public"), success ? QStringLiteral("Success") : QStringLiteral("Error")),
+    Ui::MsgBox(MoreShiftEmpText(key),
+               LangText(QStringLiteral("Public"), success ? QStringLiteral("Success") : QStringLiteral("Error")),
                success ? Ui::Icon::Information : Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
@@ -308,7 +310,7 @@ void frmMoreShiftEmp::cmdSave_Click()
         ProcBar1->repaint();
     }, &error);
     if (!written) {
-        ShowErrorMessage(windowTitle(), QStringLiteral("cmdSave_Click"), T("ShiftScheduleErr"), error);
+        ShowErrorMessage(windowTitle(), QStringLiteral("cmdSave_Click"), MoreShiftEmpText("ShiftScheduleErr"), error);
         return;
     }
     Tell("ShiftScheduleOK", true);

@@ -22,15 +22,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMoreShiftInfo");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kMoreShiftInfoSection = QStringLiteral("frmMoreShiftInfo");
+QString MoreShiftInfoText(const char *key) { return LangText(kMoreShiftInfoSection, QLatin1String(key)); }
 // Hours up to 47: a period that crosses midnight ends on the next day (22:00 to 30:00).
 constexpr int kMaxHour = 47;
 } // namespace
 
 frmMoreShiftInfo::frmMoreShiftInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMoreShiftInfoSection);
     cmbId = NamedControl<QComboBox>("cmbId", this);
     for (int id = 1; id <= 99; ++id)
         cmbId->addItem(QString::number(id));
@@ -187,23 +187,24 @@ void frmMoreShiftInfo::ShowPeriods()
 
 void frmMoreShiftInfo::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    lblShiftNo->setText(T("ShiftNo"));
-    lblShiftName->setText(T("ShiftName"));
-    lblCardsCount->setText(T("CardsCount"));
+    setWindowTitle(MoreShiftInfoText("Caption"));
+    lblShiftNo->setText(MoreShiftInfoText("ShiftNo"));
+    lblShiftName->setText(MoreShiftInfoText("ShiftName"));
+    lblCardsCount->setText(MoreShiftInfoText("CardsCount"));
     for (int i = 0; i < 5; ++i)
-        lblTip[i]->setText(LangText(kSection, QStringLiteral("Tip%1").arg(i + 1)));
+        lblTip[i]->setText(LangText(kMoreShiftInfoSection, QStringLiteral("Tip%1").arg(i + 1)));
     const char *heads[] = {"TimeBegin", "IsSignIn", "TimeEnd", "IsSignOut", "IsOverTime"};
     for (int i = 0; i < 5; ++i)
-        lblHead[i]->setText(T(heads[i]));
-    cmdAddGoOn->setText(T("AddGoOn"));
-    cmdOK->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+        lblHead[i]->setText(MoreShiftInfoText(heads[i]));
+    cmdAddGoOn->setText(MoreShiftInfoText("AddGoOn"));
+    cmdOK->setText(MoreShiftInfoText("OK"));
+    cmdCancel->setText(MoreShiftInfoText("Close"));
 }
 
 bool frmMoreShiftInfo::Refuse(const char *key, QWidget *focus)
 {
-    Ui::MsgBox(T(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+    Ui::MsgBox(MoreShiftInfoText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+               Ui::Buttons::Ok, this);
     focus->setFocus();
     return false;
 }

@@ -18,15 +18,16 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 29;
-const QString kSection = QStringLiteral("frmMoreShiftRule");
+constexpr int kMoreShiftRuleFunction = 29;
+const QString kMoreShiftRuleSection = QStringLiteral("frmMoreShiftRule");
 // Columns: 1 tick, 2 rule id, 3 name, 4 to 103 days 1 to 100.
-constexpr int kColId = 2, kColName = 3, kColFirstDay = 4, kDays = 100, kCols = kColFirstDay + kDays;
+constexpr int kMoreShiftRuleColId = 2, kMoreShiftRuleColName = 3, kColFirstDay = 4, kDays = 100,
+              kMoreShiftRuleCols = kColFirstDay + kDays;
 // Rule ids are whole numbers the generation reads back whole.
 bool IsRuleId(const QString &text) { return IsDecimalDigits(text.trimmed()) && text.trimmed().size() <= 9; }
 } // namespace
 
-frmMoreShiftRule::frmMoreShiftRule(QWidget *parent) : ListWindow(kSection, kFunction, parent)
+frmMoreShiftRule::frmMoreShiftRule(QWidget *parent) : ListWindow(kMoreShiftRuleSection, kMoreShiftRuleFunction, parent)
 {
     AddCommand(QStringLiteral("cmdSearch"), QStringLiteral("Find"), RightKind::Open, [this] { LoadData(); });
     AddCommand(QStringLiteral("cmdInsert"), QStringLiteral("Add"), RightKind::Add, [this] { cmdInsert_Click(); });
@@ -48,7 +49,7 @@ frmMoreShiftRule::frmMoreShiftRule(QWidget *parent) : ListWindow(kSection, kFunc
     }
     static_cast<QVBoxLayout *>(layout())->insertWidget(1, Frame1);
     connect(Grid(), &CoolGrid::cellChanged, this, [this](int row, int col) {
-        if (col == kColId)
+        if (col == kMoreShiftRuleColId)
             CheckIdCell(row + 1);
     });
     RunCommand(QStringLiteral("cmdSearch"));
@@ -66,24 +67,24 @@ QString frmMoreShiftRule::DayList() const
 void frmMoreShiftRule::FormatGrid()
 {
     CoolGrid *grid = Grid();
-    grid->SetCols(kCols);
+    grid->SetCols(kMoreShiftRuleCols);
     QString format = Text(QStringLiteral("FormatString"));
     for (int day = 1; day <= kDays; ++day)
         format += QStringLiteral("|^") + QString::number(day);
     grid->SetFormatString(format);
     grid->SetColBoolean(1, true);
     grid->SetColWidth(1, 1000);
-    grid->SetColWidth(kColId, 1500);
-    grid->SetColWidth(kColName, 1500);
-    QVector<int> editable{1, kColId, kColName};
+    grid->SetColWidth(kMoreShiftRuleColId, 1500);
+    grid->SetColWidth(kMoreShiftRuleColName, 1500);
+    QVector<int> editable{1, kMoreShiftRuleColId, kMoreShiftRuleColName};
     const QString days = DayList();
-    for (int c = kColFirstDay; c < kCols; ++c) {
+    for (int c = kColFirstDay; c < kMoreShiftRuleCols; ++c) {
         grid->SetColWidth(c, 1500);
         SetColComboList(grid, c, days);
         editable << c;
     }
     grid->SetEditableCols(editable);
-    LimitToColumn(grid, kColName, QStringLiteral("MoreShiftRuleHead"), QStringLiteral("Name"));
+    LimitToColumn(grid, kMoreShiftRuleColName, QStringLiteral("MoreShiftRuleHead"), QStringLiteral("Name"));
 }
 
 void frmMoreShiftRule::LoadData()
@@ -105,8 +106,8 @@ void frmMoreShiftRule::LoadData()
     for (; head.IsOpen() && !head.Eof(); head.MoveNext()) {
         const int row = grid->Rows();
         grid->SetRows(row + 1);
-        grid->SetTextMatrix(row, kColId, head.Text(0));
-        grid->SetTextMatrix(row, kColName, head.Text(1));
+        grid->SetTextMatrix(row, kMoreShiftRuleColId, head.Text(0));
+        grid->SetTextMatrix(row, kMoreShiftRuleColName, head.Text(1));
         for (const auto &[day, code] : days.value(head.Value(0).toLongLong()))
             if (day >= 1 && day <= kDays)
                 grid->SetTextMatrix(row, kColFirstDay + day - 1, code);
@@ -123,10 +124,10 @@ void frmMoreShiftRule::Tell(const char *key)
 
 void frmMoreShiftRule::CheckIdCell(int row)
 {
-    if (IsRuleId(Grid()->TextMatrix(row, kColId)))
+    if (IsRuleId(Grid()->TextMatrix(row, kMoreShiftRuleColId)))
         return;
     Tell("TipErr5");
-    Grid()->SetTextMatrix(row, kColId, QString());
+    Grid()->SetTextMatrix(row, kMoreShiftRuleColId, QString());
 }
 
 void frmMoreShiftRule::cmdInsert_Click() { Grid()->SetRows(Grid()->Rows() + 1); }
@@ -137,7 +138,8 @@ void frmMoreShiftRule::cmdSave_Click()
     CommitGridEdit(grid);
     const int rows = grid->Rows();
     for (int r = 1; r < rows; ++r)
-        if (grid->TextMatrix(r, kColId).trimmed().isEmpty() || grid->TextMatrix(r, kColName).trimmed().isEmpty())
+        if (grid->TextMatrix(r, kMoreShiftRuleColId).trimmed().isEmpty()
+            || grid->TextMatrix(r, kMoreShiftRuleColName).trimmed().isEmpty())
             return Tell("TipErr1");
     // Ids compare as the numbers they are stored as: "8" and "008" name one rule.
     const auto repeated = [grid, rows](int col, bool asNumber) {
@@ -152,29 +154,29 @@ void frmMoreShiftRule::cmdSave_Click()
         }
         return false;
     };
-    if (repeated(kColId, true))
+    if (repeated(kMoreShiftRuleColId, true))
         return Tell("TipErr2");
-    if (repeated(kColName, false))
+    if (repeated(kMoreShiftRuleColName, false))
         return Tell("TipErr3");
     for (int r = 1; r < rows; ++r) {
         bool filled = false;
-        for (int c = kColFirstDay; c < kCols && !filled; ++c)
+        for (int c = kColFirstDay; c < kMoreShiftRuleCols && !filled; ++c)
             filled = !grid->TextMatrix(r, c).trimmed().isEmpty();
         if (!filled)
             return Tell("TipErr4");
     }
     for (int r = 1; r < rows; ++r)
-        if (!IsRuleId(grid->TextMatrix(r, kColId)))
+        if (!IsRuleId(grid->TextMatrix(r, kMoreShiftRuleColId)))
             return Tell("TipErr5");
     // Each rule's stored rows are replaced by what the grid shows, all rules in one transaction.
     QList<SqlStatement> statements;
     for (int r = 1; r < rows; ++r) {
-        const qint64 id = grid->TextMatrix(r, kColId).trimmed().toLongLong();
+        const qint64 id = grid->TextMatrix(r, kMoreShiftRuleColId).trimmed().toLongLong();
         statements.append({QStringLiteral("delete from MoreShiftRuleBody where MoreShiftRuleID=?"), {id}});
         statements.append({QStringLiteral("delete from MoreShiftRuleHead where MoreShiftRuleID=?"), {id}});
         statements.append({QStringLiteral("insert into MoreShiftRuleHead(MoreShiftRuleID,Name) values(?,?)"),
-                           {id, grid->TextMatrix(r, kColName).trimmed()}});
-        for (int c = kColFirstDay; c < kCols; ++c) {
+                           {id, grid->TextMatrix(r, kMoreShiftRuleColName).trimmed()}});
+        for (int c = kColFirstDay; c < kMoreShiftRuleCols; ++c) {
             const QString code = grid->TextMatrix(r, c).trimmed();
             if (!code.isEmpty())
                 statements.append({QStringLiteral("insert into MoreShiftRuleBody(MoreShiftRuleID,MoreShiftRuleRow,MoreShiftID) values(?,?,?)"),
@@ -198,10 +200,11 @@ void frmMoreShiftRule::cmdDelete_Click()
     // A rule not saved yet (no id or name) makes the delete a reload that drops it.
     bool unsaved = false;
     for (int r = 1; r < grid->Rows() && !unsaved; ++r)
-        unsaved = grid->TextMatrix(r, kColId).trimmed().isEmpty() || grid->TextMatrix(r, kColName).trimmed().isEmpty();
+        unsaved = grid->TextMatrix(r, kMoreShiftRuleColId).trimmed().isEmpty()
+                  || grid->TextMatrix(r, kMoreShiftRuleColName).trimmed().isEmpty();
     if (!unsaved) {
         for (int row : ticked) {
-            const QVariantList id{grid->TextMatrix(row, kColId).trimmed().toLongLong()};
+            const QVariantList id{grid->TextMatrix(row, kMoreShiftRuleColId).trimmed().toLongLong()};
             ExecuteBatch(QList<SqlStatement>{{QStringLiteral("delete from MoreShiftRuleHead where MoreShiftRuleID=?"), id},
                                              {QStringLiteral("delete from MoreShiftRuleBody where MoreShiftRuleID=?"), id}});
         }
@@ -209,4 +212,4 @@ void frmMoreShiftRule::cmdDelete_Click()
     RunCommand(QStringLiteral("cmdSearch"));
 }
 
-void frmMoreShiftRule::cmdExpert_Click() { RunExportWindow(this, kSection); }
+void frmMoreShiftRule::cmdExpert_Click() { RunExportWindow(this, kMoreShiftRuleSection); }

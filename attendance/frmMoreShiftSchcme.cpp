@@ -25,13 +25,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 30;
-const QString kSection = QStringLiteral("frmMoreShiftSchcme");
+constexpr int kMoreShiftSchcmeFunction = 30;
+const QString kMoreShiftSchcmeSection = QStringLiteral("frmMoreShiftSchcme");
 // Columns: 1 tick, 2 employee number, 3 name, 4 month yyyy-MM, 5 to 35 days 1 to 31.
-constexpr int kColEmp = 2, kColName = 3, kColMonth = 4, kColDay1 = 5, kCols = 36;
+constexpr int kColEmp = 2, kMoreShiftSchcmeColName = 3, kColMonth = 4, kColDay1 = 5, kMoreShiftSchcmeCols = 36;
 } // namespace
 
-frmMoreShiftSchcme::frmMoreShiftSchcme(QWidget *parent) : ListWindow(kSection, kFunction, parent)
+frmMoreShiftSchcme::frmMoreShiftSchcme(QWidget *parent) : ListWindow(kMoreShiftSchcmeSection, kMoreShiftSchcmeFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { QuerySchedule(); });
     AddCommand(QStringLiteral("cmdMoreShiftEmp"), QStringLiteral("ShiftScheduleSeeting"), RightKind::Add, [this] {
@@ -50,7 +50,8 @@ frmMoreShiftSchcme::frmMoreShiftSchcme(QWidget *parent) : ListWindow(kSection, k
             delete window;
         }
     });
-    AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export, [this] { RunExportWindow(this, kSection); });
+    AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export,
+               [this] { RunExportWindow(this, kMoreShiftSchcmeSection); });
     AddCommand(QStringLiteral("cmdSeleAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
     AddCommand(QStringLiteral("cmdDeleAll"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
@@ -111,14 +112,14 @@ void frmMoreShiftSchcme::SetScheduleGrid()
     QString format = Text(QStringLiteral("FormatString"));
     for (int day = 1; day <= 31; ++day)
         format += QStringLiteral("|^") + QString::number(day);
-    grid->SetCols(kCols);
+    grid->SetCols(kMoreShiftSchcmeCols);
     grid->SetFormatString(format);
     grid->SetColBoolean(1, true);
     grid->SetColWidth(1, 500);
     QVector<int> editable{1};
-    for (int c = kColEmp; c < kCols; ++c)
+    for (int c = kColEmp; c < kMoreShiftSchcmeCols; ++c)
         grid->SetColWidth(c, 1500);
-    for (int c = kColDay1; c < kCols; ++c) {
+    for (int c = kColDay1; c < kMoreShiftSchcmeCols; ++c) {
         SetColComboList(grid, c, list);
         editable << c;
     }
@@ -162,7 +163,7 @@ void frmMoreShiftSchcme::QuerySchedule()
             grid->SetRows(grid->Rows() + 1);
             const int row = grid->Rows() - 1;
             grid->SetTextMatrix(row, kColEmp, employee);
-            grid->SetTextMatrix(row, kColName, rs.Text(1));
+            grid->SetTextMatrix(row, kMoreShiftSchcmeColName, rs.Text(1));
             grid->SetTextMatrix(row, kColMonth, month);
             ++rows;
         }

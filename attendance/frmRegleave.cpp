@@ -21,11 +21,11 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kFunction = 32;
+constexpr int kRegleaveFunction = 32;
 const QString kLeaveKind = QStringLiteral("prcRegleaveInfoId");
 } // namespace
 
-frmRegleave::frmRegleave(QWidget *parent) : RegisterList(QStringLiteral("frmRegleave"), kFunction, parent)
+frmRegleave::frmRegleave(QWidget *parent) : RegisterList(QStringLiteral("frmRegleave"), kRegleaveFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { FindRegleave(); });
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] { cmdNew_Click(); });

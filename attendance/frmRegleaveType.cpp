@@ -13,13 +13,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmRegleaveType");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kRegleaveTypeSection = QStringLiteral("frmRegleaveType");
+QString RegleaveTypeText(const char *key) { return LangText(kRegleaveTypeSection, QLatin1String(key)); }
 } // namespace
 
 frmRegleaveType::frmRegleaveType(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kRegleaveTypeSection);
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -32,7 +32,7 @@ frmRegleaveType::frmRegleaveType(QWidget *parent) : QDialog(parent)
     layout->addWidget(ListView1, 1);
     const std::pair<const char *, const char *> buttons[] = {{"cmdAdd", "Add"}, {"cmdEdit", "Update"}, {"cmdDel", "Dele"}, {"cmdExit", "Close"}};
     for (const auto &[key, caption] : buttons) {
-        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), T(caption));
+        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), RegleaveTypeText(caption));
         const QString k = QLatin1String(key);
         connect(action, &QAction::triggered, this, [this, k] {
             if (k == QLatin1String("cmdAdd"))
@@ -45,7 +45,7 @@ frmRegleaveType::frmRegleaveType(QWidget *parent) : QDialog(parent)
                 reject();
         });
     }
-    setWindowTitle(T("Caption"));
+    setWindowTitle(RegleaveTypeText("Caption"));
     LoadTypeList();
     resize(360, 420);
 }
@@ -62,7 +62,8 @@ void frmRegleaveType::LoadTypeList()
 
 void frmRegleaveType::Tell(const char *key)
 {
-    Ui::MsgBox(T(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+    Ui::MsgBox(RegleaveTypeText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+               Ui::Buttons::Ok, this);
 }
 
 QString frmRegleaveType::SelectedName() const
@@ -87,7 +88,7 @@ void frmRegleaveType::AddLeaveType()
         Tell("Tip1");
         return;
     }
-    const QString name = Ui::InputBox(T("TypeNameNeed"), T("AddType"), QString(), this);
+    const QString name = Ui::InputBox(RegleaveTypeText("TypeNameNeed"), RegleaveTypeText("AddType"), QString(), this);
     if (name.trimmed().isEmpty())
         return;
     if (NameExists(name)) {
@@ -103,7 +104,7 @@ void frmRegleaveType::UpdateLeaveType()
     if (ListView1->count() == 0)
         return;
     const QString oldName = SelectedName();
-    const QString name = Ui::InputBox(T("TypeNameNeed"), T("UpdateType"), QString(), this);
+    const QString name = Ui::InputBox(RegleaveTypeText("TypeNameNeed"), RegleaveTypeText("UpdateType"), QString(), this);
     if (name.trimmed().isEmpty())
         return;
     if (NameExists(name)) {

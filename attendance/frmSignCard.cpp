@@ -19,11 +19,11 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kFunction = 33;
+constexpr int kSignCardFunction = 33;
 const QString kSignCardKind = QStringLiteral("prcSigncardInfoId");
 } // namespace
 
-frmSignCard::frmSignCard(QWidget *parent) : RegisterList(QStringLiteral("frmSignCard"), kFunction, parent)
+frmSignCard::frmSignCard(QWidget *parent) : RegisterList(QStringLiteral("frmSignCard"), kSignCardFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] { cmdNew_Click(); });

@@ -21,14 +21,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmWorkShift");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kWorkShiftSection = QStringLiteral("frmWorkShift");
+QString WorkShiftText(const char *key) { return LangText(kWorkShiftSection, QLatin1String(key)); }
 constexpr int kOnePeriod = 2; // the element of the two-swipe row in each control array
 } // namespace
 
 frmWorkShift::frmWorkShift(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kWorkShiftSection);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     Build();
     LayOut();
@@ -209,16 +209,16 @@ void frmWorkShift::LoadShift()
 
 void frmWorkShift::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
+    setWindowTitle(WorkShiftText("Caption"));
     for (int i = 0; i < 5; ++i)
-        lblTip[i]->setText(LangText(kSection, QStringLiteral("Tip%1").arg(i + 1)));
-    chkT->setText(T("CardType1"));
-    chkF->setText(T("CardType2"));
+        lblTip[i]->setText(LangText(kWorkShiftSection, QStringLiteral("Tip%1").arg(i + 1)));
+    chkT->setText(WorkShiftText("CardType1"));
+    chkF->setText(WorkShiftText("CardType2"));
     const char *heads[] = {"TimeBegin", "TimeEnd", "Ahead", "Defer"};
     for (int i = 0; i < 4; ++i)
-        lblHead[i]->setText(T(heads[i]));
-    cmdOK->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+        lblHead[i]->setText(WorkShiftText(heads[i]));
+    cmdOK->setText(WorkShiftText("OK"));
+    cmdCancel->setText(WorkShiftText("Close"));
 }
 
 void frmWorkShift::ShowMode()
@@ -234,7 +234,7 @@ QList<int> frmWorkShift::ShownPeriods() const
 
 bool frmWorkShift::Refuse(QWidget *box)
 {
-    Ui::MsgBox(T("ValidInfoNeed"), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+    Ui::MsgBox(WorkShiftText("ValidInfoNeed"), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                Ui::Buttons::Ok, this);
     box->setFocus();
     return false;
@@ -244,7 +244,7 @@ void frmWorkShift::cmdOK_Click()
 {
     if (!Save())
         return;
-    Ui::MsgBox(T("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information,
+    Ui::MsgBox(WorkShiftText("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
 }
 

@@ -35,7 +35,7 @@
 using namespace Personnel;
 
 namespace {
-const QString kSection = QStringLiteral("frmBakAddEmp");
+const QString kBakAddEmpSection = QStringLiteral("frmBakAddEmp");
 // The list's columns: the card as shown, the name, and the three forms the save writes.
 enum Column { ColShown, ColName, ColDisplay, ColDecimal, ColHex, ColCount };
 // Long loops let the window breathe this often.
@@ -54,7 +54,7 @@ bool IsEndMarker(const QString &reply)
 
 frmBakAddEmp::frmBakAddEmp(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kBakAddEmpSection);
     setModal(true);
     Label3 = NamedControl<QLabel>("Label3", this);
     TV = NamedControl<QTreeWidget>("TV", this);
@@ -132,9 +132,9 @@ frmBakAddEmp::frmBakAddEmp(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmBakAddEmp::reject);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1_DblClick(); });
 
-    m_reading = std::make_unique<CardReading>(
-        this, CardReadingKeys{kSection, QStringLiteral("Tip6"), QStringLiteral("Tip8"), QStringLiteral("Tip7"), QStringLiteral("StartErr"),
-                              QStringLiteral("StopErr")});
+    m_reading = std::make_unique<CardReading>(this, CardReadingKeys{kBakAddEmpSection, QStringLiteral("Tip6"),
+                                                                    QStringLiteral("Tip8"), QStringLiteral("Tip7"),
+                                                                    QStringLiteral("StartErr"), QStringLiteral("StopErr")});
     m_reading->readPlace = QStringLiteral("cmdRead");
     m_reading->onReading = [this](bool on, const QString &message) {
         if (!on) {
@@ -160,7 +160,7 @@ frmBakAddEmp::frmBakAddEmp(QWidget *parent) : QDialog(parent)
 
 frmBakAddEmp::~frmBakAddEmp() = default;
 
-QString frmBakAddEmp::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmBakAddEmp::Text(const QString &key) const { return LangText(kBakAddEmpSection, key); }
 
 void frmBakAddEmp::Form_Load()
 {

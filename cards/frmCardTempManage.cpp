@@ -32,7 +32,7 @@
 using namespace Personnel;
 
 namespace {
-const QString kSection = QStringLiteral("frmCardTempManage");
+const QString kCardTempManageSection = QStringLiteral("frmCardTempManage");
 constexpr int kFunctionId = 74;
 constexpr int kIdCol = 2;
 constexpr int kCardCol = 5;
@@ -52,7 +52,7 @@ QString ListSelect(bool withPhoto)
 }
 } // namespace
 
-frmCardTempManage::frmCardTempManage(QWidget *parent) : ListWindow(kSection, kFunctionId, parent)
+frmCardTempManage::frmCardTempManage(QWidget *parent) : ListWindow(kCardTempManageSection, kFunctionId, parent)
 {
     ToolBar()->setObjectName(QStringLiteral("ToolBarFrm"));
     SetCountKey(QStringLiteral("Tip4"));
@@ -99,9 +99,9 @@ frmCardTempManage::frmCardTempManage(QWidget *parent) : ListWindow(kSection, kFu
     Command(QStringLiteral("cmdRead"))->setEnabled(true);
     Command(QStringLiteral("cmdStop"))->setEnabled(false);
 
-    m_reading = std::make_unique<CardReading>(this, CardReadingKeys{kSection, QStringLiteral("Tip1"), QStringLiteral("Tip3"),
-                                                                    QStringLiteral("Tip2"), QStringLiteral("StartErr"),
-                                                                    QStringLiteral("StopErr")});
+    m_reading = std::make_unique<CardReading>(this, CardReadingKeys{kCardTempManageSection, QStringLiteral("Tip1"),
+                                                                    QStringLiteral("Tip3"), QStringLiteral("Tip2"),
+                                                                    QStringLiteral("StartErr"), QStringLiteral("StopErr")});
     m_reading->onReading = [this](bool reading, const QString &message) {
         Command(QStringLiteral("cmdRead"))->setEnabled(!reading);
         Command(QStringLiteral("cmdStop"))->setEnabled(reading);
@@ -291,7 +291,7 @@ void frmCardTempManage::cmdFrom_Click()
     if (!window)
         return;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setProperty("ImportType", kSection);
+    window->setProperty("ImportType", kCardTempManageSection);
     ShowModal(window.get(), this);
 }
 
@@ -301,7 +301,7 @@ void frmCardTempManage::cmdExcel_Click()
         return;
     if (!HasRows())
         return;
-    RunExportWindow(this, kSection);
+    RunExportWindow(this, kCardTempManageSection);
 }
 
 void frmCardTempManage::cmdRead_Click()

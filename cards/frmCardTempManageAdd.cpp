@@ -35,7 +35,7 @@ using namespace Personnel;
 using namespace PersonEditor;
 
 namespace {
-const QString kSection = QStringLiteral("frmCardTempManageAdd");
+const QString kCardTempManageAddSection = QStringLiteral("frmCardTempManageAdd");
 const QString kTable = QStringLiteral("CardTempManage");
 
 // A stored date-time: its date and "hh:mm", or today and `time` when there is none.
@@ -55,7 +55,7 @@ void PutDateTime(const Recordset &rs, const char *column, QDateEdit *date, TimeT
 
 frmCardTempManageAdd::frmCardTempManageAdd(QWidget *parent) : QDialog(parent), m_tree(nullptr, true)
 {
-    setObjectName(kSection);
+    setObjectName(kCardTempManageAddSection);
     setModal(true);
     const auto line = [this](const char *name) { return NamedControl<QLineEdit>(name, this); };
     cmbId = NamedControl<QComboBox>("cmbId", this);
@@ -85,7 +85,7 @@ frmCardTempManageAdd::frmCardTempManageAdd(QWidget *parent) : QDialog(parent), m
 
     auto *Frame1 = NamedControl<QGroupBox>("Frame1", this);
     picPhoto = NamedControl<QLabel>("picPhoto", Frame1);
-    m_photo = new PhotoBox(picPhoto, kSection, this);
+    m_photo = new PhotoBox(picPhoto, kCardTempManageAddSection, this);
     cmdLoad = NamedControl<QPushButton>("cmdLoad", Frame1);
     cmdClear = NamedControl<QPushButton>("cmdClear", Frame1);
     auto *Label22 = NamedControl<QLabel>("Label22", Frame1);
@@ -206,14 +206,14 @@ frmCardTempManageAdd::frmCardTempManageAdd(QWidget *parent) : QDialog(parent), m
 
 frmCardTempManageAdd::~frmCardTempManageAdd() = default;
 
-QString frmCardTempManageAdd::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmCardTempManageAdd::Text(const QString &key) const { return LangText(kCardTempManageAddSection, key); }
 
 bool frmCardTempManageAdd::IsReading() const { return m_poll->Reading(); }
 
 void frmCardTempManageAdd::LoadCaption()
 {
     setWindowTitle(Text(QStringLiteral("Caption")));
-    SetCaptions(this, kSection, {
+    SetCaptions(this, kCardTempManageAddSection, {
         {"lblId", "Id"}, {"lblEmpId", "EmpId"}, {"lblEmpName", "EmpName"}, {"lblCardNo", "CardNo"},
         {"lblBeginDT", "BeginDT"}, {"lblEndDT", "EndDT"}, {"lblEmpCompany", "EmpCompany"}, {"lblEmpVisit", "EmpVisit"},
         {"lblDepart", "Depart"}, {"lblSex", "Sex"}, {"lblBirth", "Birth"}, {"lblIdenti", "Identi"},

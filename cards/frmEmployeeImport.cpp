@@ -42,7 +42,7 @@
 using namespace Personnel;
 
 namespace {
-const QString kSection = QStringLiteral("frmEmployeeImport");
+const QString kEmployeeImportSection = QStringLiteral("frmEmployeeImport");
 const QString kEmployee = QStringLiteral("Employee");
 const QString kShift = QStringLiteral("ShiftScheme");
 const QString kTempCard = QStringLiteral("frmCardTempManage");
@@ -103,7 +103,7 @@ const frmEmployeeImport::Kind *frmEmployeeImport::CurrentKind() const
 
 frmEmployeeImport::frmEmployeeImport(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kEmployeeImportSection);
     setModal(true);
     ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -172,7 +172,7 @@ frmEmployeeImport::frmEmployeeImport(QWidget *parent) : QDialog(parent)
 
 frmEmployeeImport::~frmEmployeeImport() = default;
 
-QString frmEmployeeImport::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmEmployeeImport::Text(const QString &key) const { return LangText(kEmployeeImportSection, key); }
 
 void frmEmployeeImport::setImportType(const QString &type)
 {

@@ -32,7 +32,7 @@
 using namespace Personnel;
 
 namespace {
-const QString kSection = QStringLiteral("frmRegLost");
+const QString kRegLostSection = QStringLiteral("frmRegLost");
 
 // The card of a right's deletion as the lists show it: its unsigned decimal value (10 digits under
 // show type 2), else the display form of that value.
@@ -49,7 +49,7 @@ QString ShownHexCard(const QString &hex)
 
 frmRegLost::frmRegLost(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kRegLostSection);
     setModal(true);
     Frame2 = NamedControl<QGroupBox>("Frame2", this);
     Label3 = NamedControl<QLabel>("Label3", Frame2);
@@ -117,7 +117,7 @@ frmRegLost::frmRegLost(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(CoolGrid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RowChosen(); });
 
-    CardReadingKeys keys{kSection, QStringLiteral("Tip2"), QStringLiteral("Tip3"), QStringLiteral("Reading"),
+    CardReadingKeys keys{kRegLostSection, QStringLiteral("Tip2"), QStringLiteral("Tip3"), QStringLiteral("Reading"),
                          QStringLiteral("StartReadErr"), QStringLiteral("StopReadErr")};
     keys.yieldBeforeSerialSwitchOff = true;
     m_reading = std::make_unique<CardReading>(this, keys);
@@ -148,7 +148,7 @@ frmRegLost::frmRegLost(QWidget *parent) : QDialog(parent)
 
 frmRegLost::~frmRegLost() = default;
 
-QString frmRegLost::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmRegLost::Text(const QString &key) const { return LangText(kRegLostSection, key); }
 
 void frmRegLost::Form_Load()
 {

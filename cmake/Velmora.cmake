@@ -17,6 +17,15 @@ function(velmora_folder_library_settings target)
   velmora_reuse_pch(${target})
 endfunction()
 
+# Compiles a library's sources in batches of VELMORA_UNITY_BATCH_SIZE files, one compile each:
+# most of a compile is reading the same Qt and program headers, which a batch reads once.
+function(velmora_unity_build target)
+  if(VELMORA_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
 # Makes the calling folder's library (VELMORA_TARGET_<folder>, set by the layer loop) of every
 # .cpp/.h below it, linked to the folders beneath it (VELMORA_BENEATH).
 function(velmora_add_folder)
@@ -34,6 +43,7 @@ function(velmora_add_folder)
     set_property(GLOBAL PROPERTY VELMORA_PCH_TARGET ${_target})
   endif()
   velmora_folder_library_settings(${_target})
+  velmora_unity_build(${_target})
 endfunction()
 
 # A test's class is declared in its own source, which includes the moc output at its end. moc reads

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int kSwitchTries = 3;
-const QString kSerial = QStringLiteral("RS232/485");
-const QString kTcp = QStringLiteral("TCP/IP");
 
 // A card of zeros only is no card: a controller reports it when nothing was swiped.
 bool IsNoCard(const QString &card)
@@ -68,7 +66,7 @@ void CardReading::Yield() const
 
 bool CardReading::Switch(bool on)
 {
-    const bool serial = m_address.connType == kSerial;
+    const bool serial = m_address.connType == kSerialConnection;
     for (int attempt = 0; attempt < kSwitchTries; ++attempt) {
         if (serial) {
             if (!on && m_keys.yieldBeforeSerialSwitchOff)
@@ -76,7 +74,7 @@ bool CardReading::Switch(bool on)
             const qint16 type = qint16(m_address.Type());
             if (m_link.Public().IsReadCard(qint16(m_address.PortNumber()), m_address.serial, type, on ? 1 : 0) == 8)
                 return true;
-        } else if (m_address.connType == kTcp) {
+        } else if (m_address.connType == kTcpConnection) {
             // Card-reading mode is switched without the send key.
             const ExchangeResult r = m_link.SendControllerCommand(m_address, on ? QStringLiteral("3501") : QStringLiteral("3500"), false);
             if (r.errCode == 0 && !r.reply.isEmpty())
@@ -150,7 +148,7 @@ void CardReading::Run()
         return;
     }
 
-    const bool serial = m_address.connType == kSerial;
+    const bool serial = m_address.connType == kSerialConnection;
     m_message = LangText(m_keys.section, serial ? m_keys.serialFirst : m_keys.networkFirst) + QLatin1Char('[') + m_address.macId
                 + QLatin1Char('-') + (serial ? m_address.port : m_address.address) + QLatin1Char('-') + m_address.serial
                 + QStringLiteral("]\n") + LangText(m_keys.section, m_keys.closing);

@@ -37,10 +37,6 @@ int WholeNumber(QStringView view, const char *what)
     return int(n);
 }
 
-const QString kSerialLine = QStringLiteral("RS232/485");
-const QString kTcp = QStringLiteral("TCP/IP");
-const QString kNet = QStringLiteral("NET");
-
 // The library's own code for "could not send": port, network or socket unavailable.
 constexpr int kNotSent = 1;
 
@@ -68,7 +64,7 @@ ControllerAddress AddressOfFirstRow(const QString &sql, const QString &key)
 bool ControllerAddress::HasKnownConnection() const
 {
     // The register stores the three types exactly; anything else is no way to the controller.
-    return connType == kSerialLine || connType == kTcp || connType == kNet;
+    return connType == kSerialConnection || connType == kTcpConnection || connType == kNetConnection;
 }
 
 int ControllerAddress::Number() const { return WholeNumber(QStringView(serial).mid(2, 5), "controller number"); }
@@ -76,7 +72,7 @@ int ControllerAddress::Type() const { return WholeNumber(QStringView(serial).lef
 
 int ControllerAddress::PortNumber() const
 {
-    if (connType == kSerialLine && !handedOver)
+    if (connType == kSerialConnection && !handedOver)
         return WholeNumber(port.trimmed().mid(3), "serial port");
     return WholeNumber(port, "port");
 }
@@ -173,7 +169,7 @@ ExchangeResult ControllerExchange::SendControllerCommand(const ControllerAddress
         throw RuntimeError(ErrNo::InvalidProcedureCall, device.LastFrameError());
 
     const QString host = address.address.trimmed();
-    if (address.connType == kNet && !address.handedOver) {
+    if (address.connType == kNetConnection && !address.handedOver) {
         m_resolved = Public().URL_TO_IP(host);
         if (m_resolved.isEmpty())
             return {m_errCode, {}};  // a name that does not resolve reaches nobody
@@ -183,9 +179,9 @@ ExchangeResult ControllerExchange::SendControllerCommand(const ControllerAddress
 
     ++m_busy;
     QString reply;
-    if (address.connType == kSerialLine)
+    if (address.connType == kSerialConnection)
         reply = device.GetAndSendInfo(qint16(port), m_frame);
-    else if (address.connType == kTcp)
+    else if (address.connType == kTcpConnection)
         reply = device.GetAndSendTcpData(m_resolved, port, m_frame);
     else
         reply = device.GetAndSendNetData(m_resolved, port, m_frame);

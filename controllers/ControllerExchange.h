@@ -27,6 +27,11 @@
 class pubOpterDerviceMJ;
 class pubOpterPublic;
 
+// The connection types the register stores.
+inline constexpr QLatin1String kSerialConnection{"RS232/485"};
+inline constexpr QLatin1String kTcpConnection{"TCP/IP"};
+inline constexpr QLatin1String kNetConnection{"NET"};
+
 // A controller as its register row (MJ_MacInfo) holds it, texts as stored.
 struct ControllerAddress {
     QString macId;     // cMacId

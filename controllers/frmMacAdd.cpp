@@ -27,7 +27,7 @@
 #include <QRadioButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacAdd");
+const QString kMacAddSection = QStringLiteral("frmMacAdd");
 
 // Four dotted numbers 0 to 255.
 bool IsDottedAddress(const QString &text)
@@ -52,7 +52,7 @@ void ReloadControllerList(bool reopen)
 
 frmMacAdd::frmMacAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacAddSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     Label2 = NamedControl<QLabel>("Label2", this);
     Label3 = NamedControl<QLabel>("Label3", this);
@@ -128,7 +128,7 @@ frmMacAdd::frmMacAdd(QWidget *parent) : QDialog(parent)
     LoadCaption();
 }
 
-QString frmMacAdd::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacAdd::Text(const QString &key) const { return LangText(kMacAddSection, key); }
 
 QStringList frmMacAdd::SerialPortNames()
 {
@@ -329,7 +329,7 @@ bool frmMacAdd::SaveController(const QString &connType, const QString &ip, const
         statements.append({QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom,vExposition) values(?,?,?,?,?,?)"),
                            {id, serial, connType, ip, port, txtExposition->text().trimmed()}});
     if (ControllerType(serial) != 6)
-        statements += DoorRowStatements(id, serial, kSection, serial != storedSerial);
+        statements += DoorRowStatements(id, serial, kMacAddSection, serial != storedSerial);
     return ExecuteBatch(statements);
 }
 

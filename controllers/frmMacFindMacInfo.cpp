@@ -12,13 +12,13 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacFindMacInfo");
+const QString kMacFindMacInfoSection = QStringLiteral("frmMacFindMacInfo");
 
 } // namespace
 
 frmMacFindMacInfo::frmMacFindMacInfo(frmMacFindNet *owner, QWidget *parent) : QDialog(parent), m_owner(owner)
 {
-    setObjectName(kSection);
+    setObjectName(kMacFindMacInfoSection);
     txtMacSn = NamedControl<QLineEdit>("txtMacSn", this);
     txtIpAdd = NamedControl<QLineEdit>("txtIpAdd", this);
     txtZW = NamedControl<QLineEdit>("txtZW", this);
@@ -51,7 +51,7 @@ frmMacFindMacInfo::frmMacFindMacInfo(frmMacFindNet *owner, QWidget *parent) : QD
     connect(cmdOK, &QPushButton::clicked, this, &frmMacFindMacInfo::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMacFindMacInfo::cmdCancel_Click);
 
-    const auto t = [](const char *key) { return LangText(kSection, QString::fromLatin1(key)); };
+    const auto t = [](const char *key) { return LangText(kMacFindMacInfoSection, QString::fromLatin1(key)); };
     setWindowTitle(t("Caption"));
     Label1->setText(t("SN"));
     Label3->setText(t("IP"));
@@ -88,7 +88,7 @@ void frmMacFindMacInfo::cmdOK_Click()
                         && !txtWG->text().trimmed().isEmpty() && !port.isEmpty();
     const bool portOk = IsPortText(port);
     if (!filled || !portOk || !IsValidIp(txtIpAdd->text()) || !IsValidIp(txtWG->text()) || !IsValidIp(txtZW->text())) {
-        ShowError(LangText(kSection, QStringLiteral("ValidInfoNeed")));
+        ShowError(LangText(kMacFindMacInfoSection, QStringLiteral("ValidInfoNeed")));
         return;
     }
     m_owner->MacSn = txtMacSn->text();

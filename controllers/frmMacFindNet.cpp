@@ -29,8 +29,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacFindNet");
-constexpr int kFunction = 4;
+const QString kMacFindNetSection = QStringLiteral("frmMacFindNet");
+constexpr int kMacFindNetFunction = 4;
 
 QString ByteHex(const QString &part)
 {
@@ -71,7 +71,7 @@ QString frmPasswordPrompt::Answer() const { return findChild<QLineEdit *>(QStrin
 
 frmMacFindNet::frmMacFindNet(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacFindNetSection);
     ListView1 = NamedControl<QTreeWidget>("ListView1", this);
     Label1 = NamedControl<QLabel>("Label1", this);
     Label2 = NamedControl<QLabel>("Label2", this);
@@ -114,7 +114,7 @@ frmMacFindNet::frmMacFindNet(QWidget *parent) : QDialog(parent)
 
 frmMacFindNet::~frmMacFindNet() = default;
 
-QString frmMacFindNet::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacFindNet::Text(const QString &key) const { return LangText(kMacFindNetSection, key); }
 
 void frmMacFindNet::InitListColumns()
 {
@@ -217,7 +217,7 @@ void frmMacFindNet::SortByColumn(int column)
 
 void frmMacFindNet::cmdFind_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Open)) {
+    if (!HasRight(gUserRights, kMacFindNetFunction, RightKind::Open)) {
         ShowNoRight(RightKind::Open, QStringLiteral("4"));
         return;
     }
@@ -259,13 +259,13 @@ bool frmMacFindNet::AddFoundControllers(const QString &id, const QString &serial
     QList<SqlStatement> statements;
     statements.append({QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,'TCP/IP',?,?)"),
                        {id, serial, ip, port}});
-    statements += DoorRowStatements(id, serial, kSection, false);
+    statements += DoorRowStatements(id, serial, kMacFindNetSection, false);
     return ExecuteBatch(statements);
 }
 
 void frmMacFindNet::cmdAddMac_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
+    if (!HasRight(gUserRights, kMacFindNetFunction, RightKind::Add)) {
         ShowNoRight(RightKind::Add, QStringLiteral("4"));
         return;
     }
@@ -308,7 +308,7 @@ void frmMacFindNet::cmdAddMac_Click()
 
 void frmMacFindNet::cmdModiy_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Change)) {
+    if (!HasRight(gUserRights, kMacFindNetFunction, RightKind::Change)) {
         ShowNoRight(RightKind::Change, QStringLiteral("4"));
         return;
     }
@@ -363,7 +363,7 @@ void frmMacFindNet::cmdModiy_Click()
 void frmMacFindNet::cmdMacPwd_Click()
 {
     // The password reaches every controller that hears it: the change right is asked.
-    if (!HasRight(gUserRights, kFunction, RightKind::Change)) {
+    if (!HasRight(gUserRights, kMacFindNetFunction, RightKind::Change)) {
         ShowNoRight(RightKind::Change, QStringLiteral("4"));
         return;
     }

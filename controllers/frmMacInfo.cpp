@@ -31,7 +31,7 @@
 #include <QSqlDatabase>
 
 namespace {
-constexpr int kFunction = 4;
+constexpr int kMacInfoFunction = 4;
 
 // The deletion of one controller: door-level statements (by door id), then controller-level ones
 // (by controller id), each with the message of its failure.
@@ -70,7 +70,7 @@ QString Reached(const ControllerAddress &target, const QString &text)
 }
 } // namespace
 
-frmMacInfo::frmMacInfo(QWidget *parent) : ListWindow(QStringLiteral("frmMacInfo"), kFunction, parent)
+frmMacInfo::frmMacInfo(QWidget *parent) : ListWindow(QStringLiteral("frmMacInfo"), kMacInfoFunction, parent)
 {
     using R = int;
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { LoadData(); });

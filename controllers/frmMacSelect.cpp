@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacSelect");
+const QString kMacSelectSection = QStringLiteral("frmMacSelect");
 const QStringList kCallers = {QStringLiteral("frmEmployee"), QStringLiteral("frmRegLost"),
                               QStringLiteral("frmBakAddEmp"), QStringLiteral("frmCardTempManage")};
 } // namespace
 
 frmMacSelect::frmMacSelect(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacSelectSection);
     CoolGrid_ = new CoolGrid(this);
     CoolGrid_->SetColBoolean(1, false);
     CoolGrid_->SetEditableCols({});
@@ -32,7 +32,7 @@ frmMacSelect::frmMacSelect(QWidget *parent) : QDialog(parent)
     setWindowTitle(Text(QStringLiteral("Caption")));
 }
 
-QString frmMacSelect::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacSelect::Text(const QString &key) const { return LangText(kMacSelectSection, key); }
 
 void frmMacSelect::LoadData()
 {

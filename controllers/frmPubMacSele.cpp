@@ -19,13 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmPubMacSele");
+const QString kPubMacSeleSection = QStringLiteral("frmPubMacSele");
 const QString kColumns = QStringLiteral("cMacId,cMacSn,vConnType,vIP,vCom,vExposition");
 } // namespace
 
 frmPubMacSele::frmPubMacSele(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPubMacSeleSection);
     m_grid = new CoolGrid(this);
     m_grid->SetColBoolean(1, false);
     m_grid->SetEditableCols({});
@@ -49,7 +49,7 @@ frmPubMacSele::frmPubMacSele(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(11400), CoolGrid::TwipsToPixels(5000));
 }
 
-QString frmPubMacSele::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmPubMacSele::Text(const QString &key) const { return LangText(kPubMacSeleSection, key); }
 
 void frmPubMacSele::SetMode(const QString &mode)
 {

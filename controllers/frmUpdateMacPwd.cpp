@@ -14,12 +14,12 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmUpdateMacPwd");
+const QString kUpdateMacPwdSection = QStringLiteral("frmUpdateMacPwd");
 } // namespace
 
 frmUpdateMacPwd::frmUpdateMacPwd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kUpdateMacPwdSection);
     Label4 = NamedControl<QLabel>("Label4", this);
     txtPassword = NamedControl<QLineEdit>("txtPassword", this);
     Label3 = NamedControl<QLabel>("Label3", this);
@@ -40,7 +40,7 @@ frmUpdateMacPwd::frmUpdateMacPwd(QWidget *parent) : QDialog(parent)
     setTabOrder(txtPassword, txtAPassword);
     connect(cmdOK, &QPushButton::clicked, this, &frmUpdateMacPwd::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    const auto t = [](const char *key) { return LangText(kSection, QString::fromLatin1(key)); };
+    const auto t = [](const char *key) { return LangText(kUpdateMacPwdSection, QString::fromLatin1(key)); };
     setWindowTitle(t("Caption"));
     Label4->setText(t("ConnPwd"));
     Label3->setText(t("ReConnPwd"));
@@ -50,7 +50,7 @@ frmUpdateMacPwd::frmUpdateMacPwd(QWidget *parent) : QDialog(parent)
 
 void frmUpdateMacPwd::cmdOK_Click()
 {
-    const auto text = [](const char *key) { return LangText(kSection, QString::fromLatin1(key)); };
+    const auto text = [](const char *key) { return LangText(kUpdateMacPwdSection, QString::fromLatin1(key)); };
     const QString typed = txtPassword->text();
     const QString trimmed = typed.trimmed();
     // Digits only: the password travels as the hex digits of its bytes.

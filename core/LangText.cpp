@@ -21,7 +21,7 @@ struct CachedFile {
     QHash<QString, QString> texts; // by "section\nkey", both lower-cased as the file is read
 };
 
-std::map<QString, CachedFile> &Cache()
+std::map<QString, CachedFile> &LangTextCache()
 {
     static std::map<QString, CachedFile> cache;
     return cache;
@@ -35,7 +35,7 @@ QString GetLangText(const QString &language, const QString &section, const QStri
     const QFileInfo info(path);
     if (!info.isFile())
         return QString();
-    CachedFile &entry = Cache()[path];
+    CachedFile &entry = LangTextCache()[path];
     if (!entry.ini || entry.modified != info.lastModified()) {
         entry.ini = std::make_unique<IniFile>(path);
         entry.modified = info.lastModified();
@@ -50,4 +50,8 @@ QString GetLangText(const QString &language, const QString &section, const QStri
 
 QString LangText(const QString &section, const QString &key) { return GetLangText(gLanguage, section, key); }
 
-void ForgetLangFiles() { Cache().clear(); }
+QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+
+QString ErrorTitle() { return PublicText(QStringLiteral("Error")); }
+
+void ForgetLangFiles() { LangTextCache().clear(); }

@@ -10,5 +10,10 @@ QString GetLangText(const QString &language, const QString &section, const QStri
 // The same for the language chosen at start-up.
 QString LangText(const QString &section, const QString &key);
 
+// A text of the "Public" section, which every window shares (box titles, common words).
+QString PublicText(const QString &key);
+// The title of an error box: "Public"/"Error".
+QString ErrorTitle();
+
 // Drops cached language files (after a test rewrote one).
 void ForgetLangFiles();

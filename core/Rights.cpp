@@ -85,3 +85,10 @@ SqlFilter DoorCondition(const QString &column, const QString &joiner)
         return {};
     return {joiner + column + gDoorFilter.sql, gDoorFilter.params};
 }
+
+QString DoorCondition(const QString &column, QVariantList *params)
+{
+    const SqlFilter filter = DoorCondition(column);
+    *params += filter.params;
+    return filter.sql;
+}

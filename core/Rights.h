@@ -28,6 +28,8 @@ struct SqlFilter {
 // list test, with its bound values; empty when the operator is not limited.
 SqlFilter DepartCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
 SqlFilter DoorCondition(const QString &column, const QString &joiner = QStringLiteral(" and "));
+// The door condition's text after " and ", its values appended to `params`.
+QString DoorCondition(const QString &column, QVariantList *params);
 
 // " in(?,?)" with one value per name of the "/"-separated list; an empty list is " in(?)" with
 // the empty name, which matches nothing that has a name.

@@ -27,8 +27,6 @@ std::unique_ptr<QLockFile> &InstanceLock()
     return lock;
 }
 
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
-
 void ReadConnectionSettings()
 {
     const IniFile ini(IniPath());

@@ -16,7 +16,7 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmBJChangPassword");
+const QString kBJChangPasswordSection = QStringLiteral("frmBJChangPassword");
 } // namespace
 
 QString DuressPasswordOf(const QString &typed)
@@ -35,7 +35,7 @@ QString DuressPasswordOf(const QString &typed)
 
 frmBJChangPassword::frmBJChangPassword(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kBJChangPasswordSection);
     Label4 = NamedControl<QLabel>("Label4", this);
     txtPassword = NamedControl<QLineEdit>("txtPassword", this);
     Label3 = NamedControl<QLabel>("Label3", this);
@@ -61,7 +61,7 @@ frmBJChangPassword::frmBJChangPassword(QWidget *parent) : QDialog(parent)
     cmdCancel->setText(Text(QStringLiteral("Close")));
 }
 
-QString frmBJChangPassword::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmBJChangPassword::Text(const QString &key) const { return LangText(kBJChangPasswordSection, key); }
 
 void frmBJChangPassword::cmdOK_Click()
 {

@@ -18,15 +18,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmBJPassword");
+const QString kBJPasswordSection = QStringLiteral("frmBJPassword");
 // A set duress password shows as six stars: the list never shows the secret itself.
-const QString kListSql = QStringLiteral(
+const QString kBJPasswordListSql = QStringLiteral(
     "select cMacId,cMacSn,vConnType,vIP,vCom,"
     "case when coalesce(cPassword,'')<>'' then '******' else '' end as cPassword,iOverTimeOpen from MJ_MacInfo");
 constexpr int kDefaultResetPassword = 481937;
 } // namespace
 
-frmBJPassword::frmBJPassword(QWidget *parent) : ListWindow(kSection, 21, parent)
+frmBJPassword::frmBJPassword(QWidget *parent) : ListWindow(kBJPasswordSection, 21, parent)
 {
     ToolBar()->setObjectName(QStringLiteral("ToolBarFrm"));
     SetCountKey(QStringLiteral("Tip5"));
@@ -60,7 +60,7 @@ void frmBJPassword::LoadData()
     // The operator's controller stays chosen when the list is read again after an operation.
     const int row = Grid()->Row();
     const QString chosen = row >= 1 ? Grid()->TextMatrix(row, 1) : QString();
-    gListSql = kListSql;
+    gListSql = kBJPasswordListSql;
     ListWindow::LoadData();
     if (chosen.isEmpty())
         return;

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmBJSet");
+const QString kBJSetSection = QStringLiteral("frmBJSet");
 const QString kNoOptions(6, QLatin1Char('0'));
 
 template <class Control>
@@ -36,7 +36,7 @@ Control *Indexed(const char *name, int index, QWidget *parent)
 
 frmBJSet::frmBJSet(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kBJSetSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     Label2 = NamedControl<QLabel>("Label2", this);
     Label3 = NamedControl<QLabel>("Label3", this);
@@ -77,7 +77,7 @@ frmBJSet::frmBJSet(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-QString frmBJSet::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmBJSet::Text(const QString &key) const { return LangText(kBJSetSection, key); }
 
 QString &frmBJSet::PortOptions(int index)
 {

@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmBJSetInfo");
+const QString kBJSetInfoSection = QStringLiteral("frmBJSetInfo");
 QString Flag(bool on) { return on ? QStringLiteral("01") : QStringLiteral("00"); }
 } // namespace
 
 frmBJSetInfo::frmBJSetInfo(QWidget *owner) : QDialog(owner), m_owner(owner)
 {
-    setObjectName(kSection);
+    setObjectName(kBJSetInfoSection);
     Check1 = NamedControl<QCheckBox>("Check1", this);
     Option2 = NamedControl<QRadioButton>("Option2", this);
     Option3 = NamedControl<QRadioButton>("Option3", this);
@@ -42,7 +42,7 @@ frmBJSetInfo::frmBJSetInfo(QWidget *owner) : QDialog(owner), m_owner(owner)
     layout->addLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, &frmBJSetInfo::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    const auto text = [](const char *key) { return LangText(kSection, QString::fromLatin1(key)); };
+    const auto text = [](const char *key) { return LangText(kBJSetInfoSection, QString::fromLatin1(key)); };
     setWindowTitle(text("caption"));
     Check1->setText(text("Tip1"));
     Option2->setText(text("Tip2"));

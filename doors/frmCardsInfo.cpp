@@ -26,12 +26,12 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmCardsInfo");
+const QString kCardsInfoSection = QStringLiteral("frmCardsInfo");
 
 CardChooserRules MultiCardRules()
 {
     CardChooserRules r;
-    r.section = kSection;
+    r.section = kCardsInfoSection;
     r.cardLabel = "Label9";
     r.oneFromKey = QStringLiteral("OneSele");
     r.allFromKey = QStringLiteral("AllSele");
@@ -60,7 +60,7 @@ bool ReadNeeded(const QString &text, int most, int *needed)
 
 frmCardsInfo::frmCardsInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kCardsInfoSection);
     chkBWork = NamedControl<QCheckBox>("chkBWork", this);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     chkBCardsIn = NamedControl<QCheckBox>("chkBCardsIn", Frame1);
@@ -111,7 +111,7 @@ frmCardsInfo::frmCardsInfo(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(11000), CoolGrid::TwipsToPixels(8000));
 }
 
-QString frmCardsInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmCardsInfo::Text(const QString &key) const { return LangText(kCardsInfoSection, key); }
 
 void frmCardsInfo::LoadCaption()
 {

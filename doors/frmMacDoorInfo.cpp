@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacDoorInfo");
+const QString kMacDoorInfoSection = QStringLiteral("frmMacDoorInfo");
 const QString kTicked = QStringLiteral("-1");
 
 // Door grid columns.
@@ -33,7 +33,7 @@ QString Tick(bool on) { return on ? kTicked : QString(); }
 
 frmMacDoorInfo::frmMacDoorInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacDoorInfoSection);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Label1 = NamedControl<QLabel>("Label1", Frame1);
     Label2 = NamedControl<QLabel>("Label2", Frame1);
@@ -68,7 +68,7 @@ frmMacDoorInfo::frmMacDoorInfo(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-QString frmMacDoorInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacDoorInfo::Text(const QString &key) const { return LangText(kMacDoorInfoSection, key); }
 
 void frmMacDoorInfo::SetMacId(const QString &macId)
 {

@@ -26,13 +26,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacFirstOpenDoorInfo");
+const QString kMacFirstOpenDoorInfoSection = QStringLiteral("frmMacFirstOpenDoorInfo");
 const char *const kWeekdayKeys[7] = {"Monday", "Tuesday", "Wdnesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 CardChooserRules FirstCardRules()
 {
     CardChooserRules r;
-    r.section = kSection;
+    r.section = kMacFirstOpenDoorInfoSection;
     r.cardLabel = "Label3";
     r.oneFromKey = QStringLiteral("SeleOne");
     r.allFromKey = QStringLiteral("SeleAll");
@@ -48,7 +48,7 @@ CardChooserRules FirstCardRules()
 
 frmMacFirstOpenDoorInfo::frmMacFirstOpenDoorInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacFirstOpenDoorInfoSection);
     chkBWork = NamedControl<QCheckBox>("chkBWork", this);
     Frame3 = NamedControl<QGroupBox>("Frame3", this);
     Label2 = NamedControl<QLabel>("Label2", Frame3);
@@ -102,7 +102,7 @@ frmMacFirstOpenDoorInfo::frmMacFirstOpenDoorInfo(QWidget *parent) : QDialog(pare
     resize(CoolGrid::TwipsToPixels(11000), CoolGrid::TwipsToPixels(8400));
 }
 
-QString frmMacFirstOpenDoorInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacFirstOpenDoorInfo::Text(const QString &key) const { return LangText(kMacFirstOpenDoorInfoSection, key); }
 
 void frmMacFirstOpenDoorInfo::SetDoorId(const QString &doorId)
 {

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacPassword");
+const QString kMacPasswordSection = QStringLiteral("frmMacPassword");
 constexpr int kFunction = 6;
 constexpr int kDoorSlots = 4;
 constexpr int kSlotChars = 12;
@@ -47,7 +47,7 @@ QString DoorPasswordCommand(const QList<QStringList> &passwordsByDoor)
 
 frmMacPassword::frmMacPassword(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacPasswordSection);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Label1 = NamedControl<QLabel>("Label1", Frame1);
     Label2 = NamedControl<QLabel>("Label2", Frame1);
@@ -103,7 +103,7 @@ frmMacPassword::frmMacPassword(QWidget *parent) : QDialog(parent)
     cmdClose->setText(Text(QStringLiteral("Close")));
 }
 
-QString frmMacPassword::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacPassword::Text(const QString &key) const { return LangText(kMacPasswordSection, key); }
 
 void frmMacPassword::LoadData()
 {
@@ -131,7 +131,7 @@ void frmMacPassword::Refuse(const QString &text)
 
 void frmMacPassword::CmdBrowse_Click()
 {
-    const QString door = QuickFind(kSection, this);
+    const QString door = QuickFind(kMacPasswordSection, this);
     if (!door.isEmpty())
         txtDoorId->setText(door);
 }

@@ -12,14 +12,14 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacSetDoorDelay");
+const QString kMacSetDoorDelaySection = QStringLiteral("frmMacSetDoorDelay");
 const QString kDelay = QStringLiteral("Delay");
 const QString kOpenTemp = QStringLiteral("OpenTemp");
 } // namespace
 
 frmMacSetDoorDelay::frmMacSetDoorDelay(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacSetDoorDelaySection);
     Label1 = NamedControl<QLabel>("Label1", this);
     txtDelay = NamedControl<QLineEdit>("txtDelay", this);
     txtDelay->setMaxLength(3);
@@ -38,7 +38,7 @@ frmMacSetDoorDelay::frmMacSetDoorDelay(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-QString frmMacSetDoorDelay::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacSetDoorDelay::Text(const QString &key) const { return LangText(kMacSetDoorDelaySection, key); }
 
 void frmMacSetDoorDelay::SetMode(const QString &mode)
 {

@@ -12,12 +12,12 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacSetDoorName");
+const QString kMacSetDoorNameSection = QStringLiteral("frmMacSetDoorName");
 } // namespace
 
 frmMacSetDoorName::frmMacSetDoorName(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacSetDoorNameSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     txtDoorName = NamedControl<QLineEdit>("txtDoorName", this);
     LimitToColumn(txtDoorName, QStringLiteral("MJ_DoorInfo"), QStringLiteral("vDoorName"));
@@ -36,7 +36,7 @@ frmMacSetDoorName::frmMacSetDoorName(QWidget *parent) : QDialog(parent)
     Form_Load();
 }
 
-QString frmMacSetDoorName::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacSetDoorName::Text(const QString &key) const { return LangText(kMacSetDoorNameSection, key); }
 
 void frmMacSetDoorName::Form_Load()
 {

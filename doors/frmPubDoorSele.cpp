@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-const QString kSection = QStringLiteral("frmPubDoorSele");
+const QString kPubDoorSeleSection = QStringLiteral("frmPubDoorSele");
 
 template <class Control>
 Control *Find(QWidget *window, const char *name)
@@ -50,7 +50,7 @@ void EnableByTick(QWidget *window, const char *box, std::initializer_list<const 
 
 frmPubDoorSele::frmPubDoorSele(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPubDoorSeleSection);
     CoolGrid_ = new CoolGrid(this); // named "CoolGrid"
     CoolGrid_->SetColBoolean(1, false);
     CoolGrid_->SetEditableCols({});
@@ -75,7 +75,7 @@ frmPubDoorSele::frmPubDoorSele(QWidget *parent) : QDialog(parent)
     cmdCancel->setText(Text(QStringLiteral("Close")));
 }
 
-QString frmPubDoorSele::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmPubDoorSele::Text(const QString &key) const { return LangText(kPubDoorSeleSection, key); }
 
 void frmPubDoorSele::LoadData()
 {

@@ -20,14 +20,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmSetCardProtocol");
+const QString kSetCardProtocolSection = QStringLiteral("frmSetCardProtocol");
 // Listed in code order, so that the controllers are sent in the order the operator sees.
-const QString kListSql = QStringLiteral("select cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo order by cMacId");
+const QString kSetCardProtocolListSql
+    = QStringLiteral("select cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo order by cMacId");
 } // namespace
 
 frmSetCardProtocol::frmSetCardProtocol(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kSetCardProtocolSection);
     optSetCardProtocol_0 = NamedControl<QRadioButton>("optSetCardProtocol_0", this);
     optSetCardProtocol_1 = NamedControl<QRadioButton>("optSetCardProtocol_1", this);
     optSetCardProtocol_0->setText(QStringLiteral("WG26"));
@@ -58,7 +59,7 @@ frmSetCardProtocol::frmSetCardProtocol(QWidget *parent) : QDialog(parent)
 
     // The window is reached only while the stored protocol is 34-bit, so that is the choice shown.
     optSetCardProtocol_1->setChecked(true);
-    gListSql = kListSql;
+    gListSql = kSetCardProtocolListSql;
     LoadData();
     FormatGrids();
     setWindowTitle(Text(QStringLiteral("Caption")));
@@ -67,7 +68,7 @@ frmSetCardProtocol::frmSetCardProtocol(QWidget *parent) : QDialog(parent)
     cmdCancel->setText(Text(QStringLiteral("Close")));
 }
 
-QString frmSetCardProtocol::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmSetCardProtocol::Text(const QString &key) const { return LangText(kSetCardProtocolSection, key); }
 
 void frmSetCardProtocol::LoadData()
 {

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmSetDoorWay");
+const QString kSetDoorWaySection = QStringLiteral("frmSetDoorWay");
 
 struct ActionDef {
     const char *key;
@@ -44,7 +44,7 @@ const char *const kDoneKeys[] = {"OpenOK", "CloseOk", "OnlineOK"};
 
 frmSetDoorWay::frmSetDoorWay(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kSetDoorWaySection);
     ListView = new QListWidget(this);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -94,7 +94,7 @@ frmSetDoorWay::frmSetDoorWay(QWidget *parent) : QWidget(parent)
     resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(6000));
 }
 
-QString frmSetDoorWay::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmSetDoorWay::Text(const QString &key) const { return LangText(kSetDoorWaySection, key); }
 
 void frmSetDoorWay::BuildLV()
 {

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmLiftInfo");
+const QString kLiftInfoSection = QStringLiteral("frmLiftInfo");
 // "22" carries the delay in two bytes.
 constexpr double kMostDelay = 65535;
 } // namespace
@@ -44,7 +44,7 @@ QString LiftDelayText(const QString &typed)
 
 frmLiftInfo::frmLiftInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kLiftInfoSection);
     auto *Picture1 = NamedControl<QFrame>("Picture1", this);
     Picture1->setFrameShape(QFrame::StyledPanel);
     Label23 = NamedControl<QLabel>("Label23", Picture1);
@@ -90,7 +90,7 @@ frmLiftInfo::frmLiftInfo(QWidget *parent) : QDialog(parent)
     cmdExit->setText(Text(QStringLiteral("Close")));
 }
 
-QString frmLiftInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmLiftInfo::Text(const QString &key) const { return LangText(kLiftInfoSection, key); }
 
 void frmLiftInfo::cmdOK_Click()
 {

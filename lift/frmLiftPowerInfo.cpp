@@ -35,14 +35,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 14;
+constexpr int kLiftPowerInfoFunction = 14;
 // Grid columns: 1 tick, 2 employee number, 3 card as shown, 4 name, 5 department, 6 lift, 7 time
 // id; 8 holds the right's own hex card, hidden.
 constexpr int kMacCol = 6;
 constexpr int kCardKeyCol = 8;
-const QString kLayerKey = QStringLiteral("LiftLayer");
-
-QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
+const QString kLiftPowerInfoLayerKey = QStringLiteral("LiftLayer");
 
 struct AtExit {
     std::function<void()> task;
@@ -50,7 +48,8 @@ struct AtExit {
 };
 } // namespace
 
-frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : RightsListWindow(QStringLiteral("frmLiftPowerInfo"), kFunction, parent)
+frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent)
+    : RightsListWindow(QStringLiteral("frmLiftPowerInfo"), kLiftPowerInfoFunction, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
     AddStartCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), 0, [this] { cmdFind_Click(); });
@@ -107,7 +106,7 @@ frmLiftPowerInfo::frmLiftPowerInfo(QWidget *parent) : RightsListWindow(QStringLi
 
     ListView1 = NamedControl<QListWidget>("ListView1", this);
     ListView1->setMinimumWidth(CoolGrid::TwipsToPixels(1400));
-    LoadLayerItems(ListView1, kLayerKey, Text(QStringLiteral("Layer")));
+    LoadLayerItems(ListView1, kLiftPowerInfoLayerKey, Text(QStringLiteral("Layer")));
     SplitPanel1 = new SplitPanel(this);
     SplitPanel1->setObjectName(QStringLiteral("SplitPanel1"));
     SplitPanel1->setHorizontalSplit(true);
@@ -206,7 +205,7 @@ void frmLiftPowerInfo::ShowRowFloors()
     Recordset rs = ExecuteSql(QStringLiteral("select vPowerInfo from MJ_LiftPowerInfo where vCardNo=? and cMacId=?"), {card, mac});
     if (!rs.IsOpen() || rs.Eof())
         return;
-    ShowFloorChecks(ListView1, kLayerKey, HEX_to_BIN(rs.Text(0).trimmed()));
+    ShowFloorChecks(ListView1, kLiftPowerInfoLayerKey, HEX_to_BIN(rs.Text(0).trimmed()));
 }
 
 void frmLiftPowerInfo::CmdBrowse_Click()

@@ -8,6 +8,7 @@
 #include "lift/FloorList.h"
 #include "rights/LiftPower.h"
 #include "shell/frmQFind.h"
+#include "platform/ButtonColumn.h"
 #include "platform/NamedControl.h"
 #include "shell/ColumnLimit.h"
 #include "platform/Ui.h"
@@ -33,30 +34,18 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmLiftPowerSet");
-const QString kLayerKey = QStringLiteral("liftLayer");
-constexpr int kFunction = 14;
+const QString kLiftPowerSetSection = QStringLiteral("frmLiftPowerSet");
+const QString kLiftPowerSetLayerKey = QStringLiteral("liftLayer");
+constexpr int kLiftPowerSetFunction = 14;
 // Columns of the hex card: a person entry of the unassigned or subject list, an assigned entry.
 constexpr int kPersonCard = 4;
 constexpr int kAssignedCard = 6;
-
-QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
-
-QVBoxLayout *ButtonColumn(std::initializer_list<QWidget *> buttons)
-{
-    auto *column = new QVBoxLayout;
-    column->addStretch();
-    for (QWidget *b : buttons)
-        column->addWidget(b);
-    column->addStretch();
-    return column;
-}
 
 } // namespace
 
 frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kLiftPowerSetSection);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     optSetType_0 = NamedElement<QRadioButton>("optSetType", 0, Frame1);
     optSetType_1 = NamedElement<QRadioButton>("optSetType", 1, Frame1);
@@ -216,7 +205,7 @@ frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
     // them (a list without titles would number its columns).
     ListView2->setHeaderHidden(true);
     ListView3->setHeaderHidden(true);
-    LoadLayerItems(ListView4, kLayerKey, layer);
+    LoadLayerItems(ListView4, kLiftPowerSetLayerKey, layer);
     // Eight floors a column: the 64 stand in eight columns.
     ListView4->setFixedHeight(ListView4->sizeHintForRow(0) * 8 + 2 * ListView4->frameWidth()
                               + ListView4->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
@@ -228,7 +217,7 @@ frmLiftPowerSet::frmLiftPowerSet(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(15600), CoolGrid::TwipsToPixels(10200));
 }
 
-QString frmLiftPowerSet::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmLiftPowerSet::Text(const QString &key) const { return LangText(kLiftPowerSetSection, key); }
 
 void frmLiftPowerSet::LoadCaption()
 {
@@ -454,7 +443,7 @@ void frmLiftPowerSet::ListView3_Click()
         Frame3->setTitle(QLatin1Char('[') + right->text(2) + QLatin1Char(']') + Text(QStringLiteral("EmployeeLayerPowerInfo")));
     else
         Frame3->setTitle(QLatin1Char('[') + right->text(1) + QLatin1Char(']') + Text(QStringLiteral("MacLayerPowerInfo")));
-    ShowFloorChecks(ListView4, kLayerKey, HEX_to_BIN(mask));
+    ShowFloorChecks(ListView4, kLiftPowerSetLayerKey, HEX_to_BIN(mask));
     bool ok = false;
     const int timeId = timeText.toInt(&ok);
     if (ok && timeId >= 0 && timeId < cmbTimeId->count())
@@ -480,24 +469,24 @@ void frmLiftPowerSet::cmdSet_Click()
     const int s = start + 1, e = end + 1;
     switch (cmbSelectType->currentIndex()) {
     case 0:
-        SetFloorChecks(ListView4, kLayerKey, s, e, true);
+        SetFloorChecks(ListView4, kLiftPowerSetLayerKey, s, e, true);
         break;
     case 1:
-        SetFloorChecks(ListView4, kLayerKey, s, e, false);
+        SetFloorChecks(ListView4, kLiftPowerSetLayerKey, s, e, false);
         break;
     case 2:
     case 3:
         for (int floor : {s, e})
-            SetFloorChecks(ListView4, kLayerKey, floor, floor, cmbSelectType->currentIndex() == 2);
+            SetFloorChecks(ListView4, kLiftPowerSetLayerKey, floor, floor, cmbSelectType->currentIndex() == 2);
         break;
     default:
         break;
     }
 }
 
-void frmLiftPowerSet::cmdSelectAll_Click() { SetFloorChecks(ListView4, kLayerKey, 1, kFloors, true); }
+void frmLiftPowerSet::cmdSelectAll_Click() { SetFloorChecks(ListView4, kLiftPowerSetLayerKey, 1, kFloors, true); }
 
-void frmLiftPowerSet::cmdDeleteAll_Click() { SetFloorChecks(ListView4, kLayerKey, 1, kFloors, false); }
+void frmLiftPowerSet::cmdDeleteAll_Click() { SetFloorChecks(ListView4, kLiftPowerSetLayerKey, 1, kFloors, false); }
 
 void frmLiftPowerSet::Message(const QString &text)
 {
@@ -573,8 +562,8 @@ bool frmLiftPowerSet::GrantChecks(bool upload, int *timeId)
         return false;
     }
     // Asked once, before any row is written.
-    if (upload && !HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (upload && !HasRight(gUserRights, kLiftPowerSetFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kLiftPowerSetFunction));
         return false;
     }
     return true;
@@ -584,8 +573,8 @@ bool frmLiftPowerSet::WithdrawRight()
 {
     if (m_run.Active())
         return false;
-    if (!HasRight(gUserRights, kFunction, RightKind::Delete)) {
-        ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    if (!HasRight(gUserRights, kLiftPowerSetFunction, RightKind::Delete)) {
+        ShowNoRight(RightKind::Delete, QString::number(kLiftPowerSetFunction));
         return false;
     }
     return true;
@@ -602,7 +591,7 @@ void frmLiftPowerSet::cmdAllFrom_Click()
         WriteCounts();
         return;
     }
-    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
+    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLiftPowerSetLayerKey));
     const int n = ListView2->topLevelItemCount(), m = ListView3->topLevelItemCount();
     QSet<QTreeWidgetItem *> kept;  // entries whose row could not be written stay unassigned
     for (int i = 0; i < n; ++i) {
@@ -646,7 +635,7 @@ void frmLiftPowerSet::cmdAllFrom1_Click()
         WriteCounts();
         return;
     }
-    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
+    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLiftPowerSetLayerKey));
     const int n = ListView2->topLevelItemCount(), m = ListView3->topLevelItemCount();
     // The pairs that have a row already get it changed; the others are added, all in one transaction.
     QSet<QString> stored;
@@ -704,7 +693,7 @@ void frmLiftPowerSet::cmdOneFrom_Click()
     // The right exists: nothing changes.
     if (ListHolds(ListView3, entry->text(0).trimmed()))
         return;
-    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
+    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLiftPowerSetLayerKey));
     const Pair p = PairOf(entry, false);
     const QString first = mode == ByMac ? p.shown : ListView1->currentItem()->text(0);
     QString failure;
@@ -731,7 +720,7 @@ void frmLiftPowerSet::cmdOneFrom1_Click()
     }
     if (ListHolds(ListView3, entry->text(0).trimmed()))
         return;
-    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLayerKey));
+    const QString mask = FloorMaskOf(CheckedFloors(ListView4, kLiftPowerSetLayerKey));
     const Pair p = PairOf(entry, false);
     QString failure;
     if (!SaveLiftPower(p.card, p.macId, mask, timeId, &failure)) {
@@ -872,8 +861,8 @@ void frmLiftPowerSet::cmdOneTo1_Click()
 
 bool frmLiftPowerSet::cmdUpPower(const QString &card, const QString &macId)
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kLiftPowerSetFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kLiftPowerSetFunction));
         return false;
     }
     setWindowTitle(Text(QStringLiteral("Uploading")) + QLatin1Char('[') + LiftCardShown(card) + QStringLiteral("]-[") + macId
@@ -885,8 +874,8 @@ bool frmLiftPowerSet::cmdUpPower(const QString &card, const QString &macId)
 
 bool frmLiftPowerSet::cmdDelePower(const QString &macId, const QString &card)
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Delete)) {
-        ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    if (!HasRight(gUserRights, kLiftPowerSetFunction, RightKind::Delete)) {
+        ShowNoRight(RightKind::Delete, QString::number(kLiftPowerSetFunction));
         return false;
     }
     setWindowTitle(Text(QStringLiteral("Deleting")) + QLatin1Char('[') + LiftCardShown(card) + QStringLiteral("]-[") + macId

@@ -16,18 +16,17 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmAutoBackUpPath");
+const QString kAutoBackUpPathSection = QStringLiteral("frmAutoBackUpPath");
 const QString kSetting = QStringLiteral("AutoBakUpPath");
 const QString kKey = QStringLiteral("Path");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+QString AutoBackUpPathText(const QString &key) { return LangText(kAutoBackUpPathSection, key); }
 
 } // namespace
 
 frmAutoBackUpPath::frmAutoBackUpPath(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kAutoBackUpPathSection);
     const auto label = [this](const char *name) { return NamedControl<QLabel>(name, this); };
     const auto button = [this](const char *name) { return NamedControl<QPushButton>(name, this); };
     Label1 = label("Label1");
@@ -74,19 +73,19 @@ frmAutoBackUpPath::frmAutoBackUpPath(QWidget *parent) : QDialog(parent)
 
 void frmAutoBackUpPath::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    Label3->setText(Text(QStringLiteral("Caption")));
-    Label1->setText(Text(QStringLiteral("OldPath")));
-    Label2->setText(Text(QStringLiteral("NewPath")));
-    cmdConfirm->setText(Text(QStringLiteral("Apply")));
-    cmdClose->setText(Text(QStringLiteral("Close")));
+    setWindowTitle(AutoBackUpPathText(QStringLiteral("Caption")));
+    Label3->setText(AutoBackUpPathText(QStringLiteral("Caption")));
+    Label1->setText(AutoBackUpPathText(QStringLiteral("OldPath")));
+    Label2->setText(AutoBackUpPathText(QStringLiteral("NewPath")));
+    cmdConfirm->setText(AutoBackUpPathText(QStringLiteral("Apply")));
+    cmdClose->setText(AutoBackUpPathText(QStringLiteral("Close")));
 }
 
 void frmAutoBackUpPath::CmdBrowse_Click()
 {
     const QString folder = txtOldPath->text().trimmed();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        Ui::MsgBox(Text(QStringLiteral("PathNotFound")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(AutoBackUpPathText(QStringLiteral("PathNotFound")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
@@ -99,18 +98,18 @@ void frmAutoBackUpPath::cmdConfirm_Click()
 {
     const QString folder = txtNewPath->text().trimmed();
     if (folder.isEmpty()) {
-        Ui::MsgBox(Text(QStringLiteral("SelectPath")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(AutoBackUpPathText(QStringLiteral("SelectPath")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
     if (folder == txtOldPath->text().trimmed())
         return;
-    if (Ui::MsgBox(Text(QStringLiteral("UpdatePath")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+    if (Ui::MsgBox(AutoBackUpPathText(QStringLiteral("UpdatePath")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
         return;
     if (!WriteSetting(kSetting, kKey, folder))
         return;
-    Ui::MsgBox(Text(QStringLiteral("UpdatePathOk")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
+    Ui::MsgBox(AutoBackUpPathText(QStringLiteral("UpdatePathOk")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
     txtOldPath->setText(ReadSetting(kSetting, kKey).trimmed());
 }

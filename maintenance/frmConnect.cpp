@@ -25,10 +25,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmConnect");
+const QString kConnectSection = QStringLiteral("frmConnect");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+QString ConnectText(const QString &key) { return LangText(kConnectSection, key); }
 
 // dbconnect.ini holds the server password: only its owner may read it.
 void KeepIniPrivate() { QFile::setPermissions(IniPath(), QFile::ReadOwner | QFile::WriteOwner); }
@@ -37,7 +36,7 @@ void KeepIniPrivate() { QFile::setPermissions(IniPath(), QFile::ReadOwner | QFil
 
 frmConnect::frmConnect(Road road, QWidget *parent) : QDialog(parent), m_road(road)
 {
-    setObjectName(kSection);
+    setObjectName(kConnectSection);
     Build();
     // Loading: the boxes from the shared state, the mode exactly "0" is the database login.
     txtServer->setText(gServerName);
@@ -121,7 +120,7 @@ void frmConnect::Build()
 
 void frmConnect::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
+    setWindowTitle(ConnectText(QStringLiteral("Caption")));
     const std::pair<QWidget *, const char *> texts[] = {
         {lblSQLInfo, "Caption"},        {lblServerName, "ServerName"},   {lblMode, "ConnType"},
         {rdWindow, "ConfirmType1"},     {rdSQL, "ConfirmType2"},         {lblSQLUser, "ServerUserName"},
@@ -129,7 +128,7 @@ void frmConnect::LoadCaption()
         {cmdComputerName, "ComputerName"}, {cmdTest, "TestConn"},        {cmdOK, "OK"},
         {cmdCancel, "Close"},           {cmdSQL2005DBCreate, "CreateDB"}};
     for (const auto &[control, key] : texts) {
-        const QString text = Text(QLatin1String(key));
+        const QString text = ConnectText(QLatin1String(key));
         if (auto *l = qobject_cast<QLabel *>(control))
             l->setText(text);
         else if (auto *b = qobject_cast<QAbstractButton *>(control))
@@ -161,33 +160,33 @@ void frmConnect::cmdComputerName_Click() { txtServer->setText(QSysInfo::machineH
 
 void frmConnect::cmdTest_Click()
 {
-    Status(Text(QStringLiteral("Tip2")));
+    Status(ConnectText(QStringLiteral("Tip2")));
     // The test touches neither the stored settings nor the shared connection's state.
     const bool connected = TestMasterConnection(txtServer->text(), txtUser->text(), txtPassword->text(), Mode());
     frmMessage::CloseWait();
     const QString key = connected ? QStringLiteral("ConOK") : QStringLiteral("ConnErr");
-    Status(Text(key));
+    Status(ConnectText(key));
     if (connected)
-        Ui::MsgBox(Text(key), PublicText(QStringLiteral("Success")), Ui::Icon::Information, Ui::Buttons::Ok, this);
+        Ui::MsgBox(ConnectText(key), PublicText(QStringLiteral("Success")), Ui::Icon::Information, Ui::Buttons::Ok, this);
     else
-        Ui::MsgBox(Text(key), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(ConnectText(key), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
 void frmConnect::cmdOK_Click()
 {
     if (txtServer->text().trimmed().isEmpty()) {
-        Ui::MsgBox(Text(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(ConnectText(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
     // Nothing is stored before the connection (and the initialisation, when ticked) worked, so a
     // failed OK leaves the program on the database it runs on.
-    Status(Text(QStringLiteral("Tip2")));
+    Status(ConnectText(QStringLiteral("Tip2")));
     const bool connected = TestMasterConnection(txtServer->text(), txtUser->text(), txtPassword->text(), Mode());
     frmMessage::CloseWait();
     if (!connected) {
-        Status(Text(QStringLiteral("ConnErr")));
-        Ui::MsgBox(Text(QStringLiteral("ConnErr")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Status(ConnectText(QStringLiteral("ConnErr")));
+        Ui::MsgBox(ConnectText(QStringLiteral("ConnErr")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
@@ -225,20 +224,20 @@ bool frmConnect::Start()
     QString error;
     bool exists = false;
     if (ServerDatabaseExists(login, gServerDbName, &exists, &error) && exists
-        && Ui::MsgBox(Text(QStringLiteral("InitAsk")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        && Ui::MsgBox(ConnectText(QStringLiteral("InitAsk")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                       Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
         return false;
-    Status(Text(QStringLiteral("Initing")));
+    Status(ConnectText(QStringLiteral("Initing")));
     const QString result = error.isEmpty() ? BuildServerDatabase(login, gServerDbName) : error;
     frmMessage::CloseWait();
     if (result != QLatin1String("0")) {
-        Status(Text(QStringLiteral("InitErr")));
-        Ui::MsgBox(Text(QStringLiteral("InitErr")) + QStringLiteral("\n\n") + result, PublicText(QStringLiteral("Error")),
+        Status(ConnectText(QStringLiteral("InitErr")));
+        Ui::MsgBox(ConnectText(QStringLiteral("InitErr")) + QStringLiteral("\n\n") + result, PublicText(QStringLiteral("Error")),
                    Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return false;
     }
-    Status(Text(QStringLiteral("InitOK")));
-    Ui::MsgBox(Text(QStringLiteral("InitOK")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
+    Status(ConnectText(QStringLiteral("InitOK")));
+    Ui::MsgBox(ConnectText(QStringLiteral("InitOK")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
     return true;
 }
@@ -251,16 +250,16 @@ void frmConnect::cmdSQL2005DBCreate_Click()
     QString error;
     bool exists = false;
     if (ServerDatabaseExists(login, gServerDbName, &exists, &error) && exists) {
-        Ui::MsgBox(Text(QStringLiteral("DBExists")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(ConnectText(QStringLiteral("DBExists")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
     const QString result = error.isEmpty() ? BuildServerDatabase(login, gServerDbName) : error;
     if (result != QLatin1String("0")) {
-        Ui::MsgBox(Text(QStringLiteral("CreateErr")) + QStringLiteral("\n\n") + result, PublicText(QStringLiteral("Error")),
-                   Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(ConnectText(QStringLiteral("CreateErr")) + QStringLiteral("\n\n") + result,
+                   PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    Ui::MsgBox(Text(QStringLiteral("CreateOK")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
+    Ui::MsgBox(ConnectText(QStringLiteral("CreateOK")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
 }

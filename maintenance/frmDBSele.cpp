@@ -14,15 +14,15 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmDBSele");
+const QString kDBSeleSection = QStringLiteral("frmDBSele");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
+QString DBSeleText(const QString &key) { return LangText(kDBSeleSection, key); }
 
 } // namespace
 
 frmDBSele::frmDBSele(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kDBSeleSection);
     Label23 = NamedControl<QLabel>("Label23", this);
     lblServerName = NamedControl<QLabel>("lblServerName", this);
     cmbDBSele = NamedControl<QComboBox>("cmbDBSele", this);
@@ -49,10 +49,10 @@ frmDBSele::frmDBSele(QWidget *parent) : QDialog(parent)
 
 void frmDBSele::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    Label23->setText(Text(QStringLiteral("Caption")));
-    lblServerName->setText(Text(QStringLiteral("DBType")));
-    cmdConfirm->setText(Text(QStringLiteral("OK")));
+    setWindowTitle(DBSeleText(QStringLiteral("Caption")));
+    Label23->setText(DBSeleText(QStringLiteral("Caption")));
+    lblServerName->setText(DBSeleText(QStringLiteral("DBType")));
+    cmdConfirm->setText(DBSeleText(QStringLiteral("OK")));
 }
 
 void frmDBSele::cmdConfirm_Click()

@@ -21,16 +21,15 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmDataInRecord");
+const QString kDataInRecordSection = QStringLiteral("frmDataInRecord");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+QString DataInRecordText(const QString &key) { return LangText(kDataInRecordSection, key); }
 
 } // namespace
 
 frmDataInRecord::frmDataInRecord(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kDataInRecordSection);
     const auto label = [this](const char *name) { return NamedControl<QLabel>(name, this); };
     Label23 = label("Label23");
     txtRecordPath = NamedControl<QLineEdit>("txtRecordPath", this);
@@ -85,16 +84,16 @@ frmDataInRecord::frmDataInRecord(QWidget *parent) : QDialog(parent)
 
 void frmDataInRecord::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
+    setWindowTitle(DataInRecordText(QStringLiteral("Caption")));
     const std::pair<const char *, const char *> texts[] = {
         {"Label23", "Caption"}, {"Label1", "Tip1"}, {"Label7", "Tip2"}, {"Label2", "Tip3"},  {"Label6", "Tip4"},
         {"Label8", "Tip5"},     {"Label3", "Tip6"}, {"Label4", "Tip7"}, {"Label5", "Tip8"},  {"Label9", "Tip9"},
         {"Label10", "Tip10"}};
     for (const auto &[name, key] : texts)
         if (auto *l = findChild<QLabel *>(QLatin1String(name)))
-            l->setText(Text(QLatin1String(key)));
-    cmdDataIn->setText(Text(QStringLiteral("Import")));
-    cmdClose->setText(Text(QStringLiteral("Close")));
+            l->setText(DataInRecordText(QLatin1String(key)));
+    cmdDataIn->setText(DataInRecordText(QStringLiteral("Import")));
+    cmdClose->setText(DataInRecordText(QStringLiteral("Close")));
 }
 
 void frmDataInRecord::Command1_Click()
@@ -113,7 +112,7 @@ void frmDataInRecord::cmdDataIn_Click()
         return;
     const QString path = txtRecordPath->text().trimmed();
     if (path.isEmpty()) {
-        Ui::MsgBox(Text(QStringLiteral("Tip1")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(DataInRecordText(QStringLiteral("Tip1")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
@@ -131,7 +130,8 @@ void frmDataInRecord::cmdDataIn_Click()
     };
     // The file is only read: a missing one is reported, never made.
     if (!QFileInfo(path).isFile()) {
-        ShowErrorMessage(windowTitle(), cmdDataIn->text(), Text(QStringLiteral("FileErr")) + QStringLiteral(" ") + path);
+        ShowErrorMessage(windowTitle(), cmdDataIn->text(),
+                         DataInRecordText(QStringLiteral("FileErr")) + QStringLiteral(" ") + path);
         finish();
         return;
     }
@@ -146,7 +146,8 @@ void frmDataInRecord::cmdDataIn_Click()
         return !m_stop;
     });
     if (outcome == RecordFileImport::Outcome::Unreadable) {
-        ShowErrorMessage(windowTitle(), cmdDataIn->text(), Text(QStringLiteral("FileErr")) + QStringLiteral(" ") + import.Error());
+        ShowErrorMessage(windowTitle(), cmdDataIn->text(),
+                         DataInRecordText(QStringLiteral("FileErr")) + QStringLiteral(" ") + import.Error());
         finish();
         return;
     }
@@ -158,10 +159,11 @@ void frmDataInRecord::cmdDataIn_Click()
     lbSetAside->setText(QString::number(import.LinesSetAside() + import.Records().setAside));
     if (outcome == RecordFileImport::Outcome::Failed) {
         lbProcedureMsg->clear();
-        Ui::MsgBox(Text(QStringLiteral("ImportErr")).arg(import.FailedLine()) + QStringLiteral("\n\n") + import.Error(),
+        Ui::MsgBox(DataInRecordText(QStringLiteral("ImportErr")).arg(import.FailedLine()) + QStringLiteral("\n\n")
+                       + import.Error(),
                    PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
     } else if (outcome == RecordFileImport::Outcome::Finished) {
-        lbProcedureMsg->setText(Text(QStringLiteral("ImportOK")));
+        lbProcedureMsg->setText(DataInRecordText(QStringLiteral("ImportOK")));
     } else {
         lbProcedureMsg->clear();
     }
@@ -174,7 +176,7 @@ void frmDataInRecord::Rebuild()
 {
     QString table, error;
     if (!RemoveDuplicateRecords(&table, &error))
-        Ui::MsgBox(Text(QStringLiteral("RebuildErr")).arg(table) + QStringLiteral("\n\n") + error,
+        Ui::MsgBox(DataInRecordText(QStringLiteral("RebuildErr")).arg(table) + QStringLiteral("\n\n") + error,
                    PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 

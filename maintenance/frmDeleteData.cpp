@@ -21,11 +21,10 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmDeleteData");
-constexpr int kFunction = 59;
+const QString kDeleteDataSection = QStringLiteral("frmDeleteData");
+constexpr int kDeleteDataFunction = 59;
 
-QString Text(const QString &key) { return LangText(kSection, key); }
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+QString DeleteDataText(const QString &key) { return LangText(kDeleteDataSection, key); }
 
 QListWidget *TickList(const char *name, QWidget *parent)
 {
@@ -49,7 +48,7 @@ QStringList frmDeleteData::OfferedMonths(const QDate &today)
 
 frmDeleteData::frmDeleteData(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kDeleteDataSection);
     Label23 = NamedControl<QLabel>("Label23", this);
     lblProgress = NamedControl<QLabel>("lblProgress", this);
     lblProgress->setWordWrap(true);
@@ -81,18 +80,18 @@ frmDeleteData::frmDeleteData(QWidget *parent) : QDialog(parent)
     for (const QString &month : OfferedMonths(WorkstationToday()))
         AddTickItem(ListView, month);
     for (int i = 1; i <= 12; ++i)
-        AddTickItem(ListView1, Text(QStringLiteral("Item%1").arg(i)));
+        AddTickItem(ListView1, DeleteDataText(QStringLiteral("Item%1").arg(i)));
     ListView1->setMinimumHeight(ListView1->sizeHintForRow(0) * 13);
     LoadCaption();
 }
 
 void frmDeleteData::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    Label23->setText(Text(QStringLiteral("Caption")));
-    chlClearForever->setText(Text(QStringLiteral("Tip1")));
-    cmdDelete->setText(Text(QStringLiteral("OK")));
-    cmdExit->setText(Text(QStringLiteral("Close")));
+    setWindowTitle(DeleteDataText(QStringLiteral("Caption")));
+    Label23->setText(DeleteDataText(QStringLiteral("Caption")));
+    chlClearForever->setText(DeleteDataText(QStringLiteral("Tip1")));
+    cmdDelete->setText(DeleteDataText(QStringLiteral("OK")));
+    cmdExit->setText(DeleteDataText(QStringLiteral("Close")));
 }
 
 void frmDeleteData::SetRunning(bool running)
@@ -104,7 +103,7 @@ void frmDeleteData::SetRunning(bool running)
     ListView1->setEnabled(!running);
     chlClearForever->setEnabled(!running);
     // While it runs, the close button stops between months.
-    cmdExit->setText(Text(running ? QStringLiteral("Stop") : QStringLiteral("Close")));
+    cmdExit->setText(DeleteDataText(running ? QStringLiteral("Stop") : QStringLiteral("Close")));
 }
 
 void frmDeleteData::cmdDelete_Click()
@@ -112,8 +111,8 @@ void frmDeleteData::cmdDelete_Click()
     if (m_running)
         return;
     // Deleting is a destructive command: it needs the delete right besides the open right.
-    if (!HasRight(gUserRights, kFunction, 4)) {
-        ShowNoRight(4, QString::number(kFunction));
+    if (!HasRight(gUserRights, kDeleteDataFunction, 4)) {
+        ShowNoRight(4, QString::number(kDeleteDataFunction));
         return;
     }
     const bool clearRecords = chlClearForever->isChecked();
@@ -125,12 +124,12 @@ void frmDeleteData::cmdDelete_Click()
         return false;
     };
     if (!anyTicked(ListView) || (!anyTicked(ListView1) && !clearRecords)) {
-        Ui::MsgBox(Text(QStringLiteral("SeleNeed")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(DeleteDataText(QStringLiteral("SeleNeed")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }
-    if (clearRecords && Ui::MsgBox(Text(QStringLiteral("Tip2")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
-                                   Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
+    if (clearRecords && Ui::MsgBox(DeleteDataText(QStringLiteral("Tip2")), PublicText(QStringLiteral("Error")),
+                                   Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
         return;
     std::array<bool, 12> kinds{};
     for (int i = 0; i < 12; ++i)
@@ -146,24 +145,24 @@ void frmDeleteData::cmdDelete_Click()
         QCoreApplication::processEvents();
         if (m_stop) {
             SetRunning(false);
-            lblProgress->setText(Text(QStringLiteral("Stopped")).arg(month));
+            lblProgress->setText(DeleteDataText(QStringLiteral("Stopped")).arg(month));
             return;
         }
-        lblProgress->setText(Text(QStringLiteral("Deleting")).arg(month));
+        lblProgress->setText(DeleteDataText(QStringLiteral("Deleting")).arg(month));
         QCoreApplication::processEvents();
         // One month is one transaction: a failed month is unchanged, the months before stay deleted.
         QString failure;
         if (!DeleteMonthData(first, kinds, clearRecords, &failure)) {
             SetRunning(false);
             lblProgress->clear();
-            Ui::MsgBox(Text(QStringLiteral("DeleteErr")).arg(month) + QStringLiteral("\n\n") + failure,
+            Ui::MsgBox(DeleteDataText(QStringLiteral("DeleteErr")).arg(month) + QStringLiteral("\n\n") + failure,
                        PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
             return;
         }
     }
     SetRunning(false);
     lblProgress->clear();
-    Ui::MsgBox(Text(QStringLiteral("ClearOk")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
+    Ui::MsgBox(DeleteDataText(QStringLiteral("ClearOk")), PublicText(QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
 }
 

@@ -18,15 +18,13 @@
 
 namespace {
 
-constexpr int kFunction = 60;
+constexpr int kViewLogFunction = 60;
 // Grid columns: the fixed column, the tick, then the entry.
 enum Column { Fixed, Tick, LogId, Text, Time, Count };
 
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
-
 } // namespace
 
-frmViewLog::frmViewLog(QWidget *parent) : ListWindow(QStringLiteral("frmViewLog"), kFunction, parent)
+frmViewLog::frmViewLog(QWidget *parent) : ListWindow(QStringLiteral("frmViewLog"), kViewLogFunction, parent)
 {
     ACRptEngine1 = new ACRptEngine(this);
     ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));

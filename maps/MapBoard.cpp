@@ -18,11 +18,10 @@
 #include <functional>
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 // The door button's size and the scroll bars' thickness, in twips.
 constexpr double kDoorWidth = 1095, kDoorHeight = 735;
 
-int Pixels(double twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+int Pixels(double twips) { return int(std::lround(twips / MapBoard::kTwipsPerPixel)); }
 
 // The viewport: its own scroll bars stand on its right and bottom edges; they move the picture
 // themselves (see MapBoard), so the area scrolls nothing of its own.

@@ -15,6 +15,9 @@ class QToolButton;
 class MapBoard final : public QWidget {
     Q_OBJECT
 public:
+    // Stored places and sizes count 15 twips to a pixel.
+    static constexpr int kTwipsPerPixel = 15;
+
     explicit MapBoard(QWidget *parent = nullptr);
 
     // Whether a missing picture file is told ("MapFileNotExist" of `section`); the map window stays quiet.

@@ -30,16 +30,16 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacMap");
+const QString kMacMapSection = QStringLiteral("frmMacMap");
 constexpr double kZoomFactor = 1.1;
 
-struct ToolDef {
+struct MacMapTool {
     const char *key;
     const char *caption;
     QStyle::StandardPixmap picture;
 };
 // The enlarging button is captioned "ZoomOut" and the shrinking one "ZoomIn".
-const ToolDef kTools[] = {
+const MacMapTool kMacMapTools[] = {
     {"cmdEditMap", "EditMap", QStyle::SP_FileDialogDetailedView},
     {"cmdZoomIn", "ZoomOut", QStyle::SP_ArrowUp},
     {"cmdZoomOut", "ZoomIn", QStyle::SP_ArrowDown},
@@ -53,12 +53,12 @@ enum Tool { ToolEditMap, ToolZoomIn, ToolZoomOut, ToolReal, ToolStop, ToolCancel
 
 frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacMapSection);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
     ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ToolDef &def : kTools)
+    for (const MacMapTool &def : kMacMapTools)
         m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
                                   style()->standardIcon(def.picture));
     m_board = new MapBoard(this);
@@ -123,7 +123,7 @@ frmMacMap::frmMacMap(QWidget *parent) : QDialog(parent)
 
 frmMacMap::~frmMacMap() { Timer1->stop(); }
 
-QString frmMacMap::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacMap::Text(const QString &key) const { return LangText(kMacMapSection, key); }
 
 void frmMacMap::LoadCaption()
 {

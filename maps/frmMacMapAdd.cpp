@@ -14,12 +14,12 @@
 #include <QPushButton>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacMapAdd");
+const QString kMacMapAddSection = QStringLiteral("frmMacMapAdd");
 } // namespace
 
 frmMacMapAdd::frmMacMapAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacMapAddSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     Label2 = NamedControl<QLabel>("Label2", this);
     txtMapName = NamedControl<QLineEdit>("txtMapName", this);
@@ -55,7 +55,7 @@ frmMacMapAdd::frmMacMapAdd(QWidget *parent) : QDialog(parent)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString frmMacMapAdd::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacMapAdd::Text(const QString &key) const { return LangText(kMacMapAddSection, key); }
 
 void frmMacMapAdd::SetTexts(const QString &name, const QString &file)
 {

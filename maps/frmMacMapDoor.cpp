@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacMapDoor");
+const QString kMacMapDoorSection = QStringLiteral("frmMacMapDoor");
 
 QString DoorIdOfItem(const QListWidgetItem *item) { return item->data(Qt::UserRole).toString(); }
 } // namespace
 
 frmMacMapDoor::frmMacMapDoor(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacMapDoorSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     Label2 = NamedControl<QLabel>("Label2", this);
     ListView1 = NamedControl<QListWidget>("ListView1", this);
@@ -66,7 +66,7 @@ frmMacMapDoor::frmMacMapDoor(QWidget *parent) : QDialog(parent)
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString frmMacMapDoor::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacMapDoor::Text(const QString &key) const { return LangText(kMacMapDoorSection, key); }
 
 void frmMacMapDoor::Form_Load()
 {

@@ -20,17 +20,16 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacMapInfo");
+const QString kMacMapInfoSection = QStringLiteral("frmMacMapInfo");
 // The map window's function: deleting a map needs its delete right.
 constexpr int kMapFunction = 20;
-constexpr int kTwipsPerPixel = 15;
 
-struct ToolDef {
+struct MacMapInfoTool {
     const char *key;
     const char *caption;
     QStyle::StandardPixmap picture;
 };
-const ToolDef kTools[] = {
+const MacMapInfoTool kMacMapInfoTools[] = {
     {"cmdAdd", "Add", QStyle::SP_FileDialogNewFolder},
     {"cmdDel", "Dele", QStyle::SP_TrashIcon},
     {"cmdEdit", "Update", QStyle::SP_FileDialogDetailedView},
@@ -41,17 +40,17 @@ const ToolDef kTools[] = {
 
 frmMacMapInfo::frmMacMapInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacMapInfoSection);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     QList<QAction *> tools;
-    for (const ToolDef &def : kTools)
+    for (const MacMapInfoTool &def : kMacMapInfoTools)
         tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)), style()->standardIcon(def.picture));
     m_board = new MapBoard(this);
-    m_board->SetMissingFileMessage(kSection);
+    m_board->SetMissingFileMessage(kMacMapInfoSection);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -72,7 +71,7 @@ frmMacMapInfo::frmMacMapInfo(QWidget *parent) : QDialog(parent)
         setGeometry(screen->availableGeometry());
 }
 
-QString frmMacMapInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacMapInfo::Text(const QString &key) const { return LangText(kMacMapInfoSection, key); }
 
 void frmMacMapInfo::AddMap()
 {
@@ -148,19 +147,19 @@ bool frmMacMapInfo::eventFilter(QObject *watched, QEvent *event)
             return true;
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         const QSize picture = m_board->PictureSizeTwips();
-        const QSize size = button->size() * kTwipsPerPixel;
+        const QSize size = button->size() * MapBoard::kTwipsPerPixel;
         QPoint place = MapBoard::TwipsOf(button);
         bool edge = false;
         // No lower bound: a button may go past the left or top edge; the right and bottom edges
         // stop it and store the place at once.
-        const int left = place.x() + (at.x() - mGrab.x()) * kTwipsPerPixel;
+        const int left = place.x() + (at.x() - mGrab.x()) * MapBoard::kTwipsPerPixel;
         if (left + size.width() <= picture.width()) {
             place.setX(left);
         } else {
             place.setX(picture.width() - size.width());
             edge = true;
         }
-        const int top = place.y() + (at.y() - mGrab.y()) * kTwipsPerPixel;
+        const int top = place.y() + (at.y() - mGrab.y()) * MapBoard::kTwipsPerPixel;
         if (top + size.height() <= picture.height()) {
             place.setY(top);
         } else {

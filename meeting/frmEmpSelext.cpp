@@ -17,18 +17,18 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmEmpSelext");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kEmpSelextSection = QStringLiteral("frmEmpSelext");
+QString EmpSelextText(const char *key) { return LangText(kEmpSelextSection, QLatin1String(key)); }
 } // namespace
 
 frmEmpSelext::frmEmpSelext(frmMeetingStatistics *statistics, const QString &signMode, QWidget *parent)
     : QDialog(parent ? parent : statistics), SignMode(signMode), m_statistics(statistics)
 {
-    setObjectName(kSection);
+    setObjectName(kEmpSelextSection);
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Text1 = new QLineEdit(T("Time"), this);
+    Text1 = new QLineEdit(EmpSelextText("Time"), this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     Text1->setFrame(false);
@@ -55,7 +55,7 @@ frmEmpSelext::frmEmpSelext(frmMeetingStatistics *statistics, const QString &sign
     const std::pair<const char *, const char *> buttons[] = {
         {"cmdAdd", "Add"}, {"cmdDel", "Dele"}, {"cmdSeleAll", "SeleAll"}, {"cmdDeleAll", "DeleAll"}, {"cmdClose", "Close"}};
     for (const auto &[key, caption] : buttons) {
-        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), T(caption));
+        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), EmpSelextText(caption));
         const QString k = QLatin1String(key);
         connect(action, &QAction::triggered, this, [this, k] {
             if (k == QLatin1String("cmdAdd"))
@@ -70,7 +70,9 @@ frmEmpSelext::frmEmpSelext(frmMeetingStatistics *statistics, const QString &sign
                 reject();
         });
     }
-    setWindowTitle(SignMode == QLatin1String("Sign") ? T("Caption1") : SignMode == QLatin1String("Regleave") ? T("Captiong2") : T("Caption"));
+    setWindowTitle(SignMode == QLatin1String("Sign")       ? EmpSelextText("Caption1")
+                   : SignMode == QLatin1String("Regleave") ? EmpSelextText("Captiong2")
+                                                           : EmpSelextText("Caption"));
     LoadData();
     resize(760, 460);
 }
@@ -80,7 +82,7 @@ QString frmEmpSelext::MeetingNo() const { return m_statistics ? m_statistics->Me
 void frmEmpSelext::FormatGrid()
 {
     Grid->SetCols(6);
-    Grid->SetFormatString(T("FormatString"));
+    Grid->SetFormatString(EmpSelextText("FormatString"));
     Grid->SetRowHeightMin(300);
     Grid->SetColBoolean(1, true);
     Grid->SetEditableCols({1});
@@ -106,7 +108,7 @@ void frmEmpSelext::Mark(bool clear)
 {
     const QString when = dtpDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + dtpTime->Text() + QStringLiteral(":00");
     if (!clear && (!dtpDate->date().isValid() || !dtpTime->IsValid())) {
-        MeetingWarn(this, kSection, "ValidTimeNeed");
+        MeetingWarn(this, kEmpSelextSection, "ValidTimeNeed");
         return;
     }
     if (Grid->Rows() <= Grid->FixedRows())
@@ -114,7 +116,7 @@ void frmEmpSelext::Mark(bool clear)
     const int way = SignMode == QLatin1String("Sign") ? 1 : SignMode == QLatin1String("Regleave") ? 2 : 0;
     const QVector<int> ticked = Grid->TickedRows();
     if (ticked.isEmpty()) {
-        MeetingWarn(this, kSection, "ErrTip1");
+        MeetingWarn(this, kEmpSelextSection, "ErrTip1");
         return;
     }
     if (way == 0) {

@@ -8,6 +8,7 @@
 #include "core/TextRules.h"
 #include "doors/CardChooser.h"
 #include "meeting/MeetingText.h"
+#include "platform/NamedControl.h"
 #include "shell/ReaderChooser.h"
 #include "shell/ColumnLimit.h"
 #include "shell/TimeTextBox.h"
@@ -28,15 +29,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMeetingAdd");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
-
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+const QString kMeetingAddSection = QStringLiteral("frmMeetingAdd");
+QString MeetingAddText(const char *key) { return LangText(kMeetingAddSection, QLatin1String(key)); }
 
 QTreeWidget *MakeList(QWidget *parent, const char *name)
 {
@@ -75,7 +69,7 @@ QString FreeMeetingNumber(QDateTime moment)
 
 frmMeetingAdd::frmMeetingAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMeetingAddSection);
     SSTab1 = Named(new QTabWidget(this), "SSTab1");
     auto *page0 = new QWidget(SSTab1);
     auto *page1 = new QWidget(SSTab1);
@@ -199,8 +193,10 @@ frmMeetingAdd::frmMeetingAdd(QWidget *parent) : QDialog(parent)
     connect(cmdAddGoOn, &QPushButton::clicked, this, &frmMeetingAdd::cmdAddGoOn_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    ListView1->setHeaderLabels({T("EmpId"), T("EmpName"), T("CardNo"), T("Depart")});
-    ListView2->setHeaderLabels({T("IdentyPerson"), T("EmpId"), T("EmpName"), T("SeatNo")});
+    ListView1->setHeaderLabels(
+        {MeetingAddText("EmpId"), MeetingAddText("EmpName"), MeetingAddText("CardNo"), MeetingAddText("Depart")});
+    ListView2->setHeaderLabels(
+        {MeetingAddText("IdentyPerson"), MeetingAddText("EmpId"), MeetingAddText("EmpName"), MeetingAddText("SeatNo")});
     dtpSignDate->setDate(QDate::currentDate());
     LoadPlaceNames();
     LoadRoles();
@@ -210,9 +206,9 @@ frmMeetingAdd::frmMeetingAdd(QWidget *parent) : QDialog(parent)
 
 void frmMeetingAdd::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    SSTab1->setTabText(0, T("MeetingInfo"));
-    SSTab1->setTabText(1, T("MeetingPerson"));
+    setWindowTitle(MeetingAddText("Caption"));
+    SSTab1->setTabText(0, MeetingAddText("MeetingInfo"));
+    SSTab1->setTabText(1, MeetingAddText("MeetingPerson"));
     const std::pair<QLabel *, const char *> labels[] = {
         {Label1, "MeetingNO"},        {Label3, "MeetingName"},         {Label4, "MeetingAddr"},
         {Label5, "MeetingTime"},      {Label6, "MeetingSignTimeBegin"}, {Label7, "MeetingSignTimeEnd"},
@@ -220,13 +216,13 @@ void frmMeetingAdd::LoadCaption()
         {Label12, "SeatNo"},          {Label10, "EmpUnSele"},           {Label11, "EmpSele"},
         {Label13, "Tip1"}};
     for (const auto &[label, key] : labels)
-        label->setText(T(key));
+        label->setText(MeetingAddText(key));
     const std::pair<QPushButton *, const char *> buttons[] = {
         {cndAddMeetingAddr, "MeetingAddrManage"}, {cmdFind, "Find"},   {cmdAllFrom1, "SeleAll"},
         {cmdOneFrom1, "SeleOne"},                 {cmdOneTo1, "DeleOne"}, {cmdAllTo1, "DeleAll"},
         {cmdAddGoOn, "AddGoOn"},                  {cmdSave, "OK"},     {cmdCancel, "Close"}};
     for (const auto &[button, key] : buttons)
-        button->setText(T(key));
+        button->setText(MeetingAddText(key));
 }
 
 void frmMeetingAdd::LoadPlaceNames()
@@ -253,7 +249,7 @@ void frmMeetingAdd::LoadRoles()
         cmbMeetingIdenty->setCurrentIndex(0);
 }
 
-void frmMeetingAdd::Warn(const char *key) { MeetingWarn(this, kSection, key); }
+void frmMeetingAdd::Warn(const char *key) { MeetingWarn(this, kMeetingAddSection, key); }
 
 void frmMeetingAdd::LoadCandidates(bool leaveOutAttendees)
 {
@@ -433,7 +429,7 @@ bool frmMeetingAdd::SaveDB()
     } else {
         Recordset rs = ExecuteSql(QStringLiteral("select count(*) from Meeting where MeetingNO=?"), {number});
         if (!rs.IsOpen() || rs.Value(0).toInt() == 0) {
-            ShowErrorMessage(windowTitle(), QStringLiteral("SaveDB"), T("MeetingGone"));
+            ShowErrorMessage(windowTitle(), QStringLiteral("SaveDB"), MeetingAddText("MeetingGone"));
             return false;
         }
     }

@@ -17,23 +17,23 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMeetingAddr");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kMeetingAddrSection = QStringLiteral("frmMeetingAddr");
+QString MeetingAddrText(const char *key) { return LangText(kMeetingAddrSection, QLatin1String(key)); }
 } // namespace
 
 frmMeetingAddr::frmMeetingAddr(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
-    Label1 = new QLabel(T("PlaceName"), this);
+    setObjectName(kMeetingAddrSection);
+    Label1 = new QLabel(MeetingAddrText("PlaceName"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     txtMeetingAddrName = new QLineEdit(this);
     txtMeetingAddrName->setObjectName(QStringLiteral("txtMeetingAddrName"));
     LimitToColumn(txtMeetingAddrName, QStringLiteral("MessageAddr"), QStringLiteral("vMeetingAddrName"));
-    Chooser = new ReaderChooser(kSection, this);
-    cmdSave = new QPushButton(T("Ok"), this);
+    Chooser = new ReaderChooser(kMeetingAddrSection, this);
+    cmdSave = new QPushButton(MeetingAddrText("Ok"), this);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     cmdSave->setDefault(true);
-    cmdCancel = new QPushButton(T("Close"), this);
+    cmdCancel = new QPushButton(MeetingAddrText("Close"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto *name = new QHBoxLayout;
@@ -49,7 +49,7 @@ frmMeetingAddr::frmMeetingAddr(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(cmdSave, &QPushButton::clicked, this, &frmMeetingAddr::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setWindowTitle(T("Caption"));
+    setWindowTitle(MeetingAddrText("Caption"));
     resize(760, 440);
 }
 
@@ -80,16 +80,16 @@ void frmMeetingAddr::cmdSave_Click()
 {
     const QString name = txtMeetingAddrName->text().trimmed();
     if (name.isEmpty()) {
-        MeetingWarn(this, kSection, "PlaceNameNeed");
+        MeetingWarn(this, kMeetingAddrSection, "PlaceNameNeed");
         return;
     }
     const QVector<ChosenReader> readers = Chooser->Chosen();
     if (readers.isEmpty()) {
-        MeetingWarn(this, kSection, "MeetingPlaceSele");
+        MeetingWarn(this, kMeetingAddrSection, "MeetingPlaceSele");
         return;
     }
     if (NameTaken(name)) {
-        MeetingWarn(this, kSection, "TipErr1");
+        MeetingWarn(this, kMeetingAddrSection, "TipErr1");
         return;
     }
     QList<SqlStatement> batch;

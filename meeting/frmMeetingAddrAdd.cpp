@@ -12,11 +12,11 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kFunction = 37;
-const QString kSection = QStringLiteral("frmMeetingAddrAdd");
+constexpr int kMeetingAddrAddFunction = 37;
+const QString kMeetingAddrAddSection = QStringLiteral("frmMeetingAddrAdd");
 } // namespace
 
-frmMeetingAddrAdd::frmMeetingAddrAdd(QWidget *parent) : ListWindow(kSection, kFunction, parent)
+frmMeetingAddrAdd::frmMeetingAddrAdd(QWidget *parent) : ListWindow(kMeetingAddrAddSection, kMeetingAddrAddFunction, parent)
 {
     ACRptEngine1 = new ACRptEngine(this);
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { LoadPlaceList(); });
@@ -94,7 +94,7 @@ void frmMeetingAddrAdd::cmdDel_Click()
 {
     if (Empty())
         return;
-    if (!MeetingAsk(this, kSection, "DeleAsk"))
+    if (!MeetingAsk(this, kMeetingAddrAddSection, "DeleAsk"))
         return;
     CoolGrid *grid = Grid();
     QList<SqlStatement> batch;
@@ -102,7 +102,7 @@ void frmMeetingAddrAdd::cmdDel_Click()
         batch.append({QStringLiteral("delete from MessageAddr where vMeetingAddrName=? and cMacId=? and cReaderId=?"),
                       {grid->TextMatrix(row, 2).trimmed(), grid->TextMatrix(row, 3).trimmed(), grid->TextMatrix(row, 4).trimmed().toInt()}});
     if (batch.isEmpty()) {
-        MeetingWarn(this, kSection, "MeetingAddrSele");
+        MeetingWarn(this, kMeetingAddrAddSection, "MeetingAddrSele");
         return;
     }
     ExecuteBatch(batch);
@@ -112,11 +112,11 @@ void frmMeetingAddrAdd::cmdDel_Click()
 void frmMeetingAddrAdd::cmdExport_Click()
 {
     if (!Empty())
-        RunExportWindow(this, kSection);
+        RunExportWindow(this, kMeetingAddrAddSection);
 }
 
 void frmMeetingAddrAdd::cmdPrint_Click()
 {
     if (!Empty())
-        PrintRecordList(this, ACRptEngine1, kSection, m_sql, m_params);
+        PrintRecordList(this, ACRptEngine1, kMeetingAddrAddSection, m_sql, m_params);
 }

@@ -21,13 +21,13 @@
 #include <QPlainTextEdit>
 
 namespace {
-constexpr int kFunction = 38;
-const QString kSection = QStringLiteral("frmMeetingMain");
+constexpr int kMeetingMainFunction = 38;
+const QString kMeetingMainSection = QStringLiteral("frmMeetingMain");
 const QString kListSql = QStringLiteral(
     "select '',MeetingNO,MeetingName,MeetingDateTime,MeetingAddress,MeetingContent,MeetingMemo from Meeting order by MeetingNO");
 } // namespace
 
-frmMeetingMain::frmMeetingMain(QWidget *parent) : BoundListWindow(kSection, kFunction, parent)
+frmMeetingMain::frmMeetingMain(QWidget *parent) : BoundListWindow(kMeetingMainSection, kMeetingMainFunction, parent)
 {
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] { cmdNew_Click(); });
     AddCommand(QStringLiteral("cmdUpdate"), QStringLiteral("Update"), RightKind::Change, [this] { cmdUpdate_Click(); });
@@ -71,8 +71,8 @@ void frmMeetingMain::GridDoubleClicked(int) { RunCommand(QStringLiteral("cmdUpda
 void frmMeetingMain::cmdNew_Click()
 {
     for (bool next = true; next;) {
-        if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-            ShowNoRight(RightKind::Add, QString::number(kFunction));
+        if (!HasRight(gUserRights, kMeetingMainFunction, RightKind::Add)) {
+            ShowNoRight(RightKind::Add, QString::number(kMeetingMainFunction));
             return;
         }
         frmMeetingAdd editor(this);
@@ -125,7 +125,7 @@ void frmMeetingMain::cmdDelete_Click()
 {
     if (Empty())
         return;
-    if (!MeetingAsk(this, kSection, "DeleAsk")) {
+    if (!MeetingAsk(this, kMeetingMainSection, "DeleAsk")) {
         LoadData();
         return;
     }
@@ -137,7 +137,7 @@ void frmMeetingMain::cmdDelete_Click()
         batch.append({QStringLiteral("delete from MeetingAnalysis where vMeetingNO=?"), {no}});
     }
     if (batch.isEmpty()) {
-        MeetingWarn(this, kSection, "MeetingSele");
+        MeetingWarn(this, kMeetingMainSection, "MeetingSele");
         return;
     }
     ExecuteBatch(batch);
@@ -166,10 +166,10 @@ void frmMeetingMain::cmdViewStatics_Click()
     frmMessage::CloseWait();
 }
 
-void frmMeetingMain::cmdExport_Click() { RunExportWindow(this, kSection); }
+void frmMeetingMain::cmdExport_Click() { RunExportWindow(this, kMeetingMainSection); }
 
 void frmMeetingMain::cmdPrint_Click()
 {
     if (!Empty())
-        PrintList(kSection);
+        PrintList(kMeetingMainSection);
 }

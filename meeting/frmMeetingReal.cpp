@@ -7,6 +7,7 @@
 #include "core/Rights.h"
 #include "core/TextRules.h"
 #include "meeting/MeetingCounters.h"
+#include "platform/NamedControl.h"
 #include "shell/CoolGrid.h"
 
 #include <QCloseEvent>
@@ -22,22 +23,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMeetingReal");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
-const TotalGridLayout kLayout{0, true};
-
-template <class W>
-W *Named(W *w, const char *name)
-{
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
+const QString kMeetingRealSection = QStringLiteral("frmMeetingReal");
+QString MeetingRealText(const char *key) { return LangText(kMeetingRealSection, QLatin1String(key)); }
+const TotalGridLayout kMeetingRealLayout{0, true};
 } // namespace
 
 frmMeetingReal::frmMeetingReal(const QString &meetingNo, const QString &place, QWidget *parent)
     : QDialog(parent), m_meetingNo(meetingNo.trimmed()), m_place(place.trimmed())
 {
-    setObjectName(kSection);
+    setObjectName(kMeetingRealSection);
     lblMeetingName = Named(new QLabel(this), "lblMeetingName");
     lblMeetingTime = Named(new QLabel(this), "lblMeetingTime");
     lblCurrTime = Named(new QLabel(this), "lblCurrTime");
@@ -115,7 +109,7 @@ frmMeetingReal::frmMeetingReal(const QString &meetingNo, const QString &place, Q
     cmdStop->setEnabled(false);
     BuildLV();
     FormatGrids();
-    FillTotalGrid(CoolGrid1, m_meetingNo, kLayout);
+    FillTotalGrid(CoolGrid1, m_meetingNo, kMeetingRealLayout);
     LoadCaption();
     lblCurrTime->setText(DateTimeToText(QDateTime::currentDateTime()));
     Timer1->start();
@@ -124,16 +118,16 @@ frmMeetingReal::frmMeetingReal(const QString &meetingNo, const QString &place, Q
 
 void frmMeetingReal::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    cmdReal->setText(T("Start"));
-    cmdStop->setText(T("Stop"));
-    cmdRefresh->setText(T("Refresh"));
-    Frame1->setTitle(T("CurrentInfo"));
-    Label1->setText(T("EmpName"));
-    Label2->setText(T("CardNo"));
-    Label3->setText(T("SeatNo"));
-    Label4->setText(T("DisplayInfo"));
-    Label5->setText(T("Total"));
+    setWindowTitle(MeetingRealText("Caption"));
+    cmdReal->setText(MeetingRealText("Start"));
+    cmdStop->setText(MeetingRealText("Stop"));
+    cmdRefresh->setText(MeetingRealText("Refresh"));
+    Frame1->setTitle(MeetingRealText("CurrentInfo"));
+    Label1->setText(MeetingRealText("EmpName"));
+    Label2->setText(MeetingRealText("CardNo"));
+    Label3->setText(MeetingRealText("SeatNo"));
+    Label4->setText(MeetingRealText("DisplayInfo"));
+    Label5->setText(MeetingRealText("Total"));
 }
 
 QString frmMeetingReal::Text(const char *key) const { return m_texts(QLatin1String(key)); }
@@ -168,7 +162,7 @@ void frmMeetingReal::BuildLV()
 void frmMeetingReal::FormatGrids()
 {
     CoolGrid_->SetCols(6);
-    CoolGrid_->SetFormatString(T("FormatString1"));
+    CoolGrid_->SetFormatString(MeetingRealText("FormatString1"));
     CoolGrid_->SetRowHeightMin(300);
     CoolGrid_->SetColBoolean(1, false);
     const int widths[] = {0, 1500, 1500, 1000, 2500, 4000};
@@ -176,12 +170,12 @@ void frmMeetingReal::FormatGrids()
         CoolGrid_->SetColWidth(c, widths[c]);
     CoolGrid_->SetRows(1);
     CoolGrid1->SetCols(7);
-    CoolGrid1->SetFormatString(T("FormatString2"));
+    CoolGrid1->SetFormatString(MeetingRealText("FormatString2"));
     CoolGrid1->SetRowHeightMin(300);
     for (int c = 0; c < 6; ++c)
         CoolGrid1->SetColWidth(c, 1000);
     CoolGrid1->SetColWidth(6, 1500);
-    PrepareTotalGrid(CoolGrid1, kLayout, T("Sum"));
+    PrepareTotalGrid(CoolGrid1, kMeetingRealLayout, MeetingRealText("Sum"));
 }
 
 bool frmMeetingReal::Polling() const { return Timer2->isActive(); }
@@ -214,7 +208,7 @@ void frmMeetingReal::cmdStop_Click()
 void frmMeetingReal::cmdRefresh_Click()
 {
     RecountMeetings();
-    FillTotalGrid(CoolGrid1, m_meetingNo, kLayout);
+    FillTotalGrid(CoolGrid1, m_meetingNo, kMeetingRealLayout);
 }
 
 void frmMeetingReal::Timer2_Timer() { m_poll.Tick(Timer2, true); }

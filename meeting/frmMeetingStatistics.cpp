@@ -17,10 +17,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 38;
-const QString kSection = QStringLiteral("frmMeetingStatistics");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
-const TotalGridLayout kLayout{1, false};
+constexpr int kMeetingStatisticsFunction = 38;
+const QString kMeetingStatisticsSection = QStringLiteral("frmMeetingStatistics");
+QString MeetingStatisticsText(const char *key) { return LangText(kMeetingStatisticsSection, QLatin1String(key)); }
+const TotalGridLayout kMeetingStatisticsLayout{1, false};
 const char *const kTabs[] = {"SignShould", "SignActually", "Regleave", "Absent", "Late", "Total"};
 const char *const kExportNames[] = {"frmMeetingStatisticsCoolGrid11", "frmMeetingStatisticsCoolGrid12",
                                     "frmMeetingStatisticsCoolGrid13", "frmMeetingStatisticsCoolGrid14",
@@ -35,7 +35,7 @@ QHash<QString, Person> g_people; // the shown meeting's attendees this operator 
 frmMeetingStatistics::frmMeetingStatistics(const QString &meetingNo, QWidget *parent)
     : QDialog(parent), MeetingNo(meetingNo.trimmed())
 {
-    setObjectName(kSection);
+    setObjectName(kMeetingStatisticsSection);
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -45,11 +45,11 @@ frmMeetingStatistics::frmMeetingStatistics(const QString &meetingNo, QWidget *pa
     for (int i = 1; i <= 5; ++i) {
         CoolGrid1[i] = new CoolGrid(tb);
         CoolGrid1[i]->setObjectName(QStringLiteral("CoolGrid1_%1").arg(i));
-        tb->addTab(CoolGrid1[i], T(kTabs[i - 1]));
+        tb->addTab(CoolGrid1[i], MeetingStatisticsText(kTabs[i - 1]));
     }
     CoolGrid2 = new CoolGrid(tb);
     CoolGrid2->setObjectName(QStringLiteral("CoolGrid2"));
-    tb->addTab(CoolGrid2, T(kTabs[5]));
+    tb->addTab(CoolGrid2, MeetingStatisticsText(kTabs[5]));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -59,7 +59,7 @@ frmMeetingStatistics::frmMeetingStatistics(const QString &meetingNo, QWidget *pa
     const std::pair<const char *, const char *> buttons[] = {
         {"cmdManulSign", "SignCard"}, {"cmdRegLeave", "RegleaveSign"}, {"cmdRefresh", "Refresh"}, {"cmdExport", "Export"}, {"cmdClose", "Close"}};
     for (const auto &[key, caption] : buttons) {
-        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), T(caption));
+        QAction *action = AddNamedAction(ToolBarFrm, QLatin1String(key), MeetingStatisticsText(caption));
         const QString k = QLatin1String(key);
         connect(action, &QAction::triggered, this, [this, k] {
             if (k == QLatin1String("cmdManulSign"))
@@ -74,7 +74,7 @@ frmMeetingStatistics::frmMeetingStatistics(const QString &meetingNo, QWidget *pa
                 reject();
         });
     }
-    setWindowTitle(T("Caption"));
+    setWindowTitle(MeetingStatisticsText("Caption"));
     FormatGrids();
     Recount();
     resize(900, 520);
@@ -86,7 +86,7 @@ void frmMeetingStatistics::FormatGrids()
     for (int i = 1; i <= 5; ++i) {
         CoolGrid *g = CoolGrid1[i];
         g->SetCols(6);
-        g->SetFormatString(T("FormatString1"));
+        g->SetFormatString(MeetingStatisticsText("FormatString1"));
         g->SetRowHeightMin(300);
         g->SetColBoolean(1, false); // the name, not a tick
         g->SetEditableCols({});
@@ -95,12 +95,12 @@ void frmMeetingStatistics::FormatGrids()
         g->SetRows(1);
     }
     CoolGrid2->SetCols(8);
-    CoolGrid2->SetFormatString(T("FormatString2"));
+    CoolGrid2->SetFormatString(MeetingStatisticsText("FormatString2"));
     CoolGrid2->SetRowHeightMin(300);
     CoolGrid2->SetEditableCols({});
     for (int c = 1; c < 8; ++c)
         CoolGrid2->SetColWidth(c, 1500);
-    PrepareTotalGrid(CoolGrid2, kLayout, T("Sum"));
+    PrepareTotalGrid(CoolGrid2, kMeetingStatisticsLayout, MeetingStatisticsText("Sum"));
 }
 
 void frmMeetingStatistics::List(const AttendeeSeen &a)
@@ -108,7 +108,10 @@ void frmMeetingStatistics::List(const AttendeeSeen &a)
     const auto person = g_people.constFind(a.empId);
     if (person == g_people.constEnd())
         return;
-    const QString way = a.signWay == 0 ? T("ByCard") : a.signWay == 1 ? T("SignCard") : a.signWay == 2 ? T("RegleaveSign") : QString();
+    const QString way = a.signWay == 0   ? MeetingStatisticsText("ByCard")
+                        : a.signWay == 1 ? MeetingStatisticsText("SignCard")
+                        : a.signWay == 2 ? MeetingStatisticsText("RegleaveSign")
+                                         : QString();
     const auto append = [&](CoolGrid *g) {
         const int row = g->Rows();
         g->SetRows(row + 1);
@@ -142,13 +145,13 @@ void frmMeetingStatistics::Recount()
                                                QString::number(rs.Value(4).toInt())});
     RecountMeetings(MeetingNo, [this](const AttendeeSeen &a) { List(a); });
     g_people.clear();
-    FillTotalGrid(CoolGrid2, MeetingNo, kLayout);
+    FillTotalGrid(CoolGrid2, MeetingNo, kMeetingStatisticsLayout);
 }
 
 void frmMeetingStatistics::OpenMarking(const QString &mode)
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMeetingStatisticsFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kMeetingStatisticsFunction));
         return;
     }
     RunWindowModally(new frmEmpSelext(this, mode), this);
@@ -165,8 +168,8 @@ void frmMeetingStatistics::RefreshStatistics()
 
 void frmMeetingStatistics::ExportStatistics()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Export)) {
-        ShowNoRight(RightKind::Export, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMeetingStatisticsFunction, RightKind::Export)) {
+        ShowNoRight(RightKind::Export, QString::number(kMeetingStatisticsFunction));
         return;
     }
     RunExportWindow(this, QLatin1String(kExportNames[qBound(0, tb->currentIndex(), 5)]));

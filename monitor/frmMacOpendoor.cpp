@@ -37,15 +37,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacOpendoor");
+const QString kMacOpendoorSection = QStringLiteral("frmMacOpendoor");
 
-struct ToolDef {
+struct MacOpendoorTool {
     const char *key;
     const char *caption;
     QStyle::StandardPixmap picture;
 };
 // Toolbar buttons in their order.
-const ToolDef kTools[] = {
+const MacOpendoorTool kMacOpendoorTools[] = {
     {"cmdTestMac", "TestMac", QStyle::SP_ComputerIcon},
     {"cmdOpenDoor", "ComputerOpenDoor", QStyle::SP_DialogOpenButton},
     {"cmdOpenDoorTemp", "ComputerOpenDoorTemp", QStyle::SP_DialogApplyButton},
@@ -64,7 +64,7 @@ QString TwoDigitDoor(const QString &doorId) { return QLatin1Char('0') + doorId.r
 
 frmMacOpendoor::frmMacOpendoor(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacOpendoorSection);
     BuildControls();
     LayOut();
     ConnectControls();
@@ -76,14 +76,14 @@ frmMacOpendoor::frmMacOpendoor(QWidget *parent) : QWidget(parent)
     resize(CoolGrid::TwipsToPixels(13500), CoolGrid::TwipsToPixels(7500));
 }
 
-QString frmMacOpendoor::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmMacOpendoor::Text(const QString &key) const { return LangText(kMacOpendoorSection, key); }
 
 void frmMacOpendoor::BuildControls()
 {
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ToolDef &def : kTools)
+    for (const MacOpendoorTool &def : kMacOpendoorTools)
         m_toolActions << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
                                         style()->standardIcon(def.picture));
     TV = new QTreeWidget(this);

@@ -39,14 +39,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacReal");
+const QString kMacRealSection = QStringLiteral("frmMacReal");
 
-struct ToolDef {
+struct MacRealTool {
     const char *key;
     const char *caption;
     QStyle::StandardPixmap picture;
 };
-const ToolDef kTools[] = {
+const MacRealTool kMacRealTools[] = {
     {"cmdStart", "MacReal", QStyle::SP_MediaPlay},
     {"cmdReal", "MacDataReal", QStyle::SP_DialogSaveButton},
     {"cmdStop", "StopReal", QStyle::SP_MediaStop},
@@ -85,7 +85,7 @@ int SlotOfEvent(int code)
 
 frmMacReal::frmMacReal(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacRealSection);
     BuildControls();
     LayOut();
     ConnectControls();
@@ -110,7 +110,7 @@ void frmMacReal::BuildControls()
 {
     ToolBarFrm = NamedControl<QToolBar>("ToolBarFrm", this);
     ToolBarFrm->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ToolDef &def : kTools)
+    for (const MacRealTool &def : kMacRealTools)
         m_tools << AddNamedAction(ToolBarFrm, QLatin1String(def.key), Text(QLatin1String(def.caption)),
                                   style()->standardIcon(def.picture));
     TV = NamedControl<QTreeWidget>("TV", this);

@@ -14,12 +14,12 @@
 #include <QLineEdit>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacRealBigPhoto");
+const QString kMacRealBigPhotoSection = QStringLiteral("frmMacRealBigPhoto");
 }
 
 frmMacRealBigPhoto::frmMacRealBigPhoto(frmMacReal *monitor, QWidget *parent) : QWidget(parent), m_monitor(monitor)
 {
-    setObjectName(kSection);
+    setObjectName(kMacRealBigPhotoSection);
     setAttribute(Qt::WA_DeleteOnClose);
     picBigPhoto = new QLabel(this);
     picBigPhoto->setObjectName(QStringLiteral("picBigPhoto"));
@@ -70,11 +70,11 @@ void frmMacRealBigPhoto::Form_Load()
             w->setFont(f);
         }
     }
-    setWindowTitle(LangText(kSection, QStringLiteral("Caption")));
-    lblBigEmpID->setText(LangText(kSection, QStringLiteral("EmployeeId")));
-    lblBigEmpName->setText(LangText(kSection, QStringLiteral("EmployeeName")));
-    lblBigDepart->setText(LangText(kSection, QStringLiteral("Depart")));
-    lblBigDatetime->setText(LangText(kSection, QStringLiteral("Time")));
+    setWindowTitle(LangText(kMacRealBigPhotoSection, QStringLiteral("Caption")));
+    lblBigEmpID->setText(LangText(kMacRealBigPhotoSection, QStringLiteral("EmployeeId")));
+    lblBigEmpName->setText(LangText(kMacRealBigPhotoSection, QStringLiteral("EmployeeName")));
+    lblBigDepart->setText(LangText(kMacRealBigPhotoSection, QStringLiteral("Depart")));
+    lblBigDatetime->setText(LangText(kMacRealBigPhotoSection, QStringLiteral("Time")));
     setGeometry(WorkAreaLeft(), WorkAreaTop(), CoolGrid::TwipsToPixels(WorkAreaWidth()),
                 CoolGrid::TwipsToPixels(WorkAreaHeight()));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "shell/PickerLists.h"
 
 #include <QTreeWidget>
@@ -28,15 +29,6 @@ CardChooserRules CheckpointRules()
     return r;
 }
 
-// " and D.cDoorId in (...)" for an operator with a door list.
-QString DoorCondition(QVariantList *params)
-{
-    if (gUserDoors.isEmpty())
-        return {};
-    *params += gDoorFilter.params;
-    return QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
-}
-
 void Fill(QTreeWidget *list, const QString &sql, const QVariantList &params)
 {
     Recordset rs = ExecuteSql(sql, params);
@@ -58,7 +50,7 @@ frmPatrolPlace::frmPatrolPlace(QWidget *parent)
 void frmPatrolPlace::LoadData1()
 {
     QVariantList params;
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     Fill(Chooser->SearchList(),
          QStringLiteral("select R.cMacId,R.cReadId,R.vImpact,D.vDoorName from MJ_DoorInfo as D,MJ_ReadInfo as R "
                         "where R.cDoorId=D.cDoorId")
@@ -69,7 +61,7 @@ void frmPatrolPlace::LoadData1()
 void frmPatrolPlace::LoadData2()
 {
     QVariantList params;
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     Fill(Chooser->GroupList(),
          QStringLiteral("select P.cMacId,P.cReaderId,R.vImpact,D.vDoorName from PatrolReader as P,MJ_DoorInfo as D,MJ_ReadInfo as R "
                         "where P.cMacId=R.cMacId and P.cReaderId=R.cReadId and R.cDoorId=D.cDoorId")
@@ -81,7 +73,7 @@ QList<SqlStatement> frmPatrolPlace::SaveStatements() const
 {
     // Checkpoints the operator cannot see (other doors, or readers no longer registered) stay.
     QVariantList params;
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     QList<SqlStatement> statements{
         {QStringLiteral("delete from PatrolReader where exists (select 1 from MJ_ReadInfo as R,MJ_DoorInfo as D where "
                         "R.cMacId=PatrolReader.cMacId and R.cReadId=PatrolReader.cReaderId and R.cDoorId=D.cDoorId")

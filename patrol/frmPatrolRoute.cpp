@@ -11,20 +11,11 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kFunction = 46;
-const QString kSection = QStringLiteral("frmPatrolRoute");
-
-// " and D.cDoorId in (...)" for an operator with a door list.
-QString DoorCondition(QVariantList *params)
-{
-    if (gUserDoors.isEmpty())
-        return {};
-    *params += gDoorFilter.params;
-    return QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
-}
+constexpr int kPatrolRouteFunction = 46;
+const QString kPatrolRouteSection = QStringLiteral("frmPatrolRoute");
 } // namespace
 
-frmPatrolRoute::frmPatrolRoute(QWidget *parent) : BoundListWindow(kSection, kFunction, parent)
+frmPatrolRoute::frmPatrolRoute(QWidget *parent) : BoundListWindow(kPatrolRouteSection, kPatrolRouteFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), 0, [this] { cmdFind_Click(); });
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] { cmdNew_Click(); });
@@ -32,13 +23,13 @@ frmPatrolRoute::frmPatrolRoute(QWidget *parent) : BoundListWindow(kSection, kFun
     AddCommand(QStringLiteral("cmdDel"), QStringLiteral("Dele"), RightKind::Delete, [this] { DeleteRoute(); });
     AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export, [this] {
         if (!Empty())
-            RunExportWindow(this, kSection);
+            RunExportWindow(this, kPatrolRouteSection);
     });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { PrintList(QStringLiteral("PatrolRoute")); });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
     setWindowTitle(Text(QStringLiteral("Caption")));
     QVariantList params;
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     // A stop is listed while its reader is registered; the stops of a route stay together in
     // the order they were stored.
     SetList(QStringLiteral("select PR.cRouteId,PR.RouteName,(coalesce(D.vDoorName,'') || '(  ' || PRD.cReaderId || ')') as "
@@ -89,8 +80,8 @@ bool frmPatrolRoute::RunEditor(const QString &mode, const QString &route)
 void frmPatrolRoute::cmdNew_Click()
 {
     for (bool next = true; next;) {
-        if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-            ShowNoRight(RightKind::Add, QString::number(kFunction));
+        if (!HasRight(gUserRights, kPatrolRouteFunction, RightKind::Add)) {
+            ShowNoRight(RightKind::Add, QString::number(kPatrolRouteFunction));
             return;
         }
         Recordset rs = ExecuteSql(QStringLiteral("select max(cRouteId) from PatrolRoute"));
@@ -114,7 +105,7 @@ bool frmPatrolRoute::HasHiddenStops(const QString &route) const
     if (gUserDoors.isEmpty())
         return false;
     QVariantList params{route.toLongLong()};
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     const int shown = ExecuteSql(QStringLiteral("select count(*) from PatrolRouteDetail as PRD,MJ_ReadInfo as R,MJ_DoorInfo as D "
                                                 "where PRD.cRouteId=? and R.cMacId=PRD.cMacId and R.cReadId=PRD.cReaderId and "
                                                 "R.cDoorId=D.cDoorId")

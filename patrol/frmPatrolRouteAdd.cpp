@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/Rights.h"
 #include "core/TextRules.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
@@ -20,23 +21,15 @@
 #include <cmath>
 
 namespace {
-const QString kSection = QStringLiteral("frmPatrolRouteAdd");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kPatrolRouteAddSection = QStringLiteral("frmPatrolRouteAdd");
+QString PatrolRouteAddText(const char *key) { return LangText(kPatrolRouteAddSection, QLatin1String(key)); }
 constexpr int kCheckpoint = 1, kInterval = 2;
 constexpr int kDescriptionLength = 50;
-
-QString DoorCondition(QVariantList *params)
-{
-    if (gUserDoors.isEmpty())
-        return {};
-    *params += gDoorFilter.params;
-    return QStringLiteral(" and D.cDoorId") + gDoorFilter.sql;
-}
 } // namespace
 
 frmPatrolRouteAdd::frmPatrolRouteAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPatrolRouteAddSection);
     Build();
     connect(cmdNew, &QPushButton::clicked, this, &frmPatrolRouteAdd::cmdNew_Click);
     connect(cmdDel, &QPushButton::clicked, this, &frmPatrolRouteAdd::cmdDel_Click);
@@ -98,16 +91,16 @@ void frmPatrolRouteAdd::Build()
 
 void frmPatrolRouteAdd::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    Label1->setText(T("RouteNO"));
-    Label4->setText(T("RouteName"));
-    Label3->setText(T("RouteDetail"));
-    Label2->setText(T("RouteMemo"));
-    cmdNew->setText(T("Add"));
-    cmdDel->setText(T("Dele"));
-    cmdAddGoOn->setText(T("AddGoOn"));
-    cmdConfirm->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+    setWindowTitle(PatrolRouteAddText("Caption"));
+    Label1->setText(PatrolRouteAddText("RouteNO"));
+    Label4->setText(PatrolRouteAddText("RouteName"));
+    Label3->setText(PatrolRouteAddText("RouteDetail"));
+    Label2->setText(PatrolRouteAddText("RouteMemo"));
+    cmdNew->setText(PatrolRouteAddText("Add"));
+    cmdDel->setText(PatrolRouteAddText("Dele"));
+    cmdAddGoOn->setText(PatrolRouteAddText("AddGoOn"));
+    cmdConfirm->setText(PatrolRouteAddText("OK"));
+    cmdCancel->setText(PatrolRouteAddText("Close"));
 }
 
 void frmPatrolRouteAdd::FormatGrid()
@@ -115,7 +108,7 @@ void frmPatrolRouteAdd::FormatGrid()
     Grid->SetCols(3);
     Grid->SetColBoolean(1, false); // no tick column: column 1 is the checkpoint
     Grid->SetRows(1);
-    Grid->SetFormatString(T("FormatString"));
+    Grid->SetFormatString(PatrolRouteAddText("FormatString"));
     Grid->SetRowHeightMin(300);
     Grid->SetColWidth(kCheckpoint, 2800);
     Grid->SetColWidth(kInterval, 3000);
@@ -141,7 +134,7 @@ void frmPatrolRouteAdd::Load()
 void frmPatrolRouteAdd::LoadCheckpointList()
 {
     QVariantList params;
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     Recordset rs = ExecuteSql(QStringLiteral("select distinct R.cReadId,R.vImpact,D.vDoorName,R.cMacId from MJ_DoorInfo as D,"
                                              "MJ_ReadInfo as R,PatrolReader as PR where R.cDoorId=D.cDoorId and PR.cMacId=R.cMacId "
                                              "and PR.cReaderId=R.cReadId")
@@ -157,7 +150,7 @@ void frmPatrolRouteAdd::LoadRoute()
 {
     const QString id = txtRouteId->text().trimmed();
     QVariantList params{id};
-    const QString doors = DoorCondition(&params);
+    const QString doors = DoorCondition(QStringLiteral("D.cDoorId"), &params);
     Recordset route = ExecuteSql(QStringLiteral("select RouteName,RouteDescription from PatrolRoute where cRouteId=?"), {id});
     if (route.IsOpen() && !route.Eof()) {
         txtRouteName->setText(route.Text(0).trimmed());
@@ -216,7 +209,7 @@ bool frmPatrolRouteAdd::SaveDB()
     CommitGridEdit(Grid);
     const QString error = LangText(QStringLiteral("Public"), QStringLiteral("Error"));
     const auto refuse = [&](const char *key) {
-        Ui::MsgBox(T(key), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolRouteAddText(key), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return false;
     };
     const QString id = txtRouteId->text().trimmed(), name = txtRouteName->text().trimmed();

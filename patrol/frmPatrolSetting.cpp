@@ -17,8 +17,8 @@
 #include <cmath>
 
 namespace {
-const QString kSection = QStringLiteral("frmPatrolSetting");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kPatrolSettingSection = QStringLiteral("frmPatrolSetting");
+QString PatrolSettingText(const char *key) { return LangText(kPatrolSettingSection, QLatin1String(key)); }
 
 // A number the parameter column can hold: numeric and finite ("1e400" is not).
 bool IsParameter(const QString &text) { return IsNumeric(text) && std::isfinite(Val(text)); }
@@ -26,7 +26,7 @@ bool IsParameter(const QString &text) { return IsNumeric(text) && std::isfinite(
 
 frmPatrolSetting::frmPatrolSetting(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPatrolSettingSection);
     Build();
     connect(cmdConfirm, &QPushButton::clicked, this, &frmPatrolSetting::cmdConfirm_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -85,11 +85,11 @@ void frmPatrolSetting::LoadData()
 
 void frmPatrolSetting::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    Label2->setText(T("Tip1"));
-    Label1->setText(T("Tip2"));
-    cmdConfirm->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+    setWindowTitle(PatrolSettingText("Caption"));
+    Label2->setText(PatrolSettingText("Tip1"));
+    Label1->setText(PatrolSettingText("Tip2"));
+    cmdConfirm->setText(PatrolSettingText("OK"));
+    cmdCancel->setText(PatrolSettingText("Close"));
 }
 
 void frmPatrolSetting::cmdConfirm_Click()
@@ -97,12 +97,12 @@ void frmPatrolSetting::cmdConfirm_Click()
     const QString error = LangText(QStringLiteral("Public"), QStringLiteral("Error"));
     const QString tolerance = txtMaxMinute->text().trimmed(), window = txtMinuteOut->text().trimmed();
     if (!IsParameter(tolerance) || !IsParameter(window)) {
-        Ui::MsgBox(T("ValidInfoNeed"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolSettingText("ValidInfoNeed"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     // Only the two shipped rows are updated; a missing one is reported and nothing is saved.
     if (ExecuteSql(QStringLiteral("select count(*) from PatrolSetting where cId in (1,2)")).Value(0).toInt() != 2) {
-        Ui::MsgBox(T("ParamMissing"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolSettingText("ParamMissing"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     if (!ExecuteBatch(QList<SqlStatement>{{QStringLiteral("update PatrolSetting set cParam=? where cId=1"), {Val(tolerance)}},

@@ -16,18 +16,19 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int kFunction = 47;
-const QString kSection = QStringLiteral("frmPatrolTask");
+constexpr int kPatrolTaskFunction = 47;
+const QString kPatrolTaskSection = QStringLiteral("frmPatrolTask");
 constexpr int kIdCol = 2;
 } // namespace
 
-frmPatrolTask::frmPatrolTask(QWidget *parent) : BoundListWindow(kSection, kFunction, parent)
+frmPatrolTask::frmPatrolTask(QWidget *parent) : BoundListWindow(kPatrolTaskSection, kPatrolTaskFunction, parent)
 {
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), 0, [this] { LoadData(); });
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] { cmdNew_Click(); });
     AddCommand(QStringLiteral("cmdModify"), QStringLiteral("Update"), RightKind::Change, [this] { cmdModify_Click(); });
     AddCommand(QStringLiteral("cmdDel"), QStringLiteral("Dele"), RightKind::Delete, [this] { cmdDel_Click(); });
-    AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export, [this] { RunExportWindow(this, kSection); });
+    AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export,
+               [this] { RunExportWindow(this, kPatrolTaskSection); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { PrintList(QStringLiteral("PatrolTask")); });
     AddCommand(QStringLiteral("cmdAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
     AddCommand(QStringLiteral("cmdDeleAll"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });

@@ -25,10 +25,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmPatrolTaskAdd");
+const QString kPatrolTaskAddSection = QStringLiteral("frmPatrolTaskAdd");
 constexpr int kTaskFunction = 47;
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
-QString Title(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
+QString PatrolTaskAddText(const char *key) { return LangText(kPatrolTaskAddSection, QLatin1String(key)); }
 
 // A route list: three columns; a header click sorts by that column, each click turning the
 // list's order round.
@@ -38,7 +37,8 @@ void SetupRouteList(QTreeWidget *list)
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHeaderLabels({T("PatrolRouteNO"), T("PatrolRouteName"), T("PatrolRouteMemo")});
+    list->setHeaderLabels(
+        {PatrolTaskAddText("PatrolRouteNO"), PatrolTaskAddText("PatrolRouteName"), PatrolTaskAddText("PatrolRouteMemo")});
     const int widths[] = {1000, 1000, 1200};
     for (int c = 0; c < 3; ++c)
         list->setColumnWidth(c, qMax(CoolGrid::TwipsToPixels(widths[c]), list->header()->sectionSizeHint(c)));
@@ -48,7 +48,7 @@ void SetupRouteList(QTreeWidget *list)
 
 frmPatrolTaskAdd::frmPatrolTaskAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPatrolTaskAddSection);
     Build();
     Chooser->FillDeparts();
     dtpDate->setDate(WorkstationToday());
@@ -64,21 +64,22 @@ frmPatrolTaskAdd::frmPatrolTaskAdd(QWidget *parent) : QDialog(parent)
 
 void frmPatrolTaskAdd::Build()
 {
-    setWindowTitle(T("Caption"));
+    setWindowTitle(PatrolTaskAddText("Caption"));
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
-    Frame1->setTitle(T("SeleEmployee"));
-    Chooser = new CardChooser(PatrolGuardRules(kSection, QStringLiteral(" and vEmp_id in (select vEmp_Id from PatrolMan)")), Frame1);
+    Frame1->setTitle(PatrolTaskAddText("SeleEmployee"));
+    Chooser = new CardChooser(
+        PatrolGuardRules(kPatrolTaskAddSection, QStringLiteral(" and vEmp_id in (select vEmp_Id from PatrolMan)")), Frame1);
     (new QVBoxLayout(Frame1))->addWidget(Chooser);
     Frame2 = NamedControl<QGroupBox>("Frame2", this);
-    Frame2->setTitle(T("PatrolRouteSele"));
+    Frame2->setTitle(PatrolTaskAddText("PatrolRouteSele"));
     ListView3 = NamedControl<QTreeWidget>("ListView3", Frame2);
     ListView4 = NamedControl<QTreeWidget>("ListView4", Frame2);
     SetupRouteList(ListView3);
     SetupRouteList(ListView4);
     cmdAdd = NamedControl<QPushButton>("cmdAdd", Frame2);
     cmdDel = NamedControl<QPushButton>("cmdDel", Frame2);
-    cmdAdd->setText(T("Add"));
-    cmdDel->setText(T("Dele"));
+    cmdAdd->setText(PatrolTaskAddText("Add"));
+    cmdDel->setText(PatrolTaskAddText("Dele"));
     auto *routes = new QGridLayout(Frame2);
     auto *routeButtons = new QVBoxLayout;
     routeButtons->addStretch();
@@ -91,7 +92,7 @@ void frmPatrolTaskAdd::Build()
     ListView4->setMaximumHeight(fontMetrics().height() * 6);
 
     Label1 = NamedControl<QLabel>("Label1", this);
-    Label1->setText(T("PatrolTime"));
+    Label1->setText(PatrolTaskAddText("PatrolTime"));
     dtpDate = NamedControl<QDateEdit>("dtpDate", this);
     dtpDate->setCalendarPopup(true);
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -100,9 +101,9 @@ void frmPatrolTaskAdd::Build()
     cmdTaskClear = NamedControl<QPushButton>("cmdTaskClear", this);
     cmdQuit = NamedControl<QPushButton>("cmdQuit", this);
     cmdTaskAdd->setDefault(true);
-    cmdTaskAdd->setText(T("AddTask"));
-    cmdTaskClear->setText(T("ClearTask"));
-    cmdQuit->setText(T("Close"));
+    cmdTaskAdd->setText(PatrolTaskAddText("AddTask"));
+    cmdTaskClear->setText(PatrolTaskAddText("ClearTask"));
+    cmdQuit->setText(PatrolTaskAddText("Close"));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(Label1);
     bottom->addWidget(dtpDate);
@@ -149,7 +150,7 @@ QString frmPatrolTaskAdd::PatrolTimeText() const
 void frmPatrolTaskAdd::cmdTaskAdd_Click()
 {
     const auto warn = [this](const char *key) {
-        Ui::MsgBox(T(key), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolTaskAddText(key), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
     };
     const QTreeWidget *guards = Chooser->GroupList();
     if (guards->topLevelItemCount() == 0)
@@ -182,10 +183,11 @@ void frmPatrolTaskAdd::cmdTaskClear_Click()
     }
     const QDateTime when = TextToDateTime(PatrolTimeText());
     if (!when.isValid()) {
-        Ui::MsgBox(T("ValidPatrolTimeNeed"), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolTaskAddText("ValidPatrolTimeNeed"), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    if (Ui::MsgBox(T("ClearTaskAsk"), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this) != Ui::Answer::Ok)
+    if (Ui::MsgBox(PatrolTaskAddText("ClearTaskAsk"), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::OkCancel, this)
+        != Ui::Answer::Ok)
         return;
     // An operator with departments clears only the tasks of his guards.
     QString sql = QStringLiteral("delete from PatrolTask where dDateTime<=?");
@@ -196,7 +198,7 @@ void frmPatrolTaskAdd::cmdTaskClear_Click()
     }
     if (!ExecuteBatch(QList<SqlStatement>{{sql, params}}))
         return;
-    Ui::MsgBox(T("ClearTaskOk"), Title("Success"), Ui::Icon::Information, Ui::Buttons::Ok, this);
+    Ui::MsgBox(PatrolTaskAddText("ClearTaskOk"), PublicText("Success"), Ui::Icon::Information, Ui::Buttons::Ok, this);
     if (TasksChanged)
         TasksChanged();
 }

@@ -19,13 +19,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmPatrolTaskUpdate");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kPatrolTaskUpdateSection = QStringLiteral("frmPatrolTaskUpdate");
+QString PatrolTaskUpdateText(const char *key) { return LangText(kPatrolTaskUpdateSection, QLatin1String(key)); }
 } // namespace
 
 frmPatrolTaskUpdate::frmPatrolTaskUpdate(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kPatrolTaskUpdateSection);
     Build();
     LoadLists();
     connect(cmbEmp, &QComboBox::editTextChanged, this, [this] { LookUpEmployee(true); });
@@ -38,13 +38,13 @@ frmPatrolTaskUpdate::frmPatrolTaskUpdate(QWidget *parent) : QDialog(parent)
 
 void frmPatrolTaskUpdate::Build()
 {
-    setWindowTitle(T("Caption"));
+    setWindowTitle(PatrolTaskUpdateText("Caption"));
     const char *labels[] = {"Label1", "Label2", "Label3", "Label4"};
     const char *keys[] = {"TaskNO", "PatrolMan", "PatrolRoute", "PatrolTime"};
     QLabel *caption[4];
     for (int i = 0; i < 4; ++i) {
         caption[i] = NamedControl<QLabel>(labels[i], this);
-        caption[i]->setText(T(keys[i]));
+        caption[i]->setText(PatrolTaskUpdateText(keys[i]));
     }
     txtTaskId = NamedControl<QLineEdit>("txtTaskId", this);
     txtTaskId->setReadOnly(true);
@@ -62,8 +62,8 @@ void frmPatrolTaskUpdate::Build()
     cmdSave = NamedControl<QPushButton>("cmdSave", this);
     cmdCancel = NamedControl<QPushButton>("cmdCancel", this);
     cmdSave->setDefault(true);
-    cmdSave->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+    cmdSave->setText(PatrolTaskUpdateText("OK"));
+    cmdCancel->setText(PatrolTaskUpdateText("Close"));
 
     auto *grid = new QGridLayout;
     grid->addWidget(caption[0], 0, 0);
@@ -149,13 +149,13 @@ void frmPatrolTaskUpdate::cmdSave_Click()
                                               : QDateTime();
     if (lblEmpName->text().trimmed().isEmpty() || lblPatrolRoute->text().trimmed().isEmpty() || cmbEmp->currentText().trimmed().isEmpty()
         || !when.isValid()) {
-        Ui::MsgBox(T("ValidInfoNeed"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolTaskUpdateText("ValidInfoNeed"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     const qint64 task = txtTaskId->text().trimmed().toLongLong();
     // A task deleted meanwhile is reported; the window stays with what was entered.
     if (ExecuteSql(QStringLiteral("select count(*) from PatrolTask where cId=?"), {task}).Value(0).toInt() == 0) {
-        Ui::MsgBox(T("TaskGone"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(PatrolTaskUpdateText("TaskGone"), error, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     if (!ExecuteBatch(QList<SqlStatement>{{QStringLiteral("update PatrolTask set vEmp_Id=?,vRouteId=?,dDateTime=? where cId=?"),

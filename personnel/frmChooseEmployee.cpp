@@ -25,7 +25,7 @@
 using namespace Personnel;
 
 namespace {
-const int kColumnTwips[] = {250, 350, 1200, 1500, 1500};
+const int kChooseEmployeeColumnTwips[] = {250, 350, 1200, 1500, 1500};
 
 // Removes data row `row` of a five-column list, the rows below moving up.
 void RemoveRow(CoolGrid *grid, int row)
@@ -114,7 +114,7 @@ void frmChooseEmployee::FormatGrids()
         g.grid->SetCols(5);
         g.grid->SetFormatString(Text(QLatin1String(g.key)));
         for (int c = 0; c < 5; ++c)
-            g.grid->SetColWidth(c, kColumnTwips[c]);
+            g.grid->SetColWidth(c, kChooseEmployeeColumnTwips[c]);
         g.grid->SetColBoolean(1);
     }
     // The chosen employees are shown with every column, the department too, without a side bar.

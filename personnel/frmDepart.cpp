@@ -21,7 +21,7 @@
 using namespace Personnel;
 
 namespace {
-constexpr int kFunctionId = 2;
+constexpr int kDepartFunctionId = 2;
 
 struct Command {
     const char *key;
@@ -131,9 +131,9 @@ frmDepartAdd *frmDepart::Editor()
 
 bool frmDepart::TestRight(int position)
 {
-    if (HasRight(gUserRights, kFunctionId, position))
+    if (HasRight(gUserRights, kDepartFunctionId, position))
         return true;
-    ShowNoRight(position, QString::number(kFunctionId));
+    ShowNoRight(position, QString::number(kDepartFunctionId));
     return false;
 }
 

@@ -40,17 +40,17 @@ using namespace Personnel;
 
 namespace {
 
-constexpr int kFunctionId = 3;
+constexpr int kEmployeeFunctionId = 3;
 
 // Column widths of the list grid in twips, columns 1 to 21.
-const int kColumnTwips[] = {400, 1500, 1500, 1500, 3000, 1500, 2500, 500, 1200, 1500, 1000,
+const int kEmployeeColumnTwips[] = {400, 1500, 1500, 1500, 3000, 1500, 2500, 500, 1200, 1500, 1000,
                             1000, 1000, 1000, 1700, 1500, 3000, 1500, 1500, 3000, 2000};
 
 QString Dated(const QString &column) { return QStringLiteral("coalesce(%1,'')").arg(Dialect::DateText(column)); }
 
 } // namespace
 
-frmEmployee::frmEmployee(QWidget *parent) : ListWindow(QStringLiteral("frmEmployee"), kFunctionId, parent)
+frmEmployee::frmEmployee(QWidget *parent) : ListWindow(QStringLiteral("frmEmployee"), kEmployeeFunctionId, parent)
 {
     ToolBar()->setObjectName(QStringLiteral("ToolBarFrm"));
     SetCountKey(QStringLiteral("Tip3"));
@@ -124,9 +124,9 @@ void frmEmployee::LoadDepartments()
 
 bool frmEmployee::TestRight(int position)
 {
-    if (HasRight(gUserRights, kFunctionId, position))
+    if (HasRight(gUserRights, kEmployeeFunctionId, position))
         return true;
-    ShowNoRight(position, QString::number(kFunctionId));
+    ShowNoRight(position, QString::number(kEmployeeFunctionId));
     return false;
 }
 
@@ -183,7 +183,7 @@ void frmEmployee::FormatEmployeeGrid()
     grid->SetColBoolean(21);
     grid->SetRowHeightMin(300);
     for (int c = 1; c <= 21; ++c)
-        grid->SetColWidth(c, kColumnTwips[c - 1]);
+        grid->SetColWidth(c, kEmployeeColumnTwips[c - 1]);
 }
 
 void frmEmployee::GridDoubleClicked(int row)

@@ -25,3 +25,11 @@ Control *NamedElement(const char *name, int index, QWidget *parent)
     control->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index));
     return control;
 }
+
+// Names a control made elsewhere.
+template <class Control>
+Control *Named(Control *control, const char *name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}

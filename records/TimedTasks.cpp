@@ -14,12 +14,12 @@
 #include <QDir>
 
 namespace {
-const QString kSection = QStringLiteral("frmInstantAutomatismServe");
+const QString kTimedTasksSection = QStringLiteral("frmInstantAutomatismServe");
 // A batch is asked at most this many times before the controller is given up.
 constexpr int kBatchAttempts = 4;
 } // namespace
 
-QString TimedTasks::Text(const QString &key) const { return LangText(kSection, key); }
+QString TimedTasks::Text(const QString &key) const { return LangText(kTimedTasksSection, key); }
 
 void TimedTasks::AutoGetData(const std::function<QStringList()> &tickedMacIds)
 {

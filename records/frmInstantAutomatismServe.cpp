@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 61;
-const QString kSection = QStringLiteral("frmInstantAutomatismServe");
+constexpr int kInstantAutomatismServeFunction = 61;
+const QString kInstantAutomatismServeSection = QStringLiteral("frmInstantAutomatismServe");
 const QString kControllerSql = QStringLiteral("select '',cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo");
 
 // The time of day of a stored date and time as 'HH:mm', in the engine in use.
@@ -49,12 +49,12 @@ QTreeWidget *List(const QString &name, QWidget *parent)
 }
 } // namespace
 
-QString frmInstantAutomatismServe::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmInstantAutomatismServe::Text(const QString &key) const { return LangText(kInstantAutomatismServeSection, key); }
 
 frmInstantAutomatismServe::frmInstantAutomatismServe(QWidget *parent)
     : QDialog(parent), m_tasks(m_link, [this](const QString &text) { AddLine(text); })
 {
-    setObjectName(kSection);
+    setObjectName(kInstantAutomatismServeSection);
     ListView1 = List(QStringLiteral("ListView1"), this);
     txtMessage = List(QStringLiteral("txtMessage"), this);
     Grid = new CoolGrid(this);
@@ -213,8 +213,8 @@ void frmInstantAutomatismServe::SetStarted(bool started)
 
 void frmInstantAutomatismServe::cmdInsert_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kInstantAutomatismServeFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kInstantAutomatismServeFunction));
         return;
     }
     auto *editor = new frmInstantAutomatismServeEdit(this);
@@ -225,8 +225,8 @@ void frmInstantAutomatismServe::cmdInsert_Click()
 
 void frmInstantAutomatismServe::cmdDelete_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Delete)) {
-        ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    if (!HasRight(gUserRights, kInstantAutomatismServeFunction, RightKind::Delete)) {
+        ShowNoRight(RightKind::Delete, QString::number(kInstantAutomatismServeFunction));
         return;
     }
     QTreeWidgetItem *item = ListView1->currentItem();

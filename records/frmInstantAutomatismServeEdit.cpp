@@ -12,14 +12,17 @@
 #include <QHBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmInstantAutomatismServeEdit");
+const QString kInstantAutomatismServeEditSection = QStringLiteral("frmInstantAutomatismServeEdit");
 } // namespace
 
-QString frmInstantAutomatismServeEdit::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmInstantAutomatismServeEdit::Text(const QString &key) const
+{
+    return LangText(kInstantAutomatismServeEditSection, key);
+}
 
 frmInstantAutomatismServeEdit::frmInstantAutomatismServeEdit(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kInstantAutomatismServeEditSection);
     dTime = new QLineEdit(this);
     dTime->setObjectName(QStringLiteral("dTime"));
     // Four digits with the colon in place; a digit left out stays a prompt character.

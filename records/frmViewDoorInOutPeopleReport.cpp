@@ -25,7 +25,7 @@
 #include <climits>
 
 namespace {
-constexpr int kFunction = 72;
+constexpr int kViewDoorInOutPeopleReportFunction = 72;
 
 QLineEdit *TimeBox(const QString &name, const QString &text, QWidget *parent)
 {
@@ -38,7 +38,7 @@ QLineEdit *TimeBox(const QString &name, const QString &text, QWidget *parent)
 } // namespace
 
 frmViewDoorInOutPeopleReport::frmViewDoorInOutPeopleReport(QWidget *parent)
-    : ListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kFunction, parent)
+    : ListWindow(QStringLiteral("frmViewDoorInOutPeopleReport"), kViewDoorInOutPeopleReportFunction, parent)
 {
     ACRptEngine1 = new ACRptEngine(this);
     ACRptEngine1->setObjectName(QStringLiteral("ACRptEngine1"));

@@ -21,8 +21,6 @@ bool IsHexText(const QString &text, int length)
     return true;
 }
 
-QString TwoDigits(int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); }
-
 QDate StoredDate(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
@@ -140,6 +138,8 @@ QString DoorPasswordField(const QVariant &stored)
         return password;
     return {};
 }
+
+QString TwoDigits(int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); }
 
 QString RightDateField(const QVariant &stored)
 {

@@ -86,6 +86,8 @@ QString DoorNumberField(const QString &doorId);
 // employees get), a 4- or 5-digit password padded with "F" to six, six hex digits as they are;
 // empty when the stored text is none of these.
 QString DoorPasswordField(const QVariant &stored);
+// The last two decimal digits of a number (7 -> "07"), as the date and time fields carry them.
+QString TwoDigits(int n);
 // YYMMDD of a stored date; empty when there is no date.
 QString RightDateField(const QVariant &stored);
 

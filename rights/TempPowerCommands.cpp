@@ -8,8 +8,6 @@
 #include <QRegularExpression>
 
 namespace {
-QString TwoDigits(int n) { return QStringLiteral("%1").arg(n % 100, 2, 10, QLatin1Char('0')); }
-
 QDateTime StoredDateTime(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())

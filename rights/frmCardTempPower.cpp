@@ -27,13 +27,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmCardTempPower");
-constexpr int kFunction = 75;
+const QString kCardTempPowerSection = QStringLiteral("frmCardTempPower");
+constexpr int kCardTempPowerFunction = 75;
 constexpr int kCols = 11;
 
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
-
-ControllerAddress AddressOfRow(const Recordset &rs)
+ControllerAddress AddressOfCardTempPowerRow(const Recordset &rs)
 {
     ControllerAddress a;
     a.macId = rs.Text(QStringLiteral("cMacId")).trimmed();
@@ -46,14 +44,14 @@ ControllerAddress AddressOfRow(const Recordset &rs)
 
 bool TestUploadRight()
 {
-    if (HasRight(gUserRights, kFunction, RightKind::Add))
+    if (HasRight(gUserRights, kCardTempPowerFunction, RightKind::Add))
         return true;
-    ShowNoRight(RightKind::Add, QString::number(kFunction));
+    ShowNoRight(RightKind::Add, QString::number(kCardTempPowerFunction));
     return false;
 }
 } // namespace
 
-frmCardTempPower::frmCardTempPower(QWidget *parent) : ListWindow(kSection, kFunction, parent)
+frmCardTempPower::frmCardTempPower(QWidget *parent) : ListWindow(kCardTempPowerSection, kCardTempPowerFunction, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
     SetCountOpener(QStringLiteral(":["));
@@ -64,7 +62,7 @@ frmCardTempPower::frmCardTempPower(QWidget *parent) : ListWindow(kSection, kFunc
     AddCommand(QStringLiteral("cmdStopPower"), QStringLiteral("StopUp"), 0, [this] { cmdStopPower_Click(); });
     AddCommand(QStringLiteral("cmdDelePower"), QStringLiteral("DelePower"), 0, [this] { cmdDelePower_Click(); });
     AddCommand(QStringLiteral("cmdTo"), QStringLiteral("Export"), RightKind::Export,
-               [this] { RunExportWindow(this, kSection); });
+               [this] { RunExportWindow(this, kCardTempPowerSection); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), 0, [this] { cmdPrint_Click(); });
     AddCommand(QStringLiteral("cmdAll"), QStringLiteral("SeleAll"), 0, [this] { SelectAll(); });
     AddCommand(QStringLiteral("cmdAllDel"), QStringLiteral("DeleAll"), 0, [this] { ClearAll(); });
@@ -136,8 +134,8 @@ void frmCardTempPower::FormatGrid()
 void frmCardTempPower::cmdFind_Click()
 {
     txtEmpId->setFocus();
-    if (!HasRight(gUserRights, kFunction, RightKind::Open)) {
-        ShowNoRight(RightKind::Open, QString::number(kFunction));
+    if (!HasRight(gUserRights, kCardTempPowerFunction, RightKind::Open)) {
+        ShowNoRight(RightKind::Open, QString::number(kCardTempPowerFunction));
         return;
     }
     IsQueried = true;
@@ -188,8 +186,8 @@ void frmCardTempPower::cmdPower_Click()
 
 void frmCardTempPower::cmdPrint_Click()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Print)) {
-        ShowNoRight(RightKind::Print, QString::number(kFunction));
+    if (!HasRight(gUserRights, kCardTempPowerFunction, RightKind::Print)) {
+        ShowNoRight(RightKind::Print, QString::number(kCardTempPowerFunction));
         return;
     }
     if (!IsQueried)
@@ -197,8 +195,9 @@ void frmCardTempPower::cmdPrint_Click()
     try {
         ACRptEngine engine;
         engine.Init();
-        engine.AddDataSet(kSection, Data());
-        engine.SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/') + kSection + QStringLiteral(".apt"));
+        engine.AddDataSet(kCardTempPowerSection, Data());
+        engine.SetReportFile(gAppPath + QStringLiteral("Reports/") + gLanguage + QLatin1Char('/') + kCardTempPowerSection
+                             + QStringLiteral(".apt"));
         engine.Preview(this);
     } catch (const RuntimeError &e) {
         ShowErrorMessage(windowTitle(), QStringLiteral("cmdPrint_Click"), e);
@@ -266,7 +265,7 @@ bool frmCardTempPower::cmdClearPowerByDoorId(const QString &macId)
             return false;
         QList<ControllerAddress> rows;
         for (; !rs.Eof(); rs.MoveNext())
-            rows << AddressOfRow(rs);
+            rows << AddressOfCardTempPowerRow(rs);
         // Up to four sends for each door row of the controller, until one is confirmed.
         for (const ControllerAddress &address : rows)
             if (m_sender.SendToController(address, ClearTempPowerData(), SendKeyMode::With) == RightSend::Sent)
@@ -302,8 +301,8 @@ bool frmCardTempPower::cmdUpPower(const QString &id, const QString &doorId, int 
         };
         QList<Row> rows;
         for (; !rs.Eof(); rs.MoveNext())
-            rows << Row{AddressOfRow(rs), rs.Value(QStringLiteral("vCardNo")), rs.Value(QStringLiteral("dBeginDate")),
-                        rs.Value(QStringLiteral("dEndDate"))};
+            rows << Row{AddressOfCardTempPowerRow(rs), rs.Value(QStringLiteral("vCardNo")),
+                        rs.Value(QStringLiteral("dBeginDate")), rs.Value(QStringLiteral("dEndDate"))};
         for (const Row &row : rows) {
             QString data;
             // A right whose fields cannot be formed is not sent and counts as failed.
@@ -412,8 +411,8 @@ void frmCardTempPower::cmdDelePower_Click()
 {
     if (m_running)
         return;
-    if (!HasRight(gUserRights, kFunction, RightKind::Delete)) {
-        ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    if (!HasRight(gUserRights, kCardTempPowerFunction, RightKind::Delete)) {
+        ShowNoRight(RightKind::Delete, QString::number(kCardTempPowerFunction));
         return;
     }
     CoolGrid *grid = Grid();

@@ -5,6 +5,7 @@
 #include "core/LangText.h"
 #include "core/Rights.h"
 #include "shell/frmQFind.h"
+#include "platform/ButtonColumn.h"
 #include "platform/NamedControl.h"
 #include "shell/CoolGrid.h"
 #include "shell/PickerLists.h"
@@ -24,8 +25,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmCardTempPowerSet");
-constexpr int kFunction = 75;
+const QString kCardTempPowerSetSection = QStringLiteral("frmCardTempPowerSet");
+constexpr int kCardTempPowerSetFunction = 75;
 constexpr int kHexColumn = 4;  // the hidden hex card of a card entry
 constexpr int kDefaultWidth = -1;
 
@@ -46,16 +47,6 @@ void LimitTo(QString *sql, QVariantList *params, const QString &column, const QS
         return;
     *sql += QStringLiteral(" and ") + column + filter.sql;
     *params += filter.params;
-}
-
-QVBoxLayout *ButtonColumn(std::initializer_list<QPushButton *> buttons)
-{
-    auto *column = new QVBoxLayout;
-    column->addStretch();
-    for (QPushButton *b : buttons)
-        column->addWidget(b);
-    column->addStretch();
-    return column;
 }
 
 void FillList(QTreeWidget *list, const QString &sql, const QVariantList &params, const QStringList &fields)
@@ -93,7 +84,7 @@ QSet<QString> Texts(const QTreeWidget *list)
 
 frmCardTempPowerSet::frmCardTempPowerSet(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kCardTempPowerSetSection);
     optSetType_0 = NamedControl<QRadioButton>("optSetType_0", this);
     optSetType_1 = NamedControl<QRadioButton>("optSetType_1", this);
     Label1 = NamedControl<QLabel>("Label1", this);
@@ -184,7 +175,7 @@ frmCardTempPowerSet::frmCardTempPowerSet(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(12000), CoolGrid::TwipsToPixels(7500));
 }
 
-QString frmCardTempPowerSet::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmCardTempPowerSet::Text(const QString &key) const { return LangText(kCardTempPowerSetSection, key); }
 
 bool frmCardTempPowerSet::ByCard() const { return optSetType_1->isChecked(); }
 
@@ -433,9 +424,9 @@ bool frmCardTempPowerSet::DelTempPower(const QString &door, const QString &id)
 
 bool frmCardTempPowerSet::RemovalAllowed()
 {
-    if (HasRight(gUserRights, kFunction, RightKind::Delete))
+    if (HasRight(gUserRights, kCardTempPowerSetFunction, RightKind::Delete))
         return true;
-    ShowNoRight(RightKind::Delete, QString::number(kFunction));
+    ShowNoRight(RightKind::Delete, QString::number(kCardTempPowerSetFunction));
     return false;
 }
 

@@ -23,14 +23,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmInOutConfirmInfo");
+const QString kInOutConfirmInfoSection = QStringLiteral("frmInOutConfirmInfo");
 // A door's list holds at most five cards: the command has room for exactly five.
 constexpr int kInOutCards = 5;
 
 CardChooserRules InOutRules()
 {
     CardChooserRules r;
-    r.section = kSection;
+    r.section = kInOutConfirmInfoSection;
     r.cardLabel = "Label9";
     r.oneFromKey = QStringLiteral("SeleOne");
     r.allFromKey = QStringLiteral("SeleAll");
@@ -46,7 +46,7 @@ CardChooserRules InOutRules()
 
 frmInOutConfirmInfo::frmInOutConfirmInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kInOutConfirmInfoSection);
     chkBInOut = NamedControl<QCheckBox>("chkBInOut", this);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     m_chooser = new CardChooser(InOutRules(), Frame1);
@@ -72,7 +72,7 @@ frmInOutConfirmInfo::frmInOutConfirmInfo(QWidget *parent) : QDialog(parent)
     resize(CoolGrid::TwipsToPixels(11000), CoolGrid::TwipsToPixels(7000));
 }
 
-QString frmInOutConfirmInfo::Text(const QString &key) const { return LangText(kSection, key); }
+QString frmInOutConfirmInfo::Text(const QString &key) const { return LangText(kInOutConfirmInfoSection, key); }
 
 void frmInOutConfirmInfo::Form_Load()
 {

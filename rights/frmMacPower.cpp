@@ -28,14 +28,12 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 13;
+constexpr int kMacPowerFunction = 13;
 // Grid columns: 1 tick, 2 employee number, 3 card as shown, 4 door name, 5 time zone, 6 name,
 // 7 department, 8 validity; 9 and 10 hold the right's own card and door id, hidden.
 constexpr int kShownCols = 9;
 constexpr int kCardKeyCol = 9;
 constexpr int kDoorKeyCol = 10;
-
-QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
 
 // Runs its task when the scope ends, however it ends.
 struct AtExit {
@@ -44,7 +42,7 @@ struct AtExit {
 };
 } // namespace
 
-frmMacPower::frmMacPower(QWidget *parent) : RightsListWindow(QStringLiteral("frmMacPower"), kFunction, parent)
+frmMacPower::frmMacPower(QWidget *parent) : RightsListWindow(QStringLiteral("frmMacPower"), kMacPowerFunction, parent)
 {
     SetCountKey(QStringLiteral("Tip2"));
     AddStartCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });

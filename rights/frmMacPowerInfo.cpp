@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "core/RuntimeError.h"
 #include "core/TextRules.h"
+#include "platform/ButtonColumn.h"
 #include "platform/NamedControl.h"
 #include "rights/PairSaves.h"
 #include "platform/Ui.h"
@@ -36,23 +37,13 @@
 #include <optional>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacPowerInfo");
+const QString kMacPowerInfoSection = QStringLiteral("frmMacPowerInfo");
 constexpr int kCardColumn = 4;  // the hex card of a person entry
-
-QVBoxLayout *ButtonColumn(std::initializer_list<QPushButton *> buttons)
-{
-    auto *column = new QVBoxLayout;
-    column->addStretch();
-    for (QPushButton *b : buttons)
-        column->addWidget(b);
-    column->addStretch();
-    return column;
-}
 } // namespace
 
 frmMacPowerInfo::frmMacPowerInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacPowerInfoSection);
     Frame1 = NamedControl<QGroupBox>("Frame1", this);
     Frame2 = NamedControl<QGroupBox>("Frame2", this);
     Label1 = NamedControl<QLabel>("Label1", Frame1);

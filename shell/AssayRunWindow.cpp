@@ -29,10 +29,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QString Title(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
-} // namespace
-
 AssayRunWindow::AssayRunWindow(const AssayRunTexts &texts, QWidget *parent) : QDialog(parent), m_texts(texts)
 {
     setObjectName(texts.section);
@@ -173,7 +169,7 @@ void AssayRunWindow::cmdSubmit_Click()
     }
     if (gAssayRunning) {
         // Another calculation holds the shared run state.
-        Ui::MsgBox(T("AssayBusy"), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(T("AssayBusy"), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     if (m_texts.refusalLeavesRunning) {
@@ -184,7 +180,7 @@ void AssayRunWindow::cmdSubmit_Click()
     const QDate begin = dtpBeginDate->date(), end = dtpEndDate->date();
     const bool refused = begin > end || end > WorkstationToday();
     if (refused)
-        Ui::MsgBox(T("ValidDateNeed"), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(T("ValidDateNeed"), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
     if (refused || RefusePeriod(begin, end)) {
         dtpEndDate->setFocus();
         return;
@@ -223,7 +219,7 @@ void AssayRunWindow::Run()
     }
     const qint32 count = qint32(people.size());
     if (count == 0) {
-        Ui::MsgBox(T(m_texts.noPeopleKey), Title("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(T(m_texts.noPeopleKey), PublicText("Error"), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         endEarly();
         return;
     }
@@ -287,8 +283,8 @@ void AssayRunWindow::Run()
                                     .arg(seconds / 60 % 60)
                                     .arg(seconds % 60);
         const QString extra = SummaryExtra();
-        Ui::MsgBox(extra.isEmpty() ? summary : summary + QStringLiteral("\n\n") + extra, Title("Success"), Ui::Icon::Information,
-                   Ui::Buttons::Ok, this);
+        Ui::MsgBox(extra.isEmpty() ? summary : summary + QStringLiteral("\n\n") + extra, PublicText("Success"),
+                   Ui::Icon::Information, Ui::Buttons::Ok, this);
         ToIdle(summary);
         ProcBar->setValue(100);
     } catch (const RuntimeError &e) {

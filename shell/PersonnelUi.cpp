@@ -12,8 +12,6 @@
 
 namespace Personnel {
 
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
-
 Ui::Answer ErrorBox(const QString &text, Ui::Icon icon, Ui::Buttons buttons, QWidget *parent)
 {
     return Ui::MsgBox(text, PublicText(QStringLiteral("Error")), icon, buttons, parent);

@@ -11,7 +11,6 @@
 class QWidget;
 
 namespace Personnel {
-QString PublicText(const QString &key);
 // A box titled "Public"/"Error" (or "Success"), with one OK button unless other buttons are given.
 Ui::Answer ErrorBox(const QString &text, Ui::Icon icon = Ui::Icon::Exclamation, Ui::Buttons buttons = Ui::Buttons::Ok,
                     QWidget *parent = nullptr);

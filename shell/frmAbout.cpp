@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 namespace {
-QString T(const char *key) { return LangText(QStringLiteral("frmAbout"), QString::fromLatin1(key)); }
+QString AboutText(const char *key) { return LangText(QStringLiteral("frmAbout"), QString::fromLatin1(key)); }
 constexpr int kMargin = 20; // 300 twips
 constexpr int kNotesWidth = 420;
 constexpr int kLeftWidth = 300; // the left column at least, wider when its texts need it
 
-QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
+QLabel *AboutLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -152,20 +152,20 @@ QString RtfToPlainText(const QByteArray &rtf)
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(T("Caption"));
+    setWindowTitle(AboutText("Caption"));
     m_left = new QWidget(this);
     auto *grid = new QGridLayout(m_left);
-    grid->addWidget(NamedLabel(m_left, "lbCompany", gCompanyName + QLatin1Char(' ') + gDbKindLabel), 0, 0, 1, 2);
-    grid->addWidget(NamedLabel(m_left, "lbversion", T("Version")), 1, 0);
-    grid->addWidget(NamedLabel(m_left, "lbversiontxt", gVersionText), 1, 1);
-    grid->addWidget(NamedLabel(m_left, "Label1", T("Operator")), 2, 0);
-    grid->addWidget(NamedLabel(m_left, "lbCurrentUser", gUserId), 2, 1);
-    grid->addWidget(NamedLabel(m_left, "Label4", T("UpdateInfo")), 3, 0, 1, 2);
-    m_view = new QPushButton(T("ViewInfo"), m_left);
+    grid->addWidget(AboutLabel(m_left, "lbCompany", gCompanyName + QLatin1Char(' ') + gDbKindLabel), 0, 0, 1, 2);
+    grid->addWidget(AboutLabel(m_left, "lbversion", AboutText("Version")), 1, 0);
+    grid->addWidget(AboutLabel(m_left, "lbversiontxt", gVersionText), 1, 1);
+    grid->addWidget(AboutLabel(m_left, "Label1", AboutText("Operator")), 2, 0);
+    grid->addWidget(AboutLabel(m_left, "lbCurrentUser", gUserId), 2, 1);
+    grid->addWidget(AboutLabel(m_left, "Label4", AboutText("UpdateInfo")), 3, 0, 1, 2);
+    m_view = new QPushButton(AboutText("ViewInfo"), m_left);
     m_view->setObjectName(QStringLiteral("cmdViewUpdateInfo"));
-    m_hide = new QPushButton(T("CloseInfo"), m_left);
+    m_hide = new QPushButton(AboutText("CloseInfo"), m_left);
     m_hide->setObjectName(QStringLiteral("cmdCloseUpdateInfo"));
-    auto *close = new QPushButton(T("Close"), m_left);
+    auto *close = new QPushButton(AboutText("Close"), m_left);
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setDefault(true);
     grid->addWidget(m_view, 4, 0, 1, 2);
@@ -207,7 +207,7 @@ void frmAbout::cmdViewUpdateInfo_Click()
     if (file.open(QIODevice::ReadOnly))
         m_notes->setPlainText(RtfToPlainText(file.readAll()));
     else
-        m_notes->setPlainText(T("FileNotFound"));
+        m_notes->setPlainText(AboutText("FileNotFound"));
     m_notes->show();
     setFixedWidth(WideWidth());
     m_hide->show();

@@ -19,9 +19,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmCompanyInfo");
+const QString kCompanyInfoSection = QStringLiteral("frmCompanyInfo");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
+QString CompanyInfoText(const QString &key) { return LangText(kCompanyInfoSection, key); }
 
 // The table's columns in their stored order, each with the control that edits it.
 const char *const kColumns[] = {"ComPanyId",      "CompanyNameChn", "CompanyNameEn",
@@ -32,7 +32,7 @@ const char *const kColumns[] = {"ComPanyId",      "CompanyNameChn", "CompanyName
 
 frmCompanyInfo::frmCompanyInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kCompanyInfoSection);
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     auto *page = new QWidget(SSTab1);
@@ -133,8 +133,8 @@ void frmCompanyInfo::LoadRecord()
 
 void frmCompanyInfo::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    SSTab1->setTabText(0, Text(QStringLiteral("Caption")));
+    setWindowTitle(CompanyInfoText(QStringLiteral("Caption")));
+    SSTab1->setTabText(0, CompanyInfoText(QStringLiteral("Caption")));
     const std::pair<const char *, const char *> labels[] = {
         {"lblCompanyName", "CompanyCode"}, {"Label1", "CHNName"},     {"Label3", "ENName"},
         {"Label4", "LinkTel"},             {"Label5", "Owner"},       {"Label9", "Mail"},
@@ -142,11 +142,11 @@ void frmCompanyInfo::LoadCaption()
         {"Label22", "Tip1"},               {"Label10", "Tip2"}};
     for (const auto &l : labels)
         if (auto *label = findChild<QLabel *>(QLatin1String(l.first)))
-            label->setText(Text(QLatin1String(l.second)));
-    cmdLoadPic->setText(Text(QStringLiteral("Load")));
-    cmdClearPic->setText(Text(QStringLiteral("Clear")));
-    cmdConfirm->setText(Text(QStringLiteral("OK")));
-    cmdClose->setText(Text(QStringLiteral("Close")));
+            label->setText(CompanyInfoText(QLatin1String(l.second)));
+    cmdLoadPic->setText(CompanyInfoText(QStringLiteral("Load")));
+    cmdClearPic->setText(CompanyInfoText(QStringLiteral("Clear")));
+    cmdConfirm->setText(CompanyInfoText(QStringLiteral("OK")));
+    cmdClose->setText(CompanyInfoText(QStringLiteral("Close")));
 }
 
 void frmCompanyInfo::ShowPicture()

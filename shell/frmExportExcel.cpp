@@ -25,10 +25,9 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmExportExcel");
+const QString kExportExcelSection = QStringLiteral("frmExportExcel");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
-QString PublicText(const QString &key) { return LangText(QStringLiteral("Public"), key); }
+QString ExportExcelText(const QString &key) { return LangText(kExportExcelSection, key); }
 
 // The callers: key in CallerName, the window (its objectName) and the grid control read. Each
 // window that exports adds its line here. The export window tests no right: each caller tests
@@ -115,7 +114,7 @@ Qt::Alignment SheetAlignment(int gridAlignment)
 
 frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent), m_rowsPerSheet(XlsxSheetWriter::MaxRows - 1)
 {
-    setObjectName(kSection);
+    setObjectName(kExportExcelSection);
     const auto label = [this](const char *name) { return NamedControl<QLabel>(name, this); };
     Label1 = label("Label1");
     lblCount = label("lblCount");
@@ -153,12 +152,12 @@ frmExportExcel::frmExportExcel(QWidget *parent) : QDialog(parent), m_rowsPerShee
 
 void frmExportExcel::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    Label1->setText(Text(QStringLiteral("TotalCount")));
-    Label2->setText(Text(QStringLiteral("CurrentIndex")));
-    cmdStartExport->setText(Text(QStringLiteral("StartExport")));
-    cmdStop->setText(Text(QStringLiteral("StopExport")));
-    cmdClose->setText(Text(QStringLiteral("Close")));
+    setWindowTitle(ExportExcelText(QStringLiteral("Caption")));
+    Label1->setText(ExportExcelText(QStringLiteral("TotalCount")));
+    Label2->setText(ExportExcelText(QStringLiteral("CurrentIndex")));
+    cmdStartExport->setText(ExportExcelText(QStringLiteral("StartExport")));
+    cmdStop->setText(ExportExcelText(QStringLiteral("StopExport")));
+    cmdClose->setText(ExportExcelText(QStringLiteral("Close")));
 }
 
 CoolGrid *frmExportExcel::CallerGrid(const QString &key)
@@ -179,7 +178,7 @@ void frmExportExcel::cmdStartExport_Click()
     m_running = true;
     CoolGrid *grid = CallerGrid(CallerName);
     if (!grid) {
-        Ui::MsgBox(Text(QStringLiteral("ErrTip3")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(ExportExcelText(QStringLiteral("ErrTip3")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         m_running = false;
         return;
@@ -188,7 +187,7 @@ void frmExportExcel::cmdStartExport_Click()
     Ui::FileDialogRequest req;
     req.save = true;
     req.title = windowTitle();
-    req.filter = Text(QStringLiteral("Filter")) + QStringLiteral(" (*.xlsx)");
+    req.filter = ExportExcelText(QStringLiteral("Filter")) + QStringLiteral(" (*.xlsx)");
     req.defaultSuffix = QStringLiteral("xlsx");
     const QString path = Ui::ChooseFile(req, this);
     if (path.isEmpty()) {
@@ -196,14 +195,14 @@ void frmExportExcel::cmdStartExport_Click()
         return;
     }
     if (QFileInfo::exists(path)
-        && Ui::MsgBox(Text(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Question")), Ui::Icon::Question,
+        && Ui::MsgBox(ExportExcelText(QStringLiteral("ErrTip1")), PublicText(QStringLiteral("Question")), Ui::Icon::Question,
                       Ui::Buttons::OkCancel, this)
                != Ui::Answer::Ok) {
         m_running = false;
         return;
     }
     if (GridToExcel(grid, path))
-        Ui::MsgBox(Text(QStringLiteral("ExportSuccess")) + QStringLiteral("\r\n") + path,
+        Ui::MsgBox(ExportExcelText(QStringLiteral("ExportSuccess")) + QStringLiteral("\r\n") + path,
                    PublicText(QStringLiteral("Success")), Ui::Icon::Information, Ui::Buttons::Ok, this);
     m_running = false;
 }
@@ -301,7 +300,7 @@ bool frmExportExcel::RefuseCloseWhileRunning()
 {
     if (!m_running)
         return false;
-    Ui::MsgBox(Text(QStringLiteral("ErrTip2")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
+    Ui::MsgBox(ExportExcelText(QStringLiteral("ErrTip2")), PublicText(QStringLiteral("Error")), Ui::Icon::Exclamation,
                Ui::Buttons::Ok, this);
     return true;
 }

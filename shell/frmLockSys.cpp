@@ -17,7 +17,7 @@
 #include <QPushButton>
 
 namespace {
-QString T(const char *key) { return LangText(QStringLiteral("frmLockSys"), QString::fromLatin1(key)); }
+QString LockSysText(const char *key) { return LangText(QStringLiteral("frmLockSys"), QString::fromLatin1(key)); }
 } // namespace
 
 bool OperatorMayUnlock(const QString &name, const QString &password)
@@ -31,9 +31,9 @@ frmLockSys::frmLockSys(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     setObjectName(QStringLiteral("frmLockSys"));
     setModal(true);
     auto *grid = new QGridLayout(this);
-    auto *tip = new QLabel(T("Tip1"), this);
+    auto *tip = new QLabel(LockSysText("Tip1"), this);
     tip->setObjectName(QStringLiteral("Label3"));
-    auto *unlock = new QPushButton(T("Unlock"), this);
+    auto *unlock = new QPushButton(LockSysText("Unlock"), this);
     unlock->setObjectName(QStringLiteral("cmdUnlock"));
     unlock->setDefault(true);
     grid->addWidget(tip, 0, 0, 1, 2);
@@ -51,7 +51,7 @@ void frmLockSys::cmdUnlock_Click()
     const QString name = EnteredName(m_user);
     const QString password = EnteredPassword(m_password);
     if (!OperatorMayUnlock(name, password)) {
-        Ui::MsgBox(T("ErrTip1"), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(LockSysText("ErrTip1"), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         return;
     }

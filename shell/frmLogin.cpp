@@ -23,8 +23,7 @@
 #include <QPushButton>
 
 namespace {
-QString T(const char *key) { return LangText(QStringLiteral("frmLogin"), QString::fromLatin1(key)); }
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+QString LoginText(const char *key) { return LangText(QStringLiteral("frmLogin"), QString::fromLatin1(key)); }
 
 QPointer<frmLogin> &CurrentLogin()
 {
@@ -84,16 +83,16 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(T("Caption"));
+    setWindowTitle(LoginText("Caption"));
     auto *grid = new QGridLayout(this);
     auto *title = new QLabel(gCompanyName, this);
     title->setObjectName(QStringLiteral("lblTitle"));
     // A long company name wraps instead of widening the dialog.
     title->setWordWrap(true);
-    auto *ok = new QPushButton(T("OK"), this);
+    auto *ok = new QPushButton(LoginText("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(T("Cancel"), this);
+    auto *cancel = new QPushButton(LoginText("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(title, 0, 0, 1, 2);
     const OperatorFields fields = OperatorFields::AddTo(grid, 1, QStringLiteral("frmLogin"), this);
@@ -142,10 +141,10 @@ void frmLogin::cmdOK_Click()
         break;
     }
     case LoginResult::Stopped:
-        Ui::MsgBox(T("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(LoginText("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     case LoginResult::WrongPassword:
-        Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(LoginText("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_password->selectAll();
         m_password->setFocus();
         return;
@@ -158,7 +157,7 @@ void frmLogin::cmdOK_Click()
     close();
     auto *main = new frmMDI;
     main->show();
-    WriteLog(T("Caption"));
+    WriteLog(LoginText("Caption"));
 }
 
 void frmLogin::keyPressEvent(QKeyEvent *event)

@@ -50,8 +50,7 @@ namespace {
 
 frmMDI *gMainWindow = nullptr;
 
-QString T(const char *key) { return LangText(QStringLiteral("frmMDI"), QString::fromLatin1(key)); }
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+QString MDIText(const char *key) { return LangText(QStringLiteral("frmMDI"), QString::fromLatin1(key)); }
 QString QuestionTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Question")); }
 
 // Runs an action on Enter or Return pressed in the watched widget, before the widget sees the key.
@@ -411,7 +410,7 @@ void frmMDI::BuildGuidePanel()
         const QUrl url = QUrl::fromUserInput(gLinkWeb);
         if ((url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
             && !QDesktopServices::openUrl(url))
-            Ui::MsgBox(T("NoBrowser").arg(url.toDisplayString()), ErrorTitle(), Ui::Icon::Exclamation);
+            Ui::MsgBox(MDIText("NoBrowser").arg(url.toDisplayString()), ErrorTitle(), Ui::Icon::Exclamation);
     });
     auto *help = new QPushButton(m_guide);
     help->setObjectName(QStringLiteral("cmdHelp"));
@@ -602,7 +601,7 @@ void frmMDI::BuildTV()
             if (d.rule == SwitchRule::Set && !Set(d.switchName))
                 continue;
             auto *item = parent.isEmpty() ? new QTreeWidgetItem(m_tree) : new QTreeWidgetItem(added.value(parent));
-            item->setText(0, T(d.captionKey));
+            item->setText(0, MDIText(d.captionKey));
             item->setData(0, Qt::UserRole, key);
             item->setIcon(0, d.group || key == QLatin1String("BJPassword") ? groupIcon : functionIcon);
             added.insert(key, item);
@@ -635,7 +634,7 @@ void frmMDI::LoadCaption()
         {"Label1_4", "LinkMan"},       {"cmdHelp", "Guide"},          {"cmdLink", "LinkUS"}};
     for (const auto &g : guide) {
         QWidget *w = m_guide->findChild<QWidget *>(QString::fromLatin1(g.first));
-        const QString text = T(g.second);
+        const QString text = MDIText(g.second);
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             b->setText(text);
         else if (auto *l = qobject_cast<QLabel *>(w))
@@ -707,7 +706,7 @@ void frmMDI::tvNavigation_NodeClick(QTreeWidgetItem *node)
             switch (f->id) {
             case 3:
                 if (HasRowsDueByToday(QStringLiteral("Employee"), QStringLiteral("dEmpWorkOut"))) {
-                    const bool view = Ui::MsgBox(T("ViewAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel)
+                    const bool view = Ui::MsgBox(MDIText("ViewAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel)
                                       == Ui::Answer::Ok;
                     window->setProperty("ViewWorkOut", view);
                 }
@@ -873,7 +872,7 @@ void frmMDI::mnuUpdatePassword_Click()
             if (Val(rs.Text(QStringLiteral("isPassword"))) == 0)
                 mayChange = false;
         if (!mayChange) {
-            Ui::MsgBox(T("TipErr1"), ErrorTitle(), Ui::Icon::Exclamation);
+            Ui::MsgBox(MDIText("TipErr1"), ErrorTitle(), Ui::Icon::Exclamation);
             return;
         }
         frmUserPassword dialog(gUserId, frmUserPassword::Mode::Change, this);
@@ -889,7 +888,7 @@ void frmMDI::mnuRestData_Click()
         return;
     LogMenu(QStringLiteral("mnuRestData"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("RestoreAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(MDIText("RestoreAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     RestDataBase(IsServerKind(gDbKind));
 }
@@ -898,7 +897,7 @@ void frmMDI::mnuReLogin_Click()
 {
     LogMenu(QStringLiteral("mnuReLogin"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("ReLoginAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(MDIText("ReLoginAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     RestartProgram();
 }
@@ -927,7 +926,7 @@ void frmMDI::mnuLockSys_Click()
         return;
     LogMenu(QStringLiteral("mnuLockSys"));
     CloseAllChildren();
-    if (Ui::MsgBox(T("LockAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
+    if (Ui::MsgBox(MDIText("LockAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     setEnabled(false);
     frmLockSys lock(this);
@@ -955,7 +954,7 @@ void frmMDI::mnuHelp_Click()
     if (QFileInfo::exists(page))
         QDesktopServices::openUrl(QUrl::fromLocalFile(page));
     else
-        Ui::MsgBox(T("HelpMissing"), ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(MDIText("HelpMissing"), ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 QString frmMDI::dsCmDlg(bool save, const QString &folder, const QString &defaultExt, const QString &filter,
@@ -977,13 +976,13 @@ void frmMDI::BackUp(bool server)
                                 : dsCmDlg(true, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"), proposed);
     if (file.trimmed().isEmpty())
         return;
-    frmMessage::ShowWait(T("Bakuping") + QLatin1Char('\n') + file);
+    frmMessage::ShowWait(MDIText("Bakuping") + QLatin1Char('\n') + file);
     const QString result = server ? BackupSqlDatabase(file.trimmed(), true) : BackupAccessDatabase(file.trimmed());
     frmMessage::CloseWait();
     if (result == QLatin1String("0"))
-        Ui::MsgBox(T("BakUpOK"), SuccessTitle(), Ui::Icon::Information);
+        Ui::MsgBox(MDIText("BakUpOK"), SuccessTitle(), Ui::Icon::Information);
     else
-        Ui::MsgBox(T("BakUpErr") + QStringLiteral("\n\n") + result, ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(MDIText("BakUpErr") + QStringLiteral("\n\n") + result, ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 void frmMDI::RestDataBase(bool server)
@@ -992,15 +991,15 @@ void frmMDI::RestDataBase(bool server)
                                 : dsCmDlg(false, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"));
     if (file.trimmed().isEmpty())
         return;
-    frmMessage::ShowWait(T("Restoring"));
+    frmMessage::ShowWait(MDIText("Restoring"));
     const QString result = server ? RestoreSqlDatabase(file.trimmed(), QString(), 1, true)
                                   : RestoreAccessDatabase(file.trimmed());
     frmMessage::CloseWait();
     if (result != QLatin1String("0")) {
-        Ui::MsgBox(T("RestoreErr") + QStringLiteral("\n\n") + result, ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(MDIText("RestoreErr") + QStringLiteral("\n\n") + result, ErrorTitle(), Ui::Icon::Exclamation);
         return;
     }
-    Ui::MsgBox(T("RestoreOk"), SuccessTitle(), Ui::Icon::Information);
+    Ui::MsgBox(MDIText("RestoreOk"), SuccessTitle(), Ui::Icon::Information);
     if (server)
         RestartProgram();
 }
@@ -1010,10 +1009,10 @@ void frmMDI::CompressData(bool server)
     if (server) {
         ExecuteSql(QStringLiteral("VACUUM"));
         if (gLastSqlOk)
-            Ui::MsgBox(T("CompressOk"), SuccessTitle(), Ui::Icon::Information);
+            Ui::MsgBox(MDIText("CompressOk"), SuccessTitle(), Ui::Icon::Information);
         return;
     }
-    frmMessage::ShowWait(T("Compressing"));
+    frmMessage::ShowWait(MDIText("Compressing"));
     CompactAccessDatabase(CurrentAccessDatabaseFile(), true);
     frmMessage::CloseWait();
 }
@@ -1033,7 +1032,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (Ui::MsgBox(T("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
+    if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
         event->ignore();
         return;
     }
@@ -1045,7 +1044,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
                 w->close();
     const bool embedded = !IsServerKind(gDbKind);
     if (embedded)
-        frmMessage::ShowWait(T("Bakuping"));
+        frmMessage::ShowWait(MDIText("Bakuping"));
     RunExitSequence();
     if (embedded)
         frmMessage::CloseWait();

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 namespace {
-QString T(const QString &key) { return LangText(QStringLiteral("frmSysHileTool"), key); }
+QString SysHileToolText(const QString &key) { return LangText(QStringLiteral("frmSysHileTool"), key); }
 // These two are in use whenever they hold anything but 0; a tick must not turn a "2" into a "1".
 bool ReadsAsSet(const QString &name)
 {
@@ -22,14 +22,14 @@ bool ReadsAsSet(const QString &name)
 frmSysHileTool::frmSysHileTool(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSysHileTool"));
-    setWindowTitle(T(QStringLiteral("Caption")));
+    setWindowTitle(SysHileToolText(QStringLiteral("Caption")));
     auto *grid = new QGridLayout(this);
     const QStringList switches = FeatureSwitches();
     int i = 0;
     for (const QString &name : switches) {
         const QString value = ReadSetting(name, QStringLiteral("Display"));
         const bool on = ReadsAsSet(name) ? SwitchSet(value) : SwitchOn(value);
-        auto *tick = new QCheckBox(T(name), this);
+        auto *tick = new QCheckBox(SysHileToolText(name), this);
         tick->setObjectName(QStringLiteral("chk") + name);
         tick->setChecked(on);
         m_ticks.insert(name, tick);
@@ -38,10 +38,10 @@ frmSysHileTool::frmSysHileTool(QWidget *parent) : QDialog(parent)
         ++i;
     }
     const int row = (i + 1) / 2;
-    auto *ok = new QPushButton(T(QStringLiteral("OK")), this);
+    auto *ok = new QPushButton(SysHileToolText(QStringLiteral("OK")), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true); // Enter confirms, Esc cancels
-    auto *cancel = new QPushButton(T(QStringLiteral("Cancel")), this);
+    auto *cancel = new QPushButton(SysHileToolText(QStringLiteral("Cancel")), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(ok, row, 0);
     grid->addWidget(cancel, row, 1);
@@ -60,7 +60,7 @@ void frmSysHileTool::cmdOK_Click()
             failed = true;
     }
     if (failed) {
-        Ui::MsgBox(T(QStringLiteral("SaveErr")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+        Ui::MsgBox(SysHileToolText(QStringLiteral("SaveErr")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
                    Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }

@@ -18,12 +18,12 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("frmSystemInfo");
+const QString kSystemInfoSection = QStringLiteral("frmSystemInfo");
 const QString kStore = QStringLiteral("CompanyName");
 
-QString Text(const QString &key) { return LangText(kSection, key); }
+QString SystemInfoText(const QString &key) { return LangText(kSystemInfoSection, key); }
 
-QLabel *NamedLabel(const char *name, QWidget *parent)
+QLabel *SystemInfoLabel(const char *name, QWidget *parent)
 {
     auto *l = NamedControl<QLabel>(name, parent);
     l->setWordWrap(true);
@@ -34,7 +34,7 @@ QLabel *NamedLabel(const char *name, QWidget *parent)
 
 frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kSystemInfoSection);
     const auto edit = [this](const char *name) { return NamedControl<QLineEdit>(name, this); };
     txtSysName = edit("txtSysName");
     txtSysVersion = edit("txtSysVersion");
@@ -56,26 +56,26 @@ frmSystemInfo::frmSystemInfo(QWidget *parent) : QDialog(parent)
     // Label3 is a label array in the original layout; its elements are named Label3_<index>.
     auto *grid = new QGridLayout;
     int r = 0;
-    grid->addWidget(NamedLabel("Label3_4", this), r++, 0, 1, 3);
-    grid->addWidget(NamedLabel("lblSysName", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label3_4", this), r++, 0, 1, 3);
+    grid->addWidget(SystemInfoLabel("lblSysName", this), r, 0);
     grid->addWidget(txtSysName, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("lblSysVersion", this), r, 0);
+    grid->addWidget(SystemInfoLabel("lblSysVersion", this), r, 0);
     grid->addWidget(txtSysVersion, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label1", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label1", this), r, 0);
     grid->addWidget(txtCompanyIco, r, 1);
     grid->addWidget(CmdBrowse, r++, 2);
-    grid->addWidget(NamedLabel("Label3_3", this), r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label2", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label3_3", this), r++, 1, 1, 2);
+    grid->addWidget(SystemInfoLabel("Label2", this), r, 0);
     grid->addWidget(txtBGPic, r, 1);
     grid->addWidget(cmdBrowseBGPic, r++, 2);
-    grid->addWidget(NamedLabel("Label3_2", this), r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label4", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label3_2", this), r++, 1, 1, 2);
+    grid->addWidget(SystemInfoLabel("Label4", this), r, 0);
     grid->addWidget(txtLinkWeb, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label5", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label5", this), r, 0);
     grid->addWidget(txtLinkTel, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label6", this), r, 0);
+    grid->addWidget(SystemInfoLabel("Label6", this), r, 0);
     grid->addWidget(txtContact, r++, 1, 1, 2);
-    grid->addWidget(NamedLabel("Label3_0", this), r++, 0, 1, 3);
+    grid->addWidget(SystemInfoLabel("Label3_0", this), r++, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -111,7 +111,7 @@ QVector<frmSystemInfo::Setting> frmSystemInfo::Settings() const
 
 void frmSystemInfo::LoadCaption()
 {
-    setWindowTitle(Text(QStringLiteral("Caption")));
+    setWindowTitle(SystemInfoText(QStringLiteral("Caption")));
     const std::pair<const char *, const char *> labels[] = {
         {"Label1", "SysIcon"},     {"lblSysName", "SysName"}, {"lblSysVersion", "SysVersion"},
         {"Label2", "SysBKPic"},    {"Label4", "ComPanyWeb"},  {"Label5", "LinkTel"},
@@ -119,10 +119,10 @@ void frmSystemInfo::LoadCaption()
         {"Label3_2", "Tip2"},      {"Label3_0", "Tip3"}};
     for (const auto &l : labels)
         if (auto *label = findChild<QLabel *>(QLatin1String(l.first)))
-            label->setText(Text(QLatin1String(l.second)));
-    cmdSave->setText(Text(QStringLiteral("Seeting")));
-    cmdRecover->setText(Text(QStringLiteral("RestoreDefault")));
-    cmdCancel->setText(Text(QStringLiteral("Close")));
+            label->setText(SystemInfoText(QLatin1String(l.second)));
+    cmdSave->setText(SystemInfoText(QStringLiteral("Seeting")));
+    cmdRecover->setText(SystemInfoText(QStringLiteral("RestoreDefault")));
+    cmdCancel->setText(SystemInfoText(QStringLiteral("Close")));
 }
 
 QString frmSystemInfo::ChooseFile(const QString &filter)
@@ -134,7 +134,7 @@ QString frmSystemInfo::ChooseFile(const QString &filter)
 
 void frmSystemInfo::CmdBrowse_Click()
 {
-    const QString path = ChooseFile(Text(QStringLiteral("IcoFilter")) + QStringLiteral(" (*.ico)"));
+    const QString path = ChooseFile(SystemInfoText(QStringLiteral("IcoFilter")) + QStringLiteral(" (*.ico)"));
     if (!path.isEmpty())
         txtCompanyIco->setText(path);
 }
@@ -142,7 +142,7 @@ void frmSystemInfo::CmdBrowse_Click()
 void frmSystemInfo::cmdBrowseBGPic_Click()
 {
     const QString path = ChooseFile(QStringLiteral("JPEG (*.jpg);;Bitmaps (*.bmp);;JIF (*.jif);;ICO (*.ico);;")
-                                    + Text(QStringLiteral("AllFilter")) + QStringLiteral(" (*)"));
+                                    + SystemInfoText(QStringLiteral("AllFilter")) + QStringLiteral(" (*)"));
     if (!path.isEmpty())
         txtBGPic->setText(path);
 }
@@ -171,7 +171,7 @@ void frmSystemInfo::cmdSave_Click()
 
 void frmSystemInfo::cmdRecover_Click()
 {
-    WriteSetting(kStore, QStringLiteral("CompanyName"), Text(QStringLiteral("SysName1")));
+    WriteSetting(kStore, QStringLiteral("CompanyName"), SystemInfoText(QStringLiteral("SysName1")));
     WriteSetting(kStore, QStringLiteral("Version"), QStringLiteral("V4.1"));
     try {
         Recordset rs = ExecuteSql(QStringLiteral("select * from Version where id=2"), true);

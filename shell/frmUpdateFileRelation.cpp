@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmUpdateFileRelation");
-QString Text(const QString &key) { return LangText(kSection, key); }
+const QString kUpdateFileRelationSection = QStringLiteral("frmUpdateFileRelation");
+QString UpdateFileRelationText(const QString &key) { return LangText(kUpdateFileRelationSection, key); }
 } // namespace
 
 frmUpdateFileRelation::frmUpdateFileRelation(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kUpdateFileRelationSection);
     // Label1 is a label array in the original layout; its elements are named Label1_<index>.
     Label1_0 = NamedControl<QLabel>("Label1_0", this);
     Label1_1 = NamedControl<QLabel>("Label1_1", this);
@@ -30,16 +30,16 @@ frmUpdateFileRelation::frmUpdateFileRelation(QWidget *parent) : QDialog(parent)
     txtFileTextContext = NamedControl<QLineEdit>("txtFileTextContext", this);
     const auto button = [this](const char *name, const QString &key) {
         auto *b = NamedControl<QPushButton>(name, this);
-        b->setText(Text(key));
+        b->setText(UpdateFileRelationText(key));
         return b;
     };
     cmdAddGoOn = button("cmdAddGoOn", QStringLiteral("AddGoOn"));
     cmdSave = button("cmdSave", QStringLiteral("OK"));
     cmdClose = button("cmdClose", QStringLiteral("Close"));
     cmdSave->setDefault(true); // Enter stores, Esc closes
-    setWindowTitle(Text(QStringLiteral("Caption")));
-    Label1_0->setText(Text(QStringLiteral("FileNo")));
-    Label1_1->setText(Text(QStringLiteral("FileName")));
+    setWindowTitle(UpdateFileRelationText(QStringLiteral("Caption")));
+    Label1_0->setText(UpdateFileRelationText(QStringLiteral("FileNo")));
+    Label1_1->setText(UpdateFileRelationText(QStringLiteral("FileName")));
 
     auto *grid = new QGridLayout;
     grid->addWidget(Label1_0, 0, 0);

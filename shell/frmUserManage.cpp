@@ -16,7 +16,6 @@
 
 namespace {
 constexpr int kFunction = 52;
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
 } // namespace
 
 frmUserManage::frmUserManage(QWidget *parent) : ListWindow(QStringLiteral("frmUserManage"), kFunction, parent)

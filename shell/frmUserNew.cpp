@@ -20,18 +20,17 @@
 #include <QPushButton>
 
 namespace {
-QString T(const char *key) { return LangText(QStringLiteral("frmUserNew"), QString::fromLatin1(key)); }
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+QString UserNewText(const char *key) { return LangText(QStringLiteral("frmUserNew"), QString::fromLatin1(key)); }
 } // namespace
 
 frmUserNew::frmUserNew(const QString &userName, QWidget *parent) : QDialog(parent), m_user(userName)
 {
     setObjectName(QStringLiteral("frmUserNew"));
-    setWindowTitle(T("Caption"));
+    setWindowTitle(UserNewText("Caption"));
     auto *grid = new QGridLayout(this);
     int row = 0;
     auto label = [&](const char *key) {
-        auto *l = new QLabel(T(key), this);
+        auto *l = new QLabel(UserNewText(key), this);
         l->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(key));
         grid->addWidget(l, row, 0);
     };
@@ -44,7 +43,7 @@ frmUserNew::frmUserNew(const QString &userName, QWidget *parent) : QDialog(paren
     m_level = new QComboBox(this);
     m_level->setObjectName(QStringLiteral("cmbLevel"));
     for (int level = 1; level <= 4; ++level)
-        m_level->addItem(T(QStringLiteral("Level%1").arg(level).toLatin1().constData()), level);
+        m_level->addItem(UserNewText(QStringLiteral("Level%1").arg(level).toLatin1().constData()), level);
     m_level->setCurrentIndex(3);
     grid->addWidget(m_level, row++, 1);
     label("Pwd");
@@ -57,17 +56,17 @@ frmUserNew::frmUserNew(const QString &userName, QWidget *parent) : QDialog(paren
     m_confirm->setObjectName(QStringLiteral("txtConfirmPwd"));
     m_confirm->setEchoMode(QLineEdit::Password);
     grid->addWidget(m_confirm, row++, 1);
-    m_stop = new QCheckBox(T("Stop"), this);
+    m_stop = new QCheckBox(UserNewText("Stop"), this);
     m_stop->setObjectName(QStringLiteral("chkStop"));
     grid->addWidget(m_stop, row++, 1);
-    m_mayChangePassword = new QCheckBox(T("MayChangePwd"), this);
+    m_mayChangePassword = new QCheckBox(UserNewText("MayChangePwd"), this);
     m_mayChangePassword->setObjectName(QStringLiteral("chkPassword"));
     m_mayChangePassword->setChecked(true);
     grid->addWidget(m_mayChangePassword, row++, 1);
-    auto *ok = new QPushButton(T("OK"), this);
+    auto *ok = new QPushButton(UserNewText("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(T("Cancel"), this);
+    auto *cancel = new QPushButton(UserNewText("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(ok, row, 0);
     grid->addWidget(cancel, row, 1);
@@ -93,7 +92,7 @@ void frmUserNew::cmdOK_Click()
 {
     const QString name = EnteredName(m_name);
     if (name.isEmpty()) {
-        Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(UserNewText("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_name->setFocus();
         return;
     }
@@ -102,7 +101,7 @@ void frmUserNew::cmdOK_Click()
         return;
     }
     if (m_password->text() != m_confirm->text()) {
-        Ui::MsgBox(T("ErrTip3"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(UserNewText("ErrTip3"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_confirm->setFocus();
         return;
     }
@@ -121,7 +120,7 @@ void frmUserNew::cmdOK_Click()
         if (!exists.IsOpen())
             return;
         if (!exists.Eof()) {
-            Ui::MsgBox(T("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+            Ui::MsgBox(UserNewText("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
             m_name->setFocus();
             return;
         }

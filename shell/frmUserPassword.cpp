@@ -14,18 +14,17 @@
 #include <QPushButton>
 
 namespace {
-QString T(const char *key) { return LangText(QStringLiteral("frmUserPassword"), QString::fromLatin1(key)); }
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+QString UserPasswordText(const char *key) { return LangText(QStringLiteral("frmUserPassword"), QString::fromLatin1(key)); }
 } // namespace
 
 frmUserPassword::frmUserPassword(const QString &userName, Mode mode, QWidget *parent)
     : QDialog(parent), m_user(userName), m_mode(mode)
 {
     setObjectName(QStringLiteral("frmUserPassword"));
-    setWindowTitle(T("Caption"));
+    setWindowTitle(UserPasswordText("Caption"));
     auto *grid = new QGridLayout(this);
     auto addRow = [&](int row, const char *labelKey, const char *name) {
-        auto *label = new QLabel(T(labelKey), this);
+        auto *label = new QLabel(UserPasswordText(labelKey), this);
         label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(name).mid(3));
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
@@ -34,11 +33,11 @@ frmUserPassword::frmUserPassword(const QString &userName, Mode mode, QWidget *pa
         grid->addWidget(edit, row, 1);
         return edit;
     };
-    auto *tip = new QLabel(mode == Mode::FirstPassword ? T("FirstTip") : QString(), this);
+    auto *tip = new QLabel(mode == Mode::FirstPassword ? UserPasswordText("FirstTip") : QString(), this);
     tip->setObjectName(QStringLiteral("lblTip"));
     tip->setWordWrap(true);
     grid->addWidget(tip, 0, 0, 1, 2);
-    auto *user = new QLabel(T("UserName") + QStringLiteral(" ") + userName, this);
+    auto *user = new QLabel(UserPasswordText("UserName") + QStringLiteral(" ") + userName, this);
     user->setObjectName(QStringLiteral("lblUser"));
     grid->addWidget(user, 1, 0, 1, 2);
     m_old = addRow(2, "OldPwd", "txtOldPwd");
@@ -48,10 +47,10 @@ frmUserPassword::frmUserPassword(const QString &userName, Mode mode, QWidget *pa
         m_old->hide();
         grid->itemAtPosition(2, 0)->widget()->hide();
     }
-    auto *ok = new QPushButton(T("OK"), this);
+    auto *ok = new QPushButton(UserPasswordText("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(T("Cancel"), this);
+    auto *cancel = new QPushButton(UserPasswordText("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     grid->addWidget(ok, 5, 0);
     grid->addWidget(cancel, 5, 1);
@@ -64,13 +63,13 @@ void frmUserPassword::cmdOK_Click()
     if (m_mode == Mode::Change) {
         Recordset rs = ExecuteSql(QStringLiteral("select cPassword from Users where cUserName=?"), {m_user}, true);
         if (!rs.IsOpen() || rs.Eof() || !VerifyPassword(EnteredPassword(m_old), rs.Text(0))) {
-            Ui::MsgBox(T("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+            Ui::MsgBox(UserPasswordText("ErrTip1"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
             m_old->setFocus();
             return;
         }
     }
     if (m_new->text().isEmpty()) {
-        Ui::MsgBox(T("ErrTip3"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(UserPasswordText("ErrTip3"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_new->setFocus();
         return;
     }
@@ -79,7 +78,7 @@ void frmUserPassword::cmdOK_Click()
         return;
     }
     if (m_new->text() != m_confirm->text()) {
-        Ui::MsgBox(T("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(UserPasswordText("ErrTip2"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         m_confirm->setFocus();
         return;
     }
@@ -91,7 +90,7 @@ void frmUserPassword::cmdOK_Click()
     ExecuteSql(QStringLiteral("update Users set cPassword=? where cUserName=?"), {hash, m_user});
     if (!gLastSqlOk)
         return; // the failure was shown; the old password stays
-    Ui::MsgBox(T("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information,
+    Ui::MsgBox(UserPasswordText("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Success")), Ui::Icon::Information,
                Ui::Buttons::Ok, this);
     accept();
 }

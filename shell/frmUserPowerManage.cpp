@@ -23,9 +23,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmUserPowerManage");
-QString T(const char *key) { return LangText(kSection, QString::fromLatin1(key)); }
-QString ErrorTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
+const QString kUserPowerManageSection = QStringLiteral("frmUserPowerManage");
+QString UserPowerManageText(const char *key) { return LangText(kUserPowerManageSection, QString::fromLatin1(key)); }
 
 // A stored rights string is read when every "/"-separated entry has an id and "=". An empty
 // string is an operator without rights; anything else (an empty entry, an entry without "=")
@@ -53,7 +52,7 @@ QTreeWidget *DoorList(QWidget *parent, const char *name)
     auto *list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setColumnCount(2);
-    list->setHeaderLabels({T("DoorId"), T("DoorName")});
+    list->setHeaderLabels({UserPowerManageText("DoorId"), UserPowerManageText("DoorName")});
     list->setRootIsDecorated(false);
     list->setColumnWidth(0, CoolGrid::TwipsToPixels(2000));
     list->setColumnWidth(1, CoolGrid::TwipsToPixels(2000));
@@ -64,7 +63,7 @@ QTreeWidget *DoorList(QWidget *parent, const char *name)
 frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmUserPowerManage"));
-    setWindowTitle(T("Caption"));
+    setWindowTitle(UserPowerManageText("Caption"));
     resize(900, 600);
     auto *outer = new QVBoxLayout(this);
     m_user = new QLabel(this);
@@ -77,7 +76,7 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     // Tab 0: function rights.
     auto *rights = new QWidget(m_tabs);
     auto *rightsLayout = new QGridLayout(rights);
-    auto *tip1 = new QLabel(T("Tip1"), rights);
+    auto *tip1 = new QLabel(UserPowerManageText("Tip1"), rights);
     tip1->setObjectName(QStringLiteral("Label2"));
     rightsLayout->addWidget(tip1, 0, 0, 1, 6);
     m_grid = new CoolGrid(rights);
@@ -85,40 +84,40 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     // Each All/None pair stands under the flag column it acts on.
     auto *pairs = new ColumnButtonBar(m_grid, rights);
     for (int i = 0; i < 6; ++i) {
-        auto *all = Button(rights, QStringLiteral("cmdSelectAll_%1").arg(i), T("SeleAll"));
-        auto *none = Button(rights, QStringLiteral("cmdDelAll_%1").arg(i), T("DeleAll"));
+        auto *all = Button(rights, QStringLiteral("cmdSelectAll_%1").arg(i), UserPowerManageText("SeleAll"));
+        auto *none = Button(rights, QStringLiteral("cmdDelAll_%1").arg(i), UserPowerManageText("DeleAll"));
         connect(all, &QPushButton::clicked, this, [this, i] { cmdSelectAll_Click(i); });
         connect(none, &QPushButton::clicked, this, [this, i] { cmdDelAll_Click(i); });
         pairs->AddColumn(i + 3, {all, none});
     }
     rightsLayout->addWidget(pairs, 2, 0, 1, 6);
-    m_tabs->addTab(rights, T("PowerObserve"));
+    m_tabs->addTab(rights, UserPowerManageText("PowerObserve"));
 
     // Tab 1: departments.
     auto *departs = new QWidget(m_tabs);
     auto *departLayout = new QVBoxLayout(departs);
-    auto *tip2 = new QLabel(T("Tip2"), departs);
+    auto *tip2 = new QLabel(UserPowerManageText("Tip2"), departs);
     tip2->setObjectName(QStringLiteral("Label1"));
     departLayout->addWidget(tip2);
     m_tree = new QTreeWidget(departs);
     m_tree->setObjectName(QStringLiteral("TV"));
     m_tree->setHeaderHidden(true);
     departLayout->addWidget(m_tree, 1);
-    auto *view = Button(departs, QStringLiteral("cmdView"), T("DepartAlreadyObserve"));
+    auto *view = Button(departs, QStringLiteral("cmdView"), UserPowerManageText("DepartAlreadyObserve"));
     departLayout->addWidget(view);
     connect(view, &QPushButton::clicked, this, [this] { CheckedDepart(EditUserName); });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) { OnTreeTick(item); });
-    m_tabs->addTab(departs, T("DepartsObserve"));
+    m_tabs->addTab(departs, UserPowerManageText("DepartsObserve"));
 
     // Tab 2: doors.
     auto *doors = new QWidget(m_tabs);
     auto *doorLayout = new QGridLayout(doors);
-    auto *tip3 = new QLabel(T("Tip3"), doors);
+    auto *tip3 = new QLabel(UserPowerManageText("Tip3"), doors);
     tip3->setObjectName(QStringLiteral("Label5"));
     doorLayout->addWidget(tip3, 0, 0, 1, 3);
-    auto *l3 = new QLabel(T("DoorUnSele"), doors);
+    auto *l3 = new QLabel(UserPowerManageText("DoorUnSele"), doors);
     l3->setObjectName(QStringLiteral("Label3"));
-    auto *l4 = new QLabel(T("DoorSele"), doors);
+    auto *l4 = new QLabel(UserPowerManageText("DoorSele"), doors);
     l4->setObjectName(QStringLiteral("Label4"));
     doorLayout->addWidget(l3, 1, 0);
     doorLayout->addWidget(l4, 1, 2);
@@ -127,10 +126,10 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     doorLayout->addWidget(m_list1, 2, 0);
     doorLayout->addWidget(m_list2, 2, 2);
     auto *moves = new QVBoxLayout;
-    const QList<QPair<QString, QString>> moveButtons = {{QStringLiteral("cmdOneFrom2"), T("SeleOne")},
-                                                        {QStringLiteral("cmdAllFrom2"), T("SeleAll")},
-                                                        {QStringLiteral("cmdOneTo2"), T("DeleOne")},
-                                                        {QStringLiteral("cmdAllTo2"), T("DeleAll")}};
+    const QList<QPair<QString, QString>> moveButtons = {{QStringLiteral("cmdOneFrom2"), UserPowerManageText("SeleOne")},
+                                                        {QStringLiteral("cmdAllFrom2"), UserPowerManageText("SeleAll")},
+                                                        {QStringLiteral("cmdOneTo2"), UserPowerManageText("DeleOne")},
+                                                        {QStringLiteral("cmdAllTo2"), UserPowerManageText("DeleAll")}};
     for (const auto &m : moveButtons)
         moves->addWidget(Button(doors, m.first, m.second));
     doorLayout->addLayout(moves, 2, 1);
@@ -140,13 +139,13 @@ frmUserPowerManage::frmUserPowerManage(QWidget *parent) : QDialog(parent)
     connect(doors->findChild<QPushButton *>(QStringLiteral("cmdAllTo2")), &QPushButton::clicked, this, &frmUserPowerManage::cmdAllTo2_Click);
     connect(m_list1, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOneFrom2_Click(); });
     connect(m_list2, &QTreeWidget::itemDoubleClicked, this, [this] { cmdOneTo2_Click(); });
-    m_tabs->addTab(doors, T("DoorsObserve"));
+    m_tabs->addTab(doors, UserPowerManageText("DoorsObserve"));
     connect(m_tabs, &QTabWidget::tabBarClicked, this, [this] { CheckedDepart(EditUserName); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto *save = Button(this, QStringLiteral("cmdSave"), T("Save"));
-    auto *close = Button(this, QStringLiteral("cmdClose"), T("Close"));
+    auto *save = Button(this, QStringLiteral("cmdSave"), UserPowerManageText("Save"));
+    auto *close = Button(this, QStringLiteral("cmdClose"), UserPowerManageText("Close"));
     save->setDefault(true);
     buttons->addWidget(save);
     buttons->addWidget(close);
@@ -207,7 +206,7 @@ void frmUserPowerManage::LoadData()
 {
     m_grid->ClearRows();
     m_grid->SetCols(9);
-    m_grid->SetFormatString(T("FormatString"));
+    m_grid->SetFormatString(UserPowerManageText("FormatString"));
     m_grid->SetColBoolean(1, false);
     for (int c = 3; c <= 8; ++c)
         m_grid->SetColBoolean(c, true);
@@ -243,7 +242,7 @@ void frmUserPowerManage::LoadData()
             if (auto *b = findChild<QPushButton *>(name.arg(i)))
                 b->setEnabled(!m_rightsUnreadable);
     if (m_rightsUnreadable)
-        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), T("RightsUnreadable"));
+        ShowErrorMessage(windowTitle(), QStringLiteral("LoadData"), UserPowerManageText("RightsUnreadable"));
 }
 
 void frmUserPowerManage::SetDepart()
@@ -411,10 +410,10 @@ void frmUserPowerManage::cmdSave_Click()
     }
     // A save that wrote nothing says so; only a real save offers the restart.
     if (!saved) {
-        Ui::MsgBox(T("SaveErr"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(UserPowerManageText("SaveErr"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    m_restart = Ui::MsgBox(T("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Question")),
+    m_restart = Ui::MsgBox(UserPowerManageText("SaveOk"), LangText(QStringLiteral("Public"), QStringLiteral("Question")),
                            Ui::Icon::Question, Ui::Buttons::OkCancel, this)
                 == Ui::Answer::Ok;
     accept();

@@ -9,7 +9,7 @@
 namespace TimeRules {
 
 namespace {
-const QString kEditorSection = QStringLiteral("frmMacTimeInfo");
+const QString kTimeRulesEditorSection = QStringLiteral("frmMacTimeInfo");
 const QString kListSection = QStringLiteral("frmMacTime");
 
 RuntimeError Mismatch(const char *what, const QString &text)
@@ -76,7 +76,7 @@ QString PassTypeEntry(int code, bool advanced)
     if (code < 0 || code > 3 || (!advanced && code != 1 && code != 2))
         return QString();
     const QString key = advanced ? QLatin1String(advancedKeys[code]) : QStringLiteral("Type%1").arg(code);
-    return QString::number(code) + QStringLiteral(" ----") + LangText(kEditorSection, key);
+    return QString::number(code) + QStringLiteral(" ----") + LangText(kTimeRulesEditorSection, key);
 }
 
 QVector<int> PassTypeCodes(bool advanced) { return advanced ? QVector<int>{0, 1, 2, 3} : QVector<int>{1, 2}; }

@@ -25,18 +25,18 @@
 #include <QPushButton>
 
 namespace {
-constexpr int kFunction = 73;
+constexpr int kMJHolidayManageFunction = 73;
 // The in-force flag is shown, printed and exported as a word: 0 is off, any other value (none
 // included) is on.
 const QString kListSql = QStringLiteral("select cHolidayId,case when bWork=0 then cast(? as varchar(50)) else cast(? as varchar(50)) end"
                                         " as bWork,dBeginDate,dEndDate,mMemo from MJ_Holiday");
-const QString kEditorSection = QStringLiteral("frmMJHolidayManageAdd");
-QString E(const char *key) { return LangText(kEditorSection, QLatin1String(key)); }
+const QString kMJHolidayManageEditorSection = QStringLiteral("frmMJHolidayManageAdd");
+QString MJHolidayManageEditorText(const char *key) { return LangText(kMJHolidayManageEditorSection, QLatin1String(key)); }
 } // namespace
 
 frmMJHolidayManageAdd::frmMJHolidayManageAdd(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kEditorSection);
+    setObjectName(kMJHolidayManageEditorSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     txtMJHolidayId = NamedControl<QLineEdit>("txtMJHolidayId", this);
     txtMJHolidayId->setReadOnly(true);
@@ -77,21 +77,21 @@ frmMJHolidayManageAdd::frmMJHolidayManageAdd(QWidget *parent) : QDialog(parent)
     grid->addLayout(buttons, 4, 0, 1, 3);
     connect(cmdOK, &QPushButton::clicked, this, &frmMJHolidayManageAdd::cmdOK_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    setWindowTitle(E("Caption"));
-    Label1->setText(E("HolidayId"));
-    chkApply->setText(E("BWork"));
-    Label2->setText(E("BeginDT"));
-    Label3->setText(E("EndDT"));
-    Label4->setText(E("Memo"));
-    cmdOK->setText(E("OK"));
-    cmdClose->setText(E("Close"));
+    setWindowTitle(MJHolidayManageEditorText("Caption"));
+    Label1->setText(MJHolidayManageEditorText("HolidayId"));
+    chkApply->setText(MJHolidayManageEditorText("BWork"));
+    Label2->setText(MJHolidayManageEditorText("BeginDT"));
+    Label3->setText(MJHolidayManageEditorText("EndDT"));
+    Label4->setText(MJHolidayManageEditorText("Memo"));
+    cmdOK->setText(MJHolidayManageEditorText("OK"));
+    cmdClose->setText(MJHolidayManageEditorText("Close"));
 }
 
 void frmMJHolidayManageAdd::cmdOK_Click()
 {
     const auto refuse = [this](const char *key) {
-        Ui::MsgBox(E(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
-                   Ui::Buttons::Ok, this);
+        Ui::MsgBox(MJHolidayManageEditorText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                   Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
     };
     const QString id = txtMJHolidayId->text().trimmed();
     if (id.isEmpty()) {
@@ -132,7 +132,8 @@ void frmMJHolidayManageAdd::cmdOK_Click()
     accept();
 }
 
-frmMJHolidayManage::frmMJHolidayManage(QWidget *parent) : ListWindow(QStringLiteral("frmMJHolidayManage"), kFunction, parent)
+frmMJHolidayManage::frmMJHolidayManage(QWidget *parent)
+    : ListWindow(QStringLiteral("frmMJHolidayManage"), kMJHolidayManageFunction, parent)
 {
     AddCommand(QStringLiteral("cmdUpdate"), QStringLiteral("Update"), RightKind::Change, [this] { cmdUpdate_Click(); });
     AddCommand(QStringLiteral("cmdUp"), QStringLiteral("Upload"), RightKind::Add, [this] { cmdUp_Click(); });

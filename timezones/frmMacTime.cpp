@@ -21,15 +21,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 5;
+constexpr int kMacTimeFunction = 5;
 const QString kGroupSql = QStringLiteral(
     "select '',cTimeId,vTimeName,iSunday,iMonday,iTuesday,iWednesday,iThursday,iFriday,iSaturday,vTimeMemo "
     "from MJ_MacTimeHeader order by cTimeId");
 const QString kSimpleSql = QStringLiteral(
     "select '',cid,cBeginTime1,cEndTime1,cBeginTime2,cEndTime2,cBeginTime3,cEndTime3,iWeekInType,cBeginTime4,"
     "cEndTime4,cBeginTime5,cEndTime5,cBeginTime6,cEndTime6,iHolidayInType from MJ_Mactime order by cid");
-
-QString PublicText(const char *key) { return LangText(QStringLiteral("Public"), QLatin1String(key)); }
 
 // The editor windows run modally over this window and are gone when they return.
 template <class Dialog>
@@ -41,7 +39,7 @@ int RunEditor(Dialog *dialog)
 }
 } // namespace
 
-frmMacTime::frmMacTime(QWidget *parent) : ListWindow(QStringLiteral("frmMacTime"), kFunction, parent)
+frmMacTime::frmMacTime(QWidget *parent) : ListWindow(QStringLiteral("frmMacTime"), kMacTimeFunction, parent)
 {
     const int none = 0;
     AddCommand(QStringLiteral("cmdNew"), QStringLiteral("Add"), RightKind::Add, [this] {
@@ -228,8 +226,8 @@ void frmMacTime::NewOnce(bool *goOn)
         return;
     m_goOnRequested = false;
     // The next editor opens only when the right still holds.
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMacTimeFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kMacTimeFunction));
         return;
     }
     *goOn = true;

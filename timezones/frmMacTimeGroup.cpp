@@ -21,15 +21,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacTimeGroup");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kMacTimeGroupSection = QStringLiteral("frmMacTimeGroup");
+QString MacTimeGroupText(const char *key) { return LangText(kMacTimeGroupSection, QLatin1String(key)); }
 // The picker keeps the zone number as each entry's data; the entry shows number and name.
 constexpr int kNumberRole = Qt::UserRole;
 } // namespace
 
 frmMacTimeGroup::frmMacTimeGroup(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacTimeGroupSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     cmbTimeGroupId = NamedControl<QComboBox>("cmbTimeGroupId", this);
     Label4 = NamedControl<QLabel>("Label4", this);
@@ -141,23 +141,23 @@ void frmMacTimeGroup::Prepare()
 
 void frmMacTimeGroup::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    Label1->setText(T("TimeId"));
-    Label4->setText(T("TimeName"));
-    Frame1->setTitle(T("DialyTime"));
+    setWindowTitle(MacTimeGroupText("Caption"));
+    Label1->setText(MacTimeGroupText("TimeId"));
+    Label4->setText(MacTimeGroupText("TimeName"));
+    Frame1->setTitle(MacTimeGroupText("DialyTime"));
     static const char *const days[] = {"Monday", "Tuesday", "Wdnesday", "Thursday", "Friday", "Saturday", "Sunday"};
     for (int i = 0; i < 7; ++i)
-        Label2[i]->setText(T(days[i]));
-    Label3->setText(T("Memo"));
-    cmdAddGoOn->setText(T("AddGoOn"));
-    cmdOK->setText(T("Ok"));
-    cmdCancel->setText(T("Close"));
+        Label2[i]->setText(MacTimeGroupText(days[i]));
+    Label3->setText(MacTimeGroupText("Memo"));
+    cmdAddGoOn->setText(MacTimeGroupText("AddGoOn"));
+    cmdOK->setText(MacTimeGroupText("Ok"));
+    cmdCancel->setText(MacTimeGroupText("Close"));
 }
 
 bool frmMacTimeGroup::SaveDB()
 {
     const auto refuse = [this](const char *key, QWidget *focus) {
-        Ui::MsgBox(T(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(MacTimeGroupText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         if (focus)
             focus->setFocus();

@@ -25,14 +25,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacTimeInfo");
-QString T(const char *key) { return LangText(kSection, QLatin1String(key)); }
+const QString kMacTimeInfoSection = QStringLiteral("frmMacTimeInfo");
+QString MacTimeInfoText(const char *key) { return LangText(kMacTimeInfoSection, QLatin1String(key)); }
 QString Name(const char *base, int index) { return QStringLiteral("%1_%2").arg(QLatin1String(base)).arg(index); }
 } // namespace
 
 frmMacTimeInfo::frmMacTimeInfo(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacTimeInfoSection);
     Label1 = NamedControl<QLabel>("Label1", this);
     cmbId = NamedControl<QComboBox>("cmbId", this);
     Label4 = NamedControl<QLabel>("Label4", this);
@@ -216,37 +216,37 @@ void frmMacTimeInfo::InitTime(bool advanced)
             cmbId->setCurrentIndex(position >= 0 && position < cmbId->count() ? int(position) : -1);
         }
     }
-    txtTimaName->setText(T("TimeGroup") + cmbId->currentText().trimmed());
+    txtTimaName->setText(MacTimeInfoText("TimeGroup") + cmbId->currentText().trimmed());
     SetLimit(advanced ? 0 : -1);
 }
 
 void frmMacTimeInfo::LoadCaption()
 {
-    setWindowTitle(T("Caption"));
-    Label1->setText(T("TimeId"));
-    Label4->setText(T("TimeName"));
-    Frame3->setTitle(T("Group1"));
-    Frame2->setTitle(T("Group2"));
+    setWindowTitle(MacTimeInfoText("Caption"));
+    Label1->setText(MacTimeInfoText("TimeId"));
+    Label4->setText(MacTimeInfoText("TimeName"));
+    Frame3->setTitle(MacTimeInfoText("Group1"));
+    Frame2->setTitle(MacTimeInfoText("Group2"));
     static const char *const fields[] = {"Field1", "Field2", "Field3"};
     for (int i = 0; i < m_fieldLabels.size(); ++i)
-        m_fieldLabels[i]->setText(T(fields[i % 3]));
+        m_fieldLabels[i]->setText(MacTimeInfoText(fields[i % 3]));
     for (QLabel *label : m_passLabels)
-        label->setText(T("PassType1"));
-    ChkbLimit[0]->setText(T("LimitType1"));
-    ChkbLimit[1]->setText(T("LimitType2"));
+        label->setText(MacTimeInfoText("PassType1"));
+    ChkbLimit[0]->setText(MacTimeInfoText("LimitType1"));
+    ChkbLimit[1]->setText(MacTimeInfoText("LimitType2"));
     static const char *const days[] = {"Monday", "Tuesday", "Wdnesday", "Thursday", "Friday", "Saturday", "Sunday"};
     for (int i = 0; i < 7; ++i)
-        isApplay[i]->setText(T(days[i]));
-    Label10->setText(T("Tip"));
-    cmdGoOn->setText(T("AddGoOn"));
-    cmdOK->setText(T("OK"));
-    cmdCancel->setText(T("Close"));
+        isApplay[i]->setText(MacTimeInfoText(days[i]));
+    Label10->setText(MacTimeInfoText("Tip"));
+    cmdGoOn->setText(MacTimeInfoText("AddGoOn"));
+    cmdOK->setText(MacTimeInfoText("OK"));
+    cmdCancel->setText(MacTimeInfoText("Close"));
 }
 
 bool frmMacTimeInfo::SaveDB()
 {
     const auto refuse = [this](const char *key, QWidget *focus) {
-        Ui::MsgBox(T(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
+        Ui::MsgBox(MacTimeInfoText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
                    Ui::Buttons::Ok, this);
         focus->setFocus();
         return false;

@@ -25,17 +25,17 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kFunction = 11;
-const QString kSection = QStringLiteral("frmMacTimeOpenDoor");
-const QString kEditorSection = QStringLiteral("frmMacTimeOpen");
-QString L(const char *key) { return LangText(kSection, QLatin1String(key)); }
-QString E(const char *key) { return LangText(kEditorSection, QLatin1String(key)); }
+constexpr int kMacTimeOpenDoorFunction = 11;
+const QString kMacTimeOpenDoorSection = QStringLiteral("frmMacTimeOpenDoor");
+const QString kMacTimeOpenDoorEditorSection = QStringLiteral("frmMacTimeOpen");
+QString L(const char *key) { return LangText(kMacTimeOpenDoorSection, QLatin1String(key)); }
+QString MacTimeOpenDoorEditorText(const char *key) { return LangText(kMacTimeOpenDoorEditorSection, QLatin1String(key)); }
 const RuntimeError kClosed(ErrNo::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 } // namespace
 
 frmMacTimeOpen::frmMacTimeOpen(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kEditorSection);
+    setObjectName(kMacTimeOpenDoorEditorSection);
     lblWeek = NamedControl<QLabel>("lblWeek", this);
     auto *grid = new QGridLayout(this);
     grid->addWidget(lblWeek, 0, 0, 1, 3);
@@ -63,12 +63,12 @@ frmMacTimeOpen::frmMacTimeOpen(QWidget *parent) : QDialog(parent)
     grid->addLayout(buttons, 4, 0, 1, 4);
     connect(cmdSave, &QPushButton::clicked, this, &frmMacTimeOpen::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    setWindowTitle(E("Caption"));
+    setWindowTitle(MacTimeOpenDoorEditorText("Caption"));
     static const char *const fields[] = {"Field1", "Field2", "Field3"};
     for (int i = 0; i < 3; ++i)
-        Label1[i]->setText(E(fields[i]));
-    cmdSave->setText(E("Save"));
-    cmdCancel->setText(E("Close"));
+        Label1[i]->setText(MacTimeOpenDoorEditorText(fields[i]));
+    cmdSave->setText(MacTimeOpenDoorEditorText("Save"));
+    cmdCancel->setText(MacTimeOpenDoorEditorText("Close"));
 }
 
 bool frmMacTimeOpen::LoadWeekday()
@@ -92,8 +92,8 @@ bool frmMacTimeOpen::LoadWeekday()
 void frmMacTimeOpen::cmdSave_Click()
 {
     const auto refuse = [this](const char *key, QWidget *focus) {
-        Ui::MsgBox(E(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")), Ui::Icon::Exclamation,
-                   Ui::Buttons::Ok, this);
+        Ui::MsgBox(MacTimeOpenDoorEditorText(key), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+                   Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         focus->setFocus();
     };
     for (TimeTextBox *box : std::as_const(beginTime))
@@ -127,7 +127,7 @@ void frmMacTimeOpen::cmdSave_Click()
 
 frmMacTimeOpenDoor::frmMacTimeOpenDoor(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacTimeOpenDoorSection);
     setAttribute(Qt::WA_DeleteOnClose);
     ToolBarFrm = new QToolBar(this);
     ToolBarFrm->setObjectName(QStringLiteral("ToolBarFrm"));
@@ -223,8 +223,8 @@ void frmMacTimeOpenDoor::SetGridFormat()
 
 void frmMacTimeOpenDoor::EditWeekday()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Change)) {
-        ShowNoRight(RightKind::Change, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMacTimeOpenDoorFunction, RightKind::Change)) {
+        ShowNoRight(RightKind::Change, QString::number(kMacTimeOpenDoorFunction));
         return;
     }
     // An empty list has no weekday to edit.
@@ -242,8 +242,8 @@ void frmMacTimeOpenDoor::EditWeekday()
 
 void frmMacTimeOpenDoor::ShowUploadWindow()
 {
-    if (!HasRight(gUserRights, kFunction, RightKind::Add)) {
-        ShowNoRight(RightKind::Add, QString::number(kFunction));
+    if (!HasRight(gUserRights, kMacTimeOpenDoorFunction, RightKind::Add)) {
+        ShowNoRight(RightKind::Add, QString::number(kMacTimeOpenDoorFunction));
         return;
     }
     auto *window = new frmMacUpTimeOpenDoor(this);

@@ -17,10 +17,8 @@
 #include <QToolBar>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacUpTime");
+const QString kMacUpTimeSection = QStringLiteral("frmMacUpTime");
 const QString kControllerSql = QStringLiteral("select '',cMacId,cMacSn,vConnType,vIP,vCom,vExposition from MJ_MacInfo");
-
-QString PublicError() { return LangText(QStringLiteral("Public"), QStringLiteral("Error")); }
 
 // SysInfo row 1 after a run, from what reached the controllers: the advanced model records time
 // groups when any command succeeded; a run that sent nothing leaves the row.
@@ -34,7 +32,7 @@ void RecordTimeRuleKind(bool advanced, int sent, int succeeded)
 
 frmMacUpTime::frmMacUpTime(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacUpTimeSection);
     const UploadWindowParts parts = LayOutUploadWindow(this);
     ToolBarFrm = parts.toolBar;
     Grid = parts.targets;
@@ -42,7 +40,7 @@ frmMacUpTime::frmMacUpTime(QWidget *parent) : QDialog(parent)
     resize(900, 600);
 }
 
-QString frmMacUpTime::T(const char *key) const { return LangText(kSection, QLatin1String(key)); }
+QString frmMacUpTime::T(const char *key) const { return LangText(kMacUpTimeSection, QLatin1String(key)); }
 
 void frmMacUpTime::Prepare()
 {
@@ -63,7 +61,7 @@ void frmMacUpTime::Prepare()
 
 void frmMacUpTime::AddCommand(const QString &key, const QString &captionKey, std::function<void()> run)
 {
-    QAction *action = AddNamedAction(ToolBarFrm, key, LangText(kSection, captionKey));
+    QAction *action = AddNamedAction(ToolBarFrm, key, LangText(kMacUpTimeSection, captionKey));
     connect(action, &QAction::triggered, this, std::move(run));
     m_actions << action;
 }
@@ -138,7 +136,7 @@ bool frmMacUpTime::RunPass(const Pass &pass, Tally *tally)
         return true;
     }
     if (!ticked && !m_stop)
-        Ui::MsgBox(T("MacSele"), PublicError(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(T("MacSele"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
     return true;
 }
 
@@ -187,7 +185,7 @@ void frmMacUpTime::cmdClearTimeGroup_Click()
 {
     if (Grid->Rows() <= 1)
         return;
-    if (Ui::MsgBox(T("ClearAsk"), PublicError(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+    if (Ui::MsgBox(T("ClearAsk"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
         return;
     Tally tally;
     RunPass({"cmdClearTimeGroup_Click", QStringLiteral("select 1"), [](const Recordset &) { return QStringLiteral("1C"); },
@@ -247,7 +245,7 @@ void frmMacUpTime::cmdClearMJHoliday_Click()
     const QString sql = QStringLiteral("select * from MJ_Holiday where cHolidayId=0 order by cHolidayId");
     Recordset row0 = ExecuteSql(sql);
     if (row0.IsOpen() && row0.Eof()) {
-        Ui::MsgBox(T("NoClearRow"), PublicError(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        Ui::MsgBox(T("NoClearRow"), ErrorTitle(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
     Tally tally;

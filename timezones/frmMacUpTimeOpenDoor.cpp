@@ -18,12 +18,12 @@
 #include <QToolBar>
 
 namespace {
-const QString kSection = QStringLiteral("frmMacUpTimeOpenDoor");
+const QString kMacUpTimeOpenDoorSection = QStringLiteral("frmMacUpTimeOpenDoor");
 } // namespace
 
 frmMacUpTimeOpenDoor::frmMacUpTimeOpenDoor(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(kSection);
+    setObjectName(kMacUpTimeOpenDoorSection);
     const UploadWindowParts parts = LayOutUploadWindow(this);
     ToolBarFrm = parts.toolBar;
     Grid = parts.targets;
@@ -51,7 +51,7 @@ frmMacUpTimeOpenDoor::frmMacUpTimeOpenDoor(QWidget *parent) : QDialog(parent)
     setWindowTitle(T("Caption"));
 }
 
-QString frmMacUpTimeOpenDoor::T(const char *key) const { return LangText(kSection, QLatin1String(key)); }
+QString frmMacUpTimeOpenDoor::T(const char *key) const { return LangText(kMacUpTimeOpenDoorSection, QLatin1String(key)); }
 
 void frmMacUpTimeOpenDoor::BindGrid()
 {
