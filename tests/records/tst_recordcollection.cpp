@@ -381,18 +381,24 @@ void TestRecordCollection::killedCollectionLosesNothing()
         QSKIP("no simulated controller could be made here");
 
     // Another process collects; it is killed the moment the simulator has answered the chosen
-    // request, while it stores that answer or asks the next.
+    // request, while it stores that answer or asks the next. The deletion follows the fresh
+    // count's answer at once: there the kill lands before that answer goes out, or a busy machine
+    // could let the child send it first.
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     int seen = 0;
     bool killed = false;
-    QObject::connect(&rig->sim, &Simulator::frameLogged, &child, [&](const FrameLogEntry &e) {
+    const auto killAtChosen = [&](const FrameLogEntry &e) {
         const QString frame = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
         if (killed || frame != killAt || ++seen != occurrence)
             return;
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         killed = true;
-    });
+    };
+    if (killAt == QLatin1String("18"))
+        QObject::connect(&rig->sim, &Simulator::requestArrived, &child, killAtChosen);
+    else
+        QObject::connect(&rig->sim, &Simulator::frameLogged, &child, killAtChosen);
     child.start(TestApp::ThisTestProgram(),
                 {kChildSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(), rig->linePath});
     QVERIFY(child.waitForStarted());

@@ -194,6 +194,7 @@ void Simulator::onUdpReadable(Hosted *hosted)
             QPointer<QUdpSocket> socket = hosted->socket;
             const QHostAddress to = datagram.senderAddress();
             const quint16 toPort = static_cast<quint16>(datagram.senderPort());
+            emit requestArrived(entry);
             answerRequest(controller, request, entry, [socket, to, toPort](const QByteArray &bytes) {
                 if (socket)
                     socket->writeDatagram(bytes, to, toPort);
@@ -219,6 +220,7 @@ void Simulator::onSerialFrame(int line, const QByteArray &frame)
         FrameLogEntry entry = entryFor(QStringLiteral("serial"), frame, request);
         entry.controller = controller->serial();
         QPointer<PtyLine> pty = m_lines.at(line).pty;
+        emit requestArrived(entry);
         answerRequest(controller, request, entry, [pty](const QByteArray &bytes) {
             if (pty)
                 pty->write(bytes);

@@ -42,6 +42,9 @@ public:
     void clearLog() { m_log.clear(); }
 
 signals:
+    // A request addressed to a hosted controller, before it is answered (code and data only).
+    void requestArrived(const FrameLogEntry &entry);
+    // Every frame once handled, answered or not, with what was done.
     void frameLogged(const FrameLogEntry &entry);
 
 private:
