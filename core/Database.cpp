@@ -270,6 +270,19 @@ QString &LastConnectionErrorText()
 
 QString LastConnectionError() { return LastConnectionErrorText(); }
 
+namespace {
+// What every connection of the program sets for its session: on the server a limit to each
+// statement; on SQLite the sync mode (write-ahead logging is the file's and stays with it).
+void ApplySessionSettings(QSqlDatabase &db)
+{
+    QSqlQuery session(db);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        session.exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
+    else
+        session.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+}
+} // namespace
+
 bool OpenConnection()
 {
     LastConnectionErrorText().clear();
@@ -284,7 +297,7 @@ bool OpenConnection()
                 LastConnectionErrorText() = db.lastError().text().trimmed();
             return false;
         }
-        QSqlQuery(db).exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
+        ApplySessionSettings(db);
         return true;
     }
     const QString path = EmbeddedDatabasePath(gAppPath, gLanguage);
@@ -308,7 +321,7 @@ bool OpenConnection()
     // hold it the database keeps its rollback journal.
     probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     probe.finish();
-    probe.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    ApplySessionSettings(db);
     return true;
 }
 
@@ -324,11 +337,7 @@ bool OpenConnectionCopy(const QString &name, QString *error)
         *error = db.lastError().text().trimmed();
         return false;
     }
-    QSqlQuery session(db);
-    if (db.driverName() == QLatin1String("QPSQL"))
-        session.exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
-    else
-        session.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));  // the mode is the connection's; WAL is the file's
+    ApplySessionSettings(db);
     return true;
 }
 
