@@ -7,6 +7,7 @@
 #include "core/SchemaScript.h"
 #include "core/Settings.h"
 #include "core/Rights.h"
+#include "devicelib/pubOpterDerviceMJ.h"
 #include "platform/IniFile.h"
 
 #include <QAtomicInt>
@@ -196,6 +197,9 @@ void TestApp::dropServerDatabase()
 
 TestApp::~TestApp()
 {
+    // A request a silent controller still owes its answer to would take the next test's first
+    // reply from a new simulator on the same address and port as that late answer.
+    pubOpterDerviceMJ::AwaitOwedAnswers();
     CloseConnection();
     dropServerDatabase();
     gServerDbName = QStringLiteral("mjdatabase");
