@@ -244,7 +244,7 @@ QList<frmMeetingReal::Swipe> frmMeetingReal::SwipesOf(const QList<LiveRead> &rea
         LiveLookups::Reader row;
         // Every door of a controller reads all its records: a swipe is shown at its reader's door,
         // and only a reader of the place makes it a sign-in swipe.
-        if (!ok || !m_lookups.FindReader(read.door.address.macId, reader, &row) || row.doorId != read.door.doorId
+        if (!ok || !m_poll.Lookups().FindReader(read.door.address.macId, reader, &row) || row.doorId != read.door.doorId
             || !m_readers.contains(read.door.address.macId.trimmed() + QLatin1Char('/') + QString::number(reader)))
             continue;
         Swipe s;
@@ -253,7 +253,7 @@ QList<frmMeetingReal::Swipe> frmMeetingReal::SwipesOf(const QList<LiveRead> &rea
         s.time = r.time;
         s.passed = r.Passed();
         LiveLookups::Person person;
-        if (m_lookups.FindPerson(r.card, &person)) {
+        if (m_poll.Lookups().FindPerson(r.card, &person)) {
             s.empId = person.id.trimmed();
             s.name = person.name;
         }
@@ -344,20 +344,16 @@ void frmMeetingReal::Sign(QList<Swipe> &swipes)
 
 bool frmMeetingReal::Show(const QList<LiveRead> &reads)
 {
-    m_lookups.LoadFor(reads);
     QList<Swipe> swipes = SwipesOf(reads);
     if (swipes.isEmpty())
         return true;
     Sign(swipes);
     // A row a swipe, added together: the grid fits its columns and repaints once for all.
-    int row = CoolGrid_->Rows();
-    CoolGrid_->SetRows(row + swipes.size());
-    for (const Swipe &s : swipes) {
-        const QString cells[] = {s.name, s.shownCard, s.seat, s.time, s.result};
-        for (int c = 0; c < 5; ++c)
-            CoolGrid_->SetTextMatrix(row, c + 1, cells[c]);
-        ++row;
-    }
+    QList<QStringList> rows;
+    rows.reserve(swipes.size());
+    for (const Swipe &s : swipes)
+        rows.append({QString(), s.name, s.shownCard, s.seat, s.time, s.result});
+    CoolGrid_->AddRows(rows);
     const Swipe &last = swipes.last();
     txtUserName->setText(last.name);
     txtCardNO->setText(last.shownCard);

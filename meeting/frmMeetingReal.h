@@ -71,7 +71,6 @@ private:
 
     QString m_meetingNo, m_place;
     QSet<QString> m_readers;  // the place's readers, "controller/reader"
-    LiveLookups m_lookups;
     KeptLangTexts m_texts{QStringLiteral("frmMeetingReal")};  // a busy sign-in shows one on every swipe
     bool m_signFailShown = false;
     QGroupBox *Frame11, *Frame1;

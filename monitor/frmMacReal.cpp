@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 const QString kMacRealSection = QStringLiteral("frmMacReal");
@@ -526,13 +527,21 @@ void frmMacReal::StoreRecovered() { SetStatusPanelText(2, QString()); }
 bool frmMacReal::Show(const QList<LiveRead> &reads)
 {
     const int hold = cmbSeconds->currentText().trimmed().toInt();
-    m_lookups.LoadFor(reads);
     for (const LiveRead &r : reads) {
         if (!r.record.isEmpty() && !ShowRecord(r.door, r.record, hold))
             return false;
         ShowDoorStates(r.door, r.states);
     }
+    AddPendingRows();
     return true;
+}
+
+void frmMacReal::AddPendingRows()
+{
+    for (int g = 0; g < 2; ++g) {
+        if (!m_pendingRows[g].isEmpty())
+            AddGridRows(CoolGrid_[g], std::exchange(m_pendingRows[g], {}));
+    }
 }
 
 void frmMacReal::QueueSound(int slot) { m_pendingSound = slot; }
@@ -574,20 +583,22 @@ bool frmMacReal::ShowEvent(const LiveDoor &door, const LiveRecord &record, int h
 {
     ClearPerson();
     // The event belongs to the door of the controller's first reader (by reader number).
-    const QList<LiveLookups::Reader> readers = m_lookups.ReadersOf(door.address.macId);
+    const QList<LiveLookups::Reader> readers = m_poll.Lookups().ReadersOf(door.address.macId);
     if (!readers.isEmpty() && readers.first().doorId != door.doorId)
         return true;
     const int code = record.code;
     const int eventDoor = record.card.right(1).toInt(nullptr, 16);
     if (const int slot = SlotOfEvent(code))
         QueueSound(slot);
-    AddGridRow(CoolGrid_[1], {QLatin1Char('[') + door.address.macId + QLatin1Char(']'), record.time,
-                              GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
-                              RecordDecoder::EventText(code)});
+    m_pendingRows[1].append({QLatin1Char('[') + door.address.macId + QLatin1Char(']'), record.time,
+                             GetMacDoorName(door.address.macId, eventDoor), QString(), QString(),
+                             RecordDecoder::EventText(code)});
     const QString eventDoorId = door.address.macId + QLatin1Char('-') + QString::number(eventDoor);
     m_shownStates.remove(door.address.macId);
-    if (MarkDoor(eventDoorId, code == 148 ? int(DoorIcon::Open) : int(DoorIcon::Alarm)))
+    if (MarkDoor(eventDoorId, code == 148 ? int(DoorIcon::Open) : int(DoorIcon::Alarm))) {
+        AddPendingRows();
         return Hold(holdSeconds);
+    }
     return true;
 }
 
@@ -596,45 +607,49 @@ bool frmMacReal::ShowRefused(const LiveDoor &door, const QString &card, QChar re
     ClearPerson();
     QString impact;
     LiveLookups::Reader row;
-    if (reader.isDigit() && m_lookups.FindReader(door.address.macId, QString(reader).toInt(), &row)) {
+    if (reader.isDigit() && m_poll.Lookups().FindReader(door.address.macId, QString(reader).toInt(), &row)) {
         if (row.doorId != door.doorId)
             return true;
         impact = row.impact;
     }
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
-    AddGridRow(CoolGrid_[1], {shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
-                              Text(QStringLiteral("InvalidCard"))});
+    m_pendingRows[1].append({shown, time, door.doorName, Text(QStringLiteral("NotPassed")), impact,
+                             Text(QStringLiteral("InvalidCard"))});
     QueueSound(7);
     m_shownStates.remove(door.address.macId);
-    if (MarkDoor(door.doorId, int(DoorIcon::Alarm)))
+    if (MarkDoor(door.doorId, int(DoorIcon::Alarm))) {
+        AddPendingRows();
         return Hold(holdSeconds);
+    }
     return true;
 }
 
 bool frmMacReal::ShowPassed(const LiveDoor &door, const QString &card, const QString &status, const QString &time)
 {
-    if (!m_poll.YieldIfDue())
-        return false;
+    if (m_poll.YieldDue()) {
+        AddPendingRows();  // the rows shown so far repaint with the yield
+        if (!m_poll.YieldIfDue())
+            return false;
+    }
     const QChar reader = status.size() > 1 ? status.at(1) : QChar();
     if (!reader.isDigit())
         return true;
     LiveLookups::Reader row;
-    if (!m_lookups.FindReader(door.address.macId, QString(reader).toInt(), &row) || row.doorId != door.doorId)
+    if (!m_poll.Lookups().FindReader(door.address.macId, QString(reader).toInt(), &row) || row.doorId != door.doorId)
         return true;
     QueueSound(row.entry == QLatin1String("1") ? 5 : 6);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
-    const int gridRow = AddGridRow(CoolGrid_[0], {shown, time, door.doorName,
-                                                  Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed")
-                                                                                             : QStringLiteral("NotPassed")),
-                                                  row.impact});
+    QStringList cells{shown, time, door.doorName,
+                      Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed") : QStringLiteral("NotPassed")),
+                      row.impact};
     LiveLookups::Person person;
-    if (!m_lookups.FindPerson(card, &person)) {
-        CoolGrid_[0]->SetTextMatrix(gridRow, 6, Text(QStringLiteral("EmployeeTemp")));
+    if (!m_poll.Lookups().FindPerson(card, &person)) {
+        m_pendingRows[0].append(cells << Text(QStringLiteral("EmployeeTemp")));
         ClearPerson();
         return true;
     }
     const QString id = person.id, name = person.name, depart = person.depart;
-    CoolGrid_[0]->SetTextMatrix(gridRow, 6, Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
+    m_pendingRows[0].append(cells << Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
     txtId->setText(id);
     txtName->setText(name);
     txtDepart->setText(depart);

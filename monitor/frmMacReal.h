@@ -99,6 +99,8 @@ private:
     bool ShowRefused(const LiveDoor &door, const QString &card, QChar reader, const QString &time, int holdSeconds);
     bool ShowPassed(const LiveDoor &door, const QString &card, const QString &status, const QString &time);
     void ShowDoorStates(const LiveDoor &door, const QString &states);
+    // Adds the rows of the records shown since the last call, each grid's together.
+    void AddPendingRows();
     // Sets the door's picture; true when it changed (then the cycle holds).
     bool MarkDoor(const QString &doorId, int icon);
     bool Hold(int seconds);
@@ -129,11 +131,11 @@ private:
     QTimer *Timer1, *Timer2;
     QPointer<frmMacRealBigPhoto> m_bigPhoto;
 
-    LiveLookups m_lookups;  // readers and persons of the records being shown
     CloseDeferral m_deferral{this};
     LivePoll m_poll{this, *this, m_deferral};
     bool isSortByMac = false;
     QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
     QHash<QString, QString> m_shownStates;            // controller -> the door states last shown
     int m_pendingSound = 0;
+    QList<QStringList> m_pendingRows[2];  // rows shown but not added yet, for grids 0 and 1
 };

@@ -130,24 +130,24 @@ bool LivePoll::PollPass(bool storing)
             m_silentUntil.remove(door.address.macId);
         if (!reply.answered)
             continue;
-        LiveRead read{door, QString(), reply.states};
+        LiveRead read{std::move(door), QString(), reply.states};
         if (!reply.record.isEmpty()) {
             m_passRead = true;
             read.record = reply.record;
             read.index = index;
             // Stored with the others read since the last showing, in one transaction; the
             // door's index moves on once that is committed.
-            read.toStore = storing && !m_stored.contains(StoredKey(door, index));
+            read.toStore = storing && !m_stored.contains(StoredKey(read.door, index));
             // Behind a record waiting to be stored, even one stored already moves the door on
             // only after it.
-            if (read.toStore || m_readAhead.contains(door.doorId))
-                m_readAhead.insert(door.doorId, index + 1);
+            if (read.toStore || m_readAhead.contains(read.door.doorId))
+                m_readAhead.insert(read.door.doorId, index + 1);
             else
-                m_recIndex.insert(door.doorId, index + 1);
+                m_recIndex.insert(read.door.doorId, index + 1);
         }
         if (m_toShow.isEmpty())
             m_unshownAge.start();
-        m_toShow.append(read);
+        m_toShow.append(std::move(read));
         if (m_client.ShowsEachDoor() && !ShowAll())
             return false;
     }
@@ -284,12 +284,25 @@ void LivePoll::Advance(QList<LiveRead> &reads, bool stored)
         m_readAhead.remove(doorId);
 }
 
-bool LivePoll::ShowReads(const QList<LiveRead> &reads)
+const LiveLookups &LivePoll::Lookups() const
+{
+    static const LiveLookups none;
+    return m_lookups ? *m_lookups : none;
+}
+
+bool LivePoll::ShowReads(const QList<LiveRead> &reads, LiveLookups lookups)
 {
     QElapsedTimer cost;
     cost.start();
     const bool anyRecord = std::any_of(reads.cbegin(), reads.cend(), [](const LiveRead &r) { return !r.record.isEmpty(); });
-    if (!m_client.Show(reads))
+    lookups.LoadFor(reads);
+    // A showing the client's own yields start meanwhile has lookups of its own.
+    const LiveLookups *outer = std::exchange(m_lookups, &lookups);
+    QPointer<QWidget> alive(m_window);
+    const bool shown = m_client.Show(reads);
+    if (alive)
+        m_lookups = outer;
+    if (!shown)
         return false;
     if (anyRecord)
         m_showCost = cost.elapsed();
@@ -303,8 +316,9 @@ bool LivePoll::ShowQueued(bool wait, bool sendNow)
         if (!wait && !m_store->Done())
             return true;
         QList<LiveRead> reads = std::exchange(m_inFlight, {});
-        Settle(reads, m_store->Take());
-        if (!ShowReads(reads))
+        LiveStore::Stored stored = m_store->Take();
+        Settle(reads, stored.result);
+        if (!ShowReads(reads, std::move(stored.lookups)))
             return false;
     }
     // Sent a few milliseconds' reads together, as a showing of them costs lookups too.
@@ -350,7 +364,7 @@ bool LivePoll::YieldIfDue()
     // The exchanges run the event loop while they wait. The records read meanwhile are shown
     // together every few milliseconds, and only then does the event loop run on purpose: the
     // window's grids then fit their columns and repaint once for all the rows added, not once a row.
-    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < kYieldEveryMs)
+    if (!YieldDue())
         return true;
     QPointer<QWidget> alive(m_window);
     if (ShowingDue()) {

@@ -15,6 +15,7 @@
 #include "controllers/ControllerExchange.h"
 #include "controllers/ControllerWindows.h"
 #include "records/DoorPollStep.h"
+#include "records/LiveLookups.h"
 #include "records/LiveStore.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ struct LiveRead {
     bool toStore = false;  // read to be stored, not stored yet
     bool moves = true;     // moves the door's index on once stored (not once the door was positioned again)
 };
+// Lists of reads grow by a few thousand a second while records come: moved as bytes, not one by one.
+Q_DECLARE_TYPEINFO(LiveRead, Q_RELOCATABLE_TYPE);
 
 class LivePoll {
 public:
@@ -50,8 +53,8 @@ public:
         // The doors as the window lists them now; a door not chosen is passed over.
         virtual int DoorCount() const = 0;
         virtual bool DoorAt(int i, QString *doorId, QString *doorName) const = 0;
-        // Shows the reads of a showing (a record whose store failed comes without it); false when
-        // the window went away meanwhile.
+        // Shows the reads of a showing (a record whose store failed comes without it), their
+        // readers and persons in the poll's Lookups(); false when the window went away meanwhile.
         virtual bool Show(const QList<LiveRead> &reads) = 0;
         // Each door's read is shown at once rather than every few milliseconds.
         virtual bool ShowsEachDoor() const { return false; }
@@ -78,6 +81,9 @@ public:
     // Shows what is due and lets the event loop run when it has not for a few milliseconds; false
     // when the window went away meanwhile.
     bool YieldIfDue();
+    bool YieldDue() const { return !m_sinceYield.isValid() || m_sinceYield.elapsed() >= kYieldEveryMs; }
+    // The readers and persons of the records being shown (while the client's Show runs).
+    const LiveLookups &Lookups() const;
     // The door's controller as the register holds it, read again once a second.
     ControllerAddress AddressOfDoor(const QString &doorId);
 
@@ -106,7 +112,8 @@ private:
     void Settle(QList<LiveRead> &reads, const DecodeResult &stored);
     // The doors move on past the records of `reads` once `stored`; else see Settle.
     void Advance(QList<LiveRead> &reads, bool stored);
-    bool ShowReads(const QList<LiveRead> &reads);
+    // Shows `reads` with the readers and persons read with their batch, and what those left out.
+    bool ShowReads(const QList<LiveRead> &reads, LiveLookups lookups = LiveLookups());
 
     QWidget *m_window;
     Client &m_client;
@@ -114,6 +121,7 @@ private:
     ControllerExchange m_exchange;
     DoorPollStep m_step{m_exchange};
     std::unique_ptr<LiveStore> m_store;  // made at the first batch
+    const LiveLookups *m_lookups = nullptr;  // of the showing in progress
     QList<LiveRead> m_inFlight;          // the reads of the batch being stored
     std::optional<CloseDeferral::Scope> m_cycleWait;  // held from a cycle's first pass to its end
     // The read index of every door polled since the start, by door id: a list rebuilt while

@@ -4,6 +4,7 @@
 #include "devicelib/Yield.h"
 
 #include <QAtomicInt>
+#include <QSqlDatabase>
 
 #include <utility>
 
@@ -16,7 +17,26 @@ public:
         m_connection = QStringLiteral("velmora_live_store_%1").arg(made.fetchAndAddRelaxed(1));
     }
 
-    DecodeResult Store(const QList<ControllerRecords> &batches, const RecordTexts &texts)
+    LiveStore::Stored Store(const QList<ControllerRecords> &batches, const RecordTexts &texts)
+    {
+        LiveStore::Stored stored;
+        stored.result = Decode(batches, texts);
+        if (stored.result.committed) {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            stored.lookups.LoadFor(db, batches);
+        }
+        return stored;
+    }
+
+    void Close()
+    {
+        if (m_open)
+            CloseConnectionCopy(m_connection);
+        m_open = false;
+    }
+
+private:
+    DecodeResult Decode(const QList<ControllerRecords> &batches, const RecordTexts &texts)
     {
         if (!m_open) {
             QString error;
@@ -36,14 +56,6 @@ public:
         return result;
     }
 
-    void Close()
-    {
-        if (m_open)
-            CloseConnectionCopy(m_connection);
-        m_open = false;
-    }
-
-private:
     QString m_connection;
     bool m_open = false;
     RecordDecoder m_decoder;
@@ -71,7 +83,7 @@ void LiveStore::Send(const QList<ControllerRecords> &batches)
     // The language files are read on this thread only.
     const RecordTexts texts = RecordTexts::Read();
     QMetaObject::invokeMethod(m_worker, [this, worker = m_worker, batches, texts] {
-        const DecodeResult result = worker->Store(batches, texts);
+        const Stored result = worker->Store(batches, texts);
         // Back on the store's own thread (the store outlives its batch: its end waits for it).
         QMetaObject::invokeMethod(this, [this, result] {
             m_result = result;
@@ -87,10 +99,10 @@ void LiveStore::Wait()
         Yield::waitFor(this, &LiveStore::Finished, 1000);
 }
 
-DecodeResult LiveStore::Take()
+LiveStore::Stored LiveStore::Take()
 {
     Wait();
     m_busy = false;
     m_done = false;
-    return std::exchange(m_result, DecodeResult());
+    return std::exchange(m_result, Stored());
 }

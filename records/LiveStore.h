@@ -4,11 +4,13 @@
 //     LiveStore store;
 //     store.Send(batches);                 // not Busy() before
 //     ... poll on; Done() once the batch is stored or refused ...
-//     const DecodeResult r = store.Take(); // Busy() no more
+//     const LiveStore::Stored r = store.Take(); // Busy() no more
 //
-// A batch that fails leaves its connection closed: the next opens it again.
+// A batch stored has the readers and persons its records show read with it, on the same
+// connection. A batch that fails leaves its connection closed: the next opens it again.
 #pragma once
 
+#include "records/LiveLookups.h"
 #include "records/RecordDecoder.h"
 
 #include <QList>
@@ -23,12 +25,17 @@ public:
     LiveStore();
     ~LiveStore() override;  // after the batch in flight, which it waits for
 
+    struct Stored {
+        DecodeResult result;
+        LiveLookups lookups;  // empty when the batch was not stored
+    };
+
     bool Busy() const { return m_busy; }
     bool Done() const { return m_busy && m_done; }
     void Send(const QList<ControllerRecords> &batches);
     // Runs the event loop until the batch in flight is done.
     void Wait();
-    DecodeResult Take();
+    Stored Take();
 
 signals:
     void Finished();
@@ -38,5 +45,5 @@ private:
     LiveStoreWorker *m_worker;
     bool m_busy = false;
     bool m_done = false;
-    DecodeResult m_result;
+    Stored m_result;
 };

@@ -274,6 +274,8 @@ void CoolGrid::SetTextMatrix(int row, int col, const QString &text)
         m_model->SetText(row - m_fixedRows, col, text);
 }
 
+void CoolGrid::AddRows(const QList<QStringList> &rows) { m_model->AppendRows(rows); }
+
 QStringList CoolGrid::RowTexts(int row) const
 {
     if (row < m_fixedRows) {

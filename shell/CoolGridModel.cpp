@@ -189,6 +189,35 @@ void CoolGridModel::SetText(int row, int col, const QString &text)
     emit dataChanged(i, i);
 }
 
+void CoolGridModel::AppendRows(const QList<QStringList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    FetchAll();
+    beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
+    // Rows emptied at the end (SetRows) may still wait in the store: new rows come after the shown ones.
+    m_store.Resize(m_rows);
+    m_ticks.resize(size_t(m_rows), 0);
+    const int cols = int(m_headers.size());
+    for (const QStringList &cells : rows) {
+        const int count = qMin(int(cells.size()), cols);
+        unsigned char ticked = 0;
+        m_store.BeginRow();
+        for (int c = 0; c < count; ++c) {
+            if (c == 1 && Boolean(1)) {
+                ticked = cells.at(c) == kTicked;
+                m_store.AddCell(QString());
+            } else {
+                m_store.AddCell(Boolean(c) && cells.at(c) != kTicked ? QString() : cells.at(c));
+            }
+        }
+        m_store.EndRow();
+        m_ticks.push_back(ticked);
+    }
+    m_rows += int(rows.size());
+    endInsertRows();
+}
+
 bool CoolGridModel::Ticked(int row) const
 {
     if (row < 0 || row >= m_rows)

@@ -17,15 +17,27 @@ QString DeviceOutcomeLine(const QString &text, const QString &macId, const QStri
     return text + QLatin1Char('[') + macId + QLatin1Char('-') + serial + QLatin1Char(']');
 }
 
-int AddGridRow(CoolGrid *grid, const QStringList &cells)
+int AddGridRow(CoolGrid *grid, const QStringList &cells) { return AddGridRows(grid, {cells}); }
+
+int AddGridRows(CoolGrid *grid, const QList<QStringList> &rows)
 {
-    // The header row counts as filled, so the first row always gets a row of its own.
-    if (!grid->TextMatrix(grid->Rows() - 1, 1).isEmpty())
-        grid->SetRows(grid->Rows() + 1);
-    const int row = grid->Rows() - 1;
-    for (int c = 0; c < cells.size(); ++c)
-        grid->SetTextMatrix(row, c + 1, cells.at(c));
-    return row;
+    if (rows.isEmpty())
+        return grid->Rows();
+    int next = 0;
+    // The header row counts as filled, so the first row always gets a row of its own; an empty
+    // last row takes the first.
+    const int first = grid->TextMatrix(grid->Rows() - 1, 1).isEmpty() ? grid->Rows() - 1 : grid->Rows();
+    if (first < grid->Rows()) {
+        for (int c = 0; c < rows.first().size(); ++c)
+            grid->SetTextMatrix(first, c + 1, rows.first().at(c));
+        next = 1;
+    }
+    QList<QStringList> added;
+    added.reserve(rows.size() - next);
+    for (int i = next; i < rows.size(); ++i)
+        added.append(QStringList{QString()} + rows.at(i));
+    grid->AddRows(added);
+    return first;
 }
 
 void AddResultRow(CoolGrid *grid, const QString &caption, const QString &target, const QString &text)

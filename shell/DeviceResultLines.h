@@ -17,6 +17,8 @@ QString DeviceOutcomeLine(const QString &text, const QString &macId, const QStri
 // Appends an empty row unless the last row's first data cell is empty, then fills that row's cells
 // from 1 on with `cells`; gives the row.
 int AddGridRow(CoolGrid *grid, const QStringList &cells);
+// The same for several rows at once (the grid inserts them together); gives the first row.
+int AddGridRows(CoolGrid *grid, const QList<QStringList> &rows);
 // Appends an empty row unless the last row's first data cell is empty, then fills that row's
 // cells 1 to 4: the time of day, the operation's caption, the controller or door, the outcome.
 void AddResultRow(CoolGrid *grid, const QString &caption, const QString &target, const QString &text);

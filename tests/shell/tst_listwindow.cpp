@@ -9,6 +9,7 @@
 #include "core/LangText.h"
 #include "core/RuntimeError.h"
 #include "shell/CoolGrid.h"
+#include "shell/DeviceResultLines.h"
 #include "shell/GridRowStore.h"
 #include "shell/ListQuery.h"
 #include "shell/ListWindow.h"
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestListWindow : public QObject {
@@ -36,6 +38,7 @@ private slots:
     // The main window opens the shell's own windows by name.
     void initTestCase() { RegisterShellWindows(); }
     void gridConventions();
+    void rowsAddedTogether();
     void formatStringAndWidths();
     void loadDataCountsRows_data() { TestApp::AddEngineRows(); }
     void loadDataCountsRows();
@@ -76,6 +79,42 @@ void TestListWindow::gridConventions()
     QVERIFY(grid.item(0, 1)->flags() & Qt::ItemIsUserCheckable);
     QVERIFY(!(grid.item(0, 2)->flags() & Qt::ItemIsEditable));
     QCOMPARE(grid.TextMatrix(9, 2), QString());
+}
+
+void TestListWindow::rowsAddedTogether()
+{
+    // An empty last row takes the first row added; the others follow in one insertion, cells
+    // beyond the last column dropped.
+    CoolGrid grid;
+    grid.SetCols(4);
+    grid.SetColBoolean(1, false);
+    grid.SetRows(5);
+    grid.SetTextMatrix(1, 1, QStringLiteral("a"));
+    grid.SetTextMatrix(4, 2, QStringLiteral("gone"));
+    grid.SetRows(3);  // row 2 is the empty last row
+    QSignalSpy inserted(grid.model(), &QAbstractItemModel::rowsInserted);
+    const int first = AddGridRows(&grid, {{QStringLiteral("b")}, {QStringLiteral("c"), QStringLiteral("d")},
+                                          {QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}});
+    QCOMPARE(first, 2);
+    QCOMPARE(grid.Rows(), 5);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 2);  // data rows 2 and 3: grid rows 3 and 4
+    QCOMPARE(inserted.at(0).at(2).toInt(), 3);
+    QCOMPARE(grid.RowTexts(1), (QStringList{QString(), QStringLiteral("a"), QString(), QString()}));
+    QCOMPARE(grid.RowTexts(2), (QStringList{QString(), QStringLiteral("b"), QString(), QString()}));
+    QCOMPARE(grid.RowTexts(3), (QStringList{QString(), QStringLiteral("c"), QStringLiteral("d"), QString()}));
+    QCOMPARE(grid.RowTexts(4), (QStringList{QString(), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("g")}));
+    // A filled last row keeps its row: the next comes after it.
+    QCOMPARE(AddGridRow(&grid, {QStringLiteral("i")}), 5);
+    QCOMPARE(grid.TextMatrix(5, 1), QStringLiteral("i"));
+    // In a tick column only "-1" ticks.
+    CoolGrid ticks;
+    ticks.SetCols(3);
+    ticks.AddRows({{QString(), QStringLiteral("-1"), QStringLiteral("x")}, {QString(), QStringLiteral("1"), QStringLiteral("y")}});
+    QCOMPARE(ticks.Rows(), 3);
+    QCOMPARE(ticks.TickedRows(), QVector<int>{1});
+    QCOMPARE(ticks.TextMatrix(2, 1), QString());
+    QCOMPARE(ticks.TextMatrix(2, 2), QStringLiteral("y"));
 }
 
 void TestListWindow::formatStringAndWidths()
