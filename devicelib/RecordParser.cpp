@@ -3,6 +3,8 @@
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
 
+#include <algorithm>
+
 namespace RecordParser {
 
 int recordBytes(bool wide) { return wide ? 11 : 10; }
@@ -15,7 +17,7 @@ QString recordText(const QString &recordHex, bool wide)
     if (recordHex.size() != chars || !HexText::isHex(recordHex))
         return {};
     const QString upper = recordHex.toUpper();
-    if (upper == QString(chars, QLatin1Char('F')))
+    if (std::all_of(upper.cbegin(), upper.cend(), [](QChar c) { return c == QLatin1Char('F'); }))
         return {};
     const int cardChars = wide ? 8 : 6;
     bool ok = false;

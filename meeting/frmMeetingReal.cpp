@@ -352,8 +352,8 @@ bool frmMeetingReal::Show(const QList<LiveRead> &reads)
     QList<QStringList> rows;
     rows.reserve(swipes.size());
     for (const Swipe &s : swipes)
-        rows.append({QString(), s.name, s.shownCard, s.seat, s.time, s.result});
-    CoolGrid_->AddRows(rows);
+        rows.append({s.name, s.shownCard, s.seat, s.time, s.result});
+    CoolGrid_->AddRows(rows, 1);
     const Swipe &last = swipes.last();
     txtUserName->setText(last.name);
     txtCardNO->setText(last.shownCard);

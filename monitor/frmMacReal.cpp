@@ -639,17 +639,16 @@ bool frmMacReal::ShowPassed(const LiveDoor &door, const QString &card, const QSt
         return true;
     QueueSound(row.entry == QLatin1String("1") ? 5 : 6);
     const QString shown = gCardShowType == 2 ? DisplayToCardNo(card) : card;
-    QStringList cells{shown, time, door.doorName,
-                      Text(status.left(1) == QLatin1String("8") ? QStringLiteral("Passed") : QStringLiteral("NotPassed")),
-                      row.impact};
+    const QString passed = Text(status.startsWith(QLatin1Char('8')) ? QStringLiteral("Passed") : QStringLiteral("NotPassed"));
     LiveLookups::Person person;
     if (!m_poll.Lookups().FindPerson(card, &person)) {
-        m_pendingRows[0].append(cells << Text(QStringLiteral("EmployeeTemp")));
+        m_pendingRows[0].append({shown, time, door.doorName, passed, row.impact, Text(QStringLiteral("EmployeeTemp"))});
         ClearPerson();
         return true;
     }
     const QString id = person.id, name = person.name, depart = person.depart;
-    m_pendingRows[0].append(cells << Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')'));
+    m_pendingRows[0].append({shown, time, door.doorName, passed, row.impact,
+                             Text(QStringLiteral("EmployeeInCompany")) + QLatin1Char('(') + name + QLatin1Char(')')});
     txtId->setText(id);
     txtName->setText(name);
     txtDepart->setText(depart);

@@ -89,6 +89,7 @@ bool LivePoll::PollPass(bool storing)
     m_passRead = false;
     if (!ConnectionReached())
         return true;
+    const bool showEachDoor = m_client.ShowsEachDoor();
     for (int i = 0; i < m_client.DoorCount(); ++i) {
         if (!YieldIfDue())
             return false;
@@ -148,7 +149,7 @@ bool LivePoll::PollPass(bool storing)
         if (m_toShow.isEmpty())
             m_unshownAge.start();
         m_toShow.append(std::move(read));
-        if (m_client.ShowsEachDoor() && !ShowAll())
+        if (showEachDoor && !ShowAll())
             return false;
     }
     return true;

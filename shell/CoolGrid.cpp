@@ -274,7 +274,7 @@ void CoolGrid::SetTextMatrix(int row, int col, const QString &text)
         m_model->SetText(row - m_fixedRows, col, text);
 }
 
-void CoolGrid::AddRows(const QList<QStringList> &rows) { m_model->AppendRows(rows); }
+void CoolGrid::AddRows(const QList<QStringList> &rows, int firstCol) { m_model->AppendRows(rows, firstCol); }
 
 QStringList CoolGrid::RowTexts(int row) const
 {

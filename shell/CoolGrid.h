@@ -57,8 +57,8 @@ public:
     // Header rows give the header texts. A tick column gives "-1" or "".
     QString TextMatrix(int row, int col) const;
     void SetTextMatrix(int row, int col, const QString &text);
-    // Appends data rows after the last, each given column 0 first, in one insertion.
-    void AddRows(const QList<QStringList> &rows);
+    // Appends data rows after the last, each given from column `firstCol` on, in one insertion.
+    void AddRows(const QList<QStringList> &rows, int firstCol = 0);
     // Every cell of a data row, column 0 first (one read of the row for those who walk them all).
     QStringList RowTexts(int row) const;
 

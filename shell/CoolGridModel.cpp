@@ -189,7 +189,7 @@ void CoolGridModel::SetText(int row, int col, const QString &text)
     emit dataChanged(i, i);
 }
 
-void CoolGridModel::AppendRows(const QList<QStringList> &rows)
+void CoolGridModel::AppendRows(const QList<QStringList> &rows, int firstCol)
 {
     if (rows.isEmpty())
         return;
@@ -200,15 +200,16 @@ void CoolGridModel::AppendRows(const QList<QStringList> &rows)
     m_ticks.resize(size_t(m_rows), 0);
     const int cols = int(m_headers.size());
     for (const QStringList &cells : rows) {
-        const int count = qMin(int(cells.size()), cols);
+        const int count = qMin(firstCol + int(cells.size()), cols);
         unsigned char ticked = 0;
         m_store.BeginRow();
         for (int c = 0; c < count; ++c) {
+            const QString &text = c < firstCol ? QString() : cells.at(c - firstCol);
             if (c == 1 && Boolean(1)) {
-                ticked = cells.at(c) == kTicked;
+                ticked = text == kTicked;
                 m_store.AddCell(QString());
             } else {
-                m_store.AddCell(Boolean(c) && cells.at(c) != kTicked ? QString() : cells.at(c));
+                m_store.AddCell(Boolean(c) && text != kTicked ? QString() : text);
             }
         }
         m_store.EndRow();

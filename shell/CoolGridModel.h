@@ -57,9 +57,9 @@ public:
     QString Text(int row, int col);
     QStringList RowTexts(int row);
     void SetText(int row, int col, const QString &text);
-    // Appends data rows after the last (cells from column 0 on), all in one insertion: a view
-    // lays itself out once for them, not once a row and a cell.
-    void AppendRows(const QList<QStringList> &rows);
+    // Appends data rows after the last (cells from column `firstCol` on, the ones before it
+    // empty), all in one insertion: a view lays itself out once for them, not once a row and a cell.
+    void AppendRows(const QList<QStringList> &rows, int firstCol = 0);
     bool Ticked(int row) const;
     void SetTicked(int row, bool ticked);
     void TickAll(bool ticked);

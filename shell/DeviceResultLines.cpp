@@ -32,11 +32,7 @@ int AddGridRows(CoolGrid *grid, const QList<QStringList> &rows)
             grid->SetTextMatrix(first, c + 1, rows.first().at(c));
         next = 1;
     }
-    QList<QStringList> added;
-    added.reserve(rows.size() - next);
-    for (int i = next; i < rows.size(); ++i)
-        added.append(QStringList{QString()} + rows.at(i));
-    grid->AddRows(added);
+    grid->AddRows(next == 0 ? rows : rows.mid(next), 1);
     return first;
 }
 
