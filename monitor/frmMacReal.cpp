@@ -569,6 +569,11 @@ bool frmMacReal::ShowRecord(const LiveDoor &door, const QString &record, int hol
 
 void frmMacReal::ClearPerson()
 {
+    // Cards of no employee come thousands a second while a controller empties: nothing to clear.
+    const bool shown = !txtId->text().isEmpty() || !txtName->text().isEmpty() || !txtDepart->text().isEmpty()
+                       || !picPhoto->pixmap().isNull();
+    if (!shown && !(isBigPhoto && m_bigPhoto))
+        return;
     txtId->clear();
     txtName->clear();
     txtDepart->clear();

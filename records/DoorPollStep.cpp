@@ -4,15 +4,25 @@
 #include "core/Globals.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 
+namespace {
+int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
+} // namespace
+
+QString LiveRecord::CardOf(const QString &record) { return record.left(CardLength()); }
+
 LiveRecord LiveRecord::Parse(const QString &record)
 {
     LiveRecord r;
-    const int length = gCardProtocol == QLatin1String("1") ? 10 : 8;
+    const int length = CardLength();
     r.card = record.left(length);
     r.status = record.mid(length, 2);
-    const QString t = record.mid(length + 2, 14);
-    r.time = t.mid(0, 4) + QLatin1Char('-') + t.mid(4, 2) + QLatin1Char('-') + t.mid(6, 2) + QLatin1Char(' ') + t.mid(8, 2)
-             + QLatin1Char(':') + t.mid(10, 2) + QLatin1Char(':') + t.mid(12, 2);
+    // Written out in one go: a few thousand records a second are shown.
+    const QStringView t = QStringView(record).mid(qMin(length + 2, int(record.size())), 14);
+    const auto part = [t](int from, int count) { return t.mid(qMin(from, int(t.size())), count); };
+    r.time.reserve(19);
+    r.time.append(part(0, 4)).append(QLatin1Char('-')).append(part(4, 2)).append(QLatin1Char('-')).append(part(6, 2))
+        .append(QLatin1Char(' ')).append(part(8, 2)).append(QLatin1Char(':')).append(part(10, 2)).append(QLatin1Char(':'))
+        .append(part(12, 2));
     r.reader = r.status.size() > 1 ? r.status.at(1) : QChar();
     bool ok = false;
     r.code = r.status.toInt(&ok, 16);

@@ -30,6 +30,7 @@ struct LiveRecord {
     bool event = false;
     bool Passed() const { return status.startsWith(QLatin1Char('8')); }
     static LiveRecord Parse(const QString &record);
+    static QString CardOf(const QString &record);  // the card field alone
 };
 
 class DoorPollStep {

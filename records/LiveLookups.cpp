@@ -40,7 +40,7 @@ void LiveLookups::List(const QString &macId, const QString &record, QStringList 
         m_askedMacs.insert(macId);
         macIds->append(macId);
     }
-    const QString card = LiveRecord::Parse(record).card;
+    const QString card = LiveRecord::CardOf(record);
     if (!m_askedCards.contains(card)) {
         m_askedCards.insert(card);
         cards->append(card);
