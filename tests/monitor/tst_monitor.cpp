@@ -336,6 +336,11 @@ void TestMonitor::twoDoorsOneControllerStoredAndShownOnce()
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 1);
     QCOMPARE(DayFileLines() - linesBefore, 1);
     QCOMPARE(m_played, QStringList{"DingDong.wav"});  // the reader is an entry
+    // A card no employee holds clears the person shown before.
+    const auto lastCard = [&] { return Grid(0)->TextMatrix(Grid(0)->Rows() - 1, 1); };
+    QVERIFY(PollUntil(true, [&] { return lastCard() == QLatin1String("10000009"); }, [&] { ctl->swipe(100 * 65536 + 9, 2); }));
+    QCOMPARE(Grid(0)->TextMatrix(Grid(0)->Rows() - 1, 6), Lang("frmMacReal", "EmployeeTemp"));
+    QCOMPARE(w->findChild<QLineEdit *>("txtName")->text(), QString());
 }
 
 void TestMonitor::failedStoreShowsNothingAndReadsAgain()
