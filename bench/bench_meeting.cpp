@@ -5,7 +5,9 @@
 //     followed by one attendee query per employee (run on the first 5,000 and scaled up);
 //   - the live sign-in window polling four simulated UDP controllers: records stored a second,
 //     beside a bare loop of as many "20" exchanges with the device library at the same UDP pause
-//     (0, then 50 ms with a tenth of the swipes).
+//     (0, then 50 ms with a tenth of the swipes). At pause 0 the machine's drift over a run weighs,
+//     so that figure takes three rounds, each the window then the bare loop, and sets the sums
+//     against each other (each round's share beside them).
 //
 //   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
 #include "TestApp.h"
@@ -124,9 +126,25 @@ void RunEngine(TestApp::Engine engine)
     LiveSignIn(g_liveRecords);
 }
 
+// What a round of the live window and of the bare loop gave.
+struct LiveRound {
+    int stored = 0, expected = 0, answered = 0;
+    double ns = 0, bareNs = 0;
+    void Add(const LiveRound &r)
+    {
+        stored += r.stored;
+        expected += r.expected;
+        answered += r.answered;
+        ns += r.ns;
+        bareNs += r.bareNs;
+    }
+    double Rate() const { return stored * 1e9 / qMax(1.0, ns); }
+    double BareRate() const { return expected * 1e9 / qMax(1.0, bareNs); }
+};
+
 // The live window over four UDP controllers, one door and reader each, `records` new swipes on
 // each, at UDP pause `pause`; against the bare "20" loop of as many reads at the same pause.
-void LiveRun(Simulator &sim, int records, int pause)
+LiveRound LiveRun(Simulator &sim, int records, int pause)
 {
     constexpr int kControllers = 4;
     constexpr quint16 kPort = 47890;
@@ -166,7 +184,10 @@ void LiveRun(Simulator &sim, int records, int pause)
                      .Value(0)
                      .toInt();
     }
-    const double rate = stored * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    LiveRound round;
+    round.stored = stored;
+    round.expected = expected;
+    round.ns = double(t.nsecsElapsed());
     live.cmdStop->click();
     while (live.CycleRunning())
         QTest::qWait(5);
@@ -182,10 +203,18 @@ void LiveRun(Simulator &sim, int records, int pause)
                                  device.CreateBstrCommand(c + 1, 1, QStringLiteral("20") + device.NumToStrHex(1 + n / kControllers, 3)));
         answered += device.ErrCode() == 0;
     }
-    const double bare = expected * 1e9 / double(qMax<qint64>(1, t.nsecsElapsed()));
+    round.bareNs = double(t.nsecsElapsed());
+    round.answered = answered;
+    return round;
+}
+
+void PrintLive(int pause, const LiveRound &all, const QStringList &shares)
+{
     const QString what = QStringLiteral("live sign-in, 4 UDP, pause %1 ms").arg(pause);
-    std::printf("  %-40s %10.0f /s   %10.0f /s   (%d of %d stored, %.0f%% of the bare rate; %d of %d bare reads answered)\n",
-                qPrintable(what), rate, bare, stored, expected, bare > 0 ? 100 * rate / bare : 0.0, answered, expected);
+    const double rate = all.Rate(), bare = all.BareRate();
+    std::printf("  %-40s %10.0f /s   %10.0f /s   (%d of %d stored, %.0f%% of the bare rate; %d of %d bare reads answered%s)\n",
+                qPrintable(what), rate, bare, all.stored, all.expected, bare > 0 ? 100 * rate / bare : 0.0, all.answered,
+                all.expected, shares.size() > 1 ? qPrintable(QStringLiteral("; the rounds: ") + shares.join(QStringLiteral(", "))) : "");
 }
 
 void LiveSignIn(int records)
@@ -212,8 +241,15 @@ void LiveSignIn(int records)
                  {}});
     if (!ExecuteBatch(rows))
         return;
-    LiveRun(sim, records, 0);
-    LiveRun(sim, qMax(1, records / 10), 50);
+    LiveRound fast;
+    QStringList shares;
+    for (int round = 0; round < 3; ++round) {
+        const LiveRound r = LiveRun(sim, records, 0);
+        fast.Add(r);
+        shares << QString::asprintf("%.0f%%", 100 * r.Rate() / qMax(1.0, r.BareRate()));
+    }
+    PrintLive(0, fast, shares);
+    PrintLive(50, LiveRun(sim, qMax(1, records / 10), 50), {});
 }
 } // namespace
 

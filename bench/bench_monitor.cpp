@@ -1,7 +1,9 @@
 // The live monitor at scale, each figure beside a baseline measured in the same run: 50
 // simulated UDP controllers (one door each) get 100 new records each while the monitor polls and
 // stores (UDP pause 0, hold 0); events shown and stored a second against a bare loop of the same
-// "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. Then the
+// "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. The
+// machine's speed drifts over a run, so this first figure takes three rounds, each the monitor then
+// the bare loop, and sets the sums against each other (each round's share beside them). Then the
 // same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
 // (quick: the first figure only)
@@ -80,8 +82,21 @@ double BareRate(int controllers, int reads, int pause, int *answered)
 struct Run {
     double rate = 0;
     int stored = 0, shown = 0, expected = 0;
-    qint64 longestGap = 0;
+    qint64 longestGap = 0, ns = 0;
     bool finished = false;
+
+    // Another round of the same figure: counts and times add up (start from a Run whose
+    // `finished` is true).
+    void Add(const Run &round)
+    {
+        stored += round.stored;
+        shown += round.shown;
+        expected += round.expected;
+        longestGap = qMax(longestGap, round.longestGap);
+        ns += round.ns;
+        finished = finished && round.finished;
+        rate = stored * 1e9 / double(qMax<qint64>(1, ns));
+    }
 };
 
 // Polls and stores until every new record is stored (or `limitMs` pass).
@@ -130,6 +145,7 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     run.stored = StoredRows();
     run.shown = cards->Rows() + alarms->Rows() - shownBefore;
     run.finished = run.stored >= run.expected;
+    run.ns = ns;
     run.rate = run.stored * 1e9 / double(qMax<qint64>(1, ns));
     return run;
 }
@@ -171,9 +187,24 @@ bool RunEngine(BenchEngine &bench, int count, int records, bool quick)
     }
 
     int answered = 0;
-    const Run fast = MonitorRun(sim, records, 0, 120000, {});
-    const double bare = BareRate(count, count * records, 0, &answered);
-    bench.Print(QStringLiteral("bare loop: %1 of %2 \"20\" exchanges answered").arg(answered).arg(count * records));
+    constexpr int kRounds = 3;
+    Run fast;
+    fast.finished = true;
+    double bareNs = 0;
+    int bareReads = 0, bareAnswered = 0;
+    QStringList shares;
+    for (int round = 0; round < kRounds; ++round) {
+        const Run run = MonitorRun(sim, records, 0, 120000, {});
+        const double rate = BareRate(count, count * records, 0, &answered);
+        fast.Add(run);
+        bareNs += count * records * 1e9 / rate;
+        bareReads += count * records;
+        bareAnswered += answered;
+        shares << QString::asprintf("%.0f%%", 100 * run.rate / rate);
+    }
+    const double bare = bareReads * 1e9 / bareNs;
+    bench.Print(QStringLiteral("bare loop: %1 of %2 \"20\" exchanges answered; the rounds: %3")
+                    .arg(bareAnswered).arg(bareReads).arg(shares.join(QStringLiteral(", "))));
     Line(bench, "monitor, pause 0", fast, bare);
     if (quick)
         return fast.finished && fast.stored == fast.expected;
