@@ -6,7 +6,7 @@
 //   - the live sign-in window polling four simulated UDP controllers: records stored a second,
 //     beside a bare loop of as many "20" exchanges with the device library at the same UDP pause
 //     (0, then 50 ms with a tenth of the swipes). At pause 0 the machine's drift over a run weighs,
-//     so that figure takes three rounds, each the window then the bare loop, and sets the sums
+//     so that figure takes five rounds, each the window then the bare loop, and sets the sums
 //     against each other (each round's share beside them).
 //
 //   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
@@ -243,7 +243,8 @@ void LiveSignIn(int records)
         return;
     LiveRound fast;
     QStringList shares;
-    for (int round = 0; round < 3; ++round) {
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
         const LiveRound r = LiveRun(sim, records, 0);
         fast.Add(r);
         shares << QString::asprintf("%.0f%%", 100 * r.Rate() / qMax(1.0, r.BareRate()));

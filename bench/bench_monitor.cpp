@@ -2,7 +2,7 @@
 // simulated UDP controllers (one door each) get 100 new records each while the monitor polls and
 // stores (UDP pause 0, hold 0); events shown and stored a second against a bare loop of the same
 // "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. The
-// machine's speed drifts over a run, so this first figure takes three rounds, each the monitor then
+// machine's speed drifts over a run, so this first figure takes five rounds, each the monitor then
 // the bare loop, and sets the sums against each other (each round's share beside them). Then the
 // same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
@@ -187,7 +187,7 @@ bool RunEngine(BenchEngine &bench, int count, int records, bool quick)
     }
 
     int answered = 0;
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 5;
     Run fast;
     fast.finished = true;
     double bareNs = 0;
