@@ -19,6 +19,7 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "meeting/frmMeetingAdd.h"
 #include "meeting/frmMeetingReal.h"
+#include "shell/CoolGrid.h"
 #include "tools/ctlsim/Simulator.h"
 
 #include <QApplication>
@@ -175,10 +176,15 @@ LiveRound LiveRun(Simulator &sim, int records, int pause)
     QElapsedTimer t;
     t.start();
     int stored = 0;
-    while (t.elapsed() < 60000 && stored < expected) {
-        QTest::qWait(20);
-        // Cards no employee holds are stored as events: every table counts, in one round trip (on
-        // a server three would weigh on the window's figure).
+    const int rowsBefore = live.CoolGrid_->Rows();
+    for (int turn = 1; t.elapsed() < 60000 && stored < expected; ++turn) {
+        QTest::qWait(5);
+        // A swipe shows only once stored: the tables are counted once the grid shows every swipe
+        // (and every half second besides), as a count every few milliseconds, on the window's
+        // thread, would weigh on the figure it measures. Cards no employee holds are stored as
+        // events: every table counts, in one round trip.
+        if (live.CoolGrid_->Rows() - rowsBefore < expected && turn % 100 != 0)
+            continue;
         stored = ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
                                            "+(select count(*) from MJ_MacANRecord)"))
                      .Value(0)

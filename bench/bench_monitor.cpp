@@ -29,8 +29,7 @@ constexpr quint16 kPort = 47990;
 
 QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
 
-// Every table counts, in one round trip: asked every 20 ms while the monitor runs, three would
-// weigh on its figure on a server.
+// Every table counts, in one round trip.
 int StoredRows()
 {
     return ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
@@ -132,9 +131,13 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     Probe probe;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < limitMs) {
-        QTest::qWait(20);
-        if (StoredRows() >= run.expected)
+    // A record shows only once stored: the tables are counted once the grids show every record
+    // (and every half second besides), as a count every few milliseconds, on the window's thread,
+    // would weigh on the figure it measures.
+    for (int turn = 1; t.elapsed() < limitMs; ++turn) {
+        QTest::qWait(5);
+        const bool allShown = cards->Rows() + alarms->Rows() - shownBefore >= run.expected;
+        if ((allShown || turn % 100 == 0) && StoredRows() >= run.expected)
             break;
     }
     const qint64 ns = t.nsecsElapsed();
