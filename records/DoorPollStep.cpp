@@ -17,12 +17,11 @@ LiveRecord LiveRecord::Parse(const QString &record)
     r.card = record.left(length);
     r.status = record.mid(length, 2);
     // Written out in one go: a few thousand records a second are shown.
-    const QStringView t = QStringView(record).mid(qMin(length + 2, int(record.size())), 14);
-    const auto part = [t](int from, int count) { return t.mid(qMin(from, int(t.size())), count); };
+    const QStringView t = QStringView(record).mid(length + 2, 14);
     r.time.reserve(19);
-    r.time.append(part(0, 4)).append(QLatin1Char('-')).append(part(4, 2)).append(QLatin1Char('-')).append(part(6, 2))
-        .append(QLatin1Char(' ')).append(part(8, 2)).append(QLatin1Char(':')).append(part(10, 2)).append(QLatin1Char(':'))
-        .append(part(12, 2));
+    r.time.append(t.mid(0, 4)).append(QLatin1Char('-')).append(t.mid(4, 2)).append(QLatin1Char('-')).append(t.mid(6, 2))
+        .append(QLatin1Char(' ')).append(t.mid(8, 2)).append(QLatin1Char(':')).append(t.mid(10, 2)).append(QLatin1Char(':'))
+        .append(t.mid(12, 2));
     r.reader = r.status.size() > 1 ? r.status.at(1) : QChar();
     bool ok = false;
     r.code = r.status.toInt(&ok, 16);

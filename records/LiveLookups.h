@@ -26,10 +26,8 @@ public:
         QByteArray photo;
     };
 
-    // Reads on `db` the readers of `macIds` and the holders of `cards` not read before; what is
-    // not found (or cannot be read) is simply absent.
-    void Load(QSqlDatabase &db, const QStringList &macIds, const QStringList &cards);
-    // The same, on the program's connection, for the records of a live poll's showing.
+    // Reads the readers and persons of the records of a live poll's showing that were not read
+    // before, on the program's connection; what is not found (or cannot be read) is simply absent.
     void LoadFor(const QList<LiveRead> &reads);
     // The same, on `db`, for the records of a batch being stored.
     void LoadFor(QSqlDatabase &db, const QList<ControllerRecords> &batches);
@@ -42,6 +40,8 @@ public:
     bool FindPerson(const QString &card, Person *person) const;
 
 private:
+    // Reads on `db` the readers of `macIds` and the holders of `cards`.
+    void Load(QSqlDatabase &db, const QStringList &macIds, const QStringList &cards);
     // Adds the controller and the card of `record` to the lists of what is not read yet.
     void List(const QString &macId, const QString &record, QStringList *macIds, QStringList *cards);
 
