@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtGlobal>
+#include <QtTest>
 #include <cstdio>
 
 namespace {
@@ -138,6 +139,25 @@ void AddCanteens(BulkWriter &writer, int count, bool outReaders)
             writer.Run(QStringLiteral("insert into MJ_ReadInfo(cMacId,cDoorId,cReadId,vImpact) values(?,?,2,'Out')"), {mac, mac + "-1"});
         writer.Run(QStringLiteral("insert into MealReader(cMacId,cReaderId) values(?,1)"), {mac});
     }
+}
+
+int StoredRecordRows()
+{
+    return ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
+                                     "+(select count(*) from MJ_MacANRecord)"))
+        .Value(0)
+        .toInt();
+}
+
+int AwaitStored(int expected, const std::function<int()> &shown, const QElapsedTimer &since, int limitMs)
+{
+    int stored = 0;
+    for (int turn = 1; stored < expected && since.elapsed() < limitMs; ++turn) {
+        QTest::qWait(5);
+        if (shown() >= expected || turn % 100 == 0)
+            stored = StoredRecordRows();
+    }
+    return stored;
 }
 
 int BenchArg(int argc, char **argv, int index, int fallback)

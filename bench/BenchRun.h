@@ -19,6 +19,7 @@
 
 #include "TestApp.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -88,6 +89,14 @@ PlainRead ReadPlain(const QString &sql, const QVariantList &params = {});
 // `count` canteen doors M0001-1, M0002-1, ... ("Canteen M0001"), each with reader 1 in (and
 // reader 2 out when `outReaders`), reader 1 a meal reader.
 void AddCanteens(BulkWriter &writer, int count, bool outReaders);
+
+// The rows of the three record tables (passes, alarms, events), counted in one round trip.
+int StoredRecordRows();
+// Waits, looking every 5 ms, until `expected` records are stored or `limitMs` have passed since
+// `since` started; gives the rows stored when it last counted. A record shows only once stored:
+// the tables are counted once `shown()` reaches `expected` (and every half second besides), as a
+// count every few milliseconds, on the window's thread, would weigh on the figure it measures.
+int AwaitStored(int expected, const std::function<int()> &shown, const QElapsedTimer &since, int limitMs);
 
 // The command line's argument `index` as a number, or `fallback` when it is not given.
 int BenchArg(int argc, char **argv, int index, int fallback);

@@ -10,7 +10,7 @@
 //     against each other (each round's share beside them).
 //
 //   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
-#include "TestApp.h"
+#include "BenchRun.h"
 
 #include "core/Database.h"
 #include "core/TextRules.h"
@@ -175,21 +175,9 @@ LiveRound LiveRun(Simulator &sim, int records, int pause)
     const int expected = kControllers * records;
     QElapsedTimer t;
     t.start();
-    int stored = 0;
+    // Cards no employee holds are stored as events: every record table counts.
     const int rowsBefore = live.CoolGrid_->Rows();
-    for (int turn = 1; t.elapsed() < 60000 && stored < expected; ++turn) {
-        QTest::qWait(5);
-        // A swipe shows only once stored: the tables are counted once the grid shows every swipe
-        // (and every half second besides), as a count every few milliseconds, on the window's
-        // thread, would weigh on the figure it measures. Cards no employee holds are stored as
-        // events: every table counts, in one round trip.
-        if (live.CoolGrid_->Rows() - rowsBefore < expected && turn % 100 != 0)
-            continue;
-        stored = ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
-                                           "+(select count(*) from MJ_MacANRecord)"))
-                     .Value(0)
-                     .toInt();
-    }
+    const int stored = AwaitStored(expected, [&] { return live.CoolGrid_->Rows() - rowsBefore; }, t, 60000);
     LiveRound round;
     round.stored = stored;
     round.expected = expected;

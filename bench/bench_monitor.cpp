@@ -29,15 +29,6 @@ constexpr quint16 kPort = 47990;
 
 QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
 
-// Every table counts, in one round trip.
-int StoredRows()
-{
-    return ExecuteSql(QStringLiteral("select (select count(*) from MJ_MacRecord)+(select count(*) from MJ_MacJBRecord)"
-                                     "+(select count(*) from MJ_MacANRecord)"))
-        .Value(0)
-        .toInt();
-}
-
 // The longest wait between two ticks of a 10 ms timer while it runs.
 class Probe {
 public:
@@ -131,21 +122,13 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     Probe probe;
     QElapsedTimer t;
     t.start();
-    // A record shows only once stored: the tables are counted once the grids show every record
-    // (and every half second besides), as a count every few milliseconds, on the window's thread,
-    // would weigh on the figure it measures.
-    for (int turn = 1; t.elapsed() < limitMs; ++turn) {
-        QTest::qWait(5);
-        const bool allShown = cards->Rows() + alarms->Rows() - shownBefore >= run.expected;
-        if ((allShown || turn % 100 == 0) && StoredRows() >= run.expected)
-            break;
-    }
+    AwaitStored(run.expected, [&] { return cards->Rows() + alarms->Rows() - shownBefore; }, t, limitMs);
     const qint64 ns = t.nsecsElapsed();
     monitor.StopMacReal();
     while (monitor.CycleRunning())
         QTest::qWait(5);
     run.longestGap = probe.Longest();
-    run.stored = StoredRows();
+    run.stored = StoredRecordRows();
     run.shown = cards->Rows() + alarms->Rows() - shownBefore;
     run.finished = run.stored >= run.expected;
     run.ns = ns;
