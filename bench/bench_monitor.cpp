@@ -4,7 +4,8 @@
 // "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. The
 // machine's speed drifts over a run, so this first figure takes five rounds, each the monitor then
 // the bare loop, and sets the sums against each other (each round's share beside them). Then the
-// same with the UDP pause at 50 ms, and with one of the 50 controllers silent.
+// same with the UDP pause at 50 ms, and with one of the 50 controllers silent. The monitor is
+// timed to the moment its last record shows.
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
 // (quick: the first figure only)
 #include "BenchRun.h"
@@ -122,8 +123,21 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     Probe probe;
     QElapsedTimer t;
     t.start();
-    AwaitStored(run.expected, [&] { return cards->Rows() + alarms->Rows() - shownBefore; }, t, limitMs);
-    const qint64 ns = t.nsecsElapsed();
+    // Timed when the last record shows, not when this loop next runs: a pass runs the event loop
+    // within its own exchanges and returns only at its end (at a 50 ms pause, 50 doors later).
+    const auto shown = [&] { return cards->Rows() + alarms->Rows() - shownBefore; };
+    qint64 shownAt = -1;
+    QList<QMetaObject::Connection> watches;
+    for (const CoolGrid *grid : {cards, alarms}) {
+        watches << QObject::connect(grid->model(), &QAbstractItemModel::rowsInserted, &monitor, [&] {
+            if (shownAt < 0 && shown() >= run.expected)
+                shownAt = t.nsecsElapsed();
+        });
+    }
+    AwaitStored(run.expected, shown, t, limitMs);
+    const qint64 ns = shownAt >= 0 ? shownAt : t.nsecsElapsed();
+    for (const QMetaObject::Connection &watch : watches)
+        QObject::disconnect(watch);
     monitor.StopMacReal();
     while (monitor.CycleRunning())
         QTest::qWait(5);

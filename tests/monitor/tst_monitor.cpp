@@ -1,7 +1,9 @@
 // The live monitor against the simulator: its states (start, stop, a close while polling), the
-// hold choices and photo sizes; positioning from the record count; records of two polled doors of
-// one controller stored and shown once; door states by controller type; event, refused and passed
-// card display with their sounds, pictures and holds.
+// door list's order and pictures before a read, the hold choices and photo sizes; positioning
+// from the record count; records of two polled doors of one controller stored and shown once,
+// also with stray copies of earlier replies; a controller emptied, or emptied and refilled past a
+// door; door states by controller type; event, refused and passed card display with their
+// sounds (with and without a hold time), pictures and holds.
 #include "MonitorFixture.h"
 #include "ServerAdmin.h"
 
