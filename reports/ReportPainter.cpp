@@ -133,36 +133,40 @@ ReportPainter::Geometry ReportPainter::layoutColumns(const QPaintDevice *device,
     return g;
 }
 
-QVector<double> ReportPainter::widestWords(const QPaintDevice *device, int level) const
+ReportPainter::TextNeeds ReportPainter::textNeeds(const QPaintDevice *device, int level) const
 {
     const QList<ReportColumn> &columns = m_tpl.bands[level].columns;
     const QFontMetricsF rowMetrics(fontFor(ReportLine::Kind::Row), device);
     const QFontMetricsF boldMetrics(fontFor(ReportLine::Kind::ColumnHeader), device);
-    QVector<double> widest(columns.size(), 0.0);
+    TextNeeds needs;
+    needs.word.fill(0.0, columns.size());
+    needs.line.fill(0.0, columns.size());
+    const auto add = [&needs](int c, double word, double line) {
+        needs.word[c] = qMax(needs.word[c], word);
+        needs.line[c] = qMax(needs.line[c], line);
+    };
     for (int c = 0; c < columns.size(); ++c)
-        widest[c] = WidestWord(boldMetrics, columns[c].caption);
+        add(c, WidestWord(boldMetrics, columns[c].caption), boldMetrics.horizontalAdvance(columns[c].caption));
     // Values repeat down a column (dates, figures, markers): each distinct text is measured once.
-    QHash<QString, double> measured;
+    QHash<QString, QPair<double, double>> measured;
     for (const ReportLine &line : m_lines) {
         if (line.level != level || line.kind == ReportLine::Kind::ColumnHeader)
             continue;
-        for (int c = 0; c < line.cells.size() && c < widest.size(); ++c) {
+        for (int c = 0; c < line.cells.size() && c < columns.size(); ++c) {
             const QString &text = line.cells[c];
             if (text.isEmpty())
                 continue;
-            double w = 0;
             if (line.kind == ReportLine::Kind::Total) {
-                w = WidestWord(boldMetrics, text);
-            } else {
-                auto it = measured.constFind(text);
-                if (it == measured.constEnd())
-                    it = measured.insert(text, WidestWord(rowMetrics, text));
-                w = it.value();
+                add(c, WidestWord(boldMetrics, text), boldMetrics.horizontalAdvance(text));
+                continue;
             }
-            widest[c] = qMax(widest[c], w);
+            auto it = measured.constFind(text);
+            if (it == measured.constEnd())
+                it = measured.insert(text, {WidestWord(rowMetrics, text), rowMetrics.horizontalAdvance(text)});
+            add(c, it->first, it->second);
         }
     }
-    return widest;
+    return needs;
 }
 
 void ReportPainter::widenForWords(const QPaintDevice *device, int level, double room, const Geometry &g,
@@ -173,21 +177,24 @@ void ReportPainter::widenForWords(const QPaintDevice *device, int level, double 
         spare -= w;
     if (spare <= 0)
         return;
-    const QVector<double> widest = widestWords(device, level);
-    // The smallest shortfalls are met first, so that as many words as the room allows stand
-    // whole; a column gets room only when it is enough for its widest word.
-    QVector<QPair<double, int>> shortfalls;
-    for (int c = 0; c < widths->size() && c < widest.size(); ++c) {
-        const double need = widest[c] + 2 * g.pad + kWordSlackMm * g.unitsPerMm;
-        if ((*widths)[c] > 0 && need > (*widths)[c])
-            shortfalls.append({need - (*widths)[c], c});
-    }
-    std::sort(shortfalls.begin(), shortfalls.end());
-    for (const auto &[shortfall, column] : shortfalls) {
-        if (shortfall > spare)
-            break;
-        (*widths)[column] += shortfall;
-        spare -= shortfall;
+    const TextNeeds needs = textNeeds(device, level);
+    // First every word whole, then every text on one line. In each round the smallest shortfalls
+    // are met first, so that as many columns as the room allows are helped, and a column gets
+    // room only when it is enough.
+    for (const QVector<double> *widest : {&needs.word, &needs.line}) {
+        QVector<QPair<double, int>> shortfalls;
+        for (int c = 0; c < widths->size() && c < widest->size(); ++c) {
+            const double need = widest->at(c) + 2 * g.pad + kWordSlackMm * g.unitsPerMm;
+            if ((*widths)[c] > 0 && need > (*widths)[c])
+                shortfalls.append({need - (*widths)[c], c});
+        }
+        std::sort(shortfalls.begin(), shortfalls.end());
+        for (const auto &[shortfall, column] : shortfalls) {
+            if (shortfall > spare)
+                break;
+            (*widths)[column] += shortfall;
+            spare -= shortfall;
+        }
     }
 }
 

@@ -46,10 +46,15 @@ private:
     };
 
     Geometry layoutColumns(const QPaintDevice *device, double pageWidth, double unitsPerMm) const;
-    // Room the columns leave on the page goes to the columns whose widest word does not fit.
+    // Per column of a band, the advance of its widest word and of its widest text on one line,
+    // among caption, rows and totals.
+    struct TextNeeds {
+        QVector<double> word, line;
+    };
+    TextNeeds textNeeds(const QPaintDevice *device, int level) const;
+    // Room the columns leave on the page goes to the columns whose widest word does not fit, then
+    // to those whose texts would wrap.
     void widenForWords(const QPaintDevice *device, int level, double room, const Geometry &g, QVector<double> *widths) const;
-    // Per column of the band, the advance of its widest word among captions, rows and totals.
-    QVector<double> widestWords(const QPaintDevice *device, int level) const;
     double lineHeight(const QPainter &p, const ReportLine &line) const;
     // A cell's text laid out in its column: at word boundaries, and inside a word longer than the
     // column, so that no character falls outside. Gives the height the lines take. `layout` is

@@ -293,9 +293,9 @@ void AddSampleRows(const QString &language, const QDate &today)
                    {emp, QStringLiteral("%1-%2").arg(today.year()).arg(today.month()), e});
         for (int d = 0; d < 4; ++d) {
             const QDate day = today.addDays(d - 3);
-            const bool rest = d == 1;
-            const QString in1 = rest ? labels.rest : QStringLiteral("08:0%1").arg(e + 2 * d);
-            const QString out1 = rest ? labels.rest : QStringLiteral("12:0%1").arg(d);
+            const bool rest = d == 1, holiday = d == 0 && e == 2;
+            const QString in1 = rest ? labels.rest : holiday ? labels.holiday : QStringLiteral("08:0%1").arg(e + 2 * d);
+            const QString out1 = rest ? labels.rest : holiday ? labels.holiday : QStringLiteral("12:0%1").arg(d);
             const QString in2 = rest ? labels.rest : QStringLiteral("13:0%1").arg(e);
             const QString out2 = rest ? labels.rest : QStringLiteral("17:3%1").arg(d);
             ExecuteSql(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,ShiftID,CardCi,cRin1,cRout1,cRin2,cRout2,fLate,fLeave,"
