@@ -5,6 +5,7 @@
 #include "MonitorFixture.h"
 
 #include "ProgramWindows.h"
+#include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
 #include "core/Startup.h"
@@ -19,14 +20,15 @@
 #include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
+#include <QTimer>
 
 namespace {
 
-constexpr int kSwipes = 60;
+constexpr int kMonitorExitSwipes = 200;
 
-int StoredRecords() { return ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord"), true).Value(0).toInt(); }
+int MonitorExitStored() { return ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord"), true).Value(0).toInt(); }
 
-QStringList DayFileLines()
+QStringList MonitorExitDayLines()
 {
     QFile f(gAppPath + QStringLiteral("Data/DCJL") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt"));
     QStringList lines;
@@ -37,7 +39,7 @@ QStringList DayFileLines()
     return lines;
 }
 
-void Trigger(QWidget *window, const char *name)
+void MonitorExitTrigger(QWidget *window, const char *name)
 {
     auto *action = window->findChild<QAction *>(QLatin1String(name));
     QVERIFY2(action && action->isEnabled(), name);
@@ -74,7 +76,7 @@ frmMacReal *TestMonitorExit::OpenStoringMonitor(frmMDI &main, SimController **ct
     auto *w = qobject_cast<frmMacReal *>(main.findChild<QMdiArea *>()->activeSubWindow()->widget());
     MakeQuick(w->Exchange());
     SelectDoors(w->findChild<QListWidget *>(QStringLiteral("ListView")), {QStringLiteral("M0012-1")});
-    Trigger(w, "cmdReal");
+    MonitorExitTrigger(w, "cmdReal");
     return w;
 }
 
@@ -83,18 +85,36 @@ void TestMonitorExit::exitWhileStoringKeepsEverySwipe()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
-    auto *main = new frmMDI;
+    // The cards belong to employees: their swipes go to the card records.
+    {
+        BulkWriter writer;
+        for (int i = 1; i <= kMonitorExitSwipes; ++i)
+            writer.Insert(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values(?,?,?)"),
+                          {QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("100%1").arg(i, 5, 10, QLatin1Char('0'))});
+        writer.Flush();
+        QVERIFY(writer.Commit());
+    }
+    QPointer<frmMDI> main = new frmMDI;  // goes once closed
     SimController *ctl = nullptr;
     QPointer<frmMacReal> w = OpenStoringMonitor(*main, &ctl);
     QVERIFY(w);
     QVERIFY(w->Polling());
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);  // positioned on the empty controller
-    for (int i = 1; i <= kSwipes; ++i)
-        ctl->swipe(100 * 65536 + quint32(i), 1);
-    // The exit comes while the swipes are read and stored.
-    QTRY_VERIFY_WITH_TIMEOUT(StoredRecords() >= 1, 5000);
-    QVERIFY(StoredRecords() < kSwipes);
+    // Cards are swiped one after the other; the exit comes while they are read and stored.
+    // The simulator answers in this thread: a read of index k found its record when it came after
+    // the k-th swipe, that is past the reads made before it.
+    QList<int> readsBeforeSwipe{0};
+    QTimer swipes;
+    QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
+        if (readsBeforeSwipe.size() > kMonitorExitSwipes)
+            return;
+        readsBeforeSwipe << DataOf(*m_sim, "20").size();
+        ctl->swipe(100 * 65536 + quint32(readsBeforeSwipe.size() - 1), 1);
+    });
+    swipes.start(2);
+    QTRY_VERIFY_WITH_TIMEOUT(MonitorExitStored() >= 1, 5000);
     QVERIFY(main->close());  // "ExitAsk" answered Yes
+    swipes.stop();
     QVERIFY(w.isNull());
     QVERIFY(!SharedDb().isOpen());
     const QString file = CurrentAccessDatabaseFile();
@@ -103,23 +123,24 @@ void TestMonitorExit::exitWhileStoringKeepsEverySwipe()
     const int reads = DataOf(*m_sim, "20").size();
     QTest::qWait(100);
     QCOMPARE(DataOf(*m_sim, "20").size(), reads);
-    delete main;
+    QVERIFY(main.isNull());
 
     // The next start opens the database whole.
     QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
     QSqlQuery check(SharedDb());
     QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
     QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
-    // Every record the monitor read (indices 1 to kSwipes on the controller) is stored, once, with
-    // its line of the day's record file.
+    // Every record the monitor read is stored, once, with its line of the day's record file.
     QSet<int> read;
-    for (const QString &data : DataOf(*m_sim, "20"))
-        if (int index = data.left(6).toInt(); index >= 1 && index <= kSwipes)
+    const QStringList asked = DataOf(*m_sim, "20");
+    for (int p = 0; p < asked.size(); ++p)
+        if (const int index = asked.at(p).left(6).toInt(nullptr, 16); index >= 1 && index < readsBeforeSwipe.size()
+                                                                      && p >= readsBeforeSwipe.at(index))
             read.insert(index);
     QVERIFY(!read.isEmpty());
-    QCOMPARE(StoredRecords(), int(read.size()));
+    QCOMPARE(MonitorExitStored(), int(read.size()));
     QCOMPARE(ExecuteSql(QStringLiteral("select count(distinct cCardNo) from MJ_MacRecord")).Value(0).toInt(), int(read.size()));
-    const QStringList lines = DayFileLines();
+    const QStringList lines = MonitorExitDayLines();
     QCOMPARE(lines.size(), int(read.size()));
     QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
 }
@@ -129,7 +150,7 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
-    auto *main = new frmMDI;
+    QPointer<frmMDI> main = new frmMDI;  // goes once closed
     SimController *ctl = nullptr;
     QPointer<frmMacReal> w = OpenStoringMonitor(*main, &ctl);
     QVERIFY(w);
@@ -160,8 +181,7 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     keeper->removeEventFilter(&refuses);
     QVERIFY(main->close());
     QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
-    delete main;
-    Q_UNUSED(ctl);
+    QTRY_VERIFY(main.isNull());
 }
 
 QTEST_MAIN(TestMonitorExit)
