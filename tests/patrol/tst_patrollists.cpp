@@ -413,6 +413,8 @@ void TestPatrolLists::taskPlanning()
     Press(&w, "cmdTaskAdd");
     QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "SeleEmployeeFirst"));
     Control<QComboBox>(&w, "cmbDepart")->setCurrentIndex(Control<QComboBox>(&w, "cmbDepart")->findText(QStringLiteral("D1")));
+    // An edited guard keeps his place in the list.
+    ExecuteSql(QStringLiteral("update Employee set vEmp_name=vEmp_name where vEmp_id='G1'"));
     Press(&w, "cmdFind");
     QCOMPARE(Texts(w.Chooser->SearchList(), 1), (QStringList{"G1", "G2", "G3"}));
     Press(&w, "cmdAllFrom1");
@@ -425,7 +427,12 @@ void TestPatrolLists::taskPlanning()
     w.txtTime->SetText(QStringLiteral("25:00"));
     Press(&w, "cmdTaskAdd");
     QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "ValidPatrolTimeNeed"));
-    w.txtTime->SetText(QStringLiteral("08:30"));
+    // A click in the middle of the empty box types from its first place.
+    w.show();
+    w.txtTime->clear();
+    QTest::mouseClick(w.txtTime, Qt::LeftButton, {}, w.txtTime->rect().center());
+    QTest::keyClicks(w.txtTime, QStringLiteral("0830"));
+    QCOMPARE(w.txtTime->Text(), QStringLiteral("08:30"));
     Press(&w, "cmdTaskAdd");
     QCOMPARE(Rows(QStringLiteral("select vEmp_Id,vRouteId,dDateTime from PatrolTask order by cId")),
              (QStringList{"G1|1|2026-03-01 08:30:00", "G2|1|2026-03-01 08:30:00", "G3|1|2026-03-01 08:30:00"}));
