@@ -145,6 +145,8 @@ void TestPatrolLists::guards()
         QCOMPARE(offered->topLevelItemCount(), 0);
         QCOMPARE(Texts(chosen, 1), (QStringList{"13C", "20D"}));
         // A prefix of the card as shown; an apostrophe is found as typed; no card, never offered.
+        // In number order, an employee edited last among them.
+        ExecuteSql(QStringLiteral("update Employee set vEmp_name=vEmp_name where vEmp_id='12A'"));
         Control<QLineEdit>(&w, "txtCardNo")->setText(QStringLiteral(" C1 "));
         Press(&w, "cmdFind");
         QCOMPARE(Texts(offered, 1), (QStringList{"12A", "12B", "13C"}));
@@ -413,8 +415,6 @@ void TestPatrolLists::taskPlanning()
     Press(&w, "cmdTaskAdd");
     QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "SeleEmployeeFirst"));
     Control<QComboBox>(&w, "cmbDepart")->setCurrentIndex(Control<QComboBox>(&w, "cmbDepart")->findText(QStringLiteral("D1")));
-    // An edited guard keeps his place in the list.
-    ExecuteSql(QStringLiteral("update Employee set vEmp_name=vEmp_name where vEmp_id='G1'"));
     Press(&w, "cmdFind");
     QCOMPARE(Texts(w.Chooser->SearchList(), 1), (QStringList{"G1", "G2", "G3"}));
     Press(&w, "cmdAllFrom1");
