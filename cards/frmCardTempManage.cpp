@@ -341,7 +341,7 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
     const QString message = m_reading->Message();
     // A card of another temporary card or of an employee, by its display or hex form, is not
     // given twice.
-    const CardHolderKind holder = TempCardTakenBy(card.display, card.hex);
+    const CardHolderKind holder = CardTakenBy(card.display, card.hex);
     if (holder != CardHolderKind::None) {
         cmdMessage->setText(message + QStringLiteral("\n[") + shown + QLatin1Char(']')
                             + Text(holder == CardHolderKind::TempCard ? QStringLiteral("ErrTip1") : QStringLiteral("EmpCardTaken")));

@@ -310,7 +310,7 @@ bool frmCardTempManageAdd::SaveDB()
                 return Refuse(Text(QStringLiteral("ErrTip1")));
         }
         // Two display forms can name one card (a 26-bit number has no range limit): the hex form decides too.
-        const CardHolderKind holder = card.display.isEmpty() ? CardHolderKind::None : TempCardTakenBy(card.display, card.hex, id);
+        const CardHolderKind holder = card.display.isEmpty() ? CardHolderKind::None : CardTakenBy(card.display, card.hex, {CardHolderKind::TempCard, id});
         if (holder == CardHolderKind::TempCard)
             return Refuse(Text(QStringLiteral("ErrTip2")));
         if (holder == CardHolderKind::Employee)

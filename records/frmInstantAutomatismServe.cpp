@@ -3,6 +3,7 @@
 #include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "shell/ConnectionCheck.h"
+#include "shell/WindowClosing.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -315,6 +316,7 @@ void frmInstantAutomatismServe::Timer2_Timer()
     m_passRunning = false;
     if (m_closeAfterPass) {
         m_closeAfterPass = false;
+        SetClosePending(this, false);
         close();
     } else if (m_startAfterPass) {
         m_startAfterPass = false;
@@ -324,6 +326,10 @@ void frmInstantAutomatismServe::Timer2_Timer()
 
 bool frmInstantAutomatismServe::MayClose()
 {
+    // The operator stops the service before closing it; when the main window unloads, it stops
+    // by itself.
+    if (IsStarted() && ProgramUnloading())
+        cmdStop_Click();
     if (IsStarted()) {
         Ui::MsgBox(Text(QStringLiteral("StopFirst")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
                    Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
@@ -332,6 +338,7 @@ bool frmInstantAutomatismServe::MayClose()
     if (m_passRunning) {
         // Stopped while a pass runs: the window closes once that pass has ended.
         m_closeAfterPass = true;
+        SetClosePending(this, true);
         return false;
     }
     return true;

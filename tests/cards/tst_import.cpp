@@ -211,6 +211,8 @@ private slots:
     void schedules();
     void tempCards_data() { TestApp::AddEngineRows(); }
     void tempCards();
+    void cardHoldersAndValidity_data() { TestApp::AddEngineRows(); }
+    void cardHoldersAndValidity();
     void cardRights_data() { TestApp::AddEngineRows(); }
     void cardRights();
 };
@@ -915,25 +917,62 @@ void TestImport::tempCards()
     w.setImportType("frmCardTempManage");
     w.OpenWorkbook(path);
     w.cmdStartImport_Click();
-    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 3, 9));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 2, 10));
     const QString t = "2025-03-04 08:00:00";
-    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
+    // Row 2 gives the card of employee E1.
+    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[2,4]" + Imp("CardNoExist") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
                                + "[5,1]" + Imp("ErrTip8") + "\r\n" + t + "[6,1]" + Imp("ErrTip7") + "\r\n" + t + "[7,4]" + Imp("ErrTip9")
                                + "\r\n" + t + "[8,4]" + Imp("ErrTip10") + "\r\n" + t + "[9,4]" + Imp("ErrTip11") + "\r\n" + t + "[10,7]"
                                + Imp("ErrTip12") + "\r\n" + t + "[11,8]" + Imp("ErrTip13") + "\r\n" + t + "[12,4]" + Imp("PowerStay")
-                               + "\r\n" + t + " " + EndLine("ImportCardTempOK", 3, 9) + "\r\n");
-    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6", "99"}));
+                               + "\r\n" + t + " " + EndLine("ImportCardTempOK", 2, 10) + "\r\n");
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6"}));
     Recordset zero = ExecuteSql("select * from CardTempManage where Id=0");
     QCOMPARE(zero.Text("vCardNo"), QStringLiteral("00000101"));
     QCOMPARE(zero.Text("vCardNoH"), QStringLiteral("00000065"));
     QCOMPARE(ValueToText(zero.Value("dBeginDate")), QStringLiteral("2025-03-04 08:00:00"));
     QCOMPARE(ValueToText(zero.Value("dBirthday")).left(10), QStringLiteral("1990-01-02"));
-    QCOMPARE(ValueToText(ExecuteSql("select dBirthday from CardTempManage where Id=99").Value("dBirthday")).left(10), QStringLiteral("2025-03-04"));
+    QCOMPARE(ValueToText(ExecuteSql("select dBirthday from CardTempManage where Id=5").Value("dBirthday")).left(10), QStringLiteral("2025-03-04"));
     // Overwritten with the new card, the photo and the rights rows kept.
     Recordset five = ExecuteSql("select * from CardTempManage where Id=5");
     QCOMPARE(five.Text("vCardNo"), QStringLiteral("00555555"));
     QCOMPARE(five.Value("EmpPic").toByteArray(), QByteArray("photo"));
     QCOMPARE(Count("CardTempPower"), 1);
+}
+
+// Either kind of import refuses a card that an employee or a temporary card holds, in either
+// display form of the card, and a validity that ends before it begins.
+void TestImport::cardHoldersAndValidity()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDepart("Sales");
+    AddCardHolder("K1", "Kept", "00165536"); // hex 00020000, also named by "00200000"
+    AddTempCard(4, "03512345"); // also named by "03477881"
+    const QString staff = app.file("staff.xlsx");
+    QVERIFY(MakeXlsx(staff, EmployeeSheet({"E1|Temp's|3512345|Sales|1|2024-01-01", "E2|Temp's other form|03477881|Sales|1|2024-01-01",
+                                           "E3|Backwards||Sales|1|2026-12-31 / 2026-01-01", "E4|Fine|100001|Sales|1|2026-01-01 / 2026-12-31"})));
+    frmEmployeeImport employees;
+    employees.setImportType("Employee");
+    employees.OpenWorkbook(staff);
+    employees.cmdStartImport_Click();
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("ErrTip11") + "\r\n" + t + "[2,2]" + Imp("ErrTip11") + "\r\n"
+                               + t + "[3,5]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 1, 3) + "\r\n");
+    QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"E4", "K1"}));
+
+    const QString visitors = app.file("visitors.xls");
+    QVERIFY(MakeXls(visitors, "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
+                              "\t1\tV1\tEmployee's\t200000\tSales\t\t2025-03-04\t2025-03-05\n"
+                              "\t2\tV2\tImported's\t100001\tSales\t\t2025-03-04\t2025-03-05\n"
+                              "\t3\tV3\tBackwards\t108\tSales\t\t2025-03-05 10:00\t2025-03-05 09:00\n"
+                              "\t5\tV5\tOne minute\t109\tSales\t\t2025-03-05 09:00\t2025-03-05 09:00\n"));
+    frmEmployeeImport cards;
+    cards.setImportType("frmCardTempManage");
+    cards.OpenWorkbook(visitors);
+    cards.cmdStartImport_Click();
+    QVERIFY(LogText(app).endsWith(t + " " + Imp("Tip3") + "\r\n" + t + "[1,4]" + Imp("CardNoExist") + "\r\n" + t + "[2,4]" + Imp("CardNoExist")
+                                  + "\r\n" + t + "[3,8]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportCardTempOK", 1, 3)
+                                  + "\r\n"));
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"4", "5"}));
 }
 
 // Rows that clear or change an existing employee's card: the rights follow on the controllers as

@@ -3,6 +3,7 @@
 // delete, print and export.
 #include "TestApp.h"
 #include "PersonnelTestData.h"
+#include "../support/TempCards.h"
 
 #include "core/CardNumber.h"
 #include "core/Globals.h"
@@ -219,6 +220,12 @@ void TestEmployees::saveRefusals()
     QCOMPARE(CardOf("3001").at(2), QStringLiteral("00020000"));
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3002"; e.card = "00165536"; })), T("frmEmployeeAdd", "ErrTip8"));
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3002"; e.card = "00200000"; })), T("frmEmployeeAdd", "ErrTip8"));
+    // A temporary card's number, in either display form, is refused too: a controller knows a card by its number alone.
+    AddTempCard(4, QStringLiteral("03512345"));
+    for (const char *card : {"3512345", "03477881"}) {
+        QCOMPARE(SaveNew(app, with([&](Entry &e) { e.id = "3002"; e.card = card; })), T("mdlCardNo", "TempCardTaken"));
+        QCOMPARE(Count("select count(*) from Employee where vEmp_id='3002'"), 0);
+    }
     // A 34-bit card beyond 32 bits is refused and nothing stored.
     gCardProtocol = QStringLiteral("1");
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3003"; e.card = "4294967296"; })), T("frmEmployeeAdd", "ErrTip4"));
