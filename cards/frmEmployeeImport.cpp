@@ -86,14 +86,15 @@ struct frmEmployeeImport::Kind {
     const char *title, *start, *noFile;
     int leastCols;
     const char *fewCols, *success, *progressLabel, *progressFile, *separator;
+    int idColumn; // the column the progress line names a row by (its label's)
 };
 
 const frmEmployeeImport::Kind *frmEmployeeImport::CurrentKind() const
 {
     static const Kind kinds[] = {
-        {kEmployee, "Caption1", "Tip1", "ErrTip1", 20, "ErrTip2", "ImportEmpInfoOk", "EmpId", "EmpFile", " ["},
-        {kShift, "Caption2", "Tip2", "ErrTip3", 5, "ErrTip4", "ImportShiftOk", "EmpId", "ShiftFile", "["},
-        {kTempCard, "Caption3", "Tip3", "ErrTip6", 16, "Tip4", "ImportCardTempOK", "Tip5", "CardTempFile", " ["},
+        {kEmployee, "Caption1", "Tip1", "ErrTip1", 20, "ErrTip2", "ImportEmpInfoOk", "EmpId", "EmpFile", " [", 0},
+        {kShift, "Caption2", "Tip2", "ErrTip3", 5, "ErrTip4", "ImportShiftOk", "EmpId", "ShiftFile", "[", 1},
+        {kTempCard, "Caption3", "Tip3", "ErrTip6", 16, "Tip4", "ImportCardTempOK", "Tip5", "CardTempFile", " [", 1},
     };
     for (const Kind &k : kinds)
         if (k.type == m_importType)
@@ -399,8 +400,8 @@ void frmEmployeeImport::RowEnded(int row, RowEnd end, bool showTip)
     Progress(row);
     if (!showTip)
         return;
-    const QString head = QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, 1) + QLatin1Char(']');
-    txtTip->appendPlainText(end == RowEnd::Imported ? head + m_progressFile : head + QLatin1Char(' ') + Text(QStringLiteral("RowRefused")).arg(m_rowWhy));
+    const QString head = QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, CurrentKind()->idColumn) + QLatin1Char(']');
+    txtTip->appendPlainText(head + QLatin1Char(' ') + (end == RowEnd::Imported ? m_progressFile : Text(QStringLiteral("RowRefused")).arg(m_rowWhy)));
     ClearFullTip();
 }
 

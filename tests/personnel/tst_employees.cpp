@@ -397,8 +397,35 @@ void TestEmployees::newAndEditOpenings()
     // Own card and number are no duplicates; the card was kept in its forms.
     QCOMPARE(CardOf("E1"), QStringList({"20145678", "0013218414", "00C9B26E"}));
 
-    // Without the add right nothing opens.
+    // Save-and-add-another in an edit saves, then goes on to a new employee as New does: a fresh
+    // editor with the add right, a refusal without it.
+    const auto editGoingOn = [&](const QString &name) {
+        app.ui().clear();
+        seen.clear();
+        w->Grid()->SetRow(1);
+        app.ui().modalHandlers.push_back([&, name](QDialog *d) {
+            auto *e = qobject_cast<frmEmployeeAdd *>(d);
+            seen << e->Mode;
+            e->txtEmpName->setText(name);
+            e->findChild<QPushButton *>(QStringLiteral("cmdAddGoOn"))->click();
+            return d->result();
+        });
+        app.ui().modalHandlers.push_back([&](QDialog *d) {
+            seen << qobject_cast<frmEmployeeAdd *>(d)->Mode;
+            d->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+            return d->result();
+        });
+        w->RunCommand(QStringLiteral("cmdUpdate"));
+        return seen;
+    };
+    QCOMPARE(editGoingOn(QStringLiteral("Ann C")), QStringList({"update", "new"}));
+    QCOMPARE(Value("select vEmp_name from Employee where vEmp_id='E1'"), QStringLiteral("Ann C"));
     gUserRights = QStringLiteral("3=101111");
+    QCOMPARE(editGoingOn(QStringLiteral("Ann D")), QStringList({"update"}));
+    QCOMPARE(Value("select vEmp_name from Employee where vEmp_id='E1'"), QStringLiteral("Ann D"));
+    QVERIFY(app.ui().lastText().contains(T("mdlWindow", "Tip2")));
+
+    // Without the add right nothing opens.
     app.ui().clear();
     w->RunCommand(QStringLiteral("cmdNew"));
     QVERIFY(app.ui().modalNames.empty());
