@@ -19,6 +19,7 @@
 #include "shell/DeviceResultLines.h"
 #include "shell/NamedAction.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowClosing.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -426,11 +427,14 @@ void frmMacReal::StopMacReal()
 
 void frmMacReal::closeEvent(QCloseEvent *event)
 {
-    // A close while polling stops it and the window stays; the next close closes.
+    // A close while polling stops it and the window stays; the next close closes. When the main
+    // window unloads, the window closes once the cycle has stored what it read.
     if (Polling()) {
         StopMacReal();
-        event->ignore();
-        return;
+        if (!ProgramUnloading()) {
+            event->ignore();
+            return;
+        }
     }
     if (m_deferral.Defer(event))
         return;
