@@ -610,7 +610,7 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
         refuse(false);
     const QString reason = server ? QStringLiteral("not currently accepting connections") : QFileInfo(file).fileName();
     QVERIFY2(unreachable.startsWith(Lang("Public", "DbUnreachable")) && unreachable.contains(reason), qPrintable(unreachable));
-    QVERIFY(stored);
+    QVERIFY2(stored, qPrintable(QStringLiteral("%1 stored; %2").arg(CountRows("select count(*) from MJ_MacJBRecord")).arg(said.join(QLatin1Char('\n')))));
     // While it could not be reached the window said that, and no failed store.
     said.removeDuplicates();
     QVERIFY2(said == QStringList{unreachable}, qPrintable(said.join(QLatin1Char('\n'))));
@@ -864,10 +864,11 @@ void TestMonitor::staleRepliesTakeNoSlot_data()
         SimFault::Kind kind;
         int skip, later, asks;
     };
-    // Slot 1's answer comes again during slot 2's read; slot 2 is asked once more.
-    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 3};
-    // An unasked answer of slot 1 comes just before slot 2's own.
-    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 3};
+    // Slot 1's answer comes again during slot 2's read: the library knows it for a copy of an
+    // answer taken and waits on for slot 2's own, so slot 2 is asked once.
+    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 2};
+    // An unasked answer of slot 1 comes just before slot 2's own: the same.
+    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 2};
     // Slot 1's first send is answered after slot 2's (its second send answered on time).
     const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 2};
     // Slot 1's first send is never answered: no later read waits for a second send.
@@ -953,16 +954,18 @@ void TestMonitor::strayCopiesAtTwoDoors_data()
 void TestMonitor::strayCopiesAtTwoDoors()
 {
     // Two doors of one controller read at different slots: door 1 from the first, door 2 from
-    // the 13th (12 records came between their counts). Unasked copies of replies read earlier
-    // come before two reads, whichever door asks: each is asked again, never taken for that
-    // slot. Every record is stored, shown and lined in the day file once, in the order read.
+    // the 71st (70 records came between their counts). Unasked copies of replies read long
+    // before (the library no longer keeps them) come before two reads, whichever door asks: each
+    // is asked again, never taken for that slot. Every record is stored, shown and lined in the
+    // day file once, in the order read.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, serialLine);
     QFETCH(int, portIndex);
     SimController *ctl = AddController12(serialLine, portIndex);
     QVERIFY(ctl);
-    AddCardHolders(15);
+    constexpr int kHeld = 70, kAll = kHeld + 3;
+    AddCardHolders(kAll);
     Open();
     SelectDoors(List(), {"M0012-1", "M0012-2"});
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
@@ -970,7 +973,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
     connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
         if (!filled && entry.baseCode == QLatin1String("18")) {
             filled = true;  // door 1 counted none; door 2 counts these
-            for (quint32 r = 1; r <= 12; ++r)
+            for (quint32 r = 1; r <= kHeld; ++r)
                 ctl->swipe(100 * 65536 + r, 1);
         }
     });
@@ -984,7 +987,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
     QVERIFY2(PollUntil(
                  true,
                  [&] {
-                     if (stage == 0 && readsOf(4) > 0) {
+                     if (stage == 0 && readsOf(kHeld - 2) > 0) {
                          // Copies of slots 1 and 2 before the next read and the third after it.
                          SimFault first{SimFault::Stray, 0x20, 1, 0};
                          first.strayData = QByteArray::fromHex("000001");
@@ -992,22 +995,21 @@ void TestMonitor::strayCopiesAtTwoDoors()
                          second.strayData = QByteArray::fromHex("000002");
                          ctl->faults << first << second;
                          stage = 1;
-                     } else if (stage == 1 && ctl->faults.isEmpty() && Grid(0)->Rows() == 13) {
-                         for (quint32 r = 13; r <= 15; ++r)
+                     } else if (stage == 1 && ctl->faults.isEmpty() && Grid(0)->Rows() == kHeld + 1) {
+                         for (quint32 r = kHeld + 1; r <= kAll; ++r)
                              ctl->swipe(100 * 65536 + r, 2);
                          stage = 2;
                      }
-                     return stage == 2 && CountRows("select count(*) from MJ_MacRecord") == 15 && Grid(0)->Rows() >= 16
-                            && readsOf(16) >= 2;
+                     return stage == 2 && CountRows("select count(*) from MJ_MacRecord") == kAll && Grid(0)->Rows() >= kAll + 1
+                            && readsOf(kAll + 1) >= 2;
                  },
                  {}, 10000),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
     QStringList shown;
     for (const QStringList &row : GridRows(Grid(0), 6))
         shown << row.at(0);
-    QCOMPARE(shown, CardsFrom(1, 15));
-    QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo").size(), 15);
-    QCOMPARE(DayFileLines() - linesBefore, 15);
+    QCOMPARE(shown, CardsFrom(1, kAll));
+    QCOMPARE(DayFileLines() - linesBefore, kAll);
     QCOMPARE(readsOf(1), 1);  // no door was put back to the first slot
 }
 
