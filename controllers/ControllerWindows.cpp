@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/ListWindow.h"
+#include "shell/WindowClosing.h"
 #include "shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ bool CloseDeferral::Defer(QCloseEvent *event)
     if (m_waits == 0)
         return false;
     m_asked = true;
+    SetClosePending(m_window, true);
     event->ignore();
     return true;
 }
@@ -87,6 +89,7 @@ CloseDeferral::Scope::~Scope()
     if (QWidget *w = m_d.m_window) {
         // Closed once the handler that waited has returned, as the operator asked.
         QTimer::singleShot(0, w, [w] {
+            SetClosePending(w, false);
             if (auto *list = qobject_cast<ListWindow *>(w))
                 list->CloseWindow();
             else

@@ -1,6 +1,7 @@
 #include "core/Database.h"
 
 #include "core/BulkWriter.h"
+#include "core/ConnectionCopies.h"
 #include "core/ConnectionKeeper.h"
 #include "core/EmbeddedStatement.h"
 #include "core/ErrorReport.h"
@@ -325,26 +326,39 @@ bool OpenConnection()
     return true;
 }
 
-bool OpenConnectionCopy(const QString &name, QString *error)
+bool OpenConnectionCopy(const QString &name, QString *error) { return OpenConnectionCopy(name, error, CopyEnder()); }
+
+bool OpenConnectionCopy(const QString &name, QString *error, CopyEnder end)
 {
-    QSqlDatabase db = QSqlDatabase::cloneDatabase(kConnection, name);
-    // Never an empty database made where the file went away.
-    if (db.driverName() == QLatin1String("QSQLITE") && !QFileInfo(db.databaseName()).isFile()) {
-        *error = db.databaseName() + QStringLiteral(": no such file");
+    // Known before it opens, so that a rewrite of the files that starts meanwhile ends it too.
+    if (!ConnectionCopies::Add(name, std::move(end), error))
         return false;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(kConnection, name);
+        // Never an empty database made where the file went away.
+        if (db.driverName() == QLatin1String("QSQLITE") && !QFileInfo(db.databaseName()).isFile())
+            *error = db.databaseName() + QStringLiteral(": no such file");
+        else if (!db.open())
+            *error = db.lastError().text().trimmed();
+        else
+            opened = true;
+        if (opened)
+            ApplySessionSettings(db);
     }
-    if (!db.open()) {
-        *error = db.lastError().text().trimmed();
-        return false;
-    }
-    ApplySessionSettings(db);
-    return true;
+    if (!opened)
+        CloseConnectionCopy(name);
+    return opened;
 }
 
 void CloseConnectionCopy(const QString &name)
 {
-    QSqlDatabase::database(name, false).close();
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
     QSqlDatabase::removeDatabase(name);
+    ConnectionCopies::Remove(name);
 }
 
 void ForgetPreparedStatements()

@@ -1,29 +1,36 @@
 #include "core/DatabaseFiles.h"
 
+#include "core/ConnectionCopies.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/PageCacheScope.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "platform/Ui.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,13 +59,99 @@ private:
     QSqlDatabase m_db;
 };
 
-// Replaces `target` by `source` in one step (same file system), so a reader never sees half.
+// Whether what was written to `path` (a file, or a folder's entries) is on the disk.
+bool Synced(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Replaces `target` by `source` in one step (same file system), so a reader never sees half,
+// and neither does the next start after a power cut: the content is on the disk before the
+// name moves, the name's move before it returns.
 bool ReplaceFile(const QString &source, const QString &target, QString *error)
 {
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
+    if (Synced(source) && std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
+        Synced(QFileInfo(target).absolutePath());
         return true;
+    }
     *error = QStringLiteral("Cannot replace %1").arg(target);
     return false;
+}
+
+// The log files the engine keeps beside a database in write-ahead logging.
+const char *const kLogSuffixes[] = {"-wal", "-shm"};
+
+// Moves the log files of database `from` to go with `to` (when a database file changes its name).
+void MoveLogs(const QString &from, const QString &to)
+{
+    for (const char *suffix : kLogSuffixes) {
+        const QString log = from + QLatin1String(suffix);
+        if (!QFileInfo::exists(log))
+            continue;
+        QFile::remove(to + QLatin1String(suffix));
+        std::rename(QFile::encodeName(log).constData(), QFile::encodeName(to + QLatin1String(suffix)).constData());
+    }
+}
+
+QString InUseText(const QString &what)
+{
+    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(what);
+}
+
+// What became of making a database file alone before it is rewritten or replaced.
+enum class Settled { Alone, Held, Unreadable };
+
+// Makes the database `file` whole and alone: its write-ahead log checkpointed into it and the file
+// taken out of write-ahead logging (its next open puts that back), so that no log beside it
+// outlives it and is read into the file that takes its place. Only the file's last connection can
+// do so: Held when another still holds it. The shared connection and the copies close first.
+Settled SettleFile(const QString &file, QString *error)
+{
+    {
+        PrivateConnection c(QStringLiteral("QSQLITE"));
+        c.db().setDatabaseName(file);
+        c.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!c.db().open()) {
+            *error = c.db().lastError().text();
+            return Settled::Unreadable;
+        }
+        QSqlQuery q(c.db());
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
+            const QString code = q.lastError().nativeErrorCode();
+            const bool busy = code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
+            *error = busy ? InUseText(file) : q.lastError().text();
+            return busy ? Settled::Held : Settled::Unreadable;
+        }
+        if (q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+            *error = InUseText(file);
+            return Settled::Held;
+        }
+    }
+    // The engine removes both once the log is emptied into the file; a log that came back meanwhile
+    // belongs to a connection outside the program.
+    if (QFileInfo(file + QStringLiteral("-wal")).size() > 0) {
+        *error = InUseText(file);
+        return Settled::Held;
+    }
+    for (const char *suffix : kLogSuffixes)
+        QFile::remove(file + QLatin1String(suffix));
+    return Settled::Alone;
+}
+
+void ShowStillInUse(const QString &why)
+{
+    Ui::MsgBox(why, ErrorTitle(), Ui::Icon::Exclamation);
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
 // Gives `copy` the mode, owner and group of `model`, so that a replaced live file stays readable
@@ -82,17 +175,13 @@ bool TakeAccessOf(const QString &model, const QString &copy, QString *error)
     return true;
 }
 
-// The tables of our schema source, by name; empty (with the reason) when it cannot be read.
-QStringList SchemaTables(QString *error)
+// The tables of our schema source with their columns; empty (with the reason) when it cannot be read.
+QList<TableDefinition> SchemaTables(QString *error)
 {
     QString script;
     if (!ReadSchemaScript(gAppPath, DbEngine::SQLite, &script, error))
         return {};
-    static const QRegularExpression create(QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(\w+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QStringList tables;
-    for (auto it = create.globalMatch(script); it.hasNext();)
-        tables << it.next().captured(1);
+    const QList<TableDefinition> tables = ScriptTableDefinitions(script);
     if (tables.isEmpty())
         *error = QStringLiteral("The schema names no table");
     return tables;
@@ -102,16 +191,49 @@ QStringList SchemaTables(QString *error)
 // when the schema cannot be read.
 bool MissingSchemaTables(const QStringList &present, QStringList *missing, QString *error)
 {
-    const QStringList needed = SchemaTables(error);
+    const QList<TableDefinition> needed = SchemaTables(error);
     if (needed.isEmpty())
         return false;
     QSet<QString> have;
     for (const QString &t : present)
         have.insert(t.toLower());
     missing->clear();
-    for (const QString &t : needed)
-        if (!have.contains(t.toLower()))
-            missing->append(t);
+    for (const TableDefinition &t : needed)
+        if (!have.contains(t.table.toLower()))
+            missing->append(t.table);
+    return true;
+}
+
+// What database `db` lacks of our schema: its tables, and of each table the columns that every
+// version we upgrade from has (all but those an upgrade adds; none of a table the upgrade builds
+// anew), as "table.column". A file holding our tables by name only is no database of ours. False
+// with the reason when the schema or the upgrade files cannot be read.
+bool MissingSchemaParts(QSqlDatabase &db, QStringList *missing, QString *error)
+{
+    const QStringList present = db.tables(QSql::Tables);
+    if (!MissingSchemaTables(present, missing, error))
+        return false;
+    UpgradeAdditions additions;
+    if (!ReadUpgradeAdditions(&additions, error))
+        return false;
+    QHash<QString, QString> stored; // lower-case name -> the name the engine keeps
+    for (const QString &t : present)
+        stored.insert(t.toLower(), t);
+    for (const TableDefinition &t : SchemaTables(error)) {
+        const QString key = t.table.toLower();
+        if (!stored.contains(key) || additions.rebuiltTables.contains(key))
+            continue;
+        const QSqlRecord record = db.record(stored.value(key));
+        QSet<QString> has;
+        for (int i = 0; i < record.count(); ++i)
+            has.insert(record.fieldName(i).toLower());
+        for (const QString &definition : t.columns) {
+            const QString column = DefinedColumnName(definition);
+            const QString name = key + QLatin1Char('.') + column.toLower();
+            if (!column.isEmpty() && !has.contains(column.toLower()) && !additions.columns.contains(name))
+                missing->append(t.table + QLatin1Char('.') + column);
+        }
+    }
     return true;
 }
 
@@ -128,9 +250,10 @@ QString NotOurDatabase(const QString &path, const QStringList &missing)
 }
 
 // What a database file of ours holds at the least: a copy of ours needs its Version table; a
-// restore source every table of our schema, else a foreign database that merely has a Version
-// table would replace ours.
-enum class Holds { VersionTable, EverySchemaTable };
+// restore source every table of our schema with the columns every version has, else a foreign
+// database that merely has a Version table, or our table names, would replace ours. A file only
+// asked whether it reads whole holds anything.
+enum class Holds { Anything, VersionTable, EverySchemaTable };
 
 // Opens an embedded database file and checks that it is sound and is one of ours.
 bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds::VersionTable)
@@ -152,8 +275,10 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
         return false;
     }
     QStringList missing;
+    if (holds == Holds::Anything)
+        return true;
     if (holds == Holds::EverySchemaTable) {
-        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &missing, error))
+        if (!MissingSchemaParts(c.db(), &missing, error))
             return false;
     } else if (!TableExists(QStringLiteral("Version"), c.db())) {
         missing << QStringLiteral("Version");
@@ -357,6 +482,21 @@ bool EndConnections(QSqlDatabase &db, const QString &name, QString *error)
 
 QString CurrentAccessDatabaseFile() { return EmbeddedDatabasePath(gAppPath, gLanguage); }
 
+bool DatabaseFileWhole(const QString &file, QString *error) { return CheckDatabaseFile(file, error, Holds::Anything); }
+
+QStringList DatabaseCopies()
+{
+    QFileInfoList found = QDir(gAppPath + QStringLiteral("DBBakUp")).entryInfoList({QStringLiteral("*.db")}, QDir::Files);
+    const QFileInfo bak(gAppPath + QStringLiteral("bak.db"));
+    if (bak.isFile())
+        found << bak;
+    std::sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    QStringList copies;
+    for (const QFileInfo &f : found)
+        copies << f.absoluteFilePath();
+    return copies;
+}
+
 bool CreatePrivateFile(const QString &path, QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -404,27 +544,42 @@ QString RestoreAccessDatabase(const QString &source)
     const QString live = CurrentAccessDatabaseFile();
     const QString incoming = live + QStringLiteral(".restore");
     const QString previous = live + QStringLiteral(".before-restore");
+    const CopiesEnded ended;
+    if (!ended.Ended())
+        return ended.Error();
     CloseConnection();
-    // The new file is prepared beside the live one and swapped in; the live file is kept aside
-    // until the restored database has opened.
+    // A damaged live file may be replaced; one still held by a connection may not.
+    if (QFileInfo(live).isFile() && SettleFile(live, &error) == Settled::Held) {
+        gConnected = OpenConnection();
+        return error;
+    }
+    // The new file is prepared beside the live one and swapped in; the live file is kept aside,
+    // with any log of its own, until the restored database has opened.
     bool ok = WriteCheckedCopy(source, incoming, &error, live);
     QFile::remove(previous);
     if (ok && QFileInfo(live).isFile() && !KeepAside(live, previous)) {
         error = QStringLiteral("Cannot keep a copy of %1").arg(live);
         ok = false;
     }
-    ok = ok && ReplaceFile(incoming, live, &error);
+    if (ok) {
+        MoveLogs(live, previous);
+        ok = ReplaceFile(incoming, live, &error);
+        if (!ok)
+            MoveLogs(previous, live);
+    }
     QFile::remove(incoming);
     if (ok) {
         gConnected = OpenConnection();
         if (gConnected) {
             QFile::remove(previous);
+            for (const char *suffix : kLogSuffixes)
+                QFile::remove(previous + QLatin1String(suffix));
             return kOk;
         }
         error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
         QString ignored;
-        if (QFileInfo(previous).isFile())
-            ReplaceFile(previous, live, &ignored);
+        if (QFileInfo(previous).isFile() && ReplaceFile(previous, live, &ignored))
+            MoveLogs(previous, live);
     }
     gConnected = OpenConnection();
     return error;
@@ -434,10 +589,22 @@ bool CompactAccessDatabase(const QString &file, bool)
 {
     if (!QFileInfo(file).isFile())
         return false;
+    // The program's other connections hold the live file only.
+    std::optional<CopiesEnded> ended;
+    if (SameFile(file, CurrentAccessDatabaseFile())) {
+        ended.emplace();
+        if (!ended->Ended()) {
+            ShowStillInUse(ended->Error());
+            return false;
+        }
+    }
     const bool wasOpen = SharedConnectionOpen();
     CloseConnection();
     QString error;
-    const bool ok = WriteCheckedCopy(file, file, &error, file);
+    const Settled settled = SettleFile(file, &error);
+    if (settled == Settled::Held)
+        ShowStillInUse(error);
+    const bool ok = settled == Settled::Alone && WriteCheckedCopy(file, file, &error, file);
     if (wasOpen)
         gConnected = OpenConnection();
     return ok;
@@ -477,17 +644,38 @@ QString AutoBakDatabase()
     return QString();
 }
 
-void RunExitSequence()
+bool RunExitSequence()
 {
     const bool autoBak = ReadSetting(QStringLiteral("Database"), QStringLiteral("AutoBak")) == QLatin1String("1");
+    if (IsServerKind(gDbKind)) {
+        CloseConnection();
+        gConnected = false;
+        return true;
+    }
+    // Every connection ends before the file is touched: one left open would write its log onto
+    // the rewritten file.
+    const CopiesEnded ended;
     CloseConnection();
     gConnected = false;
-    if (IsServerKind(gDbKind))
-        return;
+    if (!ended.Ended()) {
+        ShowStillInUse(ended.Error());
+        return false;
+    }
     const QString file = CurrentAccessDatabaseFile();
+    QString error;
+    if (QFileInfo(file).isFile()) {
+        switch (SettleFile(file, &error)) {
+        case Settled::Alone:
+            break;
+        case Settled::Held:
+            ShowStillInUse(error);
+            return false;
+        case Settled::Unreadable:
+            return false;  // left as it is, for a restore to replace
+        }
+    }
     // The copy beside the program is taken from the compacted file as it is checked; should that
     // fail, it is written on its own.
-    QString error;
     bool saved = false;
     if (QFileInfo(file).isFile())
         WriteCheckedCopy(file, file, &error, file, gAppPath + QStringLiteral("bak.db"), &saved);
@@ -495,6 +683,7 @@ void RunExitSequence()
         SaveDatabaseCopy(file, true);
     if (autoBak)
         AutoBakDatabase();
+    return true;
 }
 
 QString BackupSqlDatabase(const QString &target, bool)
@@ -621,14 +810,15 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
              << QStringLiteral("--dbname=") + staging << source;
         if (!RunPgTool(QStringLiteral("pg_restore"), args, why, login))
             return false;
-        // The restored database must open and hold every table of ours before it replaces the live one.
+        // The restored database must open and hold every table of ours, with their columns, before
+        // it replaces the live one.
         PrivateConnection c(QStringLiteral("QPSQL"));
         if (!OpenServerConnection(c.db(), login.server, staging, login.useLogin, login.login, login.password)) {
             *why = c.db().lastError().text();
             return false;
         }
         QStringList lacking;
-        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &lacking, why))
+        if (!MissingSchemaParts(c.db(), &lacking, why))
             return false;
         if (!lacking.isEmpty())
             *why = NotOurDatabase(source, lacking);

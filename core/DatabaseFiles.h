@@ -11,6 +11,13 @@
 // The embedded database file of the current program folder and language.
 QString CurrentAccessDatabaseFile();
 
+// Whether the embedded database `file` reads whole, opened for reading only: nothing is written
+// to it. False with the reason when it is damaged or no database.
+bool DatabaseFileWhole(const QString &file, QString *error);
+// The copies of the embedded database that a restore can take, newest first: gAppPath + "bak.db"
+// and the automatic copies in DBBakUp.
+QStringList DatabaseCopies();
+
 // Creates `path` as an empty file only its owner may read and write; false when it exists or
 // cannot be made. Backups and new database files start so.
 bool CreatePrivateFile(const QString &path, QString *error);
@@ -27,10 +34,15 @@ QString CopyAccessDatabase(const QString &target);
 // Replaces the embedded database with `source` after checking that it is a sound database
 // holding every table of our schema. The live file keeps its mode, owner and group, and the
 // previous file is kept until the new one has opened; "0", or the reason it failed.
+// Files the program rewrites or replaces, here and below, are touched only once every other
+// connection of the program has ended (core/ConnectionCopies.h) and the write-ahead log is in
+// the file; a connection that does not end leaves the file as it is, said in the result or in
+// a message.
 QString RestoreAccessDatabase(const QString &source);
 // Compacts `file` in place; the live file is replaced only by a finished, checked copy with its
 // mode, owner and group.
-// Reopens the shared connection when it was open. Silent on failure; false when it failed.
+// Reopens the shared connection when it was open. Silent on failure but for a connection that
+// still holds the file; false when it failed.
 bool CompactAccessDatabase(const QString &file, bool flag = true);
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
@@ -86,5 +98,6 @@ bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool
 
 // What the main window runs on unload after its children are closed: closes the connection and,
 // for the embedded database, compacts it, writes bak.db and, when [Database] AutoBak is "1", the
-// DBBakUp copy. Failures are silent.
-void RunExitSequence();
+// DBBakUp copy. Failures are silent, but for a connection that does not end: that is said and
+// the file is left as it is. False when the file was left so.
+bool RunExitSequence();

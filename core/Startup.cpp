@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <memory>
 
@@ -40,6 +41,28 @@ void ReadConnectionSettings()
         gLoginPassword = ini.read(QStringLiteral("Database"), QStringLiteral("LogPassword"));
         gConnectMode = ini.read(QStringLiteral("Database"), QStringLiteral("ConnectMode"));
     }
+}
+
+// The embedded database `file` checked as it lies, before anything opens it for writing: a damaged
+// one is reported once, with the copies a restore can take, and left alone. True when damaged.
+bool ReportedDamaged(const QString &file)
+{
+    QString why;
+    if (DatabaseFileWhole(file, &why))
+        return false;
+    const QStringList copies = DatabaseCopies();
+    QString text = LangText(QStringLiteral("mdlMain"), QStringLiteral("Damaged")).arg(file) + QStringLiteral("\n\n");
+    text += copies.isEmpty() ? LangText(QStringLiteral("mdlMain"), QStringLiteral("NoCopies"))
+                             : LangText(QStringLiteral("mdlMain"), QStringLiteral("Copies")) + QLatin1Char('\n') + copies.join(QLatin1Char('\n'));
+    Ui::MsgBox(text, ErrorTitle(), Ui::Icon::Critical);
+    return true;
+}
+
+// Whether the last run left the write-ahead log beside the embedded database (it did not end
+// through the exit sequence, which takes the log into the file and removes it).
+bool LogLeftBeside(const QString &file)
+{
+    return QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"));
 }
 
 } // namespace
@@ -126,7 +149,15 @@ StartupResult RunStartup(const QString &appPathIn)
     RemoveLeftoverCopies();
 
     ReadConnectionSettings();
+    // The embedded file is checked whole before it is opened for writing when the last run did
+    // not end cleanly, and when it does not open: a damaged one stops the road at once.
+    const QString embeddedFile = EmbeddedDatabasePath(gAppPath, gLanguage);
+    const bool embedded = !IsServerKind(gDbKind);
+    if (embedded && LogLeftBeside(embeddedFile) && ReportedDamaged(embeddedFile))
+        return StartupResult::DatabaseDamaged;
     gConnected = OpenConnection();
+    if (!gConnected && embedded && QFileInfo(embeddedFile).isFile() && ReportedDamaged(embeddedFile))
+        return StartupResult::DatabaseDamaged;
     if (!gConnected) {
         const QString why = LastConnectionError();
         Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("ConnErr")) + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why),

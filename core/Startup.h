@@ -15,7 +15,7 @@ struct StartupHooks {
 };
 StartupHooks &Hooks();
 
-enum class StartupResult { LoginShown, ConnectionFailed, RunAgain, VersionRefused, UpgradeDeclined, UpgradeFailed };
+enum class StartupResult { LoginShown, ConnectionFailed, RunAgain, VersionRefused, UpgradeDeclined, UpgradeFailed, DatabaseDamaged };
 enum class VersionState { Current, NeedsUpgrade, Unknown };
 
 // The language named by the ini when it is exactly one of the three, else the system's.

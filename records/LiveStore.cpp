@@ -1,17 +1,21 @@
 #include "records/LiveStore.h"
 
+#include "core/ConnectionCopies.h"
 #include "core/Database.h"
 #include "devicelib/Yield.h"
 
 #include <QAtomicInt>
+#include <QSemaphore>
 #include <QSqlDatabase>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 // Lives on the store's thread: its connection is made, used and closed there.
 class LiveStoreWorker final : public QObject {
 public:
-    LiveStoreWorker()
+    explicit LiveStoreWorker(std::function<bool()> end) : m_end(std::move(end))
     {
         static QAtomicInt made;
         m_connection = QStringLiteral("velmora_live_store_%1").arg(made.fetchAndAddRelaxed(1));
@@ -40,7 +44,7 @@ private:
     {
         if (!m_open) {
             QString error;
-            m_open = OpenConnectionCopy(m_connection, &error);
+            m_open = OpenConnectionCopy(m_connection, &error, m_end);
             if (!m_open) {
                 CloseConnectionCopy(m_connection);
                 DecodeResult refused;
@@ -57,11 +61,12 @@ private:
     }
 
     QString m_connection;
+    std::function<bool()> m_end;  // how the database's file rewrites have the connection ended
     bool m_open = false;
     RecordDecoder m_decoder;
 };
 
-LiveStore::LiveStore() : m_worker(new LiveStoreWorker)
+LiveStore::LiveStore() : m_worker(new LiveStoreWorker([this] { return EndConnection(); }))
 {
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -74,6 +79,18 @@ LiveStore::~LiveStore()
     QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->Close(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+}
+
+bool LiveStore::EndConnection()
+{
+    // Queued behind the batch in flight, which is stored first; a store that does not end in time
+    // leaves the connection open, and the files as they are.
+    auto closed = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker, closed] {
+        worker->Close();
+        closed->release();
+    }, Qt::QueuedConnection);
+    return closed->tryAcquire(1, kEndWaitMs);
 }
 
 void LiveStore::Send(const QList<ControllerRecords> &batches)

@@ -7,7 +7,8 @@
 //     const LiveStore::Stored r = store.Take(); // Busy() no more
 //
 // A batch stored has the readers and persons its records show read with it, on the same
-// connection. A batch that fails leaves its connection closed: the next opens it again.
+// connection. A batch that fails leaves its connection closed: the next opens it again, as does
+// the next batch after a rewrite of the database's files has ended the connection.
 #pragma once
 
 #include "records/LiveLookups.h"
@@ -41,6 +42,11 @@ signals:
     void Finished();
 
 private:
+    // Asked, before the database's files are rewritten, to store the batch in flight and close the
+    // connection; true once it is closed.
+    bool EndConnection();
+    static constexpr int kEndWaitMs = 30000;
+
     QThread m_thread;
     LiveStoreWorker *m_worker;
     bool m_busy = false;

@@ -3,6 +3,7 @@
 #include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "shell/ConnectionCheck.h"
+#include "shell/WindowClosing.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -128,6 +129,9 @@ frmInstantAutomatismServe::frmInstantAutomatismServe(QWidget *parent)
         ListView1->setColumnWidth(1, CoolGrid::TwipsToPixels(3000));
         ListView1->setColumnWidth(2, CoolGrid::TwipsToPixels(4000));
         txtMessage->setHeaderHidden(true);
+        // The number and the time are read whole; the text takes the rest.
+        txtMessage->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        txtMessage->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         LoadData();
         LoadMacData();
         setWindowTitle(Text(QStringLiteral("Caption")));
@@ -152,6 +156,8 @@ void frmInstantAutomatismServe::AddLine(const QString &text)
     item->setText(0, QString::number(txtMessage->topLevelItemCount()));
     item->setText(1, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     item->setText(2, text);
+    // The newest line is in view.
+    txtMessage->scrollToItem(item);
 }
 
 void frmInstantAutomatismServe::LoadData()
@@ -310,6 +316,7 @@ void frmInstantAutomatismServe::Timer2_Timer()
     m_passRunning = false;
     if (m_closeAfterPass) {
         m_closeAfterPass = false;
+        SetClosePending(this, false);
         close();
     } else if (m_startAfterPass) {
         m_startAfterPass = false;
@@ -319,6 +326,10 @@ void frmInstantAutomatismServe::Timer2_Timer()
 
 bool frmInstantAutomatismServe::MayClose()
 {
+    // The operator stops the service before closing it; when the main window unloads, it stops
+    // by itself.
+    if (IsStarted() && ProgramUnloading())
+        cmdStop_Click();
     if (IsStarted()) {
         Ui::MsgBox(Text(QStringLiteral("StopFirst")), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
                    Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
@@ -327,6 +338,7 @@ bool frmInstantAutomatismServe::MayClose()
     if (m_passRunning) {
         // Stopped while a pass runs: the window closes once that pass has ended.
         m_closeAfterPass = true;
+        SetClosePending(this, true);
         return false;
     }
     return true;

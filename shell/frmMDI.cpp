@@ -16,6 +16,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/StatusPanels.h"
 #include "shell/OpeningSize.h"
+#include "shell/WindowClosing.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmAbout.h"
 #include "shell/frmLockSys.h"
@@ -806,6 +807,23 @@ void frmMDI::CloseAllChildren()
     }
 }
 
+bool frmMDI::CloseWindowsForUnload()
+{
+    // The work windows, then the timed service and the network search beside the main window. A
+    // window that polls or runs ends its work first: the exit sequence never runs under it.
+    QList<QPointer<QWidget>> windows;
+    for (QMdiSubWindow *frame : m_mdi->subWindowList())
+        windows << frame;
+    for (const char *name : {"frmInstantAutomatismServe", "frmMacFindNet"})
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name))
+                windows << w;
+    for (const QPointer<QWidget> &w : windows)
+        if (w && !CloseAndWait(w))
+            return false;
+    return true;
+}
+
 void frmMDI::LogMenu(const QString &name)
 {
     if (m_items.contains(name)) // the caption as the language file has it, without the mnemonic
@@ -1029,7 +1047,11 @@ bool frmMDI::Unload(bool restarting)
 void frmMDI::closeEvent(QCloseEvent *event)
 {
     if (m_unloading) {
-        event->accept();
+        // A second close while the windows end their work waits for the first.
+        if (m_closingWindows)
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
@@ -1037,15 +1059,22 @@ void frmMDI::closeEvent(QCloseEvent *event)
         return;
     }
     m_unloading = true;
-    CloseAllChildren();
-    for (const char *name : {"frmInstantAutomatismServe", "frmMacFindNet"})
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
-                w->close();
+    SetProgramUnloading(true);
+    m_closingWindows = true;
+    const bool closed = CloseWindowsForUnload();
+    m_closingWindows = false;
+    if (!closed) {
+        // A window kept its work: the program goes on, the database untouched.
+        SetProgramUnloading(false);
+        m_unloading = false;
+        event->ignore();
+        return;
+    }
     const bool embedded = !IsServerKind(gDbKind);
     if (embedded)
         frmMessage::ShowWait(MDIText("Bakuping"));
     RunExitSequence();
+    SetProgramUnloading(false);
     if (embedded)
         frmMessage::CloseWait();
     StatusPanels::Instance().Clear();

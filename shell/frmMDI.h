@@ -98,6 +98,9 @@ private:
     // its size hint: it narrows, then steps aside, before the work window is squeezed.
     void FitGuidePanel();
     bool TestOpenRight(int id);
+    // Closes every work window and the windows beside the main window for its unloading, each
+    // once its work in hand has ended; false when one stays open.
+    bool CloseWindowsForUnload();
     void LogMenu(const QString &name);
 
     void BackUp(bool server);
@@ -113,5 +116,6 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QString> m_itemCaptionKeys;
     bool m_unloading = false;
+    bool m_closingWindows = false;  // while the unloading waits for the windows' work
     bool m_restarting = false;
 };

@@ -1,18 +1,147 @@
 // Backup, copy, restore and compaction of the embedded database, the files of the exit sequence,
-// the server database's dump and restore, and month-wise deletion on both engines.
+// the server database's dump and restore, and month-wise deletion on both engines. The rewrites
+// of the embedded file meet the program's other connections and a kill half-way.
 #include "TestApp.h"
 
+#include "core/BulkWriter.h"
+#include "core/ConnectionCopies.h"
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/SchemaScript.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// A connection copy as the program's storing threads hold one: opened, written and closed on a
+// thread of its own, which lives until the copy goes.
+class CopyOnThread {
+public:
+    // With `endable`, the copy gives the rewrites a way to end it, as a store does.
+    explicit CopyOnThread(bool endable) : m_endable(endable)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+    }
+    ~CopyOnThread()
+    {
+        Close();
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Opens the copy when it is not open (again, once a rewrite ended it) and stores `rows` log
+    // entries in one transaction; false when they were not stored.
+    bool Write(const QString &text, int rows)
+    {
+        bool ok = false;
+        Run([&] {
+            QString error;
+            if (!m_open)
+                m_open = OpenConnectionCopy(m_name, &error, m_endable ? CopyEnder([this] { return End(); }) : CopyEnder());
+            if (!m_open)
+                return;
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            ok = db.transaction();
+            QSqlQuery q(db);
+            ok = ok && q.prepare(QStringLiteral("insert into Log(LogText) values(?)"));
+            for (int i = 0; ok && i < rows; ++i) {
+                q.addBindValue(text);
+                ok = q.exec();
+            }
+            q = QSqlQuery();
+            ok = ok ? db.commit() : (db.rollback(), false);
+        });
+        return ok;
+    }
+    void Close()
+    {
+        Run([this] {
+            if (m_open)
+                CloseConnectionCopy(m_name);
+            m_open = false;
+        });
+    }
+
+private:
+    void Run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+    bool End()
+    {
+        Close();
+        return true;
+    }
+
+    const QString m_name = QStringLiteral("test-copy");
+    bool m_endable;
+    bool m_open = false;  // on the thread
+    QThread m_thread;
+    QObject m_context;
+};
+
+// What the next start finds in `file`: "ok" and the log entries by text, read as a start opens it
+// (read and write, so that a log left beside it is read into it).
+struct FileState {
+    QString integrity;
+    QMap<QString, int> entries;
+};
+
+FileState StateOf(const QString &file)
+{
+    FileState state;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("next-start"));
+        db.setDatabaseName(file);
+        if (QFileInfo(file).isFile() && db.open()) {
+            QSqlQuery q(db);
+            state.integrity = q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next() ? q.value(0).toString()
+                                                                                            : q.lastError().text();
+            q.exec(QStringLiteral("select LogText, count(*) from Log group by LogText"));
+            while (q.next())
+                state.entries[q.value(0).toString()] = q.value(1).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("next-start"));
+    return state;
+}
+
+QStringList BesideTheDatabase()
+{
+    QStringList left = QFileInfo(CurrentAccessDatabaseFile()).dir().entryList(QDir::Files);
+    left.removeAll(QStringLiteral("MJDataBase.db"));
+    return left;
+}
+
+// The test program started as a child that runs the exit sequence: "--exit-child <folder>". It
+// says "exiting" on stdout first.
+const QString kExitChild = QStringLiteral("--exit-child");
+
+int RunExitChild(const QStringList &args)
+{
+    Ui::ScopedScript script;
+    QString error;
+    if (!TestApp::Attach(args.value(2), TestApp::Engine::SQLite, QString(), &error))
+        return 2;
+    std::fputs("exiting\n", stdout);
+    std::fflush(stdout);
+    return RunExitSequence() ? 0 : 1;
+}
+
+} // namespace
 
 class TestDatabaseFiles : public QObject {
     Q_OBJECT
@@ -26,12 +155,18 @@ private slots:
     void failedCompactionKeepsTheFile();
     void exitSequenceFiles_data();
     void exitSequenceFiles();
+    void rewritesEndEveryConnection_data();
+    void rewritesEndEveryConnection();
+    void killedExitLeavesAWholeDatabase_data();
+    void killedExitLeavesAWholeDatabase();
     void copiesKeepOrCloseAccess();
     void backupNamesNeverCollide();
     void serverDumpAndRestore();
     void serverRestoreFailuresKeepTheDatabase();
     void serverRestoreRefusesAnotherDatabase_data();
     void serverRestoreRefusesAnotherDatabase();
+    void restoreChecksColumns_data();
+    void restoreChecksColumns();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
@@ -86,6 +221,32 @@ private:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("side"));
         return ok;
+    }
+    // Statements that give a source our tables by name, each with its first column only.
+    static QStringList TablesByNameOnly()
+    {
+        QString script, error;
+        if (!ReadSchemaScript(gAppPath, DbEngine::SQLite, &script, &error))
+            return {};
+        QStringList out;
+        for (const TableDefinition &t : ScriptTableDefinitions(script))
+            out << QStringLiteral("create table %1 (%2 integer)").arg(t.table, DefinedColumnName(t.columns.value(0)));
+        return out;
+    }
+    // Statements that turn a database of ours into one of an older version: without the columns
+    // the upgrade and the start-up migrations add, a rebuilt table of other columns, the older
+    // temporary-card column, and one log line.
+    static QStringList OlderVersion()
+    {
+        QStringList out{QStringLiteral("drop index ixEmployeeCardH"), QStringLiteral("drop index ix_CardTempManage_card")};
+        const char *dropped[][2] = {{"Employee", "vCardNoH"}, {"Employee", "vCardNoD"}, {"SysInfo", "vMemo"},
+                                    {"Users", "isPassword"},  {"MJ_MacInfo", "SendKey"}, {"CardTempManage", "vCardNo"},
+                                    {"CardTempManage", "vCardNoH"}, {"CardTempManage", "vCardNoD"}, {"CardTempPower", "vCardNo"}};
+        for (const auto &c : dropped)
+            out << QStringLiteral("alter table %1 drop column %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+        return out << QStringLiteral("alter table CardTempManage add vCardNo26 varchar(8)") << QStringLiteral("drop table PowerHeader")
+                   << QStringLiteral("create table PowerHeader (iPowerId integer, PowerText varchar(20))")
+                   << QStringLiteral("delete from Log") << QStringLiteral("insert into Log(LogText,dTime) values('older','2024-03-05 08:00:00')");
     }
     static int Count(const QString &table)
     {
@@ -271,6 +432,144 @@ void TestDatabaseFiles::exitSequenceFiles()
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{14}\\.db$")).match(saved[0]).hasMatch());
         QCOMPARE(LogTextsOf(app.file(QStringLiteral("DBBakUp/")) + saved[0]), QStringList{QStringLiteral("on exit")});
     }
+    QVERIFY(OpenConnection());
+}
+
+// Rows written through a connection copy before the exit sequence, a compaction or a restore, and
+// after it, then the copy closed: the file the next start opens is whole and holds every row stored
+// (a restore: those of the restored file and after). A copy that cannot be ended stops the
+// rewrite with a message, and the file stays as it was.
+void TestDatabaseFiles::rewritesEndEveryConnection_data()
+{
+    QTest::addColumn<QString>("rewrite");
+    QTest::addColumn<QString>("copy");  // "here": opened on this thread; "stuck": a thread that never ends it; "store"
+    for (const char *rewrite : {"exit", "compaction", "restore"})
+        for (const char *copy : {"here", "stuck", "store"})
+            QTest::addRow("%s, copy %s", rewrite, copy) << QString::fromLatin1(rewrite) << QString::fromLatin1(copy);
+}
+
+void TestDatabaseFiles::rewritesEndEveryConnection()
+{
+    QFETCH(QString, rewrite);
+    QFETCH(QString, copy);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    const QString live = CurrentAccessDatabaseFile();
+
+    QString error;
+    std::unique_ptr<CopyOnThread> thread;
+    const auto write = [&](const QString &text, int rows) {
+        if (thread)
+            return thread->Write(text, rows);
+        if (!QSqlDatabase::database(QStringLiteral("here-copy"), false).isOpen()
+            && !OpenConnectionCopy(QStringLiteral("here-copy"), &error))
+            return false;
+        for (int i = 0; i < rows; ++i)
+            if (!QSqlQuery(QSqlDatabase::database(QStringLiteral("here-copy"), false))
+                     .exec(QStringLiteral("insert into Log(LogText) values('%1')").arg(text)))
+                return false;
+        return true;
+    };
+    if (copy != QLatin1String("here"))
+        thread = std::make_unique<CopyOnThread>(copy == QLatin1String("store"));
+    QVERIFY(write(QStringLiteral("before"), 2000));
+
+    bool done = false;
+    if (rewrite == QLatin1String("exit"))
+        done = RunExitSequence();
+    else if (rewrite == QLatin1String("compaction"))
+        done = CompactAccessDatabase(live, true);
+    else
+        done = RestoreAccessDatabase(backup) == QLatin1String("0");
+    const bool stuck = copy == QLatin1String("stuck");
+    QCOMPARE(done, !stuck);
+    if (stuck && rewrite != QLatin1String("restore"))
+        QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(QStringLiteral("test-copy")));
+    // A clean exit leaves nothing beside the file: no log, no index.
+    const QStringList beside = BesideTheDatabase();
+
+    // The copy goes on storing where it can, then closes.
+    if (rewrite != QLatin1String("exit"))
+        QVERIFY(SharedDb().isOpen());
+    const bool after = write(QStringLiteral("after"), 300);
+    if (thread)
+        thread->Close();
+    CloseConnectionCopy(QStringLiteral("here-copy"));
+    CloseConnection();
+
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    QMap<QString, int> expected{{QStringLiteral("backed up"), 1}};
+    if (rewrite != QLatin1String("restore") || stuck)
+        expected[QStringLiteral("before")] = 2000;
+    if (after)
+        expected[QStringLiteral("after")] = 300;
+    QCOMPARE(state.entries, expected);
+    if (rewrite == QLatin1String("exit") && !stuck)
+        QCOMPARE(beside, QStringList());
+}
+
+void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
+{
+    QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start
+    QTest::newRow("as the exit begins") << "";
+    QTest::newRow("while the compacted file is written") << "Database/English/MJDataBase.db.part";
+    QTest::newRow("while bak.db is written") << "bak.db.part";
+    QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part";
+}
+
+void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
+{
+    QFETCH(QString, point);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.setIni(QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1"));
+    // Large enough that each file takes a while to write; the log left unemptied for the child.
+    {
+        BulkWriter w;
+        const QString filler(900, QLatin1Char('x'));
+        for (int i = 0; i < 60000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {filler});
+        w.Flush();
+        w.Commit();
+    }
+    AddLog(QStringLiteral("last"));
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+
+    QProcess child;
+    child.start(TestApp::ThisTestProgram(), {kExitChild, app.path()});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    const QFileInfo mark(app.file(point));
+    const auto reached = [&] {
+        if (point.isEmpty())
+            return true;
+        const QStringList found = mark.dir().entryList({mark.fileName()}, QDir::Files | QDir::Hidden);
+        return !found.isEmpty() && QFileInfo(mark.dir().filePath(found.first())).size() > 0;
+    };
+    bool hit = false;
+    while (!hit && child.state() == QProcess::Running) {
+        hit = reached();
+        if (!hit)
+            QThread::usleep(100);
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(hit, "the child ended before the point was reached");
+
+    // The next start: side files of unfinished copies go, the file opens whole with every row.
+    RemoveLeftoverCopies();
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    QCOMPARE(state.entries.value(QStringLiteral("last")), 1);
+    QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), 60000);
+    QVERIFY(!QFileInfo::exists(live + QStringLiteral(".part")));
+    if (QFileInfo::exists(app.file(QStringLiteral("bak.db"))))
+        QCOMPARE(StateOf(app.file(QStringLiteral("bak.db"))).integrity, QStringLiteral("ok"));
     QVERIFY(OpenConnection());
 }
 
@@ -562,5 +861,86 @@ void TestDatabaseFiles::deleteMonthDataClearsMeals()
     QVERIFY(app.ui().shown.empty());
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseFiles)
+void TestDatabaseFiles::restoreChecksColumns_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("kind"); // "names": our tables by name, one column each; "older": a backup of an older version
+    for (int engine : {0, 1})
+        for (const char *kind : {"names", "older"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine ? "server dump" : "embedded file", kind))) << engine << QString(kind);
+}
+
+// A source is ours only when its tables hold the columns every version has: one of our table
+// names alone is refused and nothing changes; a backup of an older version is restored.
+void TestDatabaseFiles::restoreChecksColumns()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, kind);
+    const bool server = engineRow == int(TestApp::Engine::PostgreSQL);
+    AddLog(QStringLiteral("ours"));
+    const QStringList statements = kind == QLatin1String("names") ? TablesByNameOnly() : OlderVersion();
+    QVERIFY(!statements.isEmpty());
+    QString source, result;
+    if (server) {
+        const QString live = gServerDbName, other = live + QStringLiteral("_source");
+        QVERIFY(OnServer({QStringLiteral("DROP DATABASE IF EXISTS ") + other}));
+        if (kind == QLatin1String("names"))
+            QVERIFY(OnServer({QStringLiteral("CREATE DATABASE ") + other}));
+        else
+            QCOMPARE(BuildServerDatabase(CurrentServerLogin(), other), QStringLiteral("0"));
+        QVERIFY(OnServer(statements, other));
+        source = app.file(QStringLiteral("source.bak"));
+        gServerDbName = other;
+        const QString dumped = BackupSqlDatabase(source, true);
+        gServerDbName = live;
+        QVERIFY(OnServer({QStringLiteral("DROP DATABASE ") + other}));
+        QCOMPARE(dumped, QStringLiteral("0"));
+        result = RestoreSqlDatabase(source, QString(), 1, true);
+    } else {
+        source = app.file(QStringLiteral("source.db"));
+        if (kind == QLatin1String("older"))
+            QCOMPARE(CopyAccessDatabase(source), QStringLiteral("0"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source"));
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            for (const QString &sql : statements) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("source"));
+        result = RestoreAccessDatabase(source);
+    }
+    QVERIFY(app.ui().shown.empty()); // the restore window shows the outcome
+    if (kind == QLatin1String("older")) {
+        QCOMPARE(result, QStringLiteral("0"));
+        QCOMPARE(LogTexts(), QStringList{QStringLiteral("older")});
+        return;
+    }
+    QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + source),
+             qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral("Version.VersionNo")), qPrintable(result));
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("ours")});
+    if (server) {
+        bool exists = true;
+        QString error;
+        for (const char *side : {"_restore", "_previous"}) {
+            QVERIFY(ServerDatabaseExists(CurrentServerLogin(), gServerDbName + QLatin1String(side), &exists, &error));
+            QVERIFY2(!exists, side);
+        }
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == kExitChild)
+        return RunExitChild(app.arguments());
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestDatabaseFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_databasefiles.moc"
