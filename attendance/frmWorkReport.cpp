@@ -44,6 +44,8 @@ void frmWorkReport::BuildQuery()
                     + MoreCondition({QStringLiteral("iLateCe"), QStringLiteral("iLeaveCe"), QStringLiteral("fOverTime"), QStringLiteral("fAbsent")})
                     + QStringLiteral(" and W.YM=?");
     where += PersonCondition(&params);
+    // The grid and the print list the rows in one order, the same on both engines.
+    where += QStringLiteral(" order by W.vEmp_id");
     // The print has every leave slot: its template names the ones the types use.
     Show(QStringLiteral("select ") + kFixedColumns + LeaveColumns(types) + where,
          QStringLiteral("select ") + kFixedColumns + LeaveColumns(19) + where, params);

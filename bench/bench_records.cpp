@@ -1,6 +1,6 @@
 // Records at scale, on the embedded engine and (when the test cluster runs) the server engine,
 // each figure beside a baseline measured in the same run:
-//  - collection through the collection window from one simulated UDP controller of
+//  - collection with deletion through the collection window from one simulated UDP controller of
 //    `perController` records (UDP pause 50 ms), against the bare "2F" loop over the same batches;
 //  - records stored per second by the decoder (a tenth already stored), against plain bound inserts
 //    of the same rows in one transaction;
@@ -9,6 +9,8 @@
 //  - the in/out build over `reportRows` card records of 5,000 cards, against its grouped query alone.
 // Usage: bench_records [perController] [reportRows] (0 skips that part)
 #include "TestApp.h"
+
+#include <QCheckBox>
 
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
@@ -123,6 +125,8 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             }
             const double bareRun = double(t.nsecsElapsed()) / 1e9;
             frmMacData window;
+            // With the deletion: its fresh count, the look at the last record's batch and "21" count too.
+            window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
             window.SelectAll();
             t.restart();
             window.RunCommand(QStringLiteral("cmdStart"));
@@ -135,7 +139,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         Line("collection window, records per second", perController / windowS, "rec/s", perController / bareS,
              "bare 2F loop over the same batches");
         std::printf("  %d records, %d batches, %d rows stored, best of %d: %.2f s; bare loop %.2f s (%.1f ms a batch); "
-                    "%.0f%% of bare (target at least 90%%)\n",
+                    "%.0f%% of bare (target at least 95%%)\n",
                     perController, batches, stored, kRuns, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
     }
 

@@ -220,7 +220,7 @@ void frmBakAddEmp::AddCardToList(const QString &display, const QString &decimal,
         return;
     }
     try {
-        if (EmployeeHoldsCard(display, hex)) {
+        if (CardTakenBy(display, hex) != CardHolderKind::None) {
             Refuse(shown);
             return;
         }
@@ -247,7 +247,7 @@ void frmBakAddEmp::cmdAdd_Click()
         ErrorBox(Text(QStringLiteral("Tip4")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
         return;
     }
-    HeldCards held;
+    CardHolders held;
     try {
         held.Load();
     } catch (const RuntimeError &e) {
@@ -272,7 +272,7 @@ void frmBakAddEmp::cmdAdd_Click()
         }
         card.hex = CardNoToHex(card.decimal);
         const QString shown = Shown(card.display, card.decimal);
-        if (card.hex.isEmpty() || m_listedShown.contains(shown) || m_listedHex.contains(card.hex) || held.Holds(card.display, card.hex)) {
+        if (card.hex.isEmpty() || m_listedShown.contains(shown) || m_listedHex.contains(card.hex) || held.TakenBy(card.display, card.hex) != CardHolderKind::None) {
             lastRefused = shown;
         } else {
             auto *item = new QTreeWidgetItem({shown, card.display, card.display, card.decimal, card.hex});
@@ -458,7 +458,7 @@ void frmBakAddEmp::SaveBatchEmployees()
     }
     QTreeWidgetItem *node = DepartTreeBuilder::SelectedNode(TV);
     const QString depart = node ? DepartTreeBuilder::DepartOf(node) : Text(QStringLiteral("Company"));
-    HeldCards held;
+    CardHolders held;
     try {
         held.Load();
     } catch (const RuntimeError &e) {
@@ -490,15 +490,14 @@ void frmBakAddEmp::SaveBatchEmployees()
         const QString decimal = item->text(ColDecimal).trimmed(), hex = item->text(ColHex).trimmed();
         // A row this window saved is written again; a card or number anyone else holds is not.
         const QString own = m_saved.contains(id) ? id : QString();
-        const QString holder = held.Holder(display, hex);
-        if ((!holder.isEmpty() && holder != own) || (held.HasEmployee(id) && id != own)) {
+        if (held.TakenBy(display, hex, own) != CardHolderKind::None || (held.employees.HasEmployee(id) && id != own)) {
             skipped << id;
             continue;
         }
         const QVariantList values{item->text(ColName).trimmed(), display, decimal, hex, depart, password, QDate(2000, 1, 1), later,
                                   QString(), QString(), today, QString(), QString(), QString(), QString(), QString(), QString(),
                                   today, later, QString(), 1, QString()};
-        if (!own.isEmpty() && held.HasEmployee(own))
+        if (!own.isEmpty() && held.employees.HasEmployee(own))
             writer.Run(update, values + QVariantList{own});
         else
             writer.Insert(insert, QVariantList{id} + values);

@@ -337,16 +337,17 @@ void frmCardTempManage::WriteCardToRow(const QString &card, const QString &decim
 
 void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
 {
+    // The message already ends with the hint to swipe.
     const QString message = m_reading->Message();
     // A card of another temporary card or of an employee, by its display or hex form, is not
     // given twice.
-    const CardHolderKind holder = TempCardTakenBy(card.display, card.hex);
+    const CardHolderKind holder = CardTakenBy(card.display, card.hex);
     if (holder != CardHolderKind::None) {
-        cmdMessage->setText(message + QLatin1Char('[') + shown + QLatin1Char(']')
+        cmdMessage->setText(message + QStringLiteral("\n[") + shown + QLatin1Char(']')
                             + Text(holder == CardHolderKind::TempCard ? QStringLiteral("ErrTip1") : QStringLiteral("EmpCardTaken")));
         return;
     }
-    cmdMessage->setText(message + Text(QStringLiteral("Tip2")));
+    cmdMessage->setText(message);
     CoolGrid *grid = Grid();
     const int last = grid->Rows() - 1;
     const int row = grid->Row() > 0 ? grid->Row() : 1;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -193,9 +194,7 @@ frmCardTempManageAdd::frmCardTempManageAdd(QWidget *parent) : QDialog(parent), m
         LimitToColumn(l.box, kTable, QLatin1String(l.column));
     LimitToColumn(cmbEmpSex, kTable, QStringLiteral("EmpSex"));
 
-    for (int i = 0; i <= 99; ++i)
-        cmbId->addItem(QString::number(i));
-    cmbId->setCurrentIndex(-1);
+    LoadFreeSlots();
     cmbEmpSex->addItem(Text(QStringLiteral("Man")));
     cmbEmpSex->addItem(Text(QStringLiteral("WoMan")));
     cmbEmpSex->setCurrentIndex(-1);
@@ -223,6 +222,19 @@ void frmCardTempManageAdd::LoadCaption()
     });
 }
 
+void frmCardTempManageAdd::LoadFreeSlots(int own)
+{
+    QSet<int> taken;
+    Recordset rs = ExecuteSql(QStringLiteral("select Id from CardTempManage"));
+    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        taken.insert(rs.Value(0).toInt());
+    cmbId->clear();
+    for (int i = 0; i <= 99; ++i)
+        if (i == own || !taken.contains(i))
+            cmbId->addItem(QString::number(i));
+    cmbId->setCurrentIndex(-1);
+}
+
 void frmCardTempManageAdd::SetNewCardDefaults()
 {
     const QDate today = QDate::currentDate();
@@ -238,6 +250,9 @@ void frmCardTempManageAdd::FillFromRecord(const Recordset &rs)
     const auto text = [&rs](const char *column) { return rs.Text(QLatin1String(column)).trimmed(); };
     if (QTreeWidgetItem *node = m_tree.FindNode(text("VisitDepart")))
         TV->setCurrentItem(node);
+    bool stored = false;
+    const int own = text("Id").toInt(&stored);
+    LoadFreeSlots(stored ? own : -1);
     cmbId->setCurrentIndex(cmbId->findText(text("Id")));
     txtEmpId->setText(text("vEmpId"));
     txtEmpName->setText(text("vEmpName"));
@@ -295,7 +310,7 @@ bool frmCardTempManageAdd::SaveDB()
                 return Refuse(Text(QStringLiteral("ErrTip1")));
         }
         // Two display forms can name one card (a 26-bit number has no range limit): the hex form decides too.
-        const CardHolderKind holder = card.display.isEmpty() ? CardHolderKind::None : TempCardTakenBy(card.display, card.hex, id);
+        const CardHolderKind holder = card.display.isEmpty() ? CardHolderKind::None : CardTakenBy(card.display, card.hex, {CardHolderKind::TempCard, id});
         if (holder == CardHolderKind::TempCard)
             return Refuse(Text(QStringLiteral("ErrTip2")));
         if (holder == CardHolderKind::Employee)

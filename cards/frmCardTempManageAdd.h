@@ -68,6 +68,8 @@ public:
 
 private:
     void LoadCaption();
+    // The slots no temporary card holds yet, and `own` (the card being edited) when given.
+    void LoadFreeSlots(int own = -1);
     QString Text(const QString &key) const;
     bool Refuse(const QString &text, QWidget *focus = nullptr);
 

@@ -86,14 +86,15 @@ struct frmEmployeeImport::Kind {
     const char *title, *start, *noFile;
     int leastCols;
     const char *fewCols, *success, *progressLabel, *progressFile, *separator;
+    int idColumn; // the column the progress line names a row by (its label's)
 };
 
 const frmEmployeeImport::Kind *frmEmployeeImport::CurrentKind() const
 {
     static const Kind kinds[] = {
-        {kEmployee, "Caption1", "Tip1", "ErrTip1", 20, "ErrTip2", "ImportEmpInfoOk", "EmpId", "EmpFile", " ["},
-        {kShift, "Caption2", "Tip2", "ErrTip3", 5, "ErrTip4", "ImportShiftOk", "EmpId", "ShiftFile", "["},
-        {kTempCard, "Caption3", "Tip3", "ErrTip6", 16, "Tip4", "ImportCardTempOK", "Tip5", "CardTempFile", " ["},
+        {kEmployee, "Caption1", "Tip1", "ErrTip1", 20, "ErrTip2", "ImportEmpInfoOk", "EmpId", "EmpFile", " [", 0},
+        {kShift, "Caption2", "Tip2", "ErrTip3", 5, "ErrTip4", "ImportShiftOk", "EmpId", "ShiftFile", "[", 1},
+        {kTempCard, "Caption3", "Tip3", "ErrTip6", 16, "Tip4", "ImportCardTempOK", "Tip5", "CardTempFile", " [", 1},
     };
     for (const Kind &k : kinds)
         if (k.type == m_importType)
@@ -399,8 +400,8 @@ void frmEmployeeImport::RowEnded(int row, RowEnd end, bool showTip)
     Progress(row);
     if (!showTip)
         return;
-    const QString head = QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, 1) + QLatin1Char(']');
-    txtTip->appendPlainText(end == RowEnd::Imported ? head + m_progressFile : head + QLatin1Char(' ') + Text(QStringLiteral("RowRefused")).arg(m_rowWhy));
+    const QString head = QStringLiteral("[%1,1]").arg(row) + m_progressLabel + Cell(row, CurrentKind()->idColumn) + QLatin1Char(']');
+    txtTip->appendPlainText(head + QLatin1Char(' ') + (end == RowEnd::Imported ? m_progressFile : Text(QStringLiteral("RowRefused")).arg(m_rowWhy)));
     ClearFullTip();
 }
 
@@ -425,13 +426,16 @@ void frmEmployeeImport::ClearFullTip()
 
 void frmEmployeeImport::LoadLookups()
 {
-    m_held = HeldCards();
-    m_tempCards = HeldCards();
+    m_cards = CardHolders();
     m_departs.clear();
     m_rootDepart.clear();
     m_tempRights.clear();
+    // A card is refused that an employee or a temporary card holds.
+    if (m_importType != kShift)
+        m_cards.Load();
+    else
+        m_cards.employees.Load();
     if (m_importType == kTempCard) {
-        m_tempCards.LoadTempCards();
         Recordset rights = ExecuteSql(QStringLiteral("select distinct Id from CardTempPower where Id is not null"), QVariantList(), true);
         if (!rights.IsOpen())
             throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select Id from CardTempPower"));
@@ -439,7 +443,6 @@ void frmEmployeeImport::LoadLookups()
             m_tempRights.insert(rights.Value(0).toInt());
         return;
     }
-    m_held.Load();
     if (m_importType != kEmployee)
         return;
     Recordset departs = ExecuteSql(QStringLiteral("select vDepart from Depart"), QVariantList(), true);
@@ -462,7 +465,7 @@ bool frmEmployeeImport::NeedsOwnRow(int r) const
     // undo of a batch could take back.
     if (m_importType != kEmployee)
         return false;
-    const QString oldHex = m_held.HexOf(Cell(r, 0));
+    const QString oldHex = m_cards.employees.HexOf(Cell(r, 0));
     if (oldHex.isEmpty())
         return false;
     const QString entry = Cell(r, 2);
@@ -662,8 +665,10 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
             return reject(2, Text(QStringLiteral("CardNoErr")));
         if (fault != CardFault::None)
             return reject(2, CardFaultText(fault));
-        if (m_held.Holds(card.display, card.hex))
-            return reject(2, Text(QStringLiteral("CardNoExist")));
+        // Held by anyone, the employee of this row included.
+        const CardHolderKind holder = m_cards.TakenBy(card.display, card.hex);
+        if (holder != CardHolderKind::None)
+            return reject(2, Text(holder == CardHolderKind::Employee ? QStringLiteral("CardNoExist") : QStringLiteral("ErrTip11")));
     }
     const QString depart = Cell(r, 3);
     if (depart.isEmpty())
@@ -695,6 +700,8 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     // An end that cannot be read is twenty years from today, as a new employee's card is.
     if (!end.isValid())
         end = now.date().addYears(20);
+    if (end < begin)
+        return reject(5, Text(QStringLiteral("EndBeforeBegin")));
     const struct {
         int col;
         const char *column;
@@ -715,8 +722,8 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     const QString flag = Cell(r, 19).toUpper();
     const int attend = flag == QLatin1String("FALSE") || flag == QLatin1String("0") ? 0 : 1;
 
-    const bool exists = m_held.HasEmployee(empId);
-    const QString oldHex = m_held.HexOf(empId);
+    const bool exists = m_cards.employees.HasEmployee(empId);
+    const QString oldHex = m_cards.employees.HexOf(empId);
 
     QStringList columns{QStringLiteral("vEmp_name"), QStringLiteral("vDepart"), QStringLiteral("vDoorPassword"),
                         QStringLiteral("dBeginDate"), QStringLiteral("dEndDate"), QStringLiteral("vEmpSex"), QStringLiteral("vEmpPosition"),
@@ -763,7 +770,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
                values);
     }
     if (!cardMoves)
-        m_held.Set(empId, card.display, card.hex);
+        m_cards.employees.Set(empId, card.display, card.hex);
     RowEnd rowEnd = RowEnd::Imported;
     if (cardMoves) {
         // The rows so far are stored first: the card change runs its own transaction.
@@ -780,7 +787,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
         if (!now.IsOpen())
             throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vEmp_id from Employee"));
         if (!now.Eof())
-            m_held.Set(empId, now.Text(0).trimmed(), now.Text(1).trimmed());
+            m_cards.employees.Set(empId, now.Text(0).trimmed(), now.Text(1).trimmed());
         m_writer = std::make_unique<BulkWriter>();
         m_writer->BeginRow();
     }
@@ -792,7 +799,7 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
 frmEmployeeImport::RowEnd frmEmployeeImport::ShiftRow(int r)
 {
     const QString empId = Cell(r, 1);
-    if (!m_held.HasEmployee(empId)) {
+    if (!m_cards.employees.HasEmployee(empId)) {
         return Refuse(r, 1, QLatin1Char('[') + empId + QLatin1Char(']') + Text(QStringLiteral("ErrTip5")));
     }
     const QString month = r < m_sheet.rows && m_sheet.cols > 3 ? m_sheet.At(r, 3) : QString();
@@ -842,8 +849,10 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
         return reject(4, Text(QStringLiteral("ErrTip10")));
     if (fault != CardFault::None)
         return reject(4, CardFaultText(fault));
-    if (m_tempCards.Holds(card.display, card.hex))
-        return reject(4, Text(QStringLiteral("ErrTip11")));
+    // Held by anyone, the temporary card of this row included.
+    const CardHolderKind holder = m_cards.TakenBy(card.display, card.hex);
+    if (holder != CardHolderKind::None)
+        return reject(4, Text(holder == CardHolderKind::Employee ? QStringLiteral("CardNoExist") : QStringLiteral("ErrTip11")));
     const QString depart = Cell(r, 5), visited = Cell(r, 6);
     if (!Fits(r, 5, depart, "CardTempManage", "VisitDepart") || !Fits(r, 6, visited, "CardTempManage", "VisitEmployee"))
         return RowEnd::Rejected;
@@ -856,6 +865,10 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
     const QDate endDay = TextToDate(Cell(r, 8));
     if (!end.isValid() && !endDay.isValid())
         return reject(8, Text(QStringLiteral("ErrTip13")));
+    const QDateTime from = begin.isValid() ? begin : QDateTime(beginDay, QTime(0, 0));
+    const QDateTime to = end.isValid() ? end : QDateTime(endDay, QTime(0, 0));
+    if (to < from)
+        return reject(8, Text(QStringLiteral("EndBeforeBegin")));
     const struct {
         int col;
         const char *column;
@@ -876,14 +889,14 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
                               QStringLiteral("vEmpAddree"), QStringLiteral("VisitCause"), QStringLiteral("VisitMemo"),
                               QStringLiteral("VisitInfo")};
     QVariantList values{visitor, name, card.display, card.decimal, card.hex,
-                        begin.isValid() ? begin : QDateTime(beginDay, QTime(0, 0)), end.isValid() ? end : QDateTime(endDay, QTime(0, 0)),
+                        from, to,
                         text[9], visited, depart, text[10], birth.isValid() ? birth : WorkstationToday(), text[12], text[13],
                         text[14], text[15], QString()};
     for (QVariant &v : values)
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             v = QStringLiteral("");
-    if (m_tempCards.Has(key)) {
-        const QString oldHex = m_tempCards.HexOf(key);
+    if (m_cards.tempCards.Has(key)) {
+        const QString oldHex = m_cards.tempCards.HexOf(key);
         // The rights rows stay with the card number: the controllers keep the old card until the
         // temporary-card rights are uploaded again.
         if (!oldHex.isEmpty() && oldHex != card.hex && m_tempRights.contains(id))
@@ -898,6 +911,6 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
                    + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                QVariantList{id} + values);
     }
-    m_tempCards.Set(key, card.display, card.hex);
+    m_cards.tempCards.Set(key, card.display, card.hex);
     return RowEnd::Imported;
 }

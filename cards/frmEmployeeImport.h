@@ -123,8 +123,7 @@ private:
     QString m_progressLabel, m_progressFile;
     int m_stored = 0, m_refused = 0; // rows of the run so far
     QString m_rowWhy;                // why the row in hand was refused
-    HeldCards m_held;      // employees and their cards
-    HeldCards m_tempCards; // temporary cards, by Id
+    CardHolders m_cards; // employees and temporary cards, with their cards
     QSet<QString> m_departs;
     QString m_rootDepart;
     bool m_hasRoot = false;

@@ -274,8 +274,11 @@ void frmRegLost::cmdConfirm_Click()
     }
     txtEmpCardNo->setText(card.shown());
     try {
-        if (EmployeeHoldsCard(card.display, card.hex)) {
-            ErrorBox(Text(QStringLiteral("TipErr1")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+        // Any employee, the chosen one included, or a temporary card.
+        const CardHolderKind holder = CardTakenBy(card.display, card.hex);
+        if (holder != CardHolderKind::None) {
+            ErrorBox(holder == CardHolderKind::Employee ? Text(QStringLiteral("TipErr1")) : TempCardTakenText(), Ui::Icon::Exclamation,
+                     Ui::Buttons::Ok, this);
             return;
         }
     } catch (const RuntimeError &e) {

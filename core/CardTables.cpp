@@ -1,6 +1,7 @@
 #include "core/CardTables.h"
 
 #include "core/Database.h"
+#include "core/LangText.h"
 #include "core/RuntimeError.h"
 
 #include <QStringList>
@@ -48,11 +49,30 @@ bool TempCardHoldsCard(const QString &display, const QString &hex, const QVarian
     return TableHoldsCard(QStringLiteral("CardTempManage"), QStringLiteral("Id"), display, hex, exceptId);
 }
 
-CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const QVariant &exceptId)
+CardHolderKind CardTakenBy(const QString &display, const QString &hex, const CardSelf &self)
 {
-    if (TempCardHoldsCard(display, hex, exceptId))
+    const QVariant noOne;
+    if (EmployeeHoldsCard(display, hex, self.kind == CardHolderKind::Employee ? self.key : noOne))
+        return CardHolderKind::Employee;
+    if (TempCardHoldsCard(display, hex, self.kind == CardHolderKind::TempCard ? self.key : noOne))
         return CardHolderKind::TempCard;
-    return EmployeeHoldsCard(display, hex) ? CardHolderKind::Employee : CardHolderKind::None;
+    return CardHolderKind::None;
+}
+
+QString TempCardTakenText() { return LangText(QStringLiteral("mdlCardNo"), QStringLiteral("TempCardTaken")); }
+
+void CardHolders::Load()
+{
+    employees.Load();
+    tempCards.LoadTempCards();
+}
+
+CardHolderKind CardHolders::TakenBy(const QString &display, const QString &hex, const QString &ownEmployee) const
+{
+    const QString employee = employees.Holder(display, hex);
+    if (!employee.isEmpty() && employee != ownEmployee)
+        return CardHolderKind::Employee;
+    return tempCards.Holds(display, hex) ? CardHolderKind::TempCard : CardHolderKind::None;
 }
 
 QStringList TempCardsWithRights(const QStringList &ids)

@@ -24,10 +24,18 @@ bool EmployeeHoldsCard(const QString &display, const QString &hex);
 // The same rule over the temporary cards (CardTempManage); `exceptId`, when given, leaves that
 // card (Id) out.
 bool TempCardHoldsCard(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
-// Who already holds a card that temporary card `exceptId` (none: a new one) is to get: another
-// temporary card, or an employee; a controller knows a card by its number alone.
+// Who already holds a card that a person is to get: an employee or a temporary card, since a
+// controller knows a card by its number alone. Every road that gives a card asks this one rule.
+// `self` (an employee by EId, a temporary card by Id; none: a new one) leaves the person's own row
+// out. RuntimeError when a lookup fails.
 enum class CardHolderKind { None, TempCard, Employee };
-CardHolderKind TempCardTakenBy(const QString &display, const QString &hex, const QVariant &exceptId = QVariant());
+struct CardSelf {
+    CardHolderKind kind = CardHolderKind::None;
+    QVariant key;
+};
+CardHolderKind CardTakenBy(const QString &display, const QString &hex, const CardSelf &self = CardSelf());
+// Why an employee cannot get a card that a temporary card holds.
+QString TempCardTakenText();
 #include <QStringList>
 // Those of the temporary cards (by Id) that have rights rows in CardTempPower, in the order given:
 // the controllers keep those cards when the row is deleted or given another card, until the rights
@@ -44,7 +52,7 @@ public:
     void Load();
     // The temporary cards instead, keyed by their Id.
     void LoadTempCards();
-    // The employee number holding the card by either form ("" when none).
+    // The employee number (or the temporary card's Id) holding the card by either form ("" when none).
     QString Holder(const QString &display, const QString &hex) const;
     bool Holds(const QString &display, const QString &hex) const { return !Holder(display, hex).isEmpty(); }
     bool HasEmployee(const QString &empId) const { return m_ids.contains(empId); }
@@ -58,4 +66,14 @@ private:
     void Read(const QString &sql);
     QMultiHash<QString, QString> m_byDisplay, m_byHex;
     QHash<QString, QPair<QString, QString>> m_ids; // id -> (display, hex)
+};
+
+// Both kinds of holder read at once, for runs that give many cards: the rule of CardTakenBy over
+// the cards read in two queries. Set on `employees` or `tempCards` as a run stores rows.
+struct CardHolders {
+    HeldCards employees, tempCards;
+    // RuntimeError when a table cannot be read.
+    void Load();
+    // `ownEmployee` (an employee number) leaves that employee's card out.
+    CardHolderKind TakenBy(const QString &display, const QString &hex, const QString &ownEmployee = QString()) const;
 };

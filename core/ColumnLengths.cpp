@@ -14,29 +14,6 @@ namespace {
 
 QString Key(const QString &table, const QString &column) { return table.toLower() + QLatin1Char('.') + column.toLower(); }
 
-// Splits a column list at the commas outside parentheses ("numeric(10,2)" stays whole).
-QStringList SplitColumns(const QString &body)
-{
-    QStringList parts;
-    QString cur;
-    int depth = 0;
-    for (const QChar c : body) {
-        if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')'))
-            --depth;
-        if (c == QLatin1Char(',') && depth == 0) {
-            parts << cur.trimmed();
-            cur.clear();
-            continue;
-        }
-        cur += c;
-    }
-    if (!cur.trimmed().isEmpty())
-        parts << cur.trimmed();
-    return parts;
-}
-
 struct Cache {
     QMutex lock;
     bool loaded = false;
@@ -54,21 +31,15 @@ Cache &TheCache()
 
 QHash<QString, int> ParseColumnLengths(const QString &script)
 {
-    static const QRegularExpression createTable(QStringLiteral(R"re(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?"?(\w+)"?\s*\((.*)\)\s*$)re"),
-                                                QRegularExpression::CaseInsensitiveOption
-                                                    | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression textColumn(
         QStringLiteral(R"re(^"?(\w+)"?\s+(?:n?varchar|n?char|character\s+varying|character)\s*\(\s*(\d+)\s*\))re"),
         QRegularExpression::CaseInsensitiveOption);
     QHash<QString, int> out;
-    for (const QString &statement : SplitSqlScript(script)) {
-        const auto table = createTable.match(statement);
-        if (!table.hasMatch())
-            continue;
-        for (const QString &column : SplitColumns(table.captured(2))) {
+    for (const TableDefinition &table : ScriptTableDefinitions(script)) {
+        for (const QString &column : table.columns) {
             const auto m = textColumn.match(column);
             if (m.hasMatch())
-                out.insert(Key(table.captured(1), m.captured(1)), m.captured(2).toInt());
+                out.insert(Key(table.table, m.captured(1)), m.captured(2).toInt());
         }
     }
     return out;

@@ -7,6 +7,7 @@
 #include "core/PageCacheScope.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
 #include "platform/Ui.h"
 
@@ -14,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QUuid>
 #include <algorithm>
@@ -211,17 +214,13 @@ bool TakeAccessOf(const QString &model, const QString &copy, QString *error)
     return true;
 }
 
-// The tables of our schema source, by name; empty (with the reason) when it cannot be read.
-QStringList SchemaTables(QString *error)
+// The tables of our schema source with their columns; empty (with the reason) when it cannot be read.
+QList<TableDefinition> SchemaTables(QString *error)
 {
     QString script;
     if (!ReadSchemaScript(gAppPath, DbEngine::SQLite, &script, error))
         return {};
-    static const QRegularExpression create(QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?(\w+))"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QStringList tables;
-    for (auto it = create.globalMatch(script); it.hasNext();)
-        tables << it.next().captured(1);
+    const QList<TableDefinition> tables = ScriptTableDefinitions(script);
     if (tables.isEmpty())
         *error = QStringLiteral("The schema names no table");
     return tables;
@@ -231,16 +230,49 @@ QStringList SchemaTables(QString *error)
 // when the schema cannot be read.
 bool MissingSchemaTables(const QStringList &present, QStringList *missing, QString *error)
 {
-    const QStringList needed = SchemaTables(error);
+    const QList<TableDefinition> needed = SchemaTables(error);
     if (needed.isEmpty())
         return false;
     QSet<QString> have;
     for (const QString &t : present)
         have.insert(t.toLower());
     missing->clear();
-    for (const QString &t : needed)
-        if (!have.contains(t.toLower()))
-            missing->append(t);
+    for (const TableDefinition &t : needed)
+        if (!have.contains(t.table.toLower()))
+            missing->append(t.table);
+    return true;
+}
+
+// What database `db` lacks of our schema: its tables, and of each table the columns that every
+// version we upgrade from has (all but those an upgrade adds; none of a table the upgrade builds
+// anew), as "table.column". A file holding our tables by name only is no database of ours. False
+// with the reason when the schema or the upgrade files cannot be read.
+bool MissingSchemaParts(QSqlDatabase &db, QStringList *missing, QString *error)
+{
+    const QStringList present = db.tables(QSql::Tables);
+    if (!MissingSchemaTables(present, missing, error))
+        return false;
+    UpgradeAdditions additions;
+    if (!ReadUpgradeAdditions(&additions, error))
+        return false;
+    QHash<QString, QString> stored; // lower-case name -> the name the engine keeps
+    for (const QString &t : present)
+        stored.insert(t.toLower(), t);
+    for (const TableDefinition &t : SchemaTables(error)) {
+        const QString key = t.table.toLower();
+        if (!stored.contains(key) || additions.rebuiltTables.contains(key))
+            continue;
+        const QSqlRecord record = db.record(stored.value(key));
+        QSet<QString> has;
+        for (int i = 0; i < record.count(); ++i)
+            has.insert(record.fieldName(i).toLower());
+        for (const QString &definition : t.columns) {
+            const QString column = DefinedColumnName(definition);
+            const QString name = key + QLatin1Char('.') + column.toLower();
+            if (!column.isEmpty() && !has.contains(column.toLower()) && !additions.columns.contains(name))
+                missing->append(t.table + QLatin1Char('.') + column);
+        }
+    }
     return true;
 }
 
@@ -257,8 +289,9 @@ QString NotOurDatabase(const QString &path, const QStringList &missing)
 }
 
 // What a database file of ours holds at the least: a copy of ours needs its Version table; a
-// restore source every table of our schema, else a foreign database that merely has a Version
-// table would replace ours. A file only asked whether it reads whole holds anything.
+// restore source every table of our schema with the columns every version has, else a foreign
+// database that merely has a Version table, or our table names, would replace ours. A file only
+// asked whether it reads whole holds anything.
 enum class Holds { Anything, VersionTable, EverySchemaTable };
 
 // How reading a database file through went.
@@ -308,7 +341,7 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
     if (holds == Holds::Anything)
         return true;
     if (holds == Holds::EverySchemaTable) {
-        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &missing, error))
+        if (!MissingSchemaParts(c.db(), &missing, error))
             return false;
     } else if (!TableExists(QStringLiteral("Version"), c.db())) {
         missing << QStringLiteral("Version");
@@ -889,14 +922,15 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
              << QStringLiteral("--dbname=") + staging << source;
         if (!RunPgTool(QStringLiteral("pg_restore"), args, why, login))
             return false;
-        // The restored database must open and hold every table of ours before it replaces the live one.
+        // The restored database must open and hold every table of ours, with their columns, before
+        // it replaces the live one.
         PrivateConnection c(QStringLiteral("QPSQL"));
         if (!OpenServerConnection(c.db(), login.server, staging, login.useLogin, login.login, login.password)) {
             *why = c.db().lastError().text();
             return false;
         }
         QStringList lacking;
-        if (!MissingSchemaTables(c.db().tables(QSql::Tables), &lacking, why))
+        if (!MissingSchemaParts(c.db(), &lacking, why))
             return false;
         if (!lacking.isEmpty())
             *why = NotOurDatabase(source, lacking);

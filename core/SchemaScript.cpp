@@ -46,6 +46,58 @@ QStringList SplitSqlScript(const QString &script)
     return out;
 }
 
+namespace {
+// Splits a column list at the commas outside parentheses ("numeric(10,2)" stays whole).
+QStringList SchemaScriptSplitColumns(const QString &body)
+{
+    QStringList parts;
+    QString cur;
+    int depth = 0;
+    for (const QChar c : body) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0) {
+            parts << cur.trimmed();
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty())
+        parts << cur.trimmed();
+    return parts;
+}
+} // namespace
+
+QString DefinedColumnName(const QString &definition)
+{
+    static const QRegularExpression name(QStringLiteral(R"re(^"?(\w+)"?)re"));
+    return name.match(definition.trimmed()).captured(1);
+}
+
+QList<TableDefinition> ScriptTableDefinitions(const QString &script)
+{
+    static const QRegularExpression createTable(QStringLiteral(R"re(^\s*CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?"?(\w+)"?\s*\((.*)\)\s*$)re"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression constraint(QStringLiteral(R"(^(?:UNIQUE|PRIMARY\s+KEY|CONSTRAINT|CHECK|FOREIGN\s+KEY)\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    QList<TableDefinition> out;
+    for (const QString &statement : SplitSqlScript(script)) {
+        const auto table = createTable.match(statement);
+        if (!table.hasMatch())
+            continue;
+        TableDefinition definition{table.captured(1), {}};
+        for (const QString &column : SchemaScriptSplitColumns(table.captured(2)))
+            if (!constraint.match(column).hasMatch())
+                definition.columns << column;
+        out << definition;
+    }
+    return out;
+}
+
 QString ExpandSchemaScript(const QString &source, DbEngine engine)
 {
     const bool pg = engine == DbEngine::PostgreSQL;

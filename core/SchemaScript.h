@@ -10,6 +10,17 @@
 // Splits a script into statements at ";" outside quotes, comments and $$ blocks.
 QStringList SplitSqlScript(const QString &script);
 
+// The tables a script creates, in order, each with its column definitions as written (table
+// constraints such as "UNIQUE (a, b)" left out); the name of a column is the first word of its
+// definition.
+struct TableDefinition {
+    QString table;
+    QStringList columns;
+};
+QList<TableDefinition> ScriptTableDefinitions(const QString &script);
+// The column's name of one such definition.
+QString DefinedColumnName(const QString &definition);
+
 // The schema source of both engines, app/Database/schema.sql, with its type placeholders
 // ({{IDENTITY}}, {{DATETIME}}, {{BLOB}}) expanded for `engine`.
 QString ExpandSchemaScript(const QString &source, DbEngine engine);

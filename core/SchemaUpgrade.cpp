@@ -95,22 +95,16 @@ void Report(const QString &place, const QString &error)
     ShowErrorMessage(QStringLiteral("mdlMain"), place, error);
 }
 
-} // namespace
+QString UpgradeFolder() { return gAppPath + QStringLiteral("Update/") + gLanguage + QLatin1Char('/'); }
 
-bool UpgradeDatabase(QString *error)
+// The tables of NewTable.txt in `folder`; false with the reason when it cannot be read or names
+// something that is no table name.
+bool ReadNewTables(const QString &folder, QStringList *tables, QString *error)
 {
-    const QString dir = gAppPath + QStringLiteral("Update/") + gLanguage + QLatin1Char('/');
-    const QString dialect = CurrentEngine() == DbEngine::SQLite ? QStringLiteral("Access") : QStringLiteral("SQL");
-    QString newTables, script, fields;
-    if (!ReadTextFile(dir + QStringLiteral("NewTable.txt"), &newTables, error) ||
-        !ReadTextFile(dir + QStringLiteral("Update") + dialect + QStringLiteral(".txt"), &script, error))
+    QString text;
+    if (!ReadTextFile(folder + QStringLiteral("NewTable.txt"), &text, error))
         return false;
-    const QString fieldsPath = dir + QStringLiteral("UpdateTableFields") + dialect + QStringLiteral(".txt");
-    if (QFile::exists(fieldsPath) && !ReadTextFile(fieldsPath, &fields, error))
-        return false;
-
-    QStringList drops;
-    for (QString line : newTables.split(QLatin1Char('\n'))) {
+    for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1String("--")))
             continue;
@@ -118,11 +112,69 @@ bool UpgradeDatabase(QString *error)
             *error = QStringLiteral("NewTable.txt: not a table name: %1").arg(line);
             return false;
         }
-        drops << line;
+        *tables << line;
     }
-    const IniFile texts(gAppPath + QStringLiteral("Lang/") + gLanguage + QStringLiteral(".lan"));
+    return true;
+}
+
+// "ALTER TABLE t ADD c ...": the table and the column it adds.
+const QRegularExpression &AddColumnStatement()
+{
     static const QRegularExpression addColumn(QStringLiteral(R"(^\s*ALTER\s+TABLE\s+(\w+)\s+ADD\s+(?:COLUMN\s+)?(\w+))"),
                                               QRegularExpression::CaseInsensitiveOption);
+    return addColumn;
+}
+
+// The columns the start-up migrations below add to an older database.
+const char *const kMigratedColumns[][2] = {
+    {"Employee", "vCardNoH"},       {"Employee", "vCardNoD"},       {"CardTempManage", "vCardNo"}, {"CardTempManage", "vCardNoH"},
+    {"CardTempManage", "vCardNoD"}, {"CardTempPower", "vCardNo"}, {"MJ_MacInfo", "SendKey"},
+};
+
+} // namespace
+
+bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error)
+{
+    const QString dir = UpgradeFolder();
+    QStringList rebuilt;
+    if (!ReadNewTables(dir, &rebuilt, error))
+        return false;
+    for (const QString &table : rebuilt)
+        additions->rebuiltTables.insert(table.toLower());
+    // Either engine's file: a backup may come from a database of either kind.
+    for (const char *dialect : {"Access", "SQL"}) {
+        const QString path = dir + QStringLiteral("UpdateTableFields") + QLatin1String(dialect) + QStringLiteral(".txt");
+        QString fields;
+        if (!QFile::exists(path))
+            continue;
+        if (!ReadTextFile(path, &fields, error))
+            return false;
+        for (const QString &statement : SplitSqlScript(fields)) {
+            const auto m = AddColumnStatement().match(statement);
+            if (m.hasMatch())
+                additions->columns.insert(m.captured(1).toLower() + QLatin1Char('.') + m.captured(2).toLower());
+        }
+    }
+    for (const auto &c : kMigratedColumns)
+        additions->columns.insert(QString::fromLatin1(c[0]).toLower() + QLatin1Char('.') + QString::fromLatin1(c[1]).toLower());
+    return true;
+}
+
+bool UpgradeDatabase(QString *error)
+{
+    const QString dir = UpgradeFolder();
+    const QString dialect = CurrentEngine() == DbEngine::SQLite ? QStringLiteral("Access") : QStringLiteral("SQL");
+    QString script, fields;
+    QStringList drops;
+    if (!ReadNewTables(dir, &drops, error) ||
+        !ReadTextFile(dir + QStringLiteral("Update") + dialect + QStringLiteral(".txt"), &script, error))
+        return false;
+    const QString fieldsPath = dir + QStringLiteral("UpdateTableFields") + dialect + QStringLiteral(".txt");
+    if (QFile::exists(fieldsPath) && !ReadTextFile(fieldsPath, &fields, error))
+        return false;
+
+    const IniFile texts(gAppPath + QStringLiteral("Lang/") + gLanguage + QStringLiteral(".lan"));
+    const QRegularExpression &addColumn = AddColumnStatement();
 
     return InTransaction([&](BulkWriter &writer, QString *err) {
         QSqlDatabase &db = writer.Db();

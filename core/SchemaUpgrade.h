@@ -2,6 +2,7 @@
 // Every step probes the schema from the engine's catalog and does nothing on a current database.
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 // Upgrades a database of an older version from Update/<language>/: drops the tables listed in
@@ -9,6 +10,16 @@
 // Update<Access|SQL>.txt statement by statement, and marks Version current, all in one
 // transaction. False with a reason (and the database unchanged) when it could not.
 bool UpgradeDatabase(QString *error);
+
+// What a database of an older version may lack of the current schema, as the upgrade files and
+// the start-up migrations say: the columns they add ("table.column") and the tables NewTable.txt
+// builds anew, whose older columns are not known (names in lower case). False with the reason when
+// the upgrade files of the language cannot be read.
+struct UpgradeAdditions {
+    QSet<QString> columns;
+    QSet<QString> rebuiltTables;
+};
+bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
 // The start-up column migrations, in order; a failure is reported and rolled back, and the next
 // start tries again.

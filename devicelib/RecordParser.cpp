@@ -26,7 +26,7 @@ QString recordText(const QString &recordHex, bool wide)
            + QStringLiteral("20") + upper.mid(cardChars + 2, 12);
 }
 
-QString batchRecords(const QString &reply, const QString &cardProtocol, bool *isBatch, int held, int *slotsRead)
+QStringList batchSlots(const QString &reply, const QString &cardProtocol, bool *isBatch)
 {
     const bool wide = CardText::isWide(cardProtocol);
     const int unitChars = unitBytes(wide) * 2;
@@ -35,8 +35,6 @@ QString batchRecords(const QString &reply, const QString &cardProtocol, bool *is
     const QString lengthByte = HexText::numToStrHex(unitBytes(wide), 1);
     if (isBatch)
         *isBatch = true;
-    if (slotsRead)
-        *slotsRead = 0;
     // Units of the other protocol's size would be read at the wrong offsets: garbage records.
     for (int pos = 0; pos < reply.size(); pos += unitChars) {
         if (reply.size() - pos < unitChars || reply.mid(pos, 2).toUpper() != unitStart
@@ -46,26 +44,39 @@ QString batchRecords(const QString &reply, const QString &cardProtocol, bool *is
             return {};
         }
     }
-    QString out;
-    int passed = 0;
+    QStringList slotTexts;
     for (int unit = 0; (unit + 1) * unitChars <= reply.size(); ++unit) {
-        for (int slot = 0; slot < 3; ++slot, ++passed) {
+        for (int slot = 0; slot < 3; ++slot) {
             const int start = unit * unitChars + ControllerFrame::HeaderBytes * 2 + slot * recordChars;
-            const QString text = recordText(reply.mid(start, recordChars), wide);
-            // Past the slots the count says are used, an empty slot ends what the controller
-            // holds: what follows in its memory is no stored record (read as one, it would come
-            // back as a stray or old record). Before that it is a hole, and records follow it.
-            if (text.isEmpty() && passed >= held) {
-                if (slotsRead)
-                    *slotsRead = passed;
-                return out;
-            }
-            if (!text.isEmpty())
-                out += text + QLatin1Char(' ');
+            slotTexts << recordText(reply.mid(start, recordChars), wide);
         }
     }
+    return slotTexts;
+}
+
+int usedSlots(const QStringList &slotTexts, int held)
+{
+    // Past the slotTexts the count says are used, an empty slot ends what the controller holds: what
+    // follows in its memory is no stored record (read as one, it would come back as a stray or
+    // old record). Before that it is a hole, and records follow it.
+    for (int passed = 0; passed < slotTexts.size(); ++passed) {
+        if (slotTexts.at(passed).isEmpty() && passed >= held)
+            return passed;
+    }
+    return static_cast<int>(slotTexts.size());
+}
+
+QString batchRecords(const QString &reply, const QString &cardProtocol, bool *isBatch, int held, int *slotsRead)
+{
+    const QStringList slotTexts = batchSlots(reply, cardProtocol, isBatch);
+    const int used = usedSlots(slotTexts, held);
     if (slotsRead)
-        *slotsRead = passed;
+        *slotsRead = used;
+    QString out;
+    for (int i = 0; i < used; ++i) {
+        if (!slotTexts.at(i).isEmpty())
+            out += slotTexts.at(i) + QLatin1Char(' ');
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include "devicelib/QuillonMJGlobal.h"
 #include <QString>
+#include <QStringList>
 
 namespace RecordParser {
 QUILLONMJ_EXPORT int recordBytes(bool wide);
@@ -20,6 +21,12 @@ QUILLONMJ_EXPORT QString recordText(const QString &recordHex, bool wide);
 // byte, gives "" with *isBatch false (an empty reply is no batch error).
 QUILLONMJ_EXPORT QString batchRecords(const QString &reply, const QString &cardProtocol,
                                       bool *isBatch = nullptr, int held = 0, int *slotsRead = nullptr);
+// The text of every slot of a "2F" reply in order, "" for an empty one; the same checks as
+// batchRecords.
+QUILLONMJ_EXPORT QStringList batchSlots(const QString &reply, const QString &cardProtocol,
+                                        bool *isBatch = nullptr);
+// How many of a batch's slots are read, holes included, when `held` of them the count says are used.
+QUILLONMJ_EXPORT int usedSlots(const QStringList &slotTexts, int held);
 // The record of a "20" reply; "" for an empty slot or a reply too short.
 QUILLONMJ_EXPORT QString singleRecord(const QString &reply, const QString &cardProtocol);
 // The door-state byte at hex character pos as bits 7, 6, 5, 4 ("1" open): character 5 - d is door d.

@@ -1,8 +1,10 @@
 #include "devicelib/SerialExchange.h"
 #include "devicelib/ControllerFrame.h"
+#include "devicelib/CopiedAnswer.h"
 #include "devicelib/RepeatedBatch.h"
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
+#include <QElapsedTimer>
 
 using namespace ControllerFrame;
 
@@ -33,8 +35,23 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         line.clearInput();
         if (!line.write(frame))
             continue;
+        QElapsedTimer waited;
+        waited.start();
         QByteArray reply = line.readFrame(firstWait);
         ReplyCheck check = checkReply(reply, frame, rules.testSum);
+        // A copy of a record taken for another slot (a reply sent twice) is passed over: the true
+        // answer may still come within this attempt's wait.
+        while (rules.record && !rules.stateNow && isComplete(rules, check)
+               && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy)) {
+            const qint64 left = firstWait - waited.elapsed();
+            reply = left > 0 ? line.readFrame(static_cast<int>(left)) : QByteArray();
+            check = checkReply(reply, frame, rules.testSum);
+        }
+        // A copy of a count taken before: asked again (an unchanged count is answered alike, as
+        // the one copy came).
+        if (rules.stateNow && isComplete(rules, check)
+            && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy))
+            continue;
         while (check.status == ReplyStatus::Ok && check.frames < framesExpected(rules, check.unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
             if (next.isEmpty())
@@ -53,6 +70,9 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
             if (RepeatedBatch::isRepeat(controller, frame, reply))
                 continue;
             RepeatedBatch::remember(controller, frame, reply);
+        } else {
+            CopiedAnswer::remember(controller, frame, reply, rules,
+                                   static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
         }
         result.reply = reply;
         return result;

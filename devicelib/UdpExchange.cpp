@@ -1,5 +1,6 @@
 #include "devicelib/UdpExchange.h"
 #include "devicelib/ControllerFrame.h"
+#include "devicelib/CopiedAnswer.h"
 #include "devicelib/RepeatedBatch.h"
 #include "devicelib/Yield.h"
 #include <QCoreApplication>
@@ -28,17 +29,31 @@ bool isFrom(const QNetworkDatagram &datagram, const QHostAddress &address, int p
            && datagram.senderAddress().isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
 }
 
+// Names a controller on this transport, for the memories of answers taken.
+QString controllerKey(const QHostAddress &address, int port, const QByteArray &frame)
+{
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    return QStringLiteral("udp %1:%2 %3")
+        .arg(v4 ? QHostAddress(ip).toString() : address.toString())
+        .arg(port)
+        .arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
+}
+
 // One exchange waiting for its reply.
 struct Waiter {
     QByteArray request;
     CommandRules rules;
     QHostAddress target;
     quint16 port = 0;
-    QString controller;   // names the controller for the batch memory
+    QString controller;   // names the controller for the memories of answers taken
     QByteArray gathered;  // the first pieces of a reply that comes in several datagrams
     QByteArray reply;
     bool done = false;
     bool sawBadSum = false;
+    bool refuseCount = false;  // a copy of a count taken before is no answer to this one
+    bool askAgain = false;     // a copy of the count came: asked again at once, not after the wait
+    qint64 owedMs = 0;         // how long a send of this exchange may still be answered
 };
 
 // One request sent. A controller answers its requests in the order they came, so a reply is
@@ -302,15 +317,24 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         if (check.status == ReplyStatus::BadChecksum) {
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
+        } else if (waiter && !waiter->done && CopiedAnswer::isCopy(waiter->controller, data, waiter->request, waiter->refuseCount)) {
+            // A copy of an answer taken before: the attempt is still owed its answer. A count is
+            // asked again at once (an unchanged count is answered alike, as the one copy came).
+            waiter->askAgain = waiter->rules.stateNow;
+            return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
         }
         attempts.removeAt(i);
         return;
     }
-    if (lateRead >= 0)
+    if (lateRead >= 0) {
         attempts.removeAt(lateRead);  // no such read is asked now: the ended exchange's late answer
-    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
+        return;
+    }
+    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is
+    // asked. A copy of an answer taken is known as one from now on.
+    CopiedAnswer::isCopy(controllerKey(datagram.senderAddress(), datagram.senderPort(), data), data, {}, false);
 }
 
 bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check)
@@ -332,6 +356,8 @@ bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
         return false;
     if (batch)
         RepeatedBatch::remember(waiter->controller, waiter->request, reply);
+    else
+        CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
     waiter->reply = reply;
     waiter->done = true;
     return true;
@@ -374,15 +400,16 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.rules = rulesFor(static_cast<quint8>(frame.at(4)), settings.sendKey);
     waiter.target = target;
     waiter.port = static_cast<quint16>(port);
-    waiter.controller = QStringLiteral("udp %1:%2 %3")
-                            .arg(target.toString()).arg(port).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
-    const WaitingScope scope(udpPort, &waiter);
-    if (waiter.rules.stateNow || waiter.rules.batch || waiter.rules.record)
-        udpPort->awaitNoneOwed(waiter);
+    waiter.controller = controllerKey(target, port, frame);
+    waiter.refuseCount = settings.refuseCountCopy;
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long
     // again as the whole exchange may last; after that it counts as lost.
     const qint64 lateWindow = static_cast<qint64>(waitMs) * sends;
+    waiter.owedMs = lateWindow;
+    const WaitingScope scope(udpPort, &waiter);
+    if (waiter.rules.stateNow || waiter.rules.batch || waiter.rules.record)
+        udpPort->awaitNoneOwed(waiter);
 
     for (int send = 0; send < sends; ++send) {
         waiter.gathered.clear();
@@ -405,6 +432,10 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
             if (waiter.done) {
                 result.reply = waiter.reply;
                 return result;
+            }
+            if (waiter.askAgain && send + 1 < sends) {
+                waiter.askAgain = false;
+                break;
             }
             const qint64 remaining = waitMs - clock.elapsed();
             if (remaining <= 0)

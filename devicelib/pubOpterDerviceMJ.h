@@ -102,6 +102,9 @@ public:
     void setTcpWait(int v) { m_settings.tcpWaitMs = qMax(1, v); }
     int NetWait() const { return m_settings.netWaitMs; }
     void setNetWait(int v) { m_settings.netWaitMs = qMax(1, v); }
+    // Whether a copy of a count already taken is refused as the answer to "18" (off by default).
+    bool RefuseCountCopy() const { return m_settings.refuseCountCopy; }
+    void setRefuseCountCopy(bool v) { m_settings.refuseCountCopy = v; }
     QString LocalAddress() const { return m_settings.localAddress; }
     void setLocalAddress(const QString &v) { m_settings.localAddress = v; }
     // Code page of names sent to controllers ("GBK" by default, "BIG5" possible).

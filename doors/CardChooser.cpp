@@ -154,7 +154,8 @@ void CardChooser::cmdFind_Click()
         sql += QStringLiteral(" and vDepart=?");
         params << cmbDepart->currentText().trimmed();
     }
-    sql += m_rules.searchCondition;
+    // In a stated order, the same on both engines whatever was edited last.
+    sql += m_rules.searchCondition + QStringLiteral(" order by vEmp_id");
     Recordset rs = ExecuteSql(sql, params);
     if (!rs.IsOpen())
         return;

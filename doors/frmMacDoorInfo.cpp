@@ -210,7 +210,7 @@ bool frmMacDoorInfo::CheckDoorRow(int row)
     return true;
 }
 
-bool frmMacDoorInfo::SaveDoorRow(int row)
+bool frmMacDoorInfo::AddDoorStatements(int row, QList<SqlStatement> *statements)
 {
     const QString doorId = m_doors->TextMatrix(row, DoorIdCol);
     Recordset door = ExecuteSql(QStringLiteral("select vDoorName from MJ_DoorInfo where cMacId=? and cDoorId=?"),
@@ -221,10 +221,10 @@ bool frmMacDoorInfo::SaveDoorRow(int row)
         return true; // a door no longer stored gets nothing written
     // The delay is stored as the whole number the typed text stands for.
     const qint64 delay = m_doors->TextMatrix(row, DelayCol).trimmed().toLongLong();
-    QList<SqlStatement> statements{
+    statements->append(
         {QStringLiteral("update MJ_DoorInfo set vDoorName=?,Delay=?,bChnShow=?,bReaderBuzzer=? where cMacId=? and cDoorId=?"),
          {m_doors->TextMatrix(row, NameCol).trimmed(), delay, m_doors->TextMatrix(row, ChnShowCol) == kTicked ? 1 : 0,
-          m_doors->TextMatrix(row, BuzzerCol) == kTicked ? 1 : 0, m_macId, doorId}}};
+          m_doors->TextMatrix(row, BuzzerCol) == kTicked ? 1 : 0, m_macId, doorId}});
     QString area = m_doors->TextMatrix(row, AreaCol).trimmed();
     if (area.isEmpty())
         area = RootAreaId();
@@ -236,25 +236,28 @@ bool frmMacDoorInfo::SaveDoorRow(int row)
         if (!link.IsOpen())
             return false;
         if (link.Eof())
-            statements.append({QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) values(?,?)"), {area, member}});
+            statements->append({QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) values(?,?)"), {area, member}});
     }
-    return ExecuteBatch(statements);
+    return true;
 }
 
-bool frmMacDoorInfo::SaveReaderRow(int row)
+bool frmMacDoorInfo::CheckReaderRow(int row)
 {
-    const QString role = m_readers->TextMatrix(row, RoleCol).trimmed();
-    if (role.isEmpty()) {
+    if (m_readers->TextMatrix(row, RoleCol).trimmed().isEmpty()) {
         Refuse(QStringLiteral("ErrTip1"));
         return false;
     }
+    return true;
+}
+
+SqlStatement frmMacDoorInfo::ReaderStatement(int row) const
+{
+    const QString role = m_readers->TextMatrix(row, RoleCol).trimmed();
     const int direction = role.endsWith(QLatin1Char('1')) ? 1 : 2;
     const QString impact = role.left(qMax(0, int(role.size()) - 2)).trimmed();
-    ExecuteSql(QStringLiteral("update MJ_ReadInfo set vImpact=?,isApplyWork=?,isAndPassword=?,lImpact=? where cMacId=? and cReadId=?"),
-               {impact, m_readers->TextMatrix(row, WorkCol) == kTicked ? 1 : 0,
-                m_readers->TextMatrix(row, PasswordCol) == kTicked ? 1 : 0, direction, m_macId,
-                m_readers->TextMatrix(row, ReaderIdCol).trimmed().toInt()});
-    return gLastSqlOk;
+    return {QStringLiteral("update MJ_ReadInfo set vImpact=?,isApplyWork=?,isAndPassword=?,lImpact=? where cMacId=? and cReadId=?"),
+            {impact, m_readers->TextMatrix(row, WorkCol) == kTicked ? 1 : 0, m_readers->TextMatrix(row, PasswordCol) == kTicked ? 1 : 0,
+             direction, m_macId, m_readers->TextMatrix(row, ReaderIdCol).trimmed().toInt()}};
 }
 
 void frmMacDoorInfo::cmdOK_Click()
@@ -262,14 +265,23 @@ void frmMacDoorInfo::cmdOK_Click()
     Text1->setFocus();
     CommitGridEdit(m_doors);
     CommitGridEdit(m_readers);
-    // Row by row: a refused row stops the save with the rows above it written; a failing
-    // statement stops it too (its report was shown), and the window stays open either way.
+    // Every row is checked before anything is written, then doors and readers are saved in one
+    // transaction: a refused row or a failing statement (its report was shown) leaves every row as
+    // stored, and the window stays open.
     for (int row = 1; row < m_doors->Rows(); ++row)
-        if (!CheckDoorRow(row) || !SaveDoorRow(row))
+        if (!CheckDoorRow(row))
             return;
     for (int row = 1; row < m_readers->Rows(); ++row)
-        if (!SaveReaderRow(row))
+        if (!CheckReaderRow(row))
             return;
+    QList<SqlStatement> statements;
+    for (int row = 1; row < m_doors->Rows(); ++row)
+        if (!AddDoorStatements(row, &statements))
+            return;
+    for (int row = 1; row < m_readers->Rows(); ++row)
+        statements.append(ReaderStatement(row));
+    if (!ExecuteBatch(statements))
+        return;
     accept();
 }
 

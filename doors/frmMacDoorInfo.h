@@ -5,7 +5,10 @@
 // controller list.
 #pragma once
 
+#include "core/Database.h"
+
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class CoolGrid;
@@ -37,8 +40,11 @@ private:
     QString AreaList() const;
     // Each gives false when the save must stop (a message or an error report was shown).
     bool CheckDoorRow(int row);
-    bool SaveDoorRow(int row);
-    bool SaveReaderRow(int row);
+    bool CheckReaderRow(int row);
+    // The statements that store door row `row` (none for a door no longer stored); false when a
+    // lookup failed (its report was shown).
+    bool AddDoorStatements(int row, QList<SqlStatement> *statements);
+    SqlStatement ReaderStatement(int row) const;
     void Refuse(const QString &key);
     QString Text(const QString &key) const;
 

@@ -314,6 +314,11 @@ void frmMeetingReal::Sign(QList<Swipe> &swipes)
         // The first swipe in the sign-in time is the attendee's sign by card, counted by the
         // same rules as every sign.
         const SignClass c = ClassifyAttendee(0, s.time, at, begin, end);
+        // The start second itself is neither before the start nor after it: counted neither way.
+        if (!c.signedIn && !c.late && !c.absent && TextToDateTime(s.time) == TextToDateTime(at)) {
+            s.result = Text("AtStart").arg(DateTimeToText(TextToDateTime(at)));
+            continue;
+        }
         if (!c.signedIn && !c.late) {
             s.result = Text("OutOfTime").arg(DateTimeToText(TextToDateTime(begin)), DateTimeToText(TextToDateTime(end)));
             continue;

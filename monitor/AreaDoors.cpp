@@ -18,11 +18,13 @@ namespace {
 constexpr int kIconRole = Qt::UserRole + 1;
 
 // A closed or open door shows the door pictures the map shows too (the style's dialog close and
-// open buttons are a red cross and a folder, which an operator reads as a fault and a file).
+// open buttons are a red cross and a folder, which an operator reads as a fault and a file); a
+// door of unknown state the map's door button before its first read.
 QIcon PictureOf(DoorIcon icon)
 {
     QStyle *style = QApplication::style();
     switch (icon) {
+    case DoorIcon::Door:
     case DoorIcon::Closed:
     case DoorIcon::Open: {
         const QPixmap door(DoorPictureFile(icon == DoorIcon::Open));
@@ -31,7 +33,6 @@ QIcon PictureOf(DoorIcon icon)
         break;
     }
     case DoorIcon::Alarm: return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case DoorIcon::Door: break;
     }
     return style->standardIcon(QStyle::SP_DirIcon);
 }
@@ -93,7 +94,8 @@ bool ShowAreaDoors(QTreeWidget *tree, QListWidget *list, bool isSortByMac, DoorI
     const SqlFilter doors = DoorCondition(QStringLiteral("L.vDoorId"));
     sql += doors.sql;
     params += doors.params;
-    sql += isSortByMac ? QStringLiteral(" order by D.cMacId,D.vDoorName") : QStringLiteral(" order by D.vDoorName desc");
+    // By controller, each controller's doors as the door list has them (1, 2, 3, 4).
+    sql += isSortByMac ? QStringLiteral(" order by D.cMacId,D.cDoorId") : QStringLiteral(" order by D.vDoorName desc");
     Recordset rs = ExecuteSql(sql, params, true);
     if (!rs.IsOpen())
         return false;

@@ -350,7 +350,8 @@ void frmMacReal::BuildAreaTree()
 
 void frmMacReal::ShowAreaDoors()
 {
-    if (!::ShowAreaDoors(TV, ListView, isSortByMac, DoorIcon::Open, Text(QStringLiteral("LayerInfoSetFirst"))))
+    // A door's state is unknown until its controller is read.
+    if (!::ShowAreaDoors(TV, ListView, isSortByMac, DoorIcon::Door, Text(QStringLiteral("LayerInfoSetFirst"))))
         return;
     ListView->selectAll();
     CoolGrid_[2]->SetRows(1);
@@ -376,7 +377,7 @@ void frmMacReal::ToggleDoorSort()
 
 void frmMacReal::BuildLV()
 {
-    ListVisibleDoors(ListView, DoorIcon::Open);
+    ListVisibleDoors(ListView, DoorIcon::Door);
     FillStateGrid();
 }
 
@@ -534,6 +535,9 @@ bool frmMacReal::Show(const QList<LiveRead> &reads)
     for (const LiveRead &r : reads) {
         if (!r.record.isEmpty() && !ShowRecord(r.door, r.record, hold))
             return false;
+        // Shown one door at a time, each record's sound plays as it shows, not just the last.
+        if (hold > 0)
+            FlushSound();
         ShowDoorStates(r.door, r.states);
     }
     AddPendingRows();

@@ -100,8 +100,8 @@ bool frmEmployee::CardRefused(const QString &display, const QString &decimal, co
     const CardFault fault = CardFormsFault(CardForms{display, decimal, hex});
     if (fault != CardFault::None)
         why = CardFaultText(fault);
-    else if (EmployeeHoldsCard(display, hex))
-        why = Text(QStringLiteral("ErrTip3"));
+    else if (const CardHolderKind holder = CardTakenBy(display, hex); holder != CardHolderKind::None)
+        why = holder == CardHolderKind::Employee ? Text(QStringLiteral("ErrTip3")) : QString(QLatin1Char(' ') + TempCardTakenText());
     else
         why = UnheldCardText(hex);
     if (why.isEmpty())

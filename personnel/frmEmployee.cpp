@@ -241,7 +241,11 @@ void frmEmployee::OpenEmployeeForEdit()
         editor.FillFromRecord(rs);
     editor.Mode = QStringLiteral("update");
     Ui::RunModal(&editor);
+    const bool goOn = editor.GoOn();
     cmdFind_Click();
+    // Save-and-add-another goes on to a new employee, with the add right tested as for New.
+    if (goOn)
+        cmdNew_Click();
 }
 
 void frmEmployee::DeleteEmployees()
@@ -339,6 +343,8 @@ void frmEmployee::OpenEmployeeImport()
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", QStringLiteral("Employee"));
     ShowModal(window.get(), this);
+    // The imported employees show without a Find.
+    cmdFind_Click();
 }
 
 void frmEmployee::OpenLostCardWindow()

@@ -332,8 +332,14 @@ bool frmEmployeeAdd::SaveDB()
             return Refuse("ErrTip7", warning, nullptr);
         if (!card.display.isEmpty()) {
             // Two display forms can give one hex card (a 26-bit number has no range limit): the hex form decides too.
-            if (EmployeeHoldsCard(card.display, card.hex, isNew ? QVariant() : QVariant(numericId ? eid : -1)))
+            const CardSelf self{CardHolderKind::Employee, isNew ? QVariant() : QVariant(numericId ? eid : -1)};
+            const CardHolderKind holder = CardTakenBy(card.display, card.hex, self);
+            if (holder == CardHolderKind::Employee)
                 return Refuse("ErrTip8", warning, nullptr);
+            if (holder == CardHolderKind::TempCard) {
+                ErrorBox(TempCardTakenText(), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+                return false;
+            }
             if (RefuseUnheldCard(card.hex, this))
                 return false;
         }

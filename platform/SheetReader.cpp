@@ -30,22 +30,14 @@ QString g_xlsReader;
 // waiting for its end) may take: a cell's 32,767 characters are far less.
 constexpr qint64 kChunk = 1 << 20;
 constexpr qint64 kMostRun = 1 << 20;
+// The event loop runs after every this many bytes unpacked, so that the window answers all
+// through a read, whatever the part holds.
+constexpr qint64 kBreathBytes = 256 << 10;
+// The most blanks in a row a guarded part passes on: more than a cell can hold even when every
+// character is a two-byte line end.
+constexpr qint64 kMostBlanks = 2 * (SheetReader::kMostCellText + 1);
 
-// Lets the event loop run every 50 ms of a long read, so that the window stays answering.
-class Breather {
-public:
-    Breather() { m_clock.start(); }
-    void operator()()
-    {
-        if (m_clock.elapsed() < 50)
-            return;
-        QCoreApplication::processEvents();
-        m_clock.restart();
-    }
-
-private:
-    QElapsedTimer m_clock;
-};
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The used range, built as the cells come: each cell is noted (place and text) in the order it
 // comes and the bounding box kept; the grid is laid out once at the end, so cells in any order
@@ -215,9 +207,11 @@ QString DateText(double serial, DateKind kind, bool date1904)
 }
 
 
-// One part of an opened package, unpacked as it is read. A part larger than MostPartBytes is
-// refused; so, when `guarded`, is a run of more than kMostRun bytes without a '<' (a text that
-// no cell could hold, which a general XML reader would gather whole).
+// One part of an opened package, unpacked as it is read; the event loop runs by bytes unpacked.
+// A part larger than MostPartBytes is refused. When `guarded` (read by a general XML reader,
+// which gathers a text whole), a run of blanks is cut to kMostBlanks: between elements it means
+// nothing, and inside a text it still makes the text too long for a cell. A run of more than
+// kMostRun bytes without a '<' is then refused (a text that no cell could hold).
 class PartDevice : public QIODevice {
 public:
     PartDevice(unzFile zip, bool guarded) : m_zip(zip), m_guarded(guarded) {}
@@ -236,7 +230,7 @@ public:
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return Failed(Fault::Damaged);
         m_entryOpen = true;
-        m_read = m_run = 0;
+        m_read = m_run = m_blanks = m_unbreathed = 0;
         return open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool missing() const { return m_missing; }
@@ -255,31 +249,38 @@ protected:
     {
         if (m_fault != Fault::None)
             return -1;
-        if (!m_entryOpen)
-            return 0;
-        const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin(most, kChunk)));
-        Fault fault = Fault::None;
-        if (n < 0) {
-            fault = Fault::Damaged;
-        } else if (n == 0) {
-            // A damaged entry reads short or fails its checksum here.
-            m_entryOpen = false;
-            if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+        for (;;) {
+            if (!m_entryOpen)
+                return 0;
+            const int n = unzReadCurrentFile(m_zip, data, unsigned(qMin(most, kChunk)));
+            Fault fault = Fault::None;
+            qint64 kept = 0;
+            if (n < 0) {
                 fault = Fault::Damaged;
-        } else {
-            m_read += n;
-            const void *lt = memrchr(data, '<', size_t(n));
-            m_run = lt ? data + n - static_cast<const char *>(lt) - 1 : m_run + n;
-            if (m_read > SheetReader::MostPartBytes)
-                fault = Fault::TooLarge;
-            else if (m_guarded && m_run > kMostRun)
-                fault = Fault::CellTooLong;
+            } else if (n == 0) {
+                // A damaged entry reads short or fails its checksum here.
+                m_entryOpen = false;
+                if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+                    fault = Fault::Damaged;
+            } else {
+                m_read += n;
+                Breathe(n);
+                kept = m_guarded ? SqueezeBlanks(data, n) : n;
+                const void *lt = memrchr(data, '<', size_t(kept));
+                m_run = lt ? data + kept - static_cast<const char *>(lt) - 1 : m_run + kept;
+                if (m_read > SheetReader::MostPartBytes)
+                    fault = Fault::TooLarge;
+                else if (m_guarded && m_run > kMostRun)
+                    fault = Fault::CellTooLong;
+            }
+            if (fault != Fault::None) {
+                Failed(fault);
+                return -1;
+            }
+            // Nothing but blanks past the kept ones: read on, as no bytes now would read as the end.
+            if (n == 0 || kept > 0)
+                return kept;
         }
-        if (fault != Fault::None) {
-            Failed(fault);
-            return -1;
-        }
-        return n;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
@@ -290,12 +291,33 @@ private:
         m_missing = missing;
         return false;
     }
+    void Breathe(qint64 n)
+    {
+        m_unbreathed += n;
+        if (m_unbreathed < kBreathBytes)
+            return;
+        m_unbreathed = 0;
+        QCoreApplication::processEvents();
+    }
+    // Cuts every run of blanks to kMostBlanks, in place; the bytes kept.
+    qint64 SqueezeBlanks(char *data, qint64 n)
+    {
+        char *out = data;
+        for (const char *p = data, *end = data + n; p < end; ++p) {
+            if (!IsSpace(*p))
+                m_blanks = 0;
+            else if (++m_blanks > kMostBlanks)
+                continue;
+            *out++ = *p;
+        }
+        return out - data;
+    }
 
     unzFile m_zip;
     bool m_guarded;
     bool m_entryOpen = false, m_missing = false;
     Fault m_fault = Fault::None;
-    qint64 m_read = 0, m_run = 0;
+    qint64 m_read = 0, m_run = 0, m_blanks = 0, m_unbreathed = 0;
 };
 
 // An opened package.
@@ -520,9 +542,6 @@ bool PlainNumber(const char *from, const char *to, int *value)
     *value = v;
     return true;
 }
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 
 enum class Scan { Ok, More, Damaged, Refused, Unsure };
 
@@ -820,10 +839,9 @@ private:
     QByteArray m_textEnd; // inside <v> or an inline string's <t>: the mark that ends its text
 };
 
-// Scans a sheet part a piece at a time through `scanner`, letting the event loop run.
+// Scans a sheet part a piece at a time through `scanner` (the part lets the event loop run).
 Scan ScanPart(PartDevice &part, SheetScanner &scanner, Fault *fault)
 {
-    Breather breathe;
     QByteArray buffer;
     qsizetype at = 0;
     bool last = false;
@@ -844,7 +862,6 @@ Scan ScanPart(PartDevice &part, SheetScanner &scanner, Fault *fault)
             *fault = scanner.fault();
         if (scan != Scan::More)
             return scan;
-        breathe();
     }
 }
 } // namespace
@@ -1090,7 +1107,6 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
     });
     if (fault != Fault::None)
         return Fail(fault);
-    Breather breathe;
     RangeBuilder range;
     // Shared strings and styles are optional parts; present, they must read.
     bool missing = false;
@@ -1099,7 +1115,6 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
         [&](QXmlStreamReader &x) {
             if (!x.isStartElement() || x.name() != QLatin1String("si"))
                 return Fault::None;
-            breathe();
             quint32 number = 0;
             return range.AddText(RunText(x), &number);
         },
@@ -1175,7 +1190,6 @@ bool SheetReader::ReadXlsx(int index, SheetRange *out)
         }
         if (x.name() != QLatin1String("c"))
             continue;
-        breathe();
         const QXmlStreamAttributes a = x.attributes();
         int row = nextRow, col = nextCol;
         const QStringView ref = a.value(QLatin1String("r"));

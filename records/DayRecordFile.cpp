@@ -1,6 +1,7 @@
 #include "records/DayRecordFile.h"
 
 #include "core/Globals.h"
+#include "core/LangText.h"
 
 #include <QDir>
 
@@ -70,10 +71,22 @@ bool DayRecordAppender::write(const QByteArray &lines, QString *error)
     }
     const off_t before = ::lseek(m_file.handle(), 0, SEEK_END);
     // One write and a flush to the disk's cache: the lines stand before any row is stored.
+    errno = 0;
     const bool ok = before >= 0 && m_file.write(lines) == lines.size() && m_file.flush();
     if (!ok) {
-        if (error)
-            *error = m_file.fileName() + QStringLiteral(": ") + m_file.errorString();
+        // A write cut short leaves the file's own error unset: the system's reason is in errno.
+        const int reason = errno;
+        if (error) {
+            QString why;
+            if (reason == ENOSPC || reason == EFBIG || reason == EDQUOT)
+                why = LangText(QStringLiteral("Public"), QStringLiteral("DiskFull")) + QStringLiteral(" (")
+                      + QString::fromLocal8Bit(strerror(reason)) + QLatin1Char(')');
+            else if (m_file.error() == QFileDevice::NoError && reason != 0)
+                why = QString::fromLocal8Bit(strerror(reason));
+            else
+                why = m_file.errorString();
+            *error = m_file.fileName() + QStringLiteral(": ") + why;
+        }
         // A line cut short by a full disk would have the next line glued to it: the file goes
         // back to what it held before this write.
         if (before >= 0 && ::ftruncate(m_file.handle(), before) != 0 && error)

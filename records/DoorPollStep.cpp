@@ -59,14 +59,20 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     }
     const QString controller = address.macId + QLatin1Char('|') + address.serial;
     out = Read(address, index);
-    if (out.answered && !out.record.isEmpty() && out.record == RecordReadAt(controller, index - 1))
+    if (out.answered && !out.record.isEmpty() && m_read[controller].ReadElsewhere(out.record, index))
         out = Read(address, index);  // asked once more, the answer stands
     if (!out.answered)
         return out;
-    const QPair<QString, int> slot(controller, index);
-    if (!out.record.isEmpty() || index <= 1) {
-        if (!out.record.isEmpty())
-            Remember(controller, index, out.record);
+    const Slot slot(controller, index);
+    if (!out.record.isEmpty()) {
+        m_idleReads.remove(slot);
+        if (!SlotsHold(address, controller, index, out.record))
+            Reposition(controller, index, out);
+        else
+            m_read[controller].Remember(index, out.record);
+        return out;
+    }
+    if (index <= 1) {
         m_idleReads.remove(slot);
         return out;
     }
@@ -77,12 +83,59 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
         return out;
     m_idleReads.remove(slot);
     const int records = RecordCount(address);
-    if (records >= 0 && records < index - 1) {
-        index = 1;
-        out.repositioned = true;
-        m_lastRead.remove(controller);  // the slots hold other records now
+    if (records < 0)
+        return out;
+    if (records < index - 1) {
+        Reposition(controller, index, out);
+        return out;
+    }
+    // Emptied and refilled past this slot before the next count: the door finds out when it
+    // resumes, by the slot before, which it reads now if it never did.
+    m_countChecked.insert(slot);
+    if (m_read[controller].RecordAt(index - 1).isEmpty()) {
+        const Reply before = Read(address, index - 1);
+        // Looked up again: the exchange ran the event loop meanwhile.
+        SlotMemory &read = m_read[controller];
+        if (before.answered && !before.record.isEmpty() && !read.ReadElsewhere(before.record, index - 1))
+            read.Remember(index - 1, before.record);
     }
     return out;
+}
+
+bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record)
+{
+    const SlotMemory &read = m_read[controller];
+    const QString before = read.RecordAt(index);
+    // A copy asked again that still names another slot proves nothing either way.
+    if (read.Known(record) && before != record)
+        return true;
+    if (!before.isEmpty())
+        return before == record;
+    if (!m_countChecked.remove(Slot(controller, index)) || index <= 1)
+        return true;
+    const QString anchor = read.RecordAt(index - 1);
+    if (anchor.isEmpty())
+        return true;
+    const Reply again = Read(address, index - 1);
+    return !again.answered || again.record.isEmpty() || again.record == anchor || m_read[controller].Known(again.record);
+}
+
+void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
+{
+    index = 1;
+    out.record.clear();  // read again at its slot among the others
+    out.repositioned = true;
+    m_read.remove(controller);
+    const auto ofController = [&](const Slot &slot) { return slot.first == controller; };
+    m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return ofController(it.key()); });
+    m_countChecked.removeIf(ofController);
+}
+
+void DoorPollStep::Forget()
+{
+    m_idleReads.clear();
+    m_countChecked.clear();
+    m_read.clear();
 }
 
 DoorPollStep::Reply DoorPollStep::Read(const ControllerAddress &address, int index)
@@ -98,29 +151,31 @@ DoorPollStep::Reply DoorPollStep::Read(const ControllerAddress &address, int ind
     return out;
 }
 
-QString DoorPollStep::RecordReadAt(const QString &controller, int index) const
+bool DoorPollStep::SlotMemory::ReadElsewhere(const QString &record, int index) const
 {
-    const auto found = m_lastRead.constFind(controller);
-    if (found == m_lastRead.constEnd())
-        return QString();
-    for (const QPair<int, QString> &read : *found) {
-        if (read.first == index)
-            return read.second;
-    }
-    return QString();
+    const auto found = m_slotOf.constFind(record);
+    return found != m_slotOf.constEnd() && *found != index && m_recordAt.value(index) != record;
 }
 
-void DoorPollStep::Remember(const QString &controller, int index, const QString &record)
+void DoorPollStep::SlotMemory::Remember(int index, const QString &record)
 {
-    constexpr int kKept = 8;  // two a door of the largest controller
-    QList<QPair<int, QString>> &reads = m_lastRead[controller];
-    for (int i = 0; i < reads.size(); ++i) {
-        if (reads.at(i).first == index) {
-            reads.removeAt(i);
-            break;
+    const auto known = m_recordAt.constFind(index);
+    if (known != m_recordAt.constEnd()) {
+        if (*known == record) {
+            m_slotOf.insert(record, index);
+            return;
         }
+        if (m_slotOf.value(*known) == index)
+            m_slotOf.remove(*known);
+    } else {
+        m_order.enqueue(index);
     }
-    reads.append({index, record});
-    if (reads.size() > kKept)
-        reads.removeFirst();
+    m_recordAt.insert(index, record);
+    m_slotOf.insert(record, index);
+    while (m_order.size() > kKept) {
+        const int oldest = m_order.dequeue();
+        const QString gone = m_recordAt.take(oldest);
+        if (m_slotOf.value(gone) == oldest)
+            m_slotOf.remove(gone);
+    }
 }

@@ -7,15 +7,19 @@
 //     if (r.answered && !r.record.isEmpty()) { ...store, show...; if (stored) ++index; }
 //
 // The step never advances the index past a record: the caller does, once the record is safe.
-// A "20" reply does not name its slot: a reply holding the record just read at the slot before
-// is asked once more, as it is more likely a late or repeated copy of that answer.
+// A "20" reply does not name its slot: a reply holding a record already read at another slot of
+// the controller (by this door or another) is asked once more, as it is more likely a late, stray
+// or repeated copy of that answer. A slot read before that holds another record now, and a door
+// that resumes after a count check to find the slot before it changed, tell that the controller
+// was emptied and refilled since: the door reads again from the first slot.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
 
 #include <QHash>
-#include <QList>
 #include <QPair>
+#include <QQueue>
+#include <QSet>
 #include <QString>
 
 // A record text a live poll read, taken apart by the character positions of the card protocol
@@ -47,26 +51,49 @@ public:
         bool answered = false;  // both exchanges answered (ErrCode 0 and a reply)
         QString record;         // the record text, "" when the index holds none yet
         QString states;         // the four door-state bits, door 4 first
-        bool repositioned = false;  // index put back to 1: the controller holds fewer records than were read
+        // Index put back to 1: the controller holds fewer records than were read, or other ones.
+        bool repositioned = false;
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
     // A slot found empty this many times in a row has the count asked: a count below index - 1
     // means the controller was emptied or reset since, and index becomes 1.
     static constexpr int kIdleReadsPerCount = 4;
     Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
+    // Nothing read before is remembered (a new start positions every door from the count).
+    void Forget();
 
 private:
+    // What was read at the slots of one controller: the newest reads, by slot and by record.
+    class SlotMemory {
+    public:
+        QString RecordAt(int index) const { return m_recordAt.value(index); }
+        // The record was read at another slot: an answer holding it is a copy of that one.
+        bool ReadElsewhere(const QString &record, int index) const;
+        bool Known(const QString &record) const { return m_slotOf.contains(record); }
+        void Remember(int index, const QString &record);
+
+    private:
+        // Enough for every door of a controller to find what another door read lately, far more
+        // than any late copy lags behind.
+        static constexpr int kKept = 1024;
+        QHash<int, QString> m_recordAt;
+        QHash<QString, int> m_slotOf;  // a record read at two slots: the later one
+        QQueue<int> m_order;           // slots, oldest read first
+    };
+    using Slot = QPair<QString, int>;  // (controller, index)
+
     int RecordCount(const ControllerAddress &address);  // -1 when not answered
     Reply Read(const ControllerAddress &address, int index);
-    // The record last read at a slot of the controller ("" when unknown), and a slot's record read.
-    QString RecordReadAt(const QString &controller, int index) const;
-    void Remember(const QString &controller, int index, const QString &record);
+    // A read of `index` that holds a record: false when it tells the controller was emptied and
+    // refilled since the slots were read.
+    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record);
+    // The controller's slots hold other records now: the door reads again from the first.
+    void Reposition(const QString &controller, int &index, Reply &out);
 
     ControllerExchange &m_link;
-    // Both by the controller as "code|serial": a controller put in under the same code with
+    // All by the controller as "code|serial": a controller put in under the same code with
     // another serial starts afresh.
-    QHash<QPair<QString, int>, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
-    // The records last read at each controller, by slot, newest last; a few a controller, enough
-    // for each of its doors to find the slot before its own.
-    QHash<QString, QList<QPair<int, QString>>> m_lastRead;
+    QHash<Slot, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
+    QSet<Slot> m_countChecked;     // empty slots whose count was asked while a door waited there
+    QHash<QString, SlotMemory> m_read;
 };

@@ -21,7 +21,9 @@ void LivePoll::Start()
     m_recIndex.clear();
     m_readAhead.clear();
     m_stored.clear();
+    m_step.Forget();
     m_decodeFailShown = false;
+    m_uncommittedInARow = 0;
     m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
     m_connectionSeenAt = -1;
     m_toShow.clear();
@@ -114,15 +116,8 @@ bool LivePoll::PollPass(bool storing)
             return false;
         if (positioning && index != 0)
             m_recIndex.insert(door.doorId, index);
-        if (reply.repositioned) {
-            // The controller was emptied or reset: its slots hold other records now.
-            m_recIndex.insert(door.doorId, index);
-            m_readAhead.remove(door.doorId);
-            for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
-                for (LiveRead &r : *pending)
-                    r.moves = r.moves && r.door.doorId != door.doorId;
-            m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
-        }
+        if (reply.repositioned)
+            Reposition(door, index);
         // A controller that does not answer at all is asked again a few seconds later, not at
         // every pass: each time it would hold every other door up for all its waits.
         if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
@@ -153,6 +148,25 @@ bool LivePoll::PollPass(bool storing)
             return false;
     }
     return true;
+}
+
+void LivePoll::Reposition(const LiveDoor &door, int index)
+{
+    // The controller was emptied or reset: its slots hold other records now, for each of its doors.
+    const QString &macId = door.address.macId;
+    const auto ofController = [&](const QString &doorId) {
+        return doorId == door.doorId || m_addresses.value(doorId).macId == macId;
+    };
+    for (auto it = m_recIndex.begin(); it != m_recIndex.end(); ++it) {
+        if (it.value() != 0 && ofController(it.key()))
+            it.value() = index;
+    }
+    m_recIndex.insert(door.doorId, index);
+    m_readAhead.removeIf([&](const QHash<QString, int>::iterator &it) { return ofController(it.key()); });
+    for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
+        for (LiveRead &r : *pending)
+            r.moves = r.moves && r.door.address.macId != macId;
+    m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
 }
 
 bool LivePoll::ConnectionReached()
@@ -241,8 +255,12 @@ void LivePoll::Settle(QList<LiveRead> &reads, const DecodeResult &stored)
     // again before the next pass.
     if (!safe && !stored.committed)
         m_connectionSeenAt = -1;
+    // A store cut off by a connection that ended (a server restart) is read again and stored
+    // once the connection opens again: only a second failure in a row is a store that fails.
+    // While the database cannot be reached, the line says that instead.
+    m_uncommittedInARow = stored.committed ? 0 : m_uncommittedInARow + 1;
     // One line, not a box a tick: the same records are read again until they are stored.
-    if (!safe && !m_decodeFailShown && (stored.committed || ConnectionOpen())) {
+    if (!safe && !m_decodeFailShown && (stored.committed || (m_uncommittedInARow > 1 && ConnectionOpen()))) {
         m_decodeFailShown = true;
         m_client.StoreFailed(stored.error);
     }
@@ -267,7 +285,8 @@ void LivePoll::Advance(QList<LiveRead> &reads, bool stored)
             r.toStore = false;
             continue;
         }
-        if (r.toStore)
+        // Read before its controller was emptied, its slot holds another record now.
+        if (r.toStore && r.moves)
             m_stored.insert(StoredKey(r.door, r.index));
         if (r.moves)
             m_recIndex.insert(r.door.doorId, r.index + 1);

@@ -92,6 +92,8 @@ private:
     void RunPass(QTimer *timer, bool storing);
     // One pass over the doors; false when the window went away meanwhile.
     bool PollPass(bool storing);
+    // The door's controller holds other records now: each of its doors reads again from `index`.
+    void Reposition(const LiveDoor &door, int index);
     bool ConnectionReached();  // the shared connection, opened again when lost
     bool ConnectionOpen();     // the same, asked now; false (said once) when it will not open
     // Shows the batch stored meanwhile (waiting for it when `wait`), then sends what was read
@@ -135,6 +137,7 @@ private:
     QSet<QString> m_stored;
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;
+    int m_uncommittedInARow = 0;  // batches whose rows were not committed, one after the other
     bool m_unreachableShown = false;  // the database could not be reached: said once
     qint64 m_unreachableUntil = 0;    // on m_runClock: no new try before
     qint64 m_connectionSeenAt = -1;   // on m_runClock: when the connection last answered

@@ -8,7 +8,8 @@
 //     const auto count = collection.Count();
 //     for (int j = 0; j <= RecordCollection::LastBatchIndex(count.records); ++j)
 //         collection.ReadBatch(j);                 // the caller retries or stops on a failure
-//     collection.ClearWhenSafe(stillRunning);      // a fresh "18" first; never after a failed batch
+//     collection.ClearWhenSafe(stillRunning);      // a fresh "18" and a look at the last record
+//                                                  // read first; never after a failed batch
 //
 // A batch is safe when the controller answered it, every record in it has its line in the day's
 // record file and the batch's rows are committed. A record is never lost: when anything is not
@@ -50,8 +51,14 @@ public:
     struct BatchStep {
         ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
         DecodeResult decoded;  // when the outcome is Ok
+        // A slot read before holds another record now, or none: the controller was emptied since.
+        bool changed = false;
         bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
     };
+    // Reads and stores a batch. A batch read before is compared slot by slot with that read, and
+    // only its records past it are stored (and counted). A batch read again after it failed
+    // first has the batch holding the last record read read again: the wait may have been long,
+    // and a controller emptied meanwhile is read again from its first record.
     BatchStep ReadBatch(int index);
 
     // Record slots from index 1 on that are read and safely stored, batch after batch (an empty
@@ -64,26 +71,43 @@ public:
         Cleared,      // "21" answered
         NoAnswer,     // "21" sent, no answer: the records may still be there
         Kept,         // "21" not sent: the records stay on the controller
+        StillArriving,  // "21" not sent: every record read is stored, and more kept arriving
     };
-    // Sends a fresh "18"; when the records read reach it, "21". A count that grew has its new
-    // batches read first (a few rounds at most). `goOn` is asked before every exchange.
-    // A fresh count below the records read means the controller was emptied since by someone
-    // else: no "21" then, a note in the day's record file (the serial and the window's
-    // EmptiedByOther text), and the controller is read again from its first record in the same run.
+    // Sends a fresh "18", then reads again the batch holding the last record read (the first
+    // batch when none is read): when that slot still holds that record and nothing is left to
+    // read, "21" follows at once. A count
+    // that grew has its new batches read first (a few rounds at most); records past the count in
+    // the batch read again are read and stored first. `goOn` is asked before every exchange.
+    // A fresh count below the records read, or another record in the slot of the last one read,
+    // means the controller was emptied since by someone else (or reset): no "21" then, a note in
+    // the day's record file (the serial and the window's EmptiedByOther text), and the
+    // controller is read again from its first record in the same run.
     ClearOutcome ClearWhenSafe(const std::function<bool()> &goOn);
-    // How often ClearWhenSafe found the controller emptied by someone else since Begin.
+    // How often the controller was found emptied by someone else since Begin.
     int Emptied() const { return m_emptied; }
 
     ControllerExchange &Link() { return m_link; }
 
 private:
+    CountStep FreshCount();  // Count, where a copy of an earlier answer is no answer
+    BatchStep readBatch(int index, bool check);
+    // "21", sent at once.
+    ClearOutcome Clear();
+    // The controller was emptied: what was read before is no longer on it, save batch `keep`
+    // (read after the emptying; -1 for none).
+    void noteEmptied(int keep);
+    // The batch holding the last record read; -1 when none is read.
+    int LastRecordBatch() const;
+    // The first batch that may hold a record not read yet, for a count; -1 when none.
+    int NextBatchToRead(int count) const;
+
     ControllerExchange &m_link;
     Mode m_mode;
     RecordDecoder m_decoder;
     ControllerAddress m_address;
-    int m_count = 0;               // the record count last read
-    QMap<int, int> m_safeBatches;  // batch index -> slots read in it, holes included
-    QSet<int> m_failedBatches;     // batches whose last read was not safe
+    int m_count = 0;                      // the record count last read
+    QMap<int, QStringList> m_safeBatches;  // batch index -> its slots read, holes ("") included
+    QSet<int> m_failedBatches;            // batches whose last read was not safe
     DecodeCounts m_counts;
     int m_emptied = 0;
 };

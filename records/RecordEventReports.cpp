@@ -21,9 +21,9 @@
 #include <climits>
 
 namespace {
-const RecordEventReport::Kind kButtonEvents{"frmViewANReport", 24, "MJ_MacANRecord", "MJANReport", RightKind::Export, true};
-// The alarm export needs the export flag, as every other export does.
-const RecordEventReport::Kind kAlarms{"frmViewJBReport", 25, "MJ_MacJBRecord", "MJBJReport", RightKind::Export, false};
+const RecordEventReport::Kind kButtonEvents{"frmViewANReport", 24, "MJ_MacANRecord", "MJANReport", 0, true};
+// The alarm export needs the print flag as well as the export flag every other export needs.
+const RecordEventReport::Kind kAlarms{"frmViewJBReport", 25, "MJ_MacJBRecord", "MJBJReport", RightKind::Print, false};
 } // namespace
 
 RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
@@ -34,7 +34,7 @@ RecordEventReport::RecordEventReport(const Kind &kind, QWidget *parent)
     // Record tables reach millions of rows: the first screen does not wait for their count.
     SetCountAfterFirstScreen(true);
     AddCommand(QStringLiteral("cmdFind"), QStringLiteral("Find"), RightKind::Open, [this] { cmdFind_Click(); });
-    AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), kind.exportRight, [this] { cmdTO_Click(); });
+    AddCommand(QStringLiteral("cmdTO"), QStringLiteral("Export"), RightKind::Export, [this] { cmdTO_Click(); });
     AddCommand(QStringLiteral("cmdPrint"), QStringLiteral("Print"), RightKind::Print, [this] { cmdPrint_Click(); });
     AddCommand(QStringLiteral("cmdClose"), QStringLiteral("Close"), 0, [this] { CloseWindow(); });
 
@@ -120,7 +120,15 @@ void RecordEventReport::LoadData()
         Grid()->SetRow(m_kind.lastRowCurrent ? Grid()->Rows() - 1 : 1);
 }
 
-void RecordEventReport::cmdTO_Click() { RunExportWindow(this, QString::fromLatin1(m_kind.section)); }
+void RecordEventReport::cmdTO_Click()
+{
+    const int also = m_kind.exportAlsoNeeds;
+    if (also != 0 && !HasRight(gUserRights, m_kind.functionId, also)) {
+        ShowNoRight(also, QString::number(m_kind.functionId));
+        return;
+    }
+    RunExportWindow(this, QString::fromLatin1(m_kind.section));
+}
 
 void RecordEventReport::cmdPrint_Click()
 {

@@ -22,7 +22,7 @@ public:
         int functionId;        // 24 or 25
         const char *table;     // MJ_MacANRecord or MJ_MacJBRecord
         const char *dataSet;   // data set and template name
-        int exportRight;       // the right position the export needs
+        int exportAlsoNeeds;   // a right position the export needs besides the export flag (0: none)
         bool lastRowCurrent;   // the list's current row after a load: the last, else the first
     };
     RecordEventReport(const Kind &kind, QWidget *parent = nullptr);

@@ -105,8 +105,10 @@ void TimedTasks::CollectFrom(const ControllerAddress &address, const std::functi
 void TimedTasks::AutoBackup()
 {
     const QString folder = ReadSetting(QStringLiteral("AutoBakUpPath"), QStringLiteral("Path")).trimmed();
-    if (folder.isEmpty() || !QDir(folder).exists()) {
-        m_write(Text(QStringLiteral("BakErr")) + QLatin1Char(':'));
+    if (folder.isEmpty()) {
+        m_write(Text(QStringLiteral("BakErr")) + QStringLiteral(": ") + Text(QStringLiteral("NoBakFolder")));
+    } else if (!QDir(folder).exists()) {
+        m_write(Text(QStringLiteral("BakErr")) + QStringLiteral(": ") + Text(QStringLiteral("BakFolderMissing")).arg(QDir::toNativeSeparators(folder)));
     } else {
         const bool server = IsServerKind(gDbKind);
         const QString file = QDir(folder).filePath(QStringLiteral("DBBak(") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))

@@ -129,6 +129,9 @@ frmInstantAutomatismServe::frmInstantAutomatismServe(QWidget *parent)
         ListView1->setColumnWidth(1, CoolGrid::TwipsToPixels(3000));
         ListView1->setColumnWidth(2, CoolGrid::TwipsToPixels(4000));
         txtMessage->setHeaderHidden(true);
+        // The number and the time are read whole; the text takes the rest.
+        txtMessage->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        txtMessage->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
         LoadData();
         LoadMacData();
         setWindowTitle(Text(QStringLiteral("Caption")));
@@ -153,6 +156,8 @@ void frmInstantAutomatismServe::AddLine(const QString &text)
     item->setText(0, QString::number(txtMessage->topLevelItemCount()));
     item->setText(1, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     item->setText(2, text);
+    // The newest line is in view.
+    txtMessage->scrollToItem(item);
 }
 
 void frmInstantAutomatismServe::LoadData()

@@ -1,5 +1,6 @@
 #include "records/frmMacData.h"
 
+#include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
@@ -186,7 +187,9 @@ void frmMacData::ShowCounts()
 {
     // The run's records so far, every controller's: stored (new or already there) and read.
     const DecodeCounts &n = m_collection.Counts();
-    lblCount->setText(QString::number(m_runCounts.fresh + m_runCounts.already + n.fresh + n.already));
+    lblCount->setText(Text(QStringLiteral("StoredNew"))
+                          .arg(m_runCounts.fresh + m_runCounts.already + n.fresh + n.already)
+                          .arg(m_runCounts.fresh + n.fresh));
     lblIndex->setText(QString::number(m_runCounts.read + n.read));
 }
 
@@ -207,8 +210,16 @@ bool frmMacData::ReadController(int count)
                            this) != Ui::Answer::Yes)
                 return false;
         }
-        if (step.outcome == ExchangeOutcome::Ok && !step.decoded.Complete())
+        if (step.outcome == ExchangeOutcome::Ok && !step.decoded.Complete()) {
+            // A server that stopped fails every batch alike: its own reason once, and the run
+            // stops (the records stay on the controller).
+            QString reason;
+            if (!EnsureConnection(&reason)) {
+                AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
+                return false;
+            }
             AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("StoreErr")) + step.decoded.error);
+        }
         ShowCounts();
         ProcBar->setValue(last == 0 ? 100 : qMin(100, (j + 1) * 100 / last));
         QCoreApplication::processEvents();
@@ -220,15 +231,20 @@ bool frmMacData::ReadController(int count)
                                                      + Text(QStringLiteral("ReadCounts"))
                                                            .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
     };
+    // A controller found emptied while its batches were read is read again from its first record.
+    const int emptiedInPass = m_collection.Emptied();
+    if (emptiedInPass > 0)
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("EmptiedByOther")));
     finishLine();
     if (!chkDel->isChecked())
         return true;
+    const int readInPass = m_collection.Counts().read;
     const RecordCollection::ClearOutcome cleared = m_collection.ClearWhenSafe([this] { return m_stopFlag == 0; });
-    if (m_collection.Emptied() > 0) {
-        // What was read again after the emptying: the counts say it, the line says why.
+    if (m_collection.Emptied() > emptiedInPass)
         AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("EmptiedByOther")));
+    // What was read after the pass (records that arrived, or all again after an emptying).
+    if (m_collection.Counts().read != readInPass)
         finishLine();
-    }
     ShowCounts();
     switch (cleared) {
     case RecordCollection::ClearOutcome::Cleared:
@@ -240,6 +256,9 @@ bool frmMacData::ReadController(int count)
         break;
     case RecordCollection::ClearOutcome::Kept:
         AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("RecordsKept")));
+        break;
+    case RecordCollection::ClearOutcome::StillArriving:
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("RecordsArrived")));
         break;
     }
     return m_stopFlag == 0;

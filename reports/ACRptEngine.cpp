@@ -25,6 +25,7 @@ void ACRptEngine::Init()
     m_error.clear();
     m_pages = 0;
     m_wrapped.clear();
+    m_brokenWords.clear();
 }
 
 void ACRptEngine::AddSysVariable(const QString &name, const QString &value)
@@ -114,6 +115,7 @@ bool ACRptEngine::render(QPagedPaintDevice *device, bool setPageLayout)
         painter.preparePage(device);
     m_pages = painter.paint(device);
     m_wrapped = painter.wrappedCells();
+    m_brokenWords = painter.brokenWordCells();
     if (m_pages == 0) {
         m_error = QStringLiteral("the report could not be painted");
         return false;

@@ -44,6 +44,8 @@ public:
     // The cells of the last render that did not stand on one line in their column (see
     // ReportPainter::wrappedCells).
     QStringList LastWrappedCells() const { return m_wrapped; }
+    // Of those, the cells in which a line ends inside a word.
+    QStringList LastBrokenWordCells() const { return m_brokenWords; }
 
 private:
     bool buildLines(QList<ReportLine> *lines);
@@ -62,4 +64,5 @@ private:
     QString m_error;
     int m_pages = 0;
     QStringList m_wrapped;
+    QStringList m_brokenWords;
 };

@@ -2,8 +2,11 @@
 
 #include "core/TextRules.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -16,12 +19,43 @@ constexpr double kMarginMm = 12;
 constexpr double kIndentMm = 6;  // each detail level moves this far right
 constexpr double kPadMm = 0.8;   // space inside a cell
 constexpr double kGapMm = 3;     // below the page header and the title, above the footer
+constexpr double kWordSlackMm = 0.2; // beyond a word's measured advance, for the layout's rounding
 
 bool HasText(const QStringList &parts)
 {
     for (const QString &p : parts)
         if (!p.isEmpty())
             return true;
+    return false;
+}
+
+// The advance of the widest run of characters between spaces: what a column must give a text so
+// that no line of it ends inside a word.
+double WidestWord(const QFontMetricsF &metrics, const QString &text)
+{
+    double widest = 0;
+    int start = -1;
+    for (int i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text.at(i).isSpace();
+        if (space && start >= 0) {
+            widest = qMax(widest, metrics.horizontalAdvance(text.mid(start, i - start)));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return widest;
+}
+
+// True when a line of the laid-out text ends inside a word rather than at a space.
+bool BreaksAWord(const QTextLayout &layout, const QString &text)
+{
+    for (int i = 0; i + 1 < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int end = line.textStart() + line.textLength();
+        if (end > 0 && end < text.size() && !text.at(end - 1).isSpace() && !text.at(end).isSpace())
+            return true;
+    }
     return false;
 }
 
@@ -75,7 +109,7 @@ QFont ReportPainter::fontFor(ReportLine::Kind kind) const
     return f;
 }
 
-ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double unitsPerMm) const
+ReportPainter::Geometry ReportPainter::layoutColumns(const QPaintDevice *device, double pageWidth, double unitsPerMm) const
 {
     Geometry g;
     g.unitsPerMm = unitsPerMm;
@@ -92,9 +126,76 @@ ReportPainter::Geometry ReportPainter::layoutColumns(double pageWidth, double un
         QVector<double> w;
         for (const ReportColumn &c : m_tpl.bands[level].columns)
             w << c.widthMm * unitsPerMm * scale;
+        if (scale == 1.0)
+            widenForWords(device, level, room, g, &w);
         g.widths << w;
     }
     return g;
+}
+
+ReportPainter::TextNeeds ReportPainter::textNeeds(const QPaintDevice *device, int level) const
+{
+    const QList<ReportColumn> &columns = m_tpl.bands[level].columns;
+    const QFontMetricsF rowMetrics(fontFor(ReportLine::Kind::Row), device);
+    const QFontMetricsF boldMetrics(fontFor(ReportLine::Kind::ColumnHeader), device);
+    TextNeeds needs;
+    needs.word.fill(0.0, columns.size());
+    needs.line.fill(0.0, columns.size());
+    const auto add = [&needs](int c, double word, double line) {
+        needs.word[c] = qMax(needs.word[c], word);
+        needs.line[c] = qMax(needs.line[c], line);
+    };
+    for (int c = 0; c < columns.size(); ++c)
+        add(c, WidestWord(boldMetrics, columns[c].caption), boldMetrics.horizontalAdvance(columns[c].caption));
+    // Values repeat down a column (dates, figures, markers): each distinct text is measured once.
+    QHash<QString, QPair<double, double>> measured;
+    for (const ReportLine &line : m_lines) {
+        if (line.level != level || line.kind == ReportLine::Kind::ColumnHeader)
+            continue;
+        for (int c = 0; c < line.cells.size() && c < columns.size(); ++c) {
+            const QString &text = line.cells[c];
+            if (text.isEmpty())
+                continue;
+            if (line.kind == ReportLine::Kind::Total) {
+                add(c, WidestWord(boldMetrics, text), boldMetrics.horizontalAdvance(text));
+                continue;
+            }
+            auto it = measured.constFind(text);
+            if (it == measured.constEnd())
+                it = measured.insert(text, {WidestWord(rowMetrics, text), rowMetrics.horizontalAdvance(text)});
+            add(c, it->first, it->second);
+        }
+    }
+    return needs;
+}
+
+void ReportPainter::widenForWords(const QPaintDevice *device, int level, double room, const Geometry &g,
+                                  QVector<double> *widths) const
+{
+    double spare = room;
+    for (double w : *widths)
+        spare -= w;
+    if (spare <= 0)
+        return;
+    const TextNeeds needs = textNeeds(device, level);
+    // First every word whole, then every text on one line. In each round the smallest shortfalls
+    // are met first, so that as many columns as the room allows are helped, and a column gets
+    // room only when it is enough.
+    for (const QVector<double> *widest : {&needs.word, &needs.line}) {
+        QVector<QPair<double, int>> shortfalls;
+        for (int c = 0; c < widths->size() && c < widest->size(); ++c) {
+            const double need = widest->at(c) + 2 * g.pad + kWordSlackMm * g.unitsPerMm;
+            if ((*widths)[c] > 0 && need > (*widths)[c])
+                shortfalls.append({need - (*widths)[c], c});
+        }
+        std::sort(shortfalls.begin(), shortfalls.end());
+        for (const auto &[shortfall, column] : shortfalls) {
+            if (shortfall > spare)
+                break;
+            (*widths)[column] += shortfall;
+            spare -= shortfall;
+        }
+    }
 }
 
 double ReportPainter::layCell(QTextLayout &layout, const ReportLine &line, int column, double width) const
@@ -166,6 +267,7 @@ void ReportPainter::drawLine(QPainter &p, const ReportLine &line, double y, doub
             layout.draw(&p, QPointF(x + m_geo.pad, y + m_geo.pad));
             const bool oneLine = layout.lineCount() == 1 && layout.lineAt(0).naturalTextWidth() <= inner + 0.01;
             if (!oneLine) {
+                const bool broken = BreaksAWord(layout, line.cells[c]);
                 // What one line of it would need, beside what the column gives (millimetres).
                 const double needs = QFontMetricsF(fontFor(line.kind), p.device()).horizontalAdvance(line.cells[c]) + 2 * m_geo.pad;
                 const ReportColumn &col = m_tpl.bands[line.level].columns[c];
@@ -178,6 +280,8 @@ void ReportPainter::drawLine(QPainter &p, const ReportLine &line, double y, doub
                                            .arg(needs / m_geo.unitsPerMm, 0, 'f', 1)
                                            .arg(w[c] / m_geo.unitsPerMm, 0, 'f', 1);
                 m_wrapped.insert(cell, cell);
+                if (broken)
+                    m_brokenWords.insert(cell, cell);
             }
         }
         x += w[c];
@@ -206,12 +310,13 @@ int ReportPainter::paint(QPagedPaintDevice *device)
 {
     m_device = device;
     m_wrapped.clear();
+    m_brokenWords.clear();
     QPainter p;
     if (!p.begin(device))
         return 0;
     const double unitsPerMm = device->logicalDpiY() / 25.4;
     const double width = device->width(), height = device->height();
-    m_geo = layoutColumns(width, unitsPerMm);
+    m_geo = layoutColumns(device, width, unitsPerMm);
     const double gap = kGapMm * unitsPerMm;
 
     QFont small;

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 class QTextLayout;
 
@@ -30,6 +31,8 @@ public:
     // "header|value|total of caption [field]: text" each: nothing is cut (a long word breaks inside the column), but a
     // template whose column cannot hold its header or value shows here.
     QStringList wrappedCells() const { return m_wrapped.values(); }
+    // Of those, the cells in which a line ends inside a word rather than at a space.
+    QStringList brokenWordCells() const { return m_brokenWords.values(); }
 
 private:
     struct Geometry {
@@ -42,7 +45,16 @@ private:
         QList<int> lines;
     };
 
-    Geometry layoutColumns(double pageWidth, double unitsPerMm) const;
+    Geometry layoutColumns(const QPaintDevice *device, double pageWidth, double unitsPerMm) const;
+    // Per column of a band, the advance of its widest word and of its widest text on one line,
+    // among caption, rows and totals.
+    struct TextNeeds {
+        QVector<double> word, line;
+    };
+    TextNeeds textNeeds(const QPaintDevice *device, int level) const;
+    // Room the columns leave on the page goes to the columns whose widest word does not fit, then
+    // to those whose texts would wrap.
+    void widenForWords(const QPaintDevice *device, int level, double room, const Geometry &g, QVector<double> *widths) const;
     double lineHeight(const QPainter &p, const ReportLine &line) const;
     // A cell's text laid out in its column: at word boundaries, and inside a word longer than the
     // column, so that no character falls outside. Gives the height the lines take. `layout` is
@@ -60,4 +72,5 @@ private:
     Geometry m_geo;
     QPagedPaintDevice *m_device = nullptr;
     mutable QMap<QString, QString> m_wrapped; // by cell, so that a header repeated on every page counts once
+    mutable QMap<QString, QString> m_brokenWords;
 };

@@ -361,6 +361,7 @@ bool frmMacPowerInfo::BeginAction(const char *askKey)
         && Ui::MsgBox(Text(QLatin1String(askKey)), QString(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
         return false;
     m_running = true;
+    m_failedDoors.clear();
     cmdExit->setEnabled(true);
     for (QPushButton *b : {cmdYes, cmdUpYes, cmdNo, cmdUpNo})
         b->setEnabled(false);
@@ -445,8 +446,23 @@ void frmMacPowerInfo::cmdYes_Click()
         }
     }
     EndAction();
-    Ui::MsgBox(Text(QStringLiteral("MsgSave")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),
-               Ui::Icon::Information, Ui::Buttons::Ok, this);
+    EndBox("MsgSave", counter);
+}
+
+void frmMacPowerInfo::EndBox(const char *done, int counter)
+{
+    QString text = Text(QLatin1String(done)) + QString::number(counter) + Text(QStringLiteral("MsgDelete2"));
+    if (m_failedDoors.isEmpty()) {
+        Ui::MsgBox(text, Text(QStringLiteral("Caption")), Ui::Icon::Information, Ui::Buttons::Ok, this);
+        return;
+    }
+    QStringList controllers;
+    for (const ControllerAddress &a : ControllerAddressesOfDoors(m_failedDoors))
+        if (!controllers.contains(a.macId.trimmed()))
+            controllers << a.macId.trimmed();
+    controllers.sort();
+    text += QLatin1Char('\n') + Text(QStringLiteral("FailedMacs")).arg(controllers.join(QStringLiteral(", ")));
+    Ui::MsgBox(text, Text(QStringLiteral("Caption")), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
 bool frmMacPowerInfo::ForEachPersonAndDoor(const QString &caption, const QString &failKey, const PairSender &send)
@@ -468,6 +484,8 @@ bool frmMacPowerInfo::ForEachPersonAndDoor(const QString &caption, const QString
                 }
                 if (send(card, shown, door))
                     continue;
+                if (!m_failedDoors.contains(door))
+                    m_failedDoors << door;
                 const QString question = Text(failKey) + shown + Text(QStringLiteral("MsgDelete4")) + door
                                          + Text(QStringLiteral("MsgDelete5"));
                 if (Ui::MsgBox(question, QString(), Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
@@ -526,8 +544,7 @@ void frmMacPowerInfo::cmdUpYes_Click()
     m_sender.RememberDoorAddresses(false);
     EndAction();
     if (finished)
-        Ui::MsgBox(Text(QStringLiteral("MsgSave")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),
-                   Ui::Icon::Information, Ui::Buttons::Ok, this);
+        EndBox("MsgSave", counter);
 }
 
 void frmMacPowerInfo::cmdNo_Click()
@@ -557,8 +574,7 @@ void frmMacPowerInfo::cmdNo_Click()
         ShowErrorMessage(windowTitle(), cmdNo->text(), writer.Error());
         return;
     }
-    Ui::MsgBox(Text(QStringLiteral("MsgDelete1")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),
-               Ui::Icon::Information, Ui::Buttons::Ok, this);
+    EndBox("MsgDelete1", counter);
 }
 
 void frmMacPowerInfo::cmdUpNo_Click()
@@ -580,8 +596,7 @@ void frmMacPowerInfo::cmdUpNo_Click()
     });
     EndAction();
     if (finished)
-        Ui::MsgBox(Text(QStringLiteral("MsgDelete1")) + QString::number(counter) + Text(QStringLiteral("MsgDelete2")), QString(),
-                   Ui::Icon::Information, Ui::Buttons::Ok, this);
+        EndBox("MsgDelete1", counter);
 }
 
 void frmMacPowerInfo::closeEvent(QCloseEvent *event)

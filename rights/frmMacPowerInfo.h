@@ -69,6 +69,9 @@ private:
     // do, asks (text key `failKey`) whether to go on. False when Stop, No or an error ended it.
     using PairSender = std::function<bool(const QString &card, const QString &shown, const QString &door)>;
     bool ForEachPersonAndDoor(const QString &caption, const QString &failKey, const PairSender &send);
+    // The box at an action's end, under the window's title: `done` + n + "]", and the controllers
+    // that did not confirm a pair, when any.
+    void EndBox(const char *done, int counter);
     int SelectedTimeId(bool *ok) const;
     QStringList ChosenDoors() const;
     void SetupList(QTreeWidget *list, const QStringList &headerKeys, int hiddenFrom);
@@ -76,6 +79,7 @@ private:
     ControllerExchange m_exchange;
     RightSender m_sender{m_exchange};
     bool m_running = false;
+    QStringList m_failedDoors;  // of the action running: the doors whose pair was not confirmed
     RunBreath m_breath;
     KeptLangTexts m_texts{QStringLiteral("frmMacPowerInfo")};
 

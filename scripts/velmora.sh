@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 machine (run as root, or with sudo available):
-#   scripts/velmora.sh run    install what is missing, build the program, start Velmora on the embedded database
+#   scripts/velmora.sh run    install what is missing, build the program and the simulator, start Velmora on the embedded database
 #                             (on a graphical desktop only: without a display it says so and stops)
 #   scripts/velmora.sh test   install what is missing, build, run every test (with a private PostgreSQL)
 #   scripts/velmora.sh build  install what is missing and build
@@ -39,8 +39,9 @@ build() {
   cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
-# What the program needs to run: itself, its two libraries, the database maker and the app files.
-PROGRAM_TARGETS=(Velmora QuillonMJ Tessaline VelmoraMakeDb VelmoraAppFiles)
+# What the program needs to run: itself, its two libraries, the database maker and the app files;
+# and the controller simulator, for trying it without hardware.
+PROGRAM_TARGETS=(Velmora QuillonMJ Tessaline VelmoraMakeDb VelmoraAppFiles ctlsim)
 
 # Velmora is a desktop program: without a display there is nobody to see it, so say so and stop.
 need_display() {

@@ -2,6 +2,8 @@
 
 #include "core/TextRules.h"
 
+#include <QMouseEvent>
+
 TimeTextBox::TimeTextBox(QWidget *parent) : QLineEdit(parent)
 {
     setInputMask(QStringLiteral("99:99;_"));
@@ -28,3 +30,13 @@ void TimeTextBox::SetText(const QString &text)
 }
 
 bool TimeTextBox::IsValid() const { return m_seconds ? IsValidTimeOfDay(Text()) : IsValidHourMinute(Text()); }
+
+void TimeTextBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    // A click past the digits typed puts the cursor at the first place not typed, so that typing
+    // fills the box from there and not from the middle of the mask.
+    const int free = Text().indexOf(QLatin1Char('_'));
+    if (event->button() == Qt::LeftButton && !hasSelectedText() && free >= 0 && cursorPosition() > free)
+        setCursorPosition(free);
+}

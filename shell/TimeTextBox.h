@@ -19,6 +19,9 @@ public:
     // The text is a time of day 00:00 to 23:59 (00:00:00 to 23:59:59) with nothing left unfilled.
     bool IsValid() const;
 
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     bool m_seconds = false;
 };

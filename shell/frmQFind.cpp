@@ -41,9 +41,11 @@ bool ModeOf(const QString &name, Mode *m)
     const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"));
     const SqlFilter employeeLimit = DepartCondition(QStringLiteral("Employee.vDepart"));
     const SqlFilter visitLimit = DepartCondition(QStringLiteral("VisitDepart"));
-    const QString employees = QStringLiteral("select vEmp_id,vEmp_name from Employee where 1=1") + limit.sql;
+    // Every list in the order of its first column's key, the same on both engines.
+    const QString byEmployee = QStringLiteral(" order by vEmp_id");
+    const QString employees = QStringLiteral("select vEmp_id,vEmp_name from Employee where 1=1") + limit.sql + byEmployee;
     const QString employeeSearch = QStringLiteral("select vEmp_id,vEmp_name from Employee where (vEmp_id=? or vEmp_name=? or vCardNo=? or vDepart=?)")
-                                   + limit.sql;
+                                   + limit.sql + byEmployee;
     if (name == QLatin1String("frmRegleaveInfo") || name == QLatin1String("frmSignCardInfo")) {
         // The sign-card entry window lists employees too, so it searches them the same way.
         *m = {employees, employeeSearch, 4, {QStringLiteral("Employee")}, false, limit.params};
@@ -51,26 +53,27 @@ bool ModeOf(const QString &name, Mode *m)
     }
     if (name == QLatin1String("frmMacPassword")) {
         const SqlFilter doors = DoorCondition(QStringLiteral("cDoorId"), QStringLiteral(" where "));
-        *m = {QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo") + doors.sql, QString(), 0, {QStringLiteral("MJ_DoorInfo")},
+        *m = {QStringLiteral("select cDoorId,vDoorName from MJ_DoorInfo") + doors.sql + QStringLiteral(" order by cDoorId"), QString(), 0,
+              {QStringLiteral("MJ_DoorInfo")},
               false, doors.params};
         return true;
     }
     if (name == QLatin1String("frmAllRegleaveInfo")) {
         const QString base = QStringLiteral("select Regleave.cId,Employee.vEmp_name from Regleave,Employee where Regleave.emp_id=Employee.vEmp_id")
-                             + employeeLimit.sql;
+                             + employeeLimit.sql + QStringLiteral(" order by Regleave.cId");
         *m = {base,
               QStringLiteral("select Regleave.cId,Employee.vEmp_name from Regleave,Employee where Regleave.emp_id=Employee.vEmp_id"
-                             " and (Regleave.cId=? or Employee.vEmp_name=?)") + employeeLimit.sql,
+                             " and (Regleave.cId=? or Employee.vEmp_name=?)") + employeeLimit.sql + QStringLiteral(" order by Regleave.cId"),
               2,
               {QStringLiteral("Regleave"), QStringLiteral("Employee")}, false, employeeLimit.params};
         return true;
     }
     if (name == QLatin1String("frmAllSignCardInfo")) {
         const QString base = QStringLiteral("select SignCard.cId,Employee.vEmp_name from SignCard,Employee where SignCard.emp_id=Employee.vEmp_id")
-                             + employeeLimit.sql;
+                             + employeeLimit.sql + QStringLiteral(" order by SignCard.cId");
         *m = {base,
               QStringLiteral("select SignCard.cId,Employee.vEmp_name from SignCard,Employee where SignCard.emp_id=Employee.vEmp_id"
-                             " and (SignCard.cId=? or Employee.vEmp_name=?)") + employeeLimit.sql,
+                             " and (SignCard.cId=? or Employee.vEmp_name=?)") + employeeLimit.sql + QStringLiteral(" order by SignCard.cId"),
               2,
               {QStringLiteral("SignCard"), QStringLiteral("Employee")}, false, employeeLimit.params};
         return true;
@@ -80,9 +83,9 @@ bool ModeOf(const QString &name, Mode *m)
         return true;
     }
     if (name == QLatin1String("frmCardTempManage")) {
-        const QString base = QStringLiteral("select vEmpId,vEmpName from CardTempManage where 1=1") + visitLimit.sql;
+        const QString base = QStringLiteral("select vEmpId,vEmpName from CardTempManage where 1=1") + visitLimit.sql + QStringLiteral(" order by vEmpId,Id");
         *m = {base, QStringLiteral("select vEmpId,vEmpName from CardTempManage where (vEmpId=? or vEmpName=? or vCardNo=? or VisitDepart=?)")
-                        + visitLimit.sql,
+                        + visitLimit.sql + QStringLiteral(" order by vEmpId,Id"),
               4, {QStringLiteral("CardTempManage")}, false, visitLimit.params};
         return true;
     }

@@ -21,6 +21,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
 
 class TestAttendanceReports : public QObject {
     Q_OBJECT
@@ -224,6 +226,8 @@ void TestAttendanceReports::monthlyReport()
     MonthRow("E2", "2024-3", 1, "0.00");
     MonthRow("E3", "2024-3", 0, "2.00");
     MonthRow("E1", "2024-01", 3, "1.00"); // a month text with a leading zero is never the picker's
+    // An edited row keeps its place: the grid and the print stand in number order on both engines.
+    Exec(QStringLiteral("update WorkReportMonth set fOverTime='0.00' where vEmp_id='E1'"));
     frmWorkReport w;
     QVERIFY(!w.frameMoreCon->isEnabled());
     QCOMPARE(w.YearMonth(), QStringLiteral("2024-3"));
@@ -234,9 +238,7 @@ void TestAttendanceReports::monthlyReport()
     QVERIFY(app.ui().modalNames.empty());
     Trigger(&w, "cmdFind");
     QVERIFY(w.IsQueried);
-    QStringList ids = GridColumn(w.Grid(), 1);
-    ids.sort();
-    QCOMPARE(ids, (QStringList{"E1", "E2", "E3"}));
+    QCOMPARE(GridColumn(w.Grid(), 1), (QStringList{"E1", "E2", "E3"}));
     int e1 = GridColumn(w.Grid(), 1).indexOf(QStringLiteral("E1")) + 1;
     QCOMPARE(w.Grid()->TextMatrix(e1, 4), QStringLiteral("2024-3"));
     QCOMPARE(w.Grid()->TextMatrix(e1, 6).toDouble(), 1.5); // the holidays stand sixth
@@ -278,6 +280,14 @@ void TestAttendanceReports::monthlyReport()
     QCOMPARE(app.ui().modalNames.size(), size_t(1));
     auto *engine = w.findChild<ACRptEngine *>(QStringLiteral("ACRptEngine1"));
     QVERIFY2(engine->RenderToPdf(app.file(QStringLiteral("month.pdf"))), qPrintable(engine->LastError()));
+    QProcess pdf;
+    pdf.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), app.file(QStringLiteral("month.pdf")), QStringLiteral("-")});
+    QVERIFY(pdf.waitForFinished(20000) && pdf.exitCode() == 0);
+    QStringList printed;
+    auto found = QRegularExpression(QStringLiteral("\\bE[123]\\b")).globalMatch(QString::fromUtf8(pdf.readAllStandardOutput()));
+    while (found.hasNext())
+        printed << found.next().captured();
+    QCOMPARE(printed, GridColumn(w.Grid(), 1));
     // The run window opens by right 34; a restricted operator never sees another department.
     app.ui().clear();
     Trigger(&w, "cmdReport");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../rights/RightsFixture.h"
+#include "../support/TempCards.h"
 
 #include "core/CardNumber.h"
 #include "devicelib/SerialPortMap.h"

@@ -79,7 +79,7 @@ void TestBatchEnrol::range_data()
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<int>("showType");
-    QTest::addColumn<QString>("held"); // a card an employee holds (display form)
+    QTest::addColumn<QString>("held"); // a card an employee holds (display form), or with "T" in front a temporary card
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("listed");
@@ -101,6 +101,8 @@ void TestBatchEnrol::range_data()
         // "00165536" is the card "00200000" names (hex 00020000).
         row("another form of a held card") << engine << 1 << "00200000" << "165535" << "165537" << QStringList{"00165535", "00165537"} << ""
                                           << "";
+        row("another form of a temporary card's card") << engine << 1 << "T00200000" << "165535" << "165537"
+                                                      << QStringList{"00165535", "00165537"} << "" << "";
     }
 }
 
@@ -112,7 +114,9 @@ void TestBatchEnrol::range()
     gCardShowType = showType;
     app.loginAs("op", kEnrolRights);
     AddDepart("Sales");
-    if (!held.isEmpty())
+    if (held.startsWith('T'))
+        AddTempCard(1, held.mid(1));
+    else if (!held.isEmpty())
         AddCardHolder("E1", "AB", held);
     frmBakAddEmp w;
     QFETCH(QString, from);

@@ -10,6 +10,7 @@
 #include "core/Rights.h"
 #include "core/TextRules.h"
 #include "core/WorkstationClock.h"
+#include "personnel/frmEmployee.h"
 #include "platform/SheetReader.h"
 #include "rights/RightCommands.h"
 #include "shell/CoolGrid.h"
@@ -143,8 +144,9 @@ QByteArray SheetPart(const QByteArray &sheetData, bool full)
 }
 
 // A workbook of the newer format, part by part, of one sheet: a shared string "shared one" and
-// the styles 0 (general), 1 (a date) and 2 (a time).
-bool WriteOneSheetBook(const QString &path, const QByteArray &sheet)
+// the styles 0 (general), 1 (a date) and 2 (a time); `stringsPad` and `stylesPad` stand between
+// the elements of those parts.
+bool WriteOneSheetBook(const QString &path, const QByteArray &sheet, const QByteArray &stringsPad = {}, const QByteArray &stylesPad = {})
 {
     const QByteArray main("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
     const QByteArray workbook = kXmlHead + "<workbook xmlns=\"" + main + "\" xmlns:r=\""
@@ -152,9 +154,9 @@ bool WriteOneSheetBook(const QString &path, const QByteArray &sheet)
                                 "r:id=\"rId1\"/></sheets></workbook>";
     const QByteArray relations = kXmlHead + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                  "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    const QByteArray strings = kXmlHead + "<sst xmlns=\"" + main + "\"><si><t>shared one</t></si></sst>";
-    const QByteArray styles = kXmlHead + "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"3\">"
-                              "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+    const QByteArray strings = kXmlHead + "<sst xmlns=\"" + main + "\">" + stringsPad + "<si><t>shared one</t></si></sst>";
+    const QByteArray styles = kXmlHead + "<styleSheet xmlns=\"" + main + "\"><cellXfs count=\"3\">" + stylesPad
+                              + "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>" + stylesPad + "<xf numFmtId=\"20\"/></cellXfs></styleSheet>";
     return WritePackage(path, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", relations}, {"xl/sharedStrings.xml", strings},
                                {"xl/styles.xml", styles}, {"xl/worksheets/sheet1.xml", sheet}});
 }
@@ -195,6 +197,10 @@ private slots:
     void hostileBooks_data();
     void hostileBooks();
     void answersWhileReading();
+    void employeeListShowsTheImported_data() { TestApp::AddEngineRows(); }
+    void employeeListShowsTheImported();
+    void blankPaddedParts_data();
+    void blankPaddedParts();
     void damagedCopies();
     void frame();
     void employees_data();
@@ -205,6 +211,8 @@ private slots:
     void schedules();
     void tempCards_data() { TestApp::AddEngineRows(); }
     void tempCards();
+    void cardHoldersAndValidity_data() { TestApp::AddEngineRows(); }
+    void cardHoldersAndValidity();
     void cardRights_data() { TestApp::AddEngineRows(); }
     void cardRights();
 };
@@ -524,6 +532,70 @@ void TestImport::answersWhileReading()
     QCOMPARE(LogText(app), QString());
 }
 
+// The employee list that opened the import lists the imported employees when it is back.
+void TestImport::employeeListShowsTheImported()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "3=111111");
+    AddDepart("Sales");
+    AddCardHolder("K1", "Kept", "00200000", "Sales");
+    const QString path = app.file("staff.xlsx");
+    QVERIFY(MakeXlsx(path, EmployeeSheet({"E1|Ann||Sales|1|2024-01-01", "E2|Bob||Sales|1|2024-01-01"})));
+    frmEmployee list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    list.cmdFind_Click();
+    app.ui().modalHandlers.push_back([&](QDialog *d) {
+        auto *w = qobject_cast<frmEmployeeImport *>(d);
+        w->OpenWorkbook(path);
+        w->cmdStartImport_Click();
+        return 0;
+    });
+    QVERIFY(list.RunCommand("cmdFrom"));
+    QCOMPARE(app.ui().modalNames.size(), size_t(1));
+    QStringList ids;
+    for (int r = 1; r < list.Grid()->Rows(); ++r)
+        ids << list.Grid()->TextMatrix(r, 2);
+    QCOMPARE(ids, QStringList({"E1", "E2", "K1"}));
+}
+
+void TestImport::blankPaddedParts_data()
+{
+    QTest::addColumn<bool>("inStrings");
+    QTest::addColumn<bool>("inStyles");
+    QTest::newRow("shared strings") << true << false;
+    QTest::newRow("styles") << false << true;
+}
+
+// Parts whose elements stand apart by megabytes of blanks broken by comments read as they would
+// without them (blanks between elements are no cell), and the window's events run all through.
+void TestImport::blankPaddedParts()
+{
+    QFETCH(bool, inStrings);
+    QFETCH(bool, inStyles);
+    TestApp app;
+    QVERIFY(app.ok());
+    constexpr int kMib = 1 << 20;
+    QByteArray pad;
+    for (int i = 0; i < 4; ++i)
+        pad += QByteArray(2 * kMib, ' ') + "<!-- kept apart -->" + QByteArray(kMib / 2, '\n');
+    const QString path = app.file("padded.xlsx");
+    const QByteArray row("<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" s=\"1\"><x:v>45000</x:v></x:c>"
+                         "<x:c r=\"C1\" s=\"2\"><x:v>0.5</x:v></x:c></x:row>");
+    QVERIFY(WriteOneSheetBook(path, SheetPart(row, false), inStrings ? pad : QByteArray(), inStyles ? pad : QByteArray()));
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start();
+    SheetReader reader;
+    SheetRange range;
+    QVERIFY(reader.Open(path));
+    QVERIFY2(reader.ReadSheet(0, &range), qPrintable(QString::number(int(reader.Why()))));
+    QCOMPARE(QStringList({range.At(0, 0), range.At(0, 1), range.At(0, 2)}), QStringList({"shared one", "2023-03-15", "12:00:00"}));
+    // The event loop ran at least once for each megabyte unpacked.
+    QVERIFY2(turns >= pad.size() / kMib, qPrintable(QString::number(turns)));
+}
+
 // Truncated and byte-flipped copies of a valid .xls and .xlsx (fixed seed): each gives the
 // message or a grid, the program never crashes, and nothing reaches the database.
 void TestImport::damagedCopies()
@@ -700,9 +772,10 @@ void TestImport::employees()
     QCOMPARE(app.ui().shown.back().icon, Ui::Icon::Exclamation);
     QVERIFY(app.ui().shown.back().title != Lang("Public", "Success"));
     QCOMPARE(tips.size(), rows.size());
-    QCOMPARE(tips.at(0), "[1,1]" + Imp("EmpId") + " [Ann]" + Imp("EmpFile"));
-    QCOMPARE(tips.at(4), "[5,1]" + Imp("EmpId") + " [New depart] " + Imp("RowRefused").arg(Imp("DoorPwdErr")));
-    QCOMPARE(tips.at(13), "[14,1]" + Imp("EmpId") + " [Letters] " + Imp("RowRefused").arg(Imp("DoorPwdDigits")));
+    // A row is named by its employee number, the label's, and the outcome follows a blank.
+    QCOMPARE(tips.at(0), "[1,1]" + Imp("EmpId") + " [E001] " + Imp("EmpFile"));
+    QCOMPARE(tips.at(4), "[5,1]" + Imp("EmpId") + " [E005] " + Imp("RowRefused").arg(Imp("DoorPwdErr")));
+    QCOMPARE(tips.at(13), "[14,1]" + Imp("EmpId") + " [E013] " + Imp("RowRefused").arg(Imp("DoorPwdDigits")));
     const QString t = "2025-03-04 08:00:00";
     const QString expected = t + " " + Imp("Tip1") + "\r\n" + t + "[2,0]" + Imp("EmpIdNull") + "\r\n" + t + "[3,2]" + Imp("CardNoErr") + "\r\n"
                              + t + "[4,2]" + Imp("CardNoExist") + "\r\n" + t + "[5,4]" + Imp("DoorPwdErr") + "\r\n" + t + "[6,3]"
@@ -844,25 +917,62 @@ void TestImport::tempCards()
     w.setImportType("frmCardTempManage");
     w.OpenWorkbook(path);
     w.cmdStartImport_Click();
-    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 3, 9));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 2, 10));
     const QString t = "2025-03-04 08:00:00";
-    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
+    // Row 2 gives the card of employee E1.
+    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[2,4]" + Imp("CardNoExist") + "\r\n" + t + "[3,1]" + Imp("ErrTip8") + "\r\n" + t + "[4,1]" + Imp("ErrTip8") + "\r\n" + t
                                + "[5,1]" + Imp("ErrTip8") + "\r\n" + t + "[6,1]" + Imp("ErrTip7") + "\r\n" + t + "[7,4]" + Imp("ErrTip9")
                                + "\r\n" + t + "[8,4]" + Imp("ErrTip10") + "\r\n" + t + "[9,4]" + Imp("ErrTip11") + "\r\n" + t + "[10,7]"
                                + Imp("ErrTip12") + "\r\n" + t + "[11,8]" + Imp("ErrTip13") + "\r\n" + t + "[12,4]" + Imp("PowerStay")
-                               + "\r\n" + t + " " + EndLine("ImportCardTempOK", 3, 9) + "\r\n");
-    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6", "99"}));
+                               + "\r\n" + t + " " + EndLine("ImportCardTempOK", 2, 10) + "\r\n");
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"0", "5", "6"}));
     Recordset zero = ExecuteSql("select * from CardTempManage where Id=0");
     QCOMPARE(zero.Text("vCardNo"), QStringLiteral("00000101"));
     QCOMPARE(zero.Text("vCardNoH"), QStringLiteral("00000065"));
     QCOMPARE(ValueToText(zero.Value("dBeginDate")), QStringLiteral("2025-03-04 08:00:00"));
     QCOMPARE(ValueToText(zero.Value("dBirthday")).left(10), QStringLiteral("1990-01-02"));
-    QCOMPARE(ValueToText(ExecuteSql("select dBirthday from CardTempManage where Id=99").Value("dBirthday")).left(10), QStringLiteral("2025-03-04"));
+    QCOMPARE(ValueToText(ExecuteSql("select dBirthday from CardTempManage where Id=5").Value("dBirthday")).left(10), QStringLiteral("2025-03-04"));
     // Overwritten with the new card, the photo and the rights rows kept.
     Recordset five = ExecuteSql("select * from CardTempManage where Id=5");
     QCOMPARE(five.Text("vCardNo"), QStringLiteral("00555555"));
     QCOMPARE(five.Value("EmpPic").toByteArray(), QByteArray("photo"));
     QCOMPARE(Count("CardTempPower"), 1);
+}
+
+// Either kind of import refuses a card that an employee or a temporary card holds, in either
+// display form of the card, and a validity that ends before it begins.
+void TestImport::cardHoldersAndValidity()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDepart("Sales");
+    AddCardHolder("K1", "Kept", "00165536"); // hex 00020000, also named by "00200000"
+    AddTempCard(4, "03512345"); // also named by "03477881"
+    const QString staff = app.file("staff.xlsx");
+    QVERIFY(MakeXlsx(staff, EmployeeSheet({"E1|Temp's|3512345|Sales|1|2024-01-01", "E2|Temp's other form|03477881|Sales|1|2024-01-01",
+                                           "E3|Backwards||Sales|1|2026-12-31 / 2026-01-01", "E4|Fine|100001|Sales|1|2026-01-01 / 2026-12-31"})));
+    frmEmployeeImport employees;
+    employees.setImportType("Employee");
+    employees.OpenWorkbook(staff);
+    employees.cmdStartImport_Click();
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("ErrTip11") + "\r\n" + t + "[2,2]" + Imp("ErrTip11") + "\r\n"
+                               + t + "[3,5]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 1, 3) + "\r\n");
+    QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"E4", "K1"}));
+
+    const QString visitors = app.file("visitors.xls");
+    QVERIFY(MakeXls(visitors, "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
+                              "\t1\tV1\tEmployee's\t200000\tSales\t\t2025-03-04\t2025-03-05\n"
+                              "\t2\tV2\tImported's\t100001\tSales\t\t2025-03-04\t2025-03-05\n"
+                              "\t3\tV3\tBackwards\t108\tSales\t\t2025-03-05 10:00\t2025-03-05 09:00\n"
+                              "\t5\tV5\tOne minute\t109\tSales\t\t2025-03-05 09:00\t2025-03-05 09:00\n"));
+    frmEmployeeImport cards;
+    cards.setImportType("frmCardTempManage");
+    cards.OpenWorkbook(visitors);
+    cards.cmdStartImport_Click();
+    QVERIFY(LogText(app).endsWith(t + " " + Imp("Tip3") + "\r\n" + t + "[1,4]" + Imp("CardNoExist") + "\r\n" + t + "[2,4]" + Imp("CardNoExist")
+                                  + "\r\n" + t + "[3,8]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportCardTempOK", 1, 3)
+                                  + "\r\n"));
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"4", "5"}));
 }
 
 // Rows that clear or change an existing employee's card: the rights follow on the controllers as

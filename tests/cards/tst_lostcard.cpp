@@ -69,7 +69,7 @@ void TestLostCard::entry_data()
     QTest::addColumn<QString>("protocol");
     QTest::addColumn<int>("showType");
     QTest::addColumn<QString>("own");     // E1's card (display form), "" for none
-    QTest::addColumn<QString>("other");   // E2's card
+    QTest::addColumn<QString>("other");   // E2's card, or with "T" in front a temporary card's
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("box");     // the box afterwards
     QTest::addColumn<QString>("message"); // the last message, "" for none
@@ -92,6 +92,10 @@ void TestLostCard::entry_data()
         row("own card") << engine << "0" << 1 << "20145678" << "" << "20145678" << "20145678" << taken << "00C9B26E";
         // 26-bit "00165536" and "00200000" are one card (hex 00020000).
         row("another form of a held card") << engine << "0" << 1 << "" << "00200000" << "00165536" << "00165536" << taken << "";
+        // A temporary card's number, in either display form ("03512345" and "03477881" are one card).
+        row("a temporary card's card") << engine << "0" << 1 << "" << "T03512345" << "3512345" << "03512345" << "TempCardTaken" << "";
+        row("another form of a temporary card's card") << engine << "0" << 1 << "20145678" << "T03512345" << "03477881" << "03477881"
+                                                      << "TempCardTaken" << "00C9B26E";
     }
 }
 
@@ -108,6 +112,10 @@ void TestLostCard::entry()
     app.loginAs("op", kLostCardRights);
     AddDepart("Sales");
     AddCardHolder("E1", "AB", own);
+    if (other.startsWith('T')) {
+        AddTempCard(1, other.mid(1));
+        other.clear();
+    }
     AddCardHolder("E2", "CD", other);
     frmRegLost w;
     Choose(w, "E1");
@@ -118,6 +126,7 @@ void TestLostCard::entry()
     QFETCH(QString, message);
     const QString expected = message == "CutDigits"      ? CardFaultText(CardFault::CutDigits)
                              : message == "ReadsAsEvent" ? CardFaultText(CardFault::ReadsAsEvent)
+                             : message == "TempCardTaken" ? Lang("mdlCardNo", "TempCardTaken")
                              : message.isEmpty()         ? QString()
                                                          : Lost(qPrintable(message));
     QCOMPARE(app.ui().shown.empty() ? QString() : app.ui().lastText(), expected);

@@ -151,10 +151,20 @@ void TestTempCards::save()
     gCardProtocol = protocol;
     gCardShowType = showType;
     frmCardTempManageAdd editor;
+    // A new card opens with no slot chosen, and only the free slots offered.
+    QCOMPARE(editor.cmbId->currentIndex(), -1);
+    QCOMPARE(editor.cmbId->count(), 98);
+    QVERIFY(editor.cmbId->findText("5") < 0 && editor.cmbId->findText("6") < 0);
+    // A stored card opens on its own slot, offered with the free ones.
+    if (mode == "update")
+        editor.FillFromRecord(ExecuteSql("select * from CardTempManage where Id=?", {slot}));
     editor.Mode = mode;
-    QCOMPARE(editor.cmbId->currentIndex(), -1); // a new card opens with no slot chosen
-    if (slot >= 0)
-        editor.cmbId->setCurrentIndex(slot);
+    if (slot >= 0) {
+        // A slot taken since the list was filled (at another workstation) is still refused at Save.
+        if (editor.cmbId->findText(QString::number(slot)) < 0)
+            editor.cmbId->addItem(QString::number(slot));
+        editor.cmbId->setCurrentIndex(editor.cmbId->findText(QString::number(slot)));
+    }
     editor.txtCardNo->setText(entry);
     editor.txtEndT->setText(endTime);
     editor.txtEmpName->setText("Visitor");

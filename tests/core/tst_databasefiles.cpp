@@ -9,6 +9,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/SchemaScript.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -164,6 +165,8 @@ private slots:
     void serverRestoreFailuresKeepTheDatabase();
     void serverRestoreRefusesAnotherDatabase_data();
     void serverRestoreRefusesAnotherDatabase();
+    void restoreChecksColumns_data();
+    void restoreChecksColumns();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
@@ -218,6 +221,32 @@ private:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("side"));
         return ok;
+    }
+    // Statements that give a source our tables by name, each with its first column only.
+    static QStringList TablesByNameOnly()
+    {
+        QString script, error;
+        if (!ReadSchemaScript(gAppPath, DbEngine::SQLite, &script, &error))
+            return {};
+        QStringList out;
+        for (const TableDefinition &t : ScriptTableDefinitions(script))
+            out << QStringLiteral("create table %1 (%2 integer)").arg(t.table, DefinedColumnName(t.columns.value(0)));
+        return out;
+    }
+    // Statements that turn a database of ours into one of an older version: without the columns
+    // the upgrade and the start-up migrations add, a rebuilt table of other columns, the older
+    // temporary-card column, and one log line.
+    static QStringList OlderVersion()
+    {
+        QStringList out{QStringLiteral("drop index ixEmployeeCardH"), QStringLiteral("drop index ix_CardTempManage_card")};
+        const char *dropped[][2] = {{"Employee", "vCardNoH"}, {"Employee", "vCardNoD"}, {"SysInfo", "vMemo"},
+                                    {"Users", "isPassword"},  {"MJ_MacInfo", "SendKey"}, {"CardTempManage", "vCardNo"},
+                                    {"CardTempManage", "vCardNoH"}, {"CardTempManage", "vCardNoD"}, {"CardTempPower", "vCardNo"}};
+        for (const auto &c : dropped)
+            out << QStringLiteral("alter table %1 drop column %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
+        return out << QStringLiteral("alter table CardTempManage add vCardNo26 varchar(8)") << QStringLiteral("drop table PowerHeader")
+                   << QStringLiteral("create table PowerHeader (iPowerId integer, PowerText varchar(20))")
+                   << QStringLiteral("delete from Log") << QStringLiteral("insert into Log(LogText,dTime) values('older','2024-03-05 08:00:00')");
     }
     static int Count(const QString &table)
     {
@@ -843,6 +872,79 @@ void TestDatabaseFiles::deleteMonthDataClearsMeals()
     QCOMPARE(Count(QStringLiteral("MealTotal")), 2);      // "2024-03" is another month text
     QCOMPARE(Count(QStringLiteral("MealPlaceTotal")), 2);
     QVERIFY(app.ui().shown.empty());
+}
+
+void TestDatabaseFiles::restoreChecksColumns_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("kind"); // "names": our tables by name, one column each; "older": a backup of an older version
+    for (int engine : {0, 1})
+        for (const char *kind : {"names", "older"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine ? "server dump" : "embedded file", kind))) << engine << QString(kind);
+}
+
+// A source is ours only when its tables hold the columns every version has: one of our table
+// names alone is refused and nothing changes; a backup of an older version is restored.
+void TestDatabaseFiles::restoreChecksColumns()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, kind);
+    const bool server = engineRow == int(TestApp::Engine::PostgreSQL);
+    AddLog(QStringLiteral("ours"));
+    const QStringList statements = kind == QLatin1String("names") ? TablesByNameOnly() : OlderVersion();
+    QVERIFY(!statements.isEmpty());
+    QString source, result;
+    if (server) {
+        const QString live = gServerDbName, other = live + QStringLiteral("_source");
+        QVERIFY(OnServer({QStringLiteral("DROP DATABASE IF EXISTS ") + other}));
+        if (kind == QLatin1String("names"))
+            QVERIFY(OnServer({QStringLiteral("CREATE DATABASE ") + other}));
+        else
+            QCOMPARE(BuildServerDatabase(CurrentServerLogin(), other), QStringLiteral("0"));
+        QVERIFY(OnServer(statements, other));
+        source = app.file(QStringLiteral("source.bak"));
+        gServerDbName = other;
+        const QString dumped = BackupSqlDatabase(source, true);
+        gServerDbName = live;
+        QVERIFY(OnServer({QStringLiteral("DROP DATABASE ") + other}));
+        QCOMPARE(dumped, QStringLiteral("0"));
+        result = RestoreSqlDatabase(source, QString(), 1, true);
+    } else {
+        source = app.file(QStringLiteral("source.db"));
+        if (kind == QLatin1String("older"))
+            QCOMPARE(CopyAccessDatabase(source), QStringLiteral("0"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source"));
+            db.setDatabaseName(source);
+            QVERIFY(db.open());
+            for (const QString &sql : statements) {
+                QSqlQuery q(db);
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("source"));
+        result = RestoreAccessDatabase(source);
+    }
+    QVERIFY(app.ui().shown.empty()); // the restore window shows the outcome
+    if (kind == QLatin1String("older")) {
+        QCOMPARE(result, QStringLiteral("0"));
+        QCOMPARE(LogTexts(), QStringList{QStringLiteral("older")});
+        return;
+    }
+    QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + source),
+             qPrintable(result));
+    QVERIFY2(result.contains(QStringLiteral("Version.VersionNo")), qPrintable(result));
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("ours")});
+    if (server) {
+        bool exists = true;
+        QString error;
+        for (const char *side : {"_restore", "_previous"}) {
+            QVERIFY(ServerDatabaseExists(CurrentServerLogin(), gServerDbName + QLatin1String(side), &exists, &error));
+            QVERIFY2(!exists, side);
+        }
+    }
 }
 
 int main(int argc, char *argv[])

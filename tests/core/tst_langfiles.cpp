@@ -12,6 +12,7 @@ private slots:
     void sameKeysInEveryLanguage();
     void everyLiteralKeyExists();
     void noSectionOrKeyTwice();
+    void traditionalUsesTaiwanTerms();
 
 private:
     static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
@@ -98,6 +99,31 @@ void TestLangFiles::noSectionOrKeyTwice()
             }
         }
         QVERIFY2(twice.isEmpty(), qPrintable(lang + QStringLiteral(" repeats ") + twice.join(QStringLiteral(", "))));
+    }
+}
+
+// Traditional Chinese reads as Taiwan writes it: no mainland term beside its Taiwan one, and one
+// name for one window wherever it is shown.
+void TestLangFiles::traditionalUsesTaiwanTerms()
+{
+    QFile f(LanPath(QStringLiteral("ChineseTraditional")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    static const char *const mainland[] = {"范圍", "數據", "信息", "運行", "搜索", "查找", "網絡", "程序", "窗口", "打印", "串口",
+                                           "端口", "序列號", "實時", "當前", "創建", "用戶", "登錄", "文件", "批量", "內置",
+                                           "導入", "導出", "設置", "保存", "模塊", "擴展", "添加", "選中", "字體", "單擊",
+                                           "雙擊", "設備", "掩碼", "網關", "連接", "簽卡"};
+    QStringList found;
+    for (const QString &raw : text.split(QLatin1Char('\n')))
+        for (const char *term : mainland)
+            if (raw.contains(QString::fromUtf8(term)))
+                found << raw.trimmed();
+    QVERIFY2(found.isEmpty(), qPrintable(found.mid(0, 20).join(QLatin1Char('\n'))));
+    // The tree's entry for the sign cards opens the window of that name, in every language.
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        QCOMPARE(ini.read(QStringLiteral("frmMDI"), QStringLiteral("SignCardManage")).toLower(),
+                 ini.read(QStringLiteral("frmSignCard"), QStringLiteral("Caption")).toLower());
     }
 }
 

@@ -32,6 +32,7 @@ private slots:
     void cardReadingWithoutAnswer();
     void releasedWhileReadingCards();
     void repeatedBatchIsNotTheNext();
+    void copiedCountIsNoFreshCount();
     void sendKeyRules_data();
     void sendKeyRules();
 
@@ -346,6 +347,26 @@ void tst_serialexchange::repeatedBatchIsNotTheNext()
     QCOMPARE(records.size(), 120);
     for (int i = 0; i < records.size(); ++i)
         QCOMPARE(records.at(i).left(8), QStringLiteral("01%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+}
+
+void tst_serialexchange::copiedCountIsNoFreshCount()
+{
+    // The answer to the first "18" comes twice, the copy while the next "18", answered late, is
+    // awaited: where the count decides a deletion, the copy is no answer, and the count is asked
+    // again.
+    fillRecords(m_ctl, 3);
+    SimFault twice{SimFault::Duplicate, 0x18, 1};
+    twice.gapMs = 150;
+    SimFault late{SimFault::Delay, 0x18, 1};
+    late.delayMs = 300;
+    m_ctl->faults << twice << late;
+    m_device->setSerialReplyTimeout(500);
+    m_device->setRefuseCountCopy(true);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    fillRecords(m_ctl, 2);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_sim->log().size(), 3);
 }
 
 void tst_serialexchange::sendKeyRules_data()

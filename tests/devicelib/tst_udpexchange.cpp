@@ -45,6 +45,9 @@ private slots:
     void twoExchangesWithOneController();
     void recordReadsAfterAFault_data();
     void recordReadsAfterAFault();
+    void copiedCountIsNoFreshCount();
+    void anotherSlotsAnswerIsNoAnswer_data();
+    void anotherSlotsAnswerIsNoAnswer();
 
 private:
     QString send(const QString &command, pubOpterDerviceMJ *device = nullptr);
@@ -648,6 +651,70 @@ void tst_udpexchange::recordReadsAfterAFault()
     }
     QCOMPARE(read, expectedRecords(ctl));
     QCOMPARE(m_sim->log().size(), 6);
+}
+
+void tst_udpexchange::copiedCountIsNoFreshCount()
+{
+    // The answer to the first "18" comes twice, the copy while the next "18", answered late, is
+    // awaited: where the count decides a deletion, the copy is no answer to it, and the count is
+    // asked again at once.
+    fillRecords(m_ctl, 3);
+    SimFault twice{SimFault::Duplicate, 0x18, 1};
+    twice.gapMs = 150;
+    SimFault late{SimFault::Delay, 0x18, 1};
+    late.delayMs = 250;
+    m_ctl->faults << twice << late;
+    m_device->setRefuseCountCopy(true);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    fillRecords(m_ctl, 2);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_udpexchange::anotherSlotsAnswerIsNoAnswer_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("address");
+    // Slot 1's answer comes twice, the copy while slot 2's answer, late, is awaited.
+    QTest::newRow("copy of slot 1") << true << "127.0.0.33";
+    // Slot 1's first two sends are lost and the third answered after the read gave up: that
+    // answer is still owed when slot 2 is read, whose own answer is late.
+    QTest::newRow("slot 1 answered after its read ended") << false << "127.0.0.34";
+}
+
+void tst_udpexchange::anotherSlotsAnswerIsNoAnswer()
+{
+    QFETCH(bool, copy);
+    QFETCH(QString, address);
+    SimController *ctl = m_sim->addUdpController(4, 18, QHostAddress(address), m_ctl->port);
+    QVERIFY(ctl);
+    fillRecords(ctl, 5);
+    if (copy) {
+        SimFault twice{SimFault::Duplicate, 0x20, 1};
+        twice.gapMs = 100;
+        ctl->faults << twice;
+    } else {
+        SimFault lost{SimFault::Lost, 0x20, 2};
+        SimFault afterTheRead{SimFault::Delay, 0x20, 1};
+        afterTheRead.delayMs = 400;  // past the read's three waits of 300 ms
+        ctl->faults << lost << afterTheRead;
+    }
+    SimFault slot2Late{SimFault::Delay, 0x20, 1};
+    slot2Late.delayMs = copy ? 200 : 150;
+    ctl->faults << slot2Late;
+    const auto read = [&](int slot) {
+        return m_device->MJGetRecordRunInfo34OR26(
+            m_device->GetAndSendTcpData(ctl->ip.toString(), ctl->port, frameFor(ctl, "20" + m_device->NumToStrHex(slot, 3))),
+            "0");
+    };
+    const QStringList expected = expectedRecords(ctl);
+    const QString first = read(1);
+    QCOMPARE(m_device->ErrCode(), copy ? 0 : 2);
+    if (copy)
+        QCOMPARE(first, expected.at(0));
+    QCOMPARE(read(2), expected.at(1));
+    QCOMPARE(m_device->ErrCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_udpexchange)

@@ -158,12 +158,15 @@ void TestDoorParameters::nameChecks()
     QCOMPARE(StoredNames("M0001"), (QStringList{"M0001-1", "M0001-2", "M0001-3", "M0001-4"}));
     // Names differing in letter case are two names.
     g->SetTextMatrix(4, 2, "TWIN");
-    // A name of another controller's door stops at its row: the rows above are written.
+    // A name of another controller's door in row 2: nothing is written, not even row 1's new name
+    // nor a reader.
     g->SetTextMatrix(2, 2, "Lobby");
+    Readers(w)->SetTextMatrix(1, 3, "-1");
     app.ui().clear();
     w.cmdOK_Click();
     QCOMPARE(app.ui().lastText(), Lang("frmMacDoorInfo", "InValidName"));
-    QCOMPARE(StoredNames("M0001"), (QStringList{"North", "M0001-2", "M0001-3", "M0001-4"}));
+    QCOMPARE(StoredNames("M0001"), (QStringList{"M0001-1", "M0001-2", "M0001-3", "M0001-4"}));
+    QCOMPARE(CountRows("select count(*) from MJ_ReadInfo where isApplyWork=1"), 0);
     // An empty name.
     g->SetTextMatrix(2, 2, "   ");
     app.ui().clear();
@@ -175,6 +178,7 @@ void TestDoorParameters::nameChecks()
     w.cmdOK_Click();
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(StoredNames("M0001"), (QStringList{"North", "South", "Twin", "TWIN"}));
+    QCOMPARE(CountRows("select count(*) from MJ_ReadInfo where isApplyWork=1"), 1);
     QCOMPARE(StoredNames("M0002"), QStringList{"Lobby"});
 }
 
@@ -278,9 +282,9 @@ void TestDoorParameters::roles()
     if (direction == 0) {
         QCOMPARE(app.ui().lastText(), Lang("frmMacDoorInfo", "ErrTip1"));
         QCOMPARE(w.result(), int(QDialog::Rejected));
-        // The doors and the readers above are written; this reader is not.
-        QCOMPARE(StoredNames("M0001"), QStringList{"Hall"});
-        QCOMPARE(CountRows("select count(*) from MJ_ReadInfo where cMacId='M0001' and cReadId=1 and isApplyWork=1"), 1);
+        // Nothing is written: neither the doors nor the reader above.
+        QCOMPARE(StoredNames("M0001"), QStringList{"M0001-1"});
+        QCOMPARE(CountRows("select count(*) from MJ_ReadInfo where cMacId='M0001' and cReadId=1 and isApplyWork=1"), 0);
         QCOMPARE(rs.Text(0), Lang("frmMacAdd", "DoorOut"));
         return;
     }
@@ -300,10 +304,11 @@ void TestDoorParameters::failingStatementKeepsTheWindowOpen()
     FakeMacList list;
     frmMacDoorInfo w;
     w.setProperty("MacId", "M0001");
+    Doors(w)->SetTextMatrix(1, 2, "First");
     Doors(w)->SetTextMatrix(2, 2, "Refused");
     Readers(w)->SetTextMatrix(1, 3, "-1");
     w.cmdOK_Click();
-    // The failure is reported and the save stops there, window open, readers untouched.
+    // The failure is reported and nothing is stored, the door before it included; the window stays open.
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.back().icon, Ui::Icon::Critical);
     QVERIFY(app.ui().lastText().contains("door refused"));

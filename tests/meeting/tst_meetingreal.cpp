@@ -279,14 +279,16 @@ void TestMeetingReal::swipesSignAttendees()
     SimController *c = Controller(QStringLiteral("TCP/IP"));
     // Card 0x001000nn is "016000nn" in the register.
     const auto card = [](int n) { return QStringLiteral("016%1").arg(n, 5, 10, QLatin1Char('0')); };
-    for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
         Card(QStringLiteral("A%1").arg(n), card(n), QStringLiteral("001000%1").arg(n, 2, 16, QLatin1Char('0')));
-    // A meeting of today at 09:00, sign-in from 08:00 to 23:30; A5 is no attendee, A8 is on leave.
+    // A meeting of today at 09:00, sign-in from 08:00 to 23:30; A5 is no attendee, A8 is on leave,
+    // A6 was signed by hand and A10 by a swipe stored before the window opened.
     const QString day = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ');
     const QString no = QStringLiteral("20991231_000001");
     AddMeeting(no, QStringLiteral("Hall"), day + "08:00:00", day + "09:00:00", day + "23:30:00",
-               {{"A1", 0}, {"A2", 1}, {"A3", 0}, {"A4", 2}, {"A7", 0}, {"A8", 0, 2, day + "08:10:00"}, {"A9", 0}});
-    for (int n : {1, 2, 3, 4, 7, 8, 9})
+               {{"A1", 0}, {"A2", 1}, {"A3", 0}, {"A4", 2}, {"A6", 0, 1, day + "08:40:00"}, {"A7", 0}, {"A8", 0, 2, day + "08:10:00"},
+                {"A9", 0}, {"A10", 0, 0, day + "08:45:00"}, {"A11", 0}});
+    for (int n : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11})
         Exec(QStringLiteral("update MeetingSign set vSeatNO=? where vEmpId=?"), {100 + n, QStringLiteral("A%1").arg(n)});
     // Reader 1 is the place's; reader 3 (the controller's second door) is not.
     Exec(QStringLiteral("insert into MessageAddr(vMeetingAddrName,cMacId,cReaderId) values('Hall','M0001',1)"));
@@ -303,14 +305,17 @@ void TestMeetingReal::swipesSignAttendees()
             c->swipe(0x00100000 + quint32(s.first), s.second, passed);
     };
     swipeAt("08:30:00", {{9, 1}});
+    // At the start second itself: neither on time nor late.
+    swipeAt("09:00:00", {{11, 1}});
     // The three at 20:05; then a refused card, one on leave, one who is no attendee, a card in no
     // one's hands, a swipe at a door outside the place, and a second swipe.
     swipeAt("20:05:00", {{1, 1}, {2, 1}, {3, 1}});
     swipeAt("20:05:01", {{4, 1}}, false);
     swipeAt("20:05:02", {{8, 1}, {5, 1}, {0x63, 1}, {7, 3}, {1, 1}});
+    swipeAt("20:05:03", {{6, 1}, {10, 1}});
     swipeAt("23:45:00", {{7, 1}});
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 12, 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 11, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 15, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 14, 3000);
     QVERIFY(Press(&w, "cmdStop"));
     QTRY_VERIFY(!w.CycleRunning());
 
@@ -318,6 +323,7 @@ void TestMeetingReal::swipesSignAttendees()
     const QString late = text("Late");
     const QStringList expected{
         "A9|" + card(9) + "|109|" + day + "08:30:00|" + text("Signed"),
+        "A11|" + card(11) + "|111|" + day + "09:00:00|" + text("AtStart").arg(day + "09:00:00"),
         "A1|" + card(1) + "|101|" + day + "20:05:00|" + late,
         "A2|" + card(2) + "|102|" + day + "20:05:00|" + late,
         "A3|" + card(3) + "|103|" + day + "20:05:00|" + late,
@@ -326,6 +332,8 @@ void TestMeetingReal::swipesSignAttendees()
         "A5|" + card(5) + "||" + day + "20:05:02|" + text("NotAttendee"),
         "|" + card(0x63) + "||" + day + "20:05:02|" + text("UnknownCard"),
         "A1|" + card(1) + "|101|" + day + "20:05:02|" + text("SignedBefore"),
+        "A6|" + card(6) + "|106|" + day + "20:05:03|" + text("SignedBefore"),
+        "A10|" + card(10) + "|110|" + day + "20:05:03|" + text("SignedBefore"),
         "A7|" + card(7) + "|107|" + day + "23:45:00|" + text("OutOfTime").arg(day + "08:00:00", day + "23:30:00"),
     };
     QStringList rows;
@@ -345,15 +353,16 @@ void TestMeetingReal::swipesSignAttendees()
     QCOMPARE(Rows(QStringLiteral("select vEmpId,vSignWay,vSignTime from MeetingSign where vMeetingNO=? and vSignTime is not null "
                                  "order by vEmpId"),
                   {no}),
-             (QStringList{"A1|0|" + day + "20:05:00", "A2|0|" + day + "20:05:00", "A3|0|" + day + "20:05:00",
-                          "A8|2|" + day + "08:10:00", "A9|0|" + day + "08:30:00"}));
-    // Refresh counts them: of 7 attendees 1 signed, 1 on leave, 3 late, 2 absent.
+             (QStringList{"A1|0|" + day + "20:05:00", "A10|0|" + day + "08:45:00", "A2|0|" + day + "20:05:00",
+                          "A3|0|" + day + "20:05:00", "A6|1|" + day + "08:40:00", "A8|2|" + day + "08:10:00",
+                          "A9|0|" + day + "08:30:00"}));
+    // Refresh counts them: of 10 attendees 3 signed, 1 on leave, 3 late, 3 absent.
     QVERIFY(Press(&w, "cmdRefresh"));
     auto *summary = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QStringList sum;
     for (int col = 1; col <= 5; ++col)
         sum << summary->TextMatrix(7, col);
-    QCOMPARE(sum, (QStringList{"7", "1", "1", "2", "3"}));
+    QCOMPARE(sum, (QStringList{"10", "3", "1", "3", "3"}));
 }
 
 QTEST_MAIN(TestMeetingReal)

@@ -88,12 +88,19 @@ private slots:
     void storedOverEveryConnection();
     void staleRepliesTakeNoSlot_data();
     void staleRepliesTakeNoSlot();
+    void strayCopiesAtTwoDoors_data();
+    void strayCopiesAtTwoDoors();
+    void emptiedAndRefilledPastTheDoor_data() { TestApp::AddEngineRows(); }
+    void emptiedAndRefilledPastTheDoor();
+    void soundsPlayWithAHoldTime();
     void closedFromTheMainWindow();
     void soundSettingsTellNoDevice();
 
 private:
     frmMacReal *Open();
     SimController *AddSiteController(int portIndex, int type = 4, int number = 12);
+    // Controller M0012 (four doors) on a serial line as COM3, or over UDP at its own port.
+    SimController *AddController12(bool serialLine, int portIndex);
     QListWidget *List() { return m_window->findChild<QListWidget *>("ListView"); }
     CoolGrid *Grid(int i) { return m_window->findChild<CoolGrid *>(QStringLiteral("CoolGrid_%1").arg(i)); }
     // Polls in the given mode until `done` holds or `limitMs` pass; then stops.
@@ -167,6 +174,39 @@ SimController *TestMonitor::AddSiteController(int portIndex, int type, int numbe
     return ctl;
 }
 
+SimController *TestMonitor::AddController12(bool serialLine, int portIndex)
+{
+    if (!serialLine)
+        return AddSiteController(portIndex);
+    const int line = m_sim->addSerialLine();
+    if (line < 0)
+        return nullptr;
+    SimController *ctl = m_sim->addSerialController(line, 4, 12);
+    SerialPortMap::setDevicePath(3, m_sim->linePath(line));
+    AddDoorController("M0012", "0400012", "RS232/485", "", "COM3");
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    return ctl;
+}
+
+namespace {
+// Employees E1 to E<count> hold the cards 100/00001 on (the simulator's card 100 * 65536 + n).
+void AddCardHolders(int count)
+{
+    for (int n = 1; n <= count; ++n)
+        ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values(?,?,'Sales',?)",
+                   {QStringLiteral("E%1").arg(n), QStringLiteral("P%1").arg(n), QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'))});
+}
+
+QStringList CardsFrom(int first, int last)
+{
+    QStringList cards;
+    for (int n = first; n <= last; ++n)
+        cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
+    return cards;
+}
+} // namespace
+
 bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned, int limitMs)
 {
     storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
@@ -209,14 +249,22 @@ void TestMonitor::windowStates()
     AddDoorController("M0001", "0100001");
     AddArea("Site", "");
     ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    ExecuteSql("update MJ_DoorInfo set vDoorName='Z' where cDoorId='M0001-1'");
+    ExecuteSql("update MJ_DoorInfo set vDoorName='A' where cDoorId='M0001-1'");
+    ExecuteSql("update MJ_DoorInfo set vDoorName='Y' where cDoorId='M0002-1'");
     frmMacReal *w = Open();
-    // Every listed door is chosen; by name descending, then by controller.
-    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-2", "M0002-1"}));
+    // Every listed door is chosen; by controller, each one's doors as the door list has them
+    // (not by their names), then by name descending.
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-1", "M0002-2"}));
     QCOMPARE(List()->selectedItems().size(), 3);
+    // Before any read a door's state is unknown: the door picture, as on the map, not the open door.
+    for (int i = 0; i < List()->count(); ++i) {
+        QCOMPARE(DoorIconOf(List()->item(i)), DoorIcon::Door);
+        QCOMPARE(List()->item(i)->icon().pixmap(32, 32).toImage(), QIcon(QPixmap(DoorPictureFile(false))).pixmap(32, 32).toImage());
+    }
+    w->findChild<QAction *>("cmdSort")->trigger();
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0002-1", "M0002-2", "M0001-1"}));
     w->findChild<QAction *>("cmdSort")->trigger();
     QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-1", "M0002-2"}));
-    QCOMPARE(DoorIconOf(List()->item(0)), DoorIcon::Open);
     // One state row a controller.
     QCOMPARE(Grid(2)->Rows(), 3);
     QCOMPARE(Grid(2)->TextMatrix(1, 1), QStringLiteral("M0001"));
@@ -521,24 +569,33 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     QVERIFY(ctl);
     Open();
     SelectDoors(List(), {"M0012-1"});
+    // What the window says meanwhile: that a store failed only when one does, not at a restart.
+    QStringList said;
+    connect(&StatusPanels::Instance(), &StatusPanels::textChanged, this, [&](int panel, const QString &text) {
+        if (panel == 2 && !text.isEmpty())
+            said << text;
+    });
+    // A swipe stored first, so that the store has a connection of its own to lose.
+    QVERIFY(PollUntil(true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
+                      [&] { ctl->swipe(100 * 65536 + 3, 1); }));
     QVERIFY(PollUntil(
-        true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
+        true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 2; },
         [&] {
             end();
             ctl->swipe(100 * 65536 + 1, 1);
         }));
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     // The monitor tries again a few seconds after a failed open: a generous wait for the store.
-    QString said;
+    QString unreachable;
     bool refused = false;
     const bool stored = PollUntil(
         true,
         [&] {
-            // A server ends a connection a moment after it is asked to: a store may fail first.
-            if (refused && said.isEmpty() && StatusPanelText(2).startsWith(Lang("Public", "DbUnreachable"))) {
-                said = StatusPanelText(2);
+            if (refused && unreachable.isEmpty() && StatusPanelText(2).startsWith(Lang("Public", "DbUnreachable"))) {
+                unreachable = StatusPanelText(2);
                 refuse(false);
             }
-            return !said.isEmpty() && CountRows("select count(*) from MJ_MacJBRecord") == 2 && StatusPanelText(2).isEmpty();
+            return !unreachable.isEmpty() && CountRows("select count(*) from MJ_MacJBRecord") == 3 && StatusPanelText(2).isEmpty();
         },
         [&] {
             refuse(true);
@@ -547,11 +604,14 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
             ctl->swipe(100 * 65536 + 2, 1);
         },
         30000);
-    if (refused && said.isEmpty())
+    if (refused && unreachable.isEmpty())
         refuse(false);
     const QString reason = server ? QStringLiteral("not currently accepting connections") : QFileInfo(file).fileName();
-    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(reason), qPrintable(said));
+    QVERIFY2(unreachable.startsWith(Lang("Public", "DbUnreachable")) && unreachable.contains(reason), qPrintable(unreachable));
     QVERIFY(stored);
+    // While it could not be reached the window said that, and no failed store.
+    said.removeDuplicates();
+    QVERIFY2(said == QStringList{unreachable}, qPrintable(said.join(QLatin1Char('\n'))));
 }
 
 void TestMonitor::doorStatesByType_data()
@@ -571,7 +631,7 @@ void TestMonitor::doorStatesByType()
     ctl->doorStates = 0x50;  // bits 4 and 6: "0101"
     frmMacReal *w = Open();
     Q_UNUSED(w);
-    // Every door starts with the open picture: wait until the closed ones turn.
+    // Every door starts with the door picture: wait until each shows its state.
     QVERIFY(PollUntil(false, [&] { return DataOf(*m_sim, "20").size() >= type + 1; }));
     QString seen;
     for (int d = 1; d <= type; ++d)
@@ -872,6 +932,142 @@ void TestMonitor::staleRepliesTakeNoSlot()
     for (const QString &data : DataOf(*m_sim, "20"))
         asks += data.startsWith("000002") || data.startsWith("000003");
     QCOMPARE(asks, asksOfSlots2And3);
+}
+
+void TestMonitor::strayCopiesAtTwoDoors_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("serialLine");
+    QTest::addColumn<int>("portIndex");
+    int port = 25;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const bool serial : {false, true}) {
+            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
+                << engine << serial << port++;
+        }
+    }
+}
+
+void TestMonitor::strayCopiesAtTwoDoors()
+{
+    // Two doors of one controller read at different slots: door 1 from the first, door 2 from
+    // the 13th (12 records came between their counts). Unasked copies of replies read earlier
+    // come before two reads, whichever door asks: each is asked again, never taken for that
+    // slot. Every record is stored, shown and lined in the day file once, in the order read.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serialLine);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddController12(serialLine, portIndex);
+    QVERIFY(ctl);
+    AddCardHolders(15);
+    Open();
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
+    bool filled = false;
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!filled && entry.baseCode == QLatin1String("18")) {
+            filled = true;  // door 1 counted none; door 2 counts these
+            for (quint32 r = 1; r <= 12; ++r)
+                ctl->swipe(100 * 65536 + r, 1);
+        }
+    });
+    const auto readsOf = [&](int slot) {
+        const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
+        const QStringList reads = DataOf(*m_sim, "20");
+        return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
+    };
+    const int linesBefore = DayFileLines();
+    int stage = 0;
+    QVERIFY2(PollUntil(
+                 true,
+                 [&] {
+                     if (stage == 0 && readsOf(4) > 0) {
+                         // Copies of slots 1 and 2 before the next read and the third after it.
+                         SimFault first{SimFault::Stray, 0x20, 1, 0};
+                         first.strayData = QByteArray::fromHex("000001");
+                         SimFault second{SimFault::Stray, 0x20, 1, 2};
+                         second.strayData = QByteArray::fromHex("000002");
+                         ctl->faults << first << second;
+                         stage = 1;
+                     } else if (stage == 1 && ctl->faults.isEmpty() && Grid(0)->Rows() == 13) {
+                         for (quint32 r = 13; r <= 15; ++r)
+                             ctl->swipe(100 * 65536 + r, 2);
+                         stage = 2;
+                     }
+                     return stage == 2 && CountRows("select count(*) from MJ_MacRecord") == 15 && Grid(0)->Rows() >= 16
+                            && readsOf(16) >= 2;
+                 },
+                 {}, 10000),
+             qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
+    QStringList shown;
+    for (const QStringList &row : GridRows(Grid(0), 6))
+        shown << row.at(0);
+    QCOMPARE(shown, CardsFrom(1, 15));
+    QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo").size(), 15);
+    QCOMPARE(DayFileLines() - linesBefore, 15);
+    QCOMPARE(readsOf(1), 1);  // no door was put back to the first slot
+}
+
+void TestMonitor::emptiedAndRefilledPastTheDoor()
+{
+    // The door read two records and waits at the third slot, its count asked. The controller is
+    // emptied elsewhere and five records come before the next count: resuming, the door finds
+    // another record at the slot before and reads again from the first. All seven records are
+    // stored and shown once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = AddSiteController(24);
+    QVERIFY(ctl);
+    AddCardHolders(7);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    int stage = 0;
+    QVERIFY2(PollUntil(
+                 true,
+                 [&] {
+                     if (stage == 0 && Grid(0)->Rows() == 3 && DataOf(*m_sim, "18").size() >= 2) {
+                         ctl->emptyByOtherClient();
+                         for (quint32 r = 3; r <= 7; ++r)
+                             ctl->swipe(100 * 65536 + r, 1);
+                         stage = 1;
+                     }
+                     return stage == 1 && CountRows("select count(*) from MJ_MacRecord") == 7 && Grid(0)->Rows() >= 8;
+                 },
+                 [&] {
+                     ctl->swipe(100 * 65536 + 1, 1);
+                     ctl->swipe(100 * 65536 + 2, 1);
+                 }),
+             qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
+    QStringList shown;
+    for (const QStringList &row : GridRows(Grid(0), 6))
+        shown << row.at(0);
+    QCOMPARE(shown, CardsFrom(1, 7));
+}
+
+void TestMonitor::soundsPlayWithAHoldTime()
+{
+    // With a hold time each door shows on its own: every record that has a sound plays it as it
+    // shows, also those that hold nothing (passed cards; events at a door the list does not show).
+    SimController *ctl = AddSiteController(23);
+    QVERIFY(ctl);
+    ExecuteSql("delete from LayerDoorInfo where vDoorId='M0012-3'");
+    Open();
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    m_window->findChild<QComboBox *>("cmbSeconds")->setCurrentIndex(1);
+    QVERIFY2(PollUntil(
+                 false, [&] { return m_played.size() >= 5; },
+                 [&] {
+                     ctl->swipe(100 * 65536 + 1, 1);
+                     ctl->alarm(3, 141);
+                     ctl->alarm(3, 142);
+                     ctl->swipe(100 * 65536 + 2, 2);
+                     ctl->alarm(3, 148);
+                 }),
+             qPrintable(m_played.join(QLatin1Char(','))));
+    QCOMPARE(m_played, (QStringList{"DingDong.wav", "SOUND27.WAV", "SOUND38.WAV", "DingDong.wav", "SOUND108.WAV"}));
+    QCOMPARE(Grid(0)->Rows(), 3);
+    QCOMPARE(Grid(1)->Rows(), 4);
 }
 
 void TestMonitor::closedFromTheMainWindow()

@@ -145,6 +145,8 @@ void TestPatrolLists::guards()
         QCOMPARE(offered->topLevelItemCount(), 0);
         QCOMPARE(Texts(chosen, 1), (QStringList{"13C", "20D"}));
         // A prefix of the card as shown; an apostrophe is found as typed; no card, never offered.
+        // In number order, an employee edited last among them.
+        ExecuteSql(QStringLiteral("update Employee set vEmp_name=vEmp_name where vEmp_id='12A'"));
         Control<QLineEdit>(&w, "txtCardNo")->setText(QStringLiteral(" C1 "));
         Press(&w, "cmdFind");
         QCOMPARE(Texts(offered, 1), (QStringList{"12A", "12B", "13C"}));
@@ -425,7 +427,12 @@ void TestPatrolLists::taskPlanning()
     w.txtTime->SetText(QStringLiteral("25:00"));
     Press(&w, "cmdTaskAdd");
     QCOMPARE(app.ui().lastText(), ListLang("frmPatrolTaskAdd", "ValidPatrolTimeNeed"));
-    w.txtTime->SetText(QStringLiteral("08:30"));
+    // A click in the middle of the empty box types from its first place.
+    w.show();
+    w.txtTime->clear();
+    QTest::mouseClick(w.txtTime, Qt::LeftButton, {}, w.txtTime->rect().center());
+    QTest::keyClicks(w.txtTime, QStringLiteral("0830"));
+    QCOMPARE(w.txtTime->Text(), QStringLiteral("08:30"));
     Press(&w, "cmdTaskAdd");
     QCOMPARE(Rows(QStringLiteral("select vEmp_Id,vRouteId,dDateTime from PatrolTask order by cId")),
              (QStringList{"G1|1|2026-03-01 08:30:00", "G2|1|2026-03-01 08:30:00", "G3|1|2026-03-01 08:30:00"}));

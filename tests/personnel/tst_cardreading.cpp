@@ -4,6 +4,7 @@
 // Cards are handed out down the list from the current row; Stop, a silent controller and no-cards.
 #include "TestApp.h"
 #include "PersonnelTestData.h"
+#include "../support/TempCards.h"
 
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -140,10 +141,13 @@ void TestCardReading::networkRoadFromRowThree()
     // A removed employee's right that no controller confirmed deleted keeps card 00000ABC from anyone.
     ExecuteSql(QStringLiteral("insert into MJ_MacPower(cCardNo,cDoorId,cTimeId) values('00000ABC','M0001-1',1)"));
     QVERIFY(gLastSqlOk);
+    // A temporary card holds card 00010ABD under the display form "00068285" (the controller
+    // reports "00102749").
+    AddTempCard(1, QStringLiteral("00068285"));
     // Swipes while the loop polls: a card already held (refused, the row stays), an all-zero card
-    // (no card), card 3 (its records would read as events) and the card with a removed employee's
-    // right (both refused), then three new cards.
-    const quint32 cards[] = {0x00010009, 0, 0x00000003, 0x00000ABC, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
+    // (no card), card 3 (its records would read as events), the card with a removed employee's
+    // right and the temporary card's card (all refused), then three new cards.
+    const quint32 cards[] = {0x00010009, 0, 0x00000003, 0x00000ABC, 0x00010ABD, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
     int delay = 300;
     for (quint32 card : cards) {
         QTimer::singleShot(delay, &sim, [&sim, c, card] { sim.swipe(c, card); });
@@ -157,7 +161,7 @@ void TestCardReading::networkRoadFromRowThree()
     QCOMPARE(Value("select vCardNoH from Employee where vEmp_id='E3'"), QStringLiteral("00C9B26E"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E4'"), QStringLiteral("20145679"));
     QCOMPARE(Value("select vCardNoD from Employee where vEmp_id='E5'"), QStringLiteral("0013218416"));
-    QCOMPARE(Value("select count(*) from Employee where vCardNoH in ('00000003','00000ABC')"), QStringLiteral("0"));
+    QCOMPARE(Value("select count(*) from Employee where vCardNoH in ('00000003','00000ABC','00010ABD')"), QStringLiteral("0"));
     const QStringList frames = Frames(sim);
     QCOMPARE(frames.first(), QStringLiteral("3501"));
     QCOMPARE(frames.last(), QStringLiteral("3500"));

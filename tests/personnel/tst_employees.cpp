@@ -3,6 +3,7 @@
 // delete, print and export.
 #include "TestApp.h"
 #include "PersonnelTestData.h"
+#include "../support/TempCards.h"
 
 #include "core/CardNumber.h"
 #include "core/Globals.h"
@@ -219,6 +220,12 @@ void TestEmployees::saveRefusals()
     QCOMPARE(CardOf("3001").at(2), QStringLiteral("00020000"));
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3002"; e.card = "00165536"; })), T("frmEmployeeAdd", "ErrTip8"));
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3002"; e.card = "00200000"; })), T("frmEmployeeAdd", "ErrTip8"));
+    // A temporary card's number, in either display form, is refused too: a controller knows a card by its number alone.
+    AddTempCard(4, QStringLiteral("03512345"));
+    for (const char *card : {"3512345", "03477881"}) {
+        QCOMPARE(SaveNew(app, with([&](Entry &e) { e.id = "3002"; e.card = card; })), T("mdlCardNo", "TempCardTaken"));
+        QCOMPARE(Count("select count(*) from Employee where vEmp_id='3002'"), 0);
+    }
     // A 34-bit card beyond 32 bits is refused and nothing stored.
     gCardProtocol = QStringLiteral("1");
     QCOMPARE(SaveNew(app, with([](Entry &e) { e.id = "3003"; e.card = "4294967296"; })), T("frmEmployeeAdd", "ErrTip4"));
@@ -390,8 +397,35 @@ void TestEmployees::newAndEditOpenings()
     // Own card and number are no duplicates; the card was kept in its forms.
     QCOMPARE(CardOf("E1"), QStringList({"20145678", "0013218414", "00C9B26E"}));
 
-    // Without the add right nothing opens.
+    // Save-and-add-another in an edit saves, then goes on to a new employee as New does: a fresh
+    // editor with the add right, a refusal without it.
+    const auto editGoingOn = [&](const QString &name) {
+        app.ui().clear();
+        seen.clear();
+        w->Grid()->SetRow(1);
+        app.ui().modalHandlers.push_back([&, name](QDialog *d) {
+            auto *e = qobject_cast<frmEmployeeAdd *>(d);
+            seen << e->Mode;
+            e->txtEmpName->setText(name);
+            e->findChild<QPushButton *>(QStringLiteral("cmdAddGoOn"))->click();
+            return d->result();
+        });
+        app.ui().modalHandlers.push_back([&](QDialog *d) {
+            seen << qobject_cast<frmEmployeeAdd *>(d)->Mode;
+            d->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
+            return d->result();
+        });
+        w->RunCommand(QStringLiteral("cmdUpdate"));
+        return seen;
+    };
+    QCOMPARE(editGoingOn(QStringLiteral("Ann C")), QStringList({"update", "new"}));
+    QCOMPARE(Value("select vEmp_name from Employee where vEmp_id='E1'"), QStringLiteral("Ann C"));
     gUserRights = QStringLiteral("3=101111");
+    QCOMPARE(editGoingOn(QStringLiteral("Ann D")), QStringList({"update"}));
+    QCOMPARE(Value("select vEmp_name from Employee where vEmp_id='E1'"), QStringLiteral("Ann D"));
+    QVERIFY(app.ui().lastText().contains(T("mdlWindow", "Tip2")));
+
+    // Without the add right nothing opens.
     app.ui().clear();
     w->RunCommand(QStringLiteral("cmdNew"));
     QVERIFY(app.ui().modalNames.empty());

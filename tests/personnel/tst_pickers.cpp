@@ -69,6 +69,8 @@ void TestPickers::quickFindModes()
 {
     TESTAPP_FOR_ENGINE(app);
     Staff();
+    // An edited employee keeps his place: the lists stand in number order on both engines.
+    ExecuteSql(QStringLiteral("update Employee set vEmp_name='Ann' where vEmp_id='E1'"));
     frmQFind d;
     const auto open = [&d](const QString &mode) {
         d.CallerName = mode;
@@ -87,12 +89,11 @@ void TestPickers::quickFindModes()
     ExecuteSql(QStringLiteral("drop table if exists Regleave"));
     ExecuteSql(QStringLiteral("create table Regleave (cId varchar(20), emp_id varchar(20))"));
     ExecuteSql(QStringLiteral("insert into Regleave values('QJ1','E2'),('QJ2','E3')"));
+    ExecuteSql(QStringLiteral("update Regleave set emp_id='E2' where cId='QJ1'"));
     QCOMPARE(open("frmAllRegleaveInfo"), QStringList({"QJ1|Bob", "QJ2|Ann"}));
     // The operator's departments limit the employee lists and the documents.
     Restrict(QStringLiteral("Sales East/Works"));
-    QStringList limited = open("frmRegleaveInfo");
-    limited.sort();
-    QCOMPARE(limited, QStringList({"E2|Bob", "E3|Ann"}));
+    QCOMPARE(open("frmRegleaveInfo"), QStringList({"E2|Bob", "E3|Ann"}));
     Restrict(QStringLiteral("Sales East"));
     QCOMPARE(open("frmAllRegleaveInfo"), QStringList({"QJ2|Ann"}));
     Restrict(QString());

@@ -24,6 +24,8 @@ private slots:
     void masterDetailGroupsUnderMaster();
     void relationOnTwoFields();
     void longReportPagesWithHeaders();
+    void wordsTakeTheRoomThePageLeaves_data();
+    void wordsTakeTheRoomThePageLeaves();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
     void previewIsModalAndSavesPdf();
@@ -216,6 +218,49 @@ void TestReportEngine::longReportPagesWithHeaders()
     QCOMPARE(text.count(QStringLiteral("Door list of")), 1);     // the title only the first
     QVERIFY(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     QVERIFY(text.contains(QStringLiteral("D0149")));
+}
+
+void TestReportEngine::wordsTakeTheRoomThePageLeaves_data()
+{
+    QTest::addColumn<int>("lastWidth"); // of the last column, on a portrait page 186 mm wide
+    QTest::addColumn<bool>("numberWhole");
+    QTest::newRow("room left on the page") << 40 << true;
+    QTest::newRow("columns wider than the page") << 160 << false;
+}
+
+// A number too wide for its column stands whole, and a short name on one line, when the page has
+// room for them; a word longer than the room left breaks and takes nothing; text with spaces
+// wraps at them.
+void TestReportEngine::wordsTakeTheRoomThePageLeaves()
+{
+    QFETCH(int, lastWidth);
+    QFETCH(bool, numberWhole);
+    ReportDataSet data;
+    data.fields = QStringList{QStringLiteral("cId"), QStringLiteral("note"), QStringLiteral("name"), QStringLiteral("code")};
+    data.rows << QVector<QVariant>{QStringLiteral("QJ-261216-0001"),
+                                   QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron "
+                                                  "pi rho sigma tau upsilon phi chi psi omega"),
+                                   QStringLiteral("Henry Jones"), QString(60, QLatin1Char('W'))};
+    ACRptEngine engine;
+    engine.Init();
+    engine.AddDataSet(QStringLiteral("Docs"), data);
+    QVERIFY(engine.SetReportFile(writeTemplate(QStringLiteral("Docs"), QStringLiteral("[Band1]\nDataSet=Docs\nColumn1=cId|No.|10\n"
+                                                                                      "Column2=note|Note|20\nColumn3=name|Name|14\nColumn4=code|Code|%1\n")
+                                                                          .arg(lastWidth))));
+    QVERIFY(engine.RenderToPdf(m_app->file(QStringLiteral("words.pdf"))));
+    const auto cell = [](const QStringList &cells, const char *field) {
+        for (const QString &c : cells)
+            if (c.contains(QStringLiteral("[%1]").arg(QLatin1String(field))))
+                return true;
+        return false;
+    };
+    const QStringList wrapped = engine.LastWrappedCells(), broken = engine.LastBrokenWordCells();
+    QCOMPARE(cell(wrapped, "cId"), !numberWhole);
+    QCOMPARE(cell(broken, "cId"), !numberWhole);
+    QCOMPARE(cell(wrapped, "name"), !numberWhole);
+    QVERIFY(cell(wrapped, "note"));
+    QVERIFY(!cell(broken, "note") && !cell(broken, "name"));
+    QVERIFY(cell(broken, "code"));
 }
 
 void TestReportEngine::failuresWriteNothing_data()

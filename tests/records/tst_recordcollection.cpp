@@ -150,7 +150,15 @@ private slots:
     void emptiedControllerIsReadAgain();
     void twoWorkstationsKeepEveryRecord_data() { TestApp::AddEngineRows(); }
     void twoWorkstationsKeepEveryRecord();
+    void emptiedAndFilledPastTheReadIsReadAgain_data();
+    void emptiedAndFilledPastTheReadIsReadAgain();
+    void copiedCountDeletesNothingUnread_data();
+    void copiedCountDeletesNothingUnread();
+    void recordsStillArrivingStayForTheNext_data() { TestApp::AddEngineRows(); }
+    void recordsStillArrivingStayForTheNext();
+    void storedSaysHowManyAreNew();
     void lostConnectionIsOpenedAgain();
+    void serverStoppingMidCollectionSaysItOnce();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
@@ -217,17 +225,21 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
     QCOMPARE(RecordRows(), distinct);
     QVERIFY(rig.controller->records.isEmpty());
 
-    // "21" only right after a fresh "18" that follows the run's last "2F", each workstation's
-    // requests taken apart from another's.
+    // "21" only right after a fresh "18" that follows the run's last "2F" and a look at the batch
+    // of the last record read, each workstation's requests taken apart from another's.
     QHash<QString, QStringList> asked;  // sender -> its requests so far
     for (const FrameLogEntry &e : rig.sim.log()) {
         QStringList &mine = asked[e.from];
         // the library's own repeats of one "21" belong to the same exchange
         if (e.baseCode == QLatin1String("21") && (mine.isEmpty() || mine.last() != e.baseCode)) {
-            QVERIFY(mine.size() >= 2);
-            QCOMPARE(mine.last(), QStringLiteral("18"));
-            QCOMPARE(mine.at(mine.size() - 2), QStringLiteral("2F"));
+            QVERIFY(mine.size() >= 3);
+            QCOMPARE(mine.last(), QStringLiteral("2F"));
+            QCOMPARE(mine.at(mine.size() - 2), QStringLiteral("18"));
+            QCOMPARE(mine.at(mine.size() - 3), QStringLiteral("2F"));
         }
+        // the library's own repeat of a count, asked again at once, is one count
+        if (e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
+            continue;
         mine.append(e.baseCode);
     }
 }
@@ -418,8 +430,12 @@ void TestRecordCollection::killedCollectionLosesNothing()
 static QString SentFrames(const Simulator &sim)
 {
     QStringList sent;
-    for (const FrameLogEntry &e : sim.log())
+    for (const FrameLogEntry &e : sim.log()) {
+        // A count asked again at once, its answer equal to the one before, is one count.
+        if (e.baseCode == QLatin1String("18") && !sent.isEmpty() && sent.last() == e.baseCode)
+            continue;
         sent << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+    }
     return sent.join(QLatin1Char(' '));
 }
 
@@ -479,13 +495,15 @@ void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
     if (retried) {
-        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0001 2F0002 2F0003 18 21"));
+        // Read again after the question: the batch of the last record read is looked at first.
+        QCOMPARE(SentFrames(rig->sim),
+                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0002 21"));
     } else {
         QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001"));
         rig->sim.clearLog();
         Collect(window, true);
         QCOMPARE(app.ui().shown.size(), size_t(1));
-        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 21"));
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0002 21"));
     }
     QCOMPARE(RecordRows(), 130);
     QVERIFY(rig->controller->records.isEmpty());
@@ -575,7 +593,7 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
     QCOMPARE(c->clears, 1);
     QCOMPARE(reset ? c->memoryResets : c->emptiedByOthers, 1);
     const QString sent = SentFrames(rig->sim);
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0003 18 2F0000 18 21")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0003 18 2F0000 21")), qPrintable(sent));
 
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QStringList lines;
@@ -583,7 +601,7 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
         lines << results->TextMatrix(row, 4);
     QVERIFY2(lines.contains(Lang("frmMacData", "EmptiedByOther")), qPrintable(lines.join('\n')));
     QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
-    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QString::number(kept));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(kept).arg(kept));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(kept));
 
     // The day's file: each record's line once, and the note of the emptying.
@@ -595,13 +613,157 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
     QCOMPARE(dayLines.size(), kept + 1 + 1);  // and the empty piece after the last line end
 }
 
+void TestRecordCollection::emptiedAndFilledPastTheReadIsReadAgain_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("reset");      // the record memory reset, else another client's "21"
+    QTest::addColumn<int>("afterBatch");  // "2F" answered before it happens
+    QTest::addColumn<bool>("question");   // batch 2 unanswered meanwhile, read again after Yes
+    for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine ? ", postgres" : ", sqlite";
+        QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
+            << engine << false << 4 << false;
+        QTest::newRow(qPrintable(QStringLiteral("memory reset after the last batch") + name)) << engine << true << 4 << false;
+        QTest::newRow(qPrintable(QStringLiteral("emptied while the question stays open") + name))
+            << engine << false << 2 << true;
+        QTest::newRow(qPrintable(QStringLiteral("memory reset while the question stays open") + name))
+            << engine << true << 2 << true;
+    }
+}
+
+void TestRecordCollection::emptiedAndFilledPastTheReadIsReadAgain()
+{
+    // 130 records; between two requests of the collection the controller is emptied and 140
+    // new records arrive, more than were read: the fresh count (140) is not below what was read,
+    // yet the slot of the last record read holds another one. Every record is read and stored,
+    // none deleted unread.
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, reset);
+    QFETCH(int, afterBatch);
+    QFETCH(bool, question);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    c->emptiedAfterBatches = afterBatch;
+    c->emptiedByReset = reset;
+    c->arrivals = MakeRecords(140, 130);
+    c->arrivalsAfterBatches = afterBatch;
+    if (question) {
+        // Batch 2's sends are lost; while "Try it again?" stays open the controller is emptied.
+        c->faults.append(FaultOn(SimFault::Lost, 0x2F, 3, 2));
+        app.ui().answers = {Ui::Answer::Yes};
+    }
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    // Read before the emptying: batches 0 to 3, or 0 and 1 (the reset or the other "21" lose
+    // the rest unread, on any controller). All 140 after it.
+    const int kept = (question ? 102 : 130) + 140;
+    const QString sent = SentFrames(rig->sim);
+    QVERIFY2(RecordRows() == kept, qPrintable(QString::number(RecordRows()) + QLatin1Char(' ') + sent));
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
+    QCOMPARE(reset ? c->memoryResets : c->emptiedByOthers, 1);
+
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    QCOMPARE(lines.count(Lang("frmMacData", "EmptiedByOther")), 1);
+    QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    const QList<QByteArray> dayLines = day.readAll().split('\n');
+    const QByteArray note = QByteArray(kNoteMark) + c->serial().toLatin1() + ' ' + Lang("frmMacData", "EmptiedByOther").toUtf8() + '\r';
+    QCOMPARE(dayLines.count(note), 1);
+    QCOMPARE(dayLines.size(), kept + 1 + 1);
+}
+
+void TestRecordCollection::copiedCountDeletesNothingUnread_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("conn");
+    for (const QString &conn : {kUdp, kSerial})
+        for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+            QTest::newRow(qPrintable(conn + (engine ? ", postgres" : ", sqlite"))) << engine << conn;
+}
+
+void TestRecordCollection::copiedCountDeletesNothingUnread()
+{
+    // The answer to the first "18" (3 records) comes twice, the copy while the fresh "18",
+    // answered late, is awaited; 2 records arrived meanwhile. The fresh count is the controller's
+    // own (5): every record is stored before "21".
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, conn);
+    auto rig = MakeRig(app, conn, 3);
+    if (!rig)
+        QSKIP("no simulated controller could be made here");
+    SimController *c = rig->controller;
+    SimFault twice = FaultOn(SimFault::Duplicate, 0x18, 1);
+    twice.gapMs = 150;
+    SimFault late = FaultOn(SimFault::Delay, 0x18, 1);
+    late.delayMs = 250;
+    c->faults << twice << late;
+    c->arrivals = MakeRecords(2, 3);
+    c->arrivalsAfterBatches = 1;
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QVERIFY2(RecordRows() == 5, qPrintable(SentFrames(rig->sim)));
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
+}
+
+void TestRecordCollection::recordsStillArrivingStayForTheNext()
+{
+    // Records keep arriving faster than the collection reads: every record it read is stored,
+    // and the end line says that the records that arrived meanwhile stay for the next collection.
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 60);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    int counts = 0, given = 60;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("18") && ++counts > 1) {
+            c->records += MakeRecords(60, given);
+            given += 60;
+        }
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QCOMPARE(c->clears, 0);
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "RecordsArrived"));
+    const int stored = RecordRows();
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(stored));
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    CleanCollectionStoresEveryRecord(*rig, given);
+}
+
+void TestRecordCollection::storedSaysHowManyAreNew()
+{
+    // 67 records collected before, kept on the controller; 19 arrive: 86 stored and read, 19 new.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, kUdp, 67);
+    QVERIFY(rig);
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, false);
+    rig->controller->records += MakeRecords(19, 67);
+    Collect(window, false);
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(86).arg(19));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QStringLiteral("86"));
+}
+
 void TestRecordCollection::twoWorkstationsKeepEveryRecord()
 {
     // Two workstations collect from one controller at once, with deletion, while records arrive
     // between their reads: the first to delete empties the controller under the other's feet,
     // and the records that arrive after that are read, never deleted unread. Every record ends
-    // stored. (A record arriving between a workstation's last count and its "21" is gone on any
-    // controller: none arrives there.)
+    // stored. (A record arriving between a workstation's last look at the controller and its
+    // "21" is gone on any controller: none arrives there.)
     TESTAPP_FOR_ENGINE(app);
     auto rig = MakeRig(app, kUdp, 130);
     QVERIFY(rig);
@@ -610,10 +772,17 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     // finds more than was read and no round may clear, so the workstations go round again.
     const int kArrivals = 40;
     int arrived = 0;
-    QHash<QString, bool> counted;  // workstation -> its last request was "18"
+    // Workstation -> 2 after its count, 1 after the look at a batch that follows it (a "21" may
+    // come next), else 0.
+    QHash<QString, int> beforeClear;
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        counted[e.from] = e.baseCode == QLatin1String("18");
-        if (e.baseCode != QLatin1String("2F") || arrived >= kArrivals || counted.values().contains(true))
+        int &state = beforeClear[e.from];
+        if (e.baseCode == QLatin1String("18"))
+            state = 2;
+        else
+            state = e.baseCode == QLatin1String("2F") && state == 2 ? 1 : 0;
+        const bool anyClearing = std::any_of(beforeClear.cbegin(), beforeClear.cend(), [](int s) { return s > 0; });
+        if (e.baseCode != QLatin1String("2F") || arrived >= kArrivals || anyClearing)
             return;
         c->records += MakeRecords(1, 130 + arrived++);
     });
@@ -691,6 +860,51 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     QVERIFY(rig->controller->records.isEmpty());
 }
 
+void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
+{
+    // The server stops taking connections after batch 1: one line gives its own reason, the run
+    // stops, nothing is deleted; once it is back, the next collection stores every record.
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const int given = 400;
+    auto rig = MakeRig(app, kUdp, given);
+    QVERIFY(rig);
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    const QString name = app.serverDatabase();
+    bool stopped = false;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        if (stopped || e.baseCode != QLatin1String("2F") || !e.dataHex.startsWith(QLatin1String("0001")))
+            return;
+        stopped = true;
+        QVERIFY(admin.AllowConnections(name, false));
+        QVERIFY(admin.EndConnections(name));
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QVERIFY(stopped);
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    QCOMPARE(lines.filter(Lang("frmMacData", "StoreErr")).size(), 0);
+    const QStringList said = lines.filter(Lang("frmMacData", "ServerStopped"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.at(0).contains(QStringLiteral("not currently accepting connections")), qPrintable(said.at(0)));
+    QCOMPARE(lines.last(), Lang("frmMacData", "Stop"));
+    QVERIFY2(SentFrames(rig->sim).count(QStringLiteral("2F")) <= 3, qPrintable(SentFrames(rig->sim)));
+    QCOMPARE(rig->controller->clears, 0);
+    QCOMPARE(rig->controller->records.size(), given);
+
+    QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    rig->sim.clearLog();
+    CleanCollectionStoresEveryRecord(*rig, given);
+}
+
 void TestRecordCollection::batchesByCount_data()
 {
     QTest::addColumn<int>("count");
@@ -735,7 +949,7 @@ void TestRecordCollection::batchesByCount()
         QCOMPARE(bars, (QStringList{"33", "66", "100"}));
     // The end says what happened: every record stored and read, the bar full.
     QCOMPARE(bar->value(), 100);
-    QCOMPARE(lblCount->text(), QString::number(count));
+    QCOMPARE(lblCount->text(), Lang("frmMacData", "StoredNew").arg(count).arg(count));
     QCOMPARE(lblIndex->text(), QString::number(count));
     QCOMPARE(RecordRows(), count);
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
@@ -757,13 +971,10 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
-    QStringList sentList;
-    for (const FrameLogEntry &e : rig->sim.log())
-        sentList << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
-    const QString sent = sentList.join(' ');
+    const QString sent = SentFrames(rig->sim);
     // Batch 1 three times unanswered, then again; the deletion after a fresh count.
-    QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0001 2F0002")), qPrintable(sent));
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 21")), qPrintable(sent));
+    QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0001 21")), qPrintable(sent));
     QCOMPARE(RecordRows(), 60);
 
     // Answered No: a Stop line, the records of the batch read before it stored and counted, no "21".
@@ -775,7 +986,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "Stop"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 3), QStringLiteral("[M0001]"));
-    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), QStringLiteral("51"));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(51).arg(51));
     QCOMPARE(RecordRows(), 111);
     for (const FrameLogEntry &e : rig->sim.log())
         QVERIFY(e.baseCode != QLatin1String("21"));

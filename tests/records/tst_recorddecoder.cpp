@@ -290,6 +290,9 @@ void TestRecordDecoder::failedWriteLeavesNoCutLine()
     std::signal(SIGXFSZ, previousSignal);
     QVERIFY(!written);
     QVERIFY(error.startsWith(DayRecordFilePath()));
+    // The write cut short says why: no room for the file, never "Unknown error".
+    QVERIFY2(error.contains(Lang("Public", "DiskFull")) && error.contains(QString::fromLocal8Bit(strerror(EFBIG))),
+             qPrintable(error));
     QCOMPARE(QFile(DayRecordFilePath()).size(), before);
 
     QVERIFY(appender.Append({next}, QStringLiteral("0400012")));

@@ -126,12 +126,25 @@ void TestRecordReports::printAndExportRights()
     const size_t shown = app.ui().shown.size();
     QVERIFY(w.RunCommand(QStringLiteral("cmdPrint")));
     QCOMPARE(app.ui().shown.size(), shown);
-    // The export flag alone opens the export on the (empty) list.
+    // The export flag without the print flag: the alarm export is refused for want of print.
     app.loginAs(QStringLiteral("e"), QStringLiteral("25=100001"));
+    app.ui().clear();
+    w.RunCommand(QStringLiteral("cmdTO"));
+    QVERIFY(app.ui().modalNames.empty());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().endsWith(Lang("mdlWindow", "Tip5")), qPrintable(app.ui().lastText()));
+    QVERIFY(!w.RunCommand(QStringLiteral("cmdPrint")));
+    // Both flags open the export on the (empty) list.
+    app.loginAs(QStringLiteral("pe"), QStringLiteral("25=100011"));
     QVERIFY(w.RunCommand(QStringLiteral("cmdTO")));
     QVERIFY(!app.ui().modalNames.empty());
     QCOMPARE(app.ui().modalNames.back(), QStringLiteral("frmExportExcel"));
-    QVERIFY(!w.RunCommand(QStringLiteral("cmdPrint")));
+    // The button-event export needs the export flag only.
+    app.loginAs(QStringLiteral("b"), QStringLiteral("24=100001"));
+    app.ui().clear();
+    frmViewANReport buttons;
+    QVERIFY(buttons.RunCommand(QStringLiteral("cmdTO")));
+    QVERIFY(!app.ui().modalNames.empty());
 }
 
 void TestRecordReports::longListShowsItsCountAfterTheFirstScreen()

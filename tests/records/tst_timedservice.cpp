@@ -56,6 +56,7 @@ private slots:
     void collectsWithoutDeleting_data() { TestApp::AddEngineRows(); }
     void collectsWithoutDeleting();
     void backupWritesItsLinesInOrder();
+    void resultListShowsTimeAndNewest();
     void uploadsEveryRight();
     void editorChecksTheTime_data() { TestApp::AddEngineRows(); }
     void editorChecksTheTime();
@@ -80,7 +81,7 @@ void TestTimedService::tasksRunOnceADayAtTheirMinute()
     QCOMPARE(Lines(w), QStringList{T("ErrTip2")});
     w.Timer2_Timer();
     const QStringList once{T("ErrTip2"),
-                           T("StartWork") + "[3 - backup]", T("BakErr") + ":", T("BakFinish"), T("Finish1"),
+                           T("StartWork") + "[3 - backup]", T("BakErr") + ": " + T("NoBakFolder"), T("BakFinish"), T("Finish1"),
                            T("StartWork") + "[4 - x]", T("Finish1")};
     QCOMPARE(Lines(w), once);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("lblOverTime"))->text(), QStringLiteral("08:00 08:00 "));
@@ -197,6 +198,40 @@ void TestTimedService::backupWritesItsLinesInOrder()
     QCOMPARE(Lines(w), (QStringList{T("ErrTip2"), T("StartWork") + "[3 - backup]", T("StartBak") + ":" + file,
                                     T("BakSuccess"), T("BakFinish"), T("Finish1")}));
     QVERIFY(QFile::exists(file));
+    // A folder that is gone is named in the line.
+    QVERIFY(QDir(folder).removeRecursively());
+    SetWorkstationClock(QDateTime(QDate(2026, 5, 5), QTime(7, 30)));
+    w.cmdStart_Click();
+    w.Timer2_Timer();
+    w.cmdStop_Click();
+    QCOMPARE(Lines(w), (QStringList{T("ErrTip2"), T("StartWork") + "[3 - backup]", T("BakErr") + ": " + T("BakFolderMissing").arg(QDir::toNativeSeparators(folder)),
+                                           T("BakFinish"), T("Finish1")}));
+}
+
+// The result list shows each line's time whole and keeps the newest line in view.
+void TestTimedService::resultListShowsTimeAndNewest()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"));
+    AddTask(QStringLiteral("08:00"), QStringLiteral("4 - x"));
+    frmInstantAutomatismServe w;
+    w.resize(600, 400);
+    w.show();
+    Tick(w);
+    w.cmdStart_Click();
+    for (int day = 1; day <= 20; ++day) {
+        SetWorkstationClock(QDateTime(QDate(2026, 5, day), QTime(8, 0, 1)));
+        w.Timer2_Timer();
+    }
+    w.cmdStop_Click();
+    auto *list = w.findChild<QTreeWidget *>(QStringLiteral("txtMessage"));
+    QTreeWidgetItem *last = list->topLevelItem(list->topLevelItemCount() - 1);
+    QVERIFY(list->topLevelItemCount() > 40);
+    QVERIFY(list->columnWidth(1) >= list->fontMetrics().horizontalAdvance(last->text(1)));
+    QVERIFY(list->columnWidth(0) >= list->fontMetrics().horizontalAdvance(last->text(0)));
+    QVERIFY(list->viewport()->rect().contains(list->visualItemRect(last)));
+    QVERIFY(!list->viewport()->rect().intersects(list->visualItemRect(list->topLevelItem(0))));
 }
 
 void TestTimedService::uploadsEveryRight()

@@ -122,6 +122,7 @@ void TestMacPowerInfo::saveAndUpload()
     QCOMPARE(bars.at(3), 50);
     QCOMPARE(w.windowTitle(), Lang("frmMacPowerInfo", "Caption"));
     QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgSave") + "6" + Lang("frmMacPowerInfo", "MsgDelete2"));
+    QCOMPARE(app.ui().shown.back().title, Lang("frmMacPowerInfo", "Caption"));
     QCOMPARE(CountRows("select count(*) from MJ_MacPower"), 6);
     QCOMPARE(CountRows("select count(*) from MJ_MacPower where cTimeId=1"), 6);
     QCOMPARE(SimRights(m_ctl), DbRights("M0001"));
@@ -288,9 +289,20 @@ void TestMacPowerInfo::deleteOnControllers()
     QCOMPARE(app.ui().shown.size(), size_t(3));
     QCOMPARE(app.ui().shown.front().text, Lang("frmMacPowerInfo", "AskUpDelete"));
     QVERIFY(app.ui().shown.at(1).text.contains("M0002-1"));
-    QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgDelete1") + "3" + Lang("frmMacPowerInfo", "MsgDelete2"));
     QCOMPARE(Column("select cDoorId from MJ_MacPower"), QStringList({"M0002-1"}));
     QVERIFY(m_ctl->rights.isEmpty());
+    // The end box names the controller that did not confirm, under the window's title.
+    const QString failed = QStringLiteral("\n") + Lang("frmMacPowerInfo", "FailedMacs").arg("M0002");
+    QCOMPARE(app.ui().shown.back().text, Lang("frmMacPowerInfo", "MsgDelete1") + "3" + Lang("frmMacPowerInfo", "MsgDelete2") + failed);
+    QCOMPARE(app.ui().shown.back().title, Lang("frmMacPowerInfo", "Caption"));
+    // So does the end of an upload where one of the two controllers did not answer.
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::Yes};
+    Click(&w, "cmdUpYes");
+    QCOMPARE(app.ui().shown.size(), size_t(2));
+    QCOMPARE(app.ui().lastText(), Lang("frmMacPowerInfo", "MsgSave") + "4" + Lang("frmMacPowerInfo", "MsgDelete2") + failed);
+    QCOMPARE(app.ui().shown.back().title, Lang("frmMacPowerInfo", "Caption"));
+    QCOMPARE(m_ctl->rights.size(), 3);
     // Stop during a run: the run ends at the next pair, idle again, and then the window closes.
     silent->faults = {SimFault{SimFault::Delay, 0, -1, 300}};
     AddRight("00A1B2C3", "M0001-1", 1);

@@ -335,8 +335,12 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
     }
     case 0x2F: {
         const QByteArray out = batch(static_cast<int>(bigEndian(d, 0, 2)), request);
-        if (++batchesAnswered == emptiedAfterBatches)
-            emptyByOtherClient();
+        if (++batchesAnswered == emptiedAfterBatches) {
+            if (emptiedByReset)
+                resetRecordMemory();
+            else
+                emptyByOtherClient();
+        }
         if (batchesAnswered == arrivalsAfterBatches) {
             records += arrivals;
             arrivals.clear();

@@ -129,6 +129,7 @@ public:
     // Another workstation's "21" taken between two of this one's requests: emptied once this
     // many "2F" have been answered (0 or less: never), before that batch's arrivals come.
     int emptiedAfterBatches = 0;
+    bool emptiedByReset = false;  // that emptying is a reset of the record memory instead
     int emptiedByOthers = 0;      // emptyings by another client
     int memoryResets = 0;         // resets of the record memory
     // Another client's "21": every record is gone, the count is 0.

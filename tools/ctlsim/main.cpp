@@ -29,6 +29,7 @@ const char *commandHelp =
     "  alarm SERIAL DOOR CODE                      an alarm record (141-148)\n"
     "  empty SERIAL                                another client deletes the records (\"21\")\n"
     "  reset SERIAL                                the record memory is reset: no record left\n"
+    "  arrive SERIAL N                             N card records arrive at once (a refill after empty)\n"
     "  state SERIAL                                records, rights and mode of a controller\n"
     "  quit\n";
 
@@ -63,6 +64,12 @@ void runCommand(Simulator &sim, const QString &line)
     } else if (verb == QLatin1String("reset")) {
         ok = true;
         controller->resetRecordMemory();
+    } else if (verb == QLatin1String("arrive") && words.size() >= 3) {
+        const int count = words.at(2).toInt(&ok);
+        ok = ok && count > 0 && count <= 100000;
+        // Cards told apart by the records held, as swipes within one second would be.
+        for (int i = 0; ok && i < count; ++i)
+            controller->swipe(0x0A0000 + static_cast<quint32>(controller->records.size() % 0x10000), 1 + i % 2);
     } else if (verb == QLatin1String("state")) {
         ok = true;
         out() << controller->serial() << ": " << controller->records.size() << " records, "
