@@ -6,7 +6,8 @@
 //    against the same deletion written with year() and month() of the time;
 //  - Find over `logRows` operation-log entries (first screen), against the range written as a
 //    comparison of the time converted to text;
-//  - (embedded only) the exit sequence on a file of `exitMb` megabytes, against a plain copy of it.
+//  - (embedded only) the exit sequence on a file of `exitMb` megabytes, against a plain copy of it:
+//    a compact file (copied, not rewritten) and one with a fifth free (compacted).
 // Usage: bench_maintenance [tableRows] [importLines] [monthRows] [logRows] [exitMb]
 #include "BenchRun.h"
 
@@ -186,6 +187,16 @@ void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows
         const double exitS = Seconds(t);
         Line(qPrintable(QStringLiteral("exit sequence on %1 MB (within 4x)").arg(size / (1024 * 1024))), exitS * 1000, "ms", copyS * 1000,
              "plain copy of the file");
+        // The oldest fifth of the rows gone, their pages free: the exit compacts the file, rewriting it.
+        OpenConnection();
+        ExecuteSql(QStringLiteral("delete from Log where iLogId <= (select max(iLogId) / 5 from Log)"));
+        CloseConnection();
+        OpenConnection();
+        t.restart();
+        RunExitSequence();
+        const double compactS = Seconds(t);
+        Line(qPrintable(QStringLiteral("exit sequence, a fifth of %1 MB free (compacted)").arg(size / (1024 * 1024))), compactS * 1000,
+             "ms", copyS * 1000, "plain copy of the file");
     }
 }
 

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,17 +71,55 @@ bool Synced(const QString &path)
     return synced;
 }
 
-// Replaces `target` by `source` in one step (same file system), so a reader never sees half,
-// and neither does the next start after a power cut: the content is on the disk before the
-// name moves, the name's move before it returns.
-bool ReplaceFile(const QString &source, const QString &target, QString *error)
+// Replaces `target` by `source` in one step (same file system), so a reader never sees half.
+// `durably` for the live database: its content is on the disk before the name moves, and the
+// move before it returns, so that not even a power cut leaves a file half written in its place.
+bool ReplaceFile(const QString &source, const QString &target, QString *error, bool durably = false)
 {
-    if (Synced(source) && std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
-        Synced(QFileInfo(target).absolutePath());
+    if ((!durably || Synced(source)) && std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0) {
+        if (durably)
+            Synced(QFileInfo(target).absolutePath());
         return true;
     }
     *error = QStringLiteral("Cannot replace %1").arg(target);
     return false;
+}
+
+// Copies `source` to `target` byte for byte; `target` exists, empty and private.
+bool CopyBytes(const QString &source, const QString &target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool ok = out >= 0;
+    bool inKernel = true;  // the kernel copies without the bytes coming through here, where it can
+    while (ok) {
+        ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) : -1;
+        if (n < 0 && inKernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            inKernel = false;
+            continue;
+        }
+        if (!inKernel) {
+            static thread_local char buffer[1 << 20];
+            n = ::read(in, buffer, sizeof buffer);
+            for (ssize_t at = 0; n > 0 && at < n;) {
+                const ssize_t w = ::write(out, buffer + at, size_t(n - at));
+                if (w <= 0) {
+                    n = -1;
+                    break;
+                }
+                at += w;
+            }
+        }
+        if (n == 0)
+            break;
+        ok = n > 0;
+    }
+    if (out >= 0)
+        ok = ::close(out) == 0 && ok;
+    ::close(in);
+    return ok;
 }
 
 // The log files the engine keeps beside a database in write-ahead logging.
@@ -255,6 +294,32 @@ QString NotOurDatabase(const QString &path, const QStringList &missing)
 // asked whether it reads whole holds anything.
 enum class Holds { Anything, VersionTable, EverySchemaTable };
 
+// How reading a database file through went.
+enum class Reading { Whole, Unopened, Damaged };
+
+// Opens `path` on `c`, read only, and reads it through; the engine's reason in `error` when it
+// does not open. Touches no language text: it runs beside the user-interface thread too.
+Reading ReadThrough(PrivateConnection &c, const QString &path, QString *error)
+{
+    c.db().setDatabaseName(path);
+    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!c.db().open()) {
+        *error = c.db().lastError().text();
+        return Reading::Unopened;
+    }
+    QSqlQuery q(c.db());
+    // Read through a mapping of the file, the check takes half the time it takes through the cache.
+    q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+        return Reading::Damaged;
+    return Reading::Whole;
+}
+
+QString DamagedText(const QString &path)
+{
+    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
+}
+
 // Opens an embedded database file and checks that it is sound and is one of ours.
 bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds::VersionTable)
 {
@@ -263,15 +328,13 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
         return false;
     }
     PrivateConnection c(QStringLiteral("QSQLITE"));
-    c.db().setDatabaseName(path);
-    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!c.db().open()) {
-        *error = c.db().lastError().text();
+    switch (ReadThrough(c, path, error)) {
+    case Reading::Whole:
+        break;
+    case Reading::Unopened:
         return false;
-    }
-    QSqlQuery q(c.db());
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok")) {
-        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + path;
+    case Reading::Damaged:
+        *error = DamagedText(path);
         return false;
     }
     QStringList missing;
@@ -339,19 +402,63 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         const QString alsoSide = alsoTo + QStringLiteral(".part");
         QFile::remove(alsoSide);
         QString ignored;
-        const bool written = QFile::copy(side, alsoSide)
-                             && QFile::setPermissions(alsoSide, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                             && ReplaceFile(alsoSide, alsoTo, &ignored);
+        const bool written = CreatePrivateFile(alsoSide, &ignored) && CopyBytes(side, alsoSide) && ReplaceFile(alsoSide, alsoTo, &ignored);
         if (!written)
             QFile::remove(alsoSide);
         if (alsoWritten)
             *alsoWritten = written;
     }
-    if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error)) {
+    // Taking the place of the live file (`accessOf`), the copy is on the disk first.
+    if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error, !accessOf.isEmpty())) {
         QFile::remove(side);
         return false;
     }
     return true;
+}
+
+// Copies the database `source` to `target` as it is, byte for byte, private to its owner; only
+// the copy of a file that reads whole replaces `target`. For a file already compact, where a
+// rewrite would gain nothing. The source is read through while it is copied.
+bool WriteCheckedPlainCopy(const QString &source, const QString &target, QString *error)
+{
+    const QString side = target + QStringLiteral(".part");
+    QFile::remove(side);
+    if (!CreatePrivateFile(side, error))
+        return false;
+    QString unopened;
+    auto reading = std::async(std::launch::async, [&source, &unopened] {
+        PrivateConnection c(QStringLiteral("QSQLITE"));
+        return ReadThrough(c, source, &unopened);
+    });
+    const bool copied = CopyBytes(source, side);
+    const Reading read = reading.get();
+    if (!copied)
+        *error = QStringLiteral("Cannot copy %1 to %2").arg(source, side);
+    else if (read != Reading::Whole)
+        *error = read == Reading::Damaged ? DamagedText(source) : unopened;
+    if (!copied || read != Reading::Whole || !ReplaceFile(side, target, error)) {
+        QFile::remove(side);
+        return false;
+    }
+    return true;
+}
+
+// Whether compacting `file` gains enough to rewrite it: at least a tenth of it is free pages. A
+// compact file rewritten at every exit would cost the whole file's rewrite for nothing.
+bool WorthCompacting(const QString &file)
+{
+    PrivateConnection c(QStringLiteral("QSQLITE"));
+    c.db().setDatabaseName(file);
+    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!c.db().open())
+        return true;  // the rewrite finds out what is wrong, and leaves the file as it is
+    QSqlQuery q(c.db());
+    qint64 free = 0, pages = 0;
+    if (q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next())
+        free = q.value(0).toLongLong();
+    if (q.exec(QStringLiteral("PRAGMA page_count")) && q.next())
+        pages = q.value(0).toLongLong();
+    return pages == 0 || free * 10 >= pages;
 }
 
 // Keeps the live file under a second name while a restore swaps it: a hard link keeps its
@@ -563,7 +670,7 @@ QString RestoreAccessDatabase(const QString &source)
     }
     if (ok) {
         MoveLogs(live, previous);
-        ok = ReplaceFile(incoming, live, &error);
+        ok = ReplaceFile(incoming, live, &error, true);
         if (!ok)
             MoveLogs(previous, live);
     }
@@ -578,7 +685,7 @@ QString RestoreAccessDatabase(const QString &source)
         }
         error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
         QString ignored;
-        if (QFileInfo(previous).isFile() && ReplaceFile(previous, live, &ignored))
+        if (QFileInfo(previous).isFile() && ReplaceFile(previous, live, &ignored, true))
             MoveLogs(previous, live);
     }
     gConnected = OpenConnection();
@@ -675,10 +782,15 @@ bool RunExitSequence()
         }
     }
     // The copy beside the program is taken from the compacted file as it is checked; should that
-    // fail, it is written on its own.
+    // fail, it is written on its own. A file with little to gain is not rewritten: it is copied.
+    const QString bak = gAppPath + QStringLiteral("bak.db");
     bool saved = false;
-    if (QFileInfo(file).isFile())
-        WriteCheckedCopy(file, file, &error, file, gAppPath + QStringLiteral("bak.db"), &saved);
+    if (QFileInfo(file).isFile()) {
+        if (WorthCompacting(file))
+            WriteCheckedCopy(file, file, &error, file, bak, &saved);
+        else
+            saved = WriteCheckedPlainCopy(file, bak, &error);
+    }
     if (!saved)
         SaveDatabaseCopy(file, true);
     if (autoBak)

@@ -153,6 +153,8 @@ StartupResult RunStartup(const QString &appPathIn)
     // not end cleanly, and when it does not open: a damaged one stops the road at once.
     const QString embeddedFile = EmbeddedDatabasePath(gAppPath, gLanguage);
     const bool embedded = !IsServerKind(gDbKind);
+    CloseConnection();
+    gConnected = false;
     if (embedded && LogLeftBeside(embeddedFile) && ReportedDamaged(embeddedFile))
         return StartupResult::DatabaseDamaged;
     gConnected = OpenConnection();

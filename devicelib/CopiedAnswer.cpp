@@ -1,12 +1,12 @@
 #include "devicelib/CopiedAnswer.h"
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 
 using namespace ControllerFrame;
 
 namespace {
 struct CopiedAnswerTaken {
-    QString controller;
     QByteArray request, reply;
     bool record = false;    // "20": compared by its record
     bool copySeen = false;  // "18": its one copy came
@@ -21,20 +21,18 @@ qint64 copiedAnswerClockMs()
     return clock.elapsed();
 }
 
-QList<CopiedAnswerTaken> &copiedAnswersTaken()
+// Controller -> its answers taken, oldest first: a poll of many controllers keeps each one's.
+QHash<QString, QList<CopiedAnswerTaken>> &copiedAnswersTaken()
 {
-    static QList<CopiedAnswerTaken> list;
-    return list;
+    static QHash<QString, QList<CopiedAnswerTaken>> taken;
+    return taken;
 }
 
-void forgetOldAnswers()
+void forgetOldAnswers(QList<CopiedAnswerTaken> &list)
 {
     const qint64 now = copiedAnswerClockMs();
-    QList<CopiedAnswerTaken> &list = copiedAnswersTaken();
-    for (int i = list.size() - 1; i >= 0; --i) {
-        if (list.at(i).forgetAt <= now)
-            list.removeAt(i);
-    }
+    while (!list.isEmpty() && list.first().forgetAt <= now)
+        list.removeFirst();
 }
 
 // The record bytes of a "20" reply; empty when it holds none (an empty slot is alike for every
@@ -58,19 +56,23 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
 {
     if (rules.batch || !(rules.stateNow || rules.record) || (rules.record && recordOfAnswer(reply).isEmpty()))
         return;
-    forgetOldAnswers();
-    constexpr int kKeptMost = 64;  // a bound: a copy comes within moments of its answer
-    if (copiedAnswersTaken().size() >= kKeptMost)
-        copiedAnswersTaken().removeFirst();
-    copiedAnswersTaken().append({controller, request, reply, rules.record && !rules.stateNow, false, copiedAnswerClockMs() + keptMs});
+    QList<CopiedAnswerTaken> &list = copiedAnswersTaken()[controller];
+    forgetOldAnswers(list);
+    constexpr int kKeptMost = 16;  // a bound: a copy comes within moments of its answer
+    if (list.size() >= kKeptMost)
+        list.removeFirst();
+    list.append({request, reply, rules.record && !rules.stateNow, false, copiedAnswerClockMs() + keptMs});
 }
 
 bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request, bool refuseCount)
 {
-    forgetOldAnswers();
-    for (CopiedAnswerTaken &t : copiedAnswersTaken()) {
-        // The same controller and the same code.
-        if (t.controller != controller || reply.mid(1, 4) != t.reply.mid(1, 4))
+    const auto found = copiedAnswersTaken().find(controller);
+    if (found == copiedAnswersTaken().end())
+        return false;
+    forgetOldAnswers(*found);
+    for (CopiedAnswerTaken &t : *found) {
+        // The same code.
+        if (reply.mid(4, 1) != t.reply.mid(4, 1))
             continue;
         if (t.record) {
             const QByteArray record = recordOfAnswer(reply);

@@ -378,7 +378,14 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
                    const ExchangeSettings &settings)
 {
     ExchangeResult result;
-    Yield::pause(settings.udpPauseMs);
+    // The pause keeps requests apart on the line: counted from the end of the exchange before,
+    // so that what the caller did meanwhile (storing a batch) is part of it, not added to it.
+    static qint64 lastEnded = -1;
+    const qint64 since = lastEnded < 0 ? settings.udpPauseMs : now() - lastEnded;
+    Yield::pause(static_cast<int>(qMax<qint64>(0, settings.udpPauseMs - since)));
+    const struct EndedAt {
+        ~EndedAt() { lastEnded = now(); }
+    } endedAt;
     const QHostAddress target(ip.trimmed());
     if (target.isNull() || port < 1 || port > 0xFFFF) {
         result.errCode = ErrCodes::PortNotOpened;

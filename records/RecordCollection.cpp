@@ -30,6 +30,7 @@ void RecordCollection::Begin(const ControllerAddress &address)
     m_failedBatches.clear();
     m_counts = DecodeCounts();
     m_emptied = 0;
+    m_lookOwed = false;
     m_decoder.SetController(address.macId);
     if (address.connType == QLatin1String("NET") && !address.handedOver) {
         // One lookup per controller; every exchange of this controller uses that address.
@@ -66,7 +67,7 @@ RecordCollection::CountStep RecordCollection::FreshCount()
 
 RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
 {
-    if (m_failedBatches.contains(index)) {
+    if (m_lookOwed) {
         const int last = LastRecordBatch();
         if (last >= 0 && last != index) {
             const BatchStep look = readBatch(last, true);
@@ -75,6 +76,7 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
             if (look.changed)
                 noteEmptied(last);
         }
+        m_lookOwed = false;
     }
     return readBatch(index, false);
 }

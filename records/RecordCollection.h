@@ -56,10 +56,12 @@ public:
         bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
     };
     // Reads and stores a batch. A batch read before is compared slot by slot with that read, and
-    // only its records past it are stored (and counted). A batch read again after it failed
-    // first has the batch holding the last record read read again: the wait may have been long,
-    // and a controller emptied meanwhile is read again from its first record.
+    // only its records past it are stored (and counted).
     BatchStep ReadBatch(int index);
+    // After a wait of any length (the operator asked whether to try a batch again): the next
+    // ReadBatch first reads again the batch holding the last record read, and a controller
+    // emptied meanwhile is read again from its first record.
+    void AfterWait() { m_lookOwed = true; }
 
     // Record slots from index 1 on that are read and safely stored, batch after batch (an empty
     // slot the count says records follow is a hole in the controller's memory: read, nothing to store).
@@ -110,4 +112,5 @@ private:
     QSet<int> m_failedBatches;            // batches whose last read was not safe
     DecodeCounts m_counts;
     int m_emptied = 0;
+    bool m_lookOwed = false;  // see AfterWait
 };

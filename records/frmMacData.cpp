@@ -209,6 +209,8 @@ bool frmMacData::ReadController(int count)
             if (Ui::MsgBox(Text(QStringLiteral("Msg001")), Ui::DefaultTitle(), Ui::Icon::Question, Ui::Buttons::YesNo,
                            this) != Ui::Answer::Yes)
                 return false;
+            // The question may have stayed open long: the controller may have been emptied since.
+            m_collection.AfterWait();
         }
         if (step.outcome == ExchangeOutcome::Ok && !step.decoded.Complete()) {
             // A server that stopped fails every batch alike: its own reason once, and the run

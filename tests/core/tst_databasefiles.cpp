@@ -458,6 +458,12 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     const QString live = CurrentAccessDatabaseFile();
+    // Room to gain, so that the exit rewrites the file as a compaction does.
+    QList<SqlStatement> filler;
+    for (int i = 0; i < 500; ++i)
+        filler.append({QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('y'))}});
+    QVERIFY(ExecuteBatch(filler));
+    ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
 
     QString error;
     std::unique_ptr<CopyOnThread> thread;
@@ -515,15 +521,18 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
 {
     QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start
-    QTest::newRow("as the exit begins") << "";
-    QTest::newRow("while the compacted file is written") << "Database/English/MJDataBase.db.part";
-    QTest::newRow("while bak.db is written") << "bak.db.part";
-    QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part";
+    QTest::addColumn<bool>("loose");     // a fifth of the file free: it is rewritten, not only copied
+    QTest::newRow("as the exit begins") << "" << true;
+    QTest::newRow("while the compacted file is written") << "Database/English/MJDataBase.db.part" << true;
+    QTest::newRow("while bak.db is written from the compacted file") << "bak.db.part" << true;
+    QTest::newRow("while bak.db is copied from a compact file") << "bak.db.part" << false;
+    QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part" << false;
 }
 
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
 {
     QFETCH(QString, point);
+    QFETCH(bool, loose);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.setIni(QStringLiteral("Database"), QStringLiteral("AutoBak"), QStringLiteral("1"));
@@ -533,9 +542,13 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
         const QString filler(900, QLatin1Char('x'));
         for (int i = 0; i < 60000; ++i)
             w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {filler});
+        for (int i = 0; loose && i < 15000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('y'))});
         w.Flush();
         w.Commit();
     }
+    if (loose)
+        ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
     AddLog(QStringLiteral("last"));
     const QString live = CurrentAccessDatabaseFile();
     CloseConnection();

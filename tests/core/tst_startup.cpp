@@ -4,6 +4,8 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "core/DatabaseFiles.h"
+#include "core/LangText.h"
 #include "core/Startup.h"
 
 #include <QLockFile>
@@ -25,6 +27,8 @@ private slots:
     void refusedServerLoginGivesTheServersReason();
     void missingEmbeddedDatabaseIsNotCreated();
     void leftoverCopiesAreRemovedAtStart();
+    void damagedDatabaseIsReportedOnce_data();
+    void damagedDatabaseIsReportedOnce();
     void singleInstanceLockInProgramFolder();
     void iniWithServerPasswordIsOwnerOnly_data();
     void iniWithServerPasswordIsOwnerOnly();
@@ -216,6 +220,81 @@ void TestStartup::leftoverCopiesAreRemovedAtStart()
 
 // The lock lies in the program folder, whatever the temporary folder; a lock whose program is
 // gone is taken over.
+// A damaged embedded database found at start: one message naming it and the copies a restore can
+// take, no offer of another database (which would lead back to the same file), and the file left
+// byte for byte as it was. It is checked when the last run left its log beside it, or when it
+// does not open.
+void TestStartup::damagedDatabaseIsReportedOnce_data()
+{
+    QTest::addColumn<QByteArray>("damage");  // written over the file from the third page on
+    QTest::addColumn<bool>("logBeside");
+    QTest::addColumn<bool>("copies");
+    QTest::newRow("pages overwritten, log left beside, copies") << QByteArray(8192, 'X') << true << true;
+    QTest::newRow("pages overwritten, log left beside, no copy") << QByteArray(8192, 'X') << true << false;
+    QTest::newRow("no database at all") << QByteArray() << false << true;
+}
+
+void TestStartup::damagedDatabaseIsReportedOnce()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, logBeside);
+    QFETCH(bool, copies);
+    TestApp app;
+    QVERIFY(app.ok());
+    QStringList expectedCopies;
+    if (copies) {
+        QCOMPARE(BackupAccessDatabase(app.file(QStringLiteral("bak.db"))), QStringLiteral("0"));
+        QVERIFY(QDir(app.path()).mkpath(QStringLiteral("DBBakUp")));
+        QCOMPARE(CopyAccessDatabase(app.file(QStringLiteral("DBBakUp/20240305080000.db"))), QStringLiteral("0"));
+        // Newest first.
+        QFile older(app.file(QStringLiteral("bak.db")));
+        QVERIFY(older.open(QIODevice::ReadWrite)
+                && older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        expectedCopies << app.file(QStringLiteral("DBBakUp/20240305080000.db")) << app.file(QStringLiteral("bak.db"));
+    }
+    CloseConnection();
+    const QString file = CurrentAccessDatabaseFile();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (damage.isEmpty()) {
+            f.resize(0);
+            f.write("this is no database, and it is not empty");
+        } else {
+            f.seek(2 * 4096);
+            f.write(damage);
+        }
+    }
+    if (logBeside) {
+        QFile wal(file + QStringLiteral("-wal"));
+        QVERIFY(wal.open(QIODevice::WriteOnly));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    int chooser = 0;
+    Hooks().showDatabaseChooser = [&] {
+        ++chooser;
+        return true;
+    };
+    QCOMPARE(RunStartup(app.path()), StartupResult::DatabaseDamaged);
+    QCOMPARE(chooser, 0);
+    QCOMPARE(m_logins, 0);
+    QVERIFY(!gConnected);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString text = app.ui().shown[0].text;
+    QVERIFY2(text.startsWith(LangText(QStringLiteral("mdlMain"), QStringLiteral("Damaged")).arg(file)), qPrintable(text));
+    if (copies)
+        QVERIFY2(text.endsWith(LangText(QStringLiteral("mdlMain"), QStringLiteral("Copies")) + QLatin1Char('\n') + expectedCopies.join(QLatin1Char('\n'))),
+                 qPrintable(text));
+    else
+        QVERIFY2(text.endsWith(LangText(QStringLiteral("mdlMain"), QStringLiteral("NoCopies"))), qPrintable(text));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
+}
+
 void TestStartup::singleInstanceLockInProgramFolder()
 {
     TestApp app;

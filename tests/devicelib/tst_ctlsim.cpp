@@ -377,6 +377,9 @@ void tst_ctlsim::programRunsOnItsOwn()
     QTest::qWait(200);
     sim.write("1234\nstate 0400021\n");
     QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("4 records"));
+    // Emptied by another client and filled again past what it held.
+    sim.write("empty 0400021\narrive 0400021 7\nstate 0400021\n");
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("7 records"));
     QVERIFY(!printed.contains("no such controller"));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(5000));

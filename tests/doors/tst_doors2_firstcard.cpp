@@ -302,8 +302,9 @@ void TestDoors2FirstCard::unseenCardsStayWithTheDoor()
     Simulator sim;
     SimController *ctl = AddSimController(sim, "M0001", 2, 12, Doors2Port(0, 12 + 20 * engineRow));
     QVERIFY(ctl);
-    AddEmployee("E1", "Ann", "Sales", "00000001", "00000001");
-    AddEmployee("E2", "Bob", "Works", "00000002", "00000002");
+    // Numbers that sort as they were added: the search lists in number order.
+    AddEmployee("E01", "Ann", "Sales", "00000001", "00000001");
+    AddEmployee("E02", "Bob", "Works", "00000002", "00000002");
     for (int i = 3; i <= 12; ++i)
         AddEmployee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), "X", "Sales", QStringLiteral("000000%1").arg(i, 2, 10, QLatin1Char('0')),
                     QStringLiteral("000000%1").arg(i, 2, 10, QLatin1Char('0')));

@@ -864,10 +864,10 @@ void TestMonitor::staleRepliesTakeNoSlot_data()
         SimFault::Kind kind;
         int skip, later, asks;
     };
-    // Slot 1's answer comes again during slot 2's read: the library knows it for a copy of an
-    // answer taken and waits on for slot 2's own, so slot 2 is asked once.
+    // Slot 1's answer comes again during slot 2's read: the device library passes the copy
+    // over, and slot 2 takes its own answer.
     const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 2};
-    // An unasked answer of slot 1 comes just before slot 2's own: the same.
+    // An unasked answer of slot 1 comes just before slot 2's own: passed over alike.
     const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 2};
     // Slot 1's first send is answered after slot 2's (its second send answered on time).
     const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 2};
