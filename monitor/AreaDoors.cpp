@@ -94,8 +94,7 @@ bool ShowAreaDoors(QTreeWidget *tree, QListWidget *list, bool isSortByMac, DoorI
     const SqlFilter doors = DoorCondition(QStringLiteral("L.vDoorId"));
     sql += doors.sql;
     params += doors.params;
-    // By controller, each controller's doors as the door list has them (1, 2, 3, 4).
-    sql += isSortByMac ? QStringLiteral(" order by D.cMacId,D.cDoorId") : QStringLiteral(" order by D.vDoorName desc");
+    sql += isSortByMac ? QStringLiteral(" order by D.cMacId,D.vDoorName") : QStringLiteral(" order by D.vDoorName desc");
     Recordset rs = ExecuteSql(sql, params, true);
     if (!rs.IsOpen())
         return false;

@@ -26,7 +26,7 @@ void ListVisibleDoors(QListWidget *list, DoorIcon icon);
 
 // Refills `list` with the doors of the area selected in `tree`: the root area (or an area whose
 // row is gone) lists every door with a membership, another area the doors of its own memberships;
-// limited to the operator's doors; by name descending, or by controller then door. A door listed
+// limited to the operator's doors; by name descending, or by controller then name. A door listed
 // twice by its memberships shows once. An empty tree shows `noAreaMessage` (title "Public"/"Error")
 // and leaves the list; no selected area leaves it too. False in both cases.
 bool ShowAreaDoors(QTreeWidget *tree, QListWidget *list, bool isSortByMac, DoorIcon icon, const QString &noAreaMessage);

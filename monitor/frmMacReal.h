@@ -133,9 +133,7 @@ private:
 
     CloseDeferral m_deferral{this};
     LivePoll m_poll{this, *this, m_deferral};
-    // Opens by controller, each controller's doors in the door list's order; `cmdSort` turns to
-    // names descending and back.
-    bool isSortByMac = true;
+    bool isSortByMac = false;
     QHash<QString, QString> m_doorNames;              // door id -> name, for the door-state grid
     QHash<QString, QString> m_shownStates;            // controller -> the door states last shown
     int m_pendingSound = 0;

@@ -251,12 +251,10 @@ void TestMonitor::windowStates()
     AddDoorController("M0001", "0100001");
     AddArea("Site", "");
     ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    ExecuteSql("update MJ_DoorInfo set vDoorName='A' where cDoorId='M0001-1'");
-    ExecuteSql("update MJ_DoorInfo set vDoorName='Y' where cDoorId='M0002-1'");
+    ExecuteSql("update MJ_DoorInfo set vDoorName='Z' where cDoorId='M0001-1'");
     frmMacReal *w = Open();
-    // Every listed door is chosen; by controller, each one's doors as the door list has them
-    // (not by their names), then by name descending.
-    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-1", "M0002-2"}));
+    // Every listed door is chosen; by name descending, then by controller.
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-2", "M0002-1"}));
     QCOMPARE(List()->selectedItems().size(), 3);
     // Before any read a door's state is unknown: the door picture, as on the map, not the open door.
     for (int i = 0; i < List()->count(); ++i) {
@@ -264,9 +262,9 @@ void TestMonitor::windowStates()
         QCOMPARE(List()->item(i)->icon().pixmap(32, 32).toImage(), QIcon(QPixmap(DoorPictureFile(false))).pixmap(32, 32).toImage());
     }
     w->findChild<QAction *>("cmdSort")->trigger();
-    QCOMPARE(ListedDoors(List()), (QStringList{"M0002-1", "M0002-2", "M0001-1"}));
-    w->findChild<QAction *>("cmdSort")->trigger();
     QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-1", "M0002-2"}));
+    w->findChild<QAction *>("cmdSort")->trigger();
+    QCOMPARE(ListedDoors(List()), (QStringList{"M0001-1", "M0002-2", "M0002-1"}));
     // One state row a controller.
     QCOMPARE(Grid(2)->Rows(), 3);
     QCOMPARE(Grid(2)->TextMatrix(1, 1), QStringLiteral("M0001"));
@@ -966,7 +964,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
     QVERIFY(ctl);
     constexpr int kHeld = 70, kAll = kHeld + 3;
     AddCardHolders(kAll);
-    Open();
+    Open()->findChild<QAction *>("cmdSort")->trigger(); // by controller: door 1 is polled first
     SelectDoors(List(), {"M0012-1", "M0012-2"});
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
     bool filled = false;
