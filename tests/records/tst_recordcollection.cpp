@@ -772,16 +772,34 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     // finds more than was read and no round may clear, so the workstations go round again.
     const int kArrivals = 40;
     int arrived = 0;
-    // Workstation -> 2 after its count, 1 after the look at a batch that follows it (a "21" may
-    // come next), else 0.
-    QHash<QString, int> beforeClear;
+    // Per workstation: 2 from a count that may decide a "21" (one that follows batch reads), 1
+    // from the look at a batch after it until its next count (a "21" and its resends may come),
+    // else 0. A record arriving at 0 is counted by a fresh count before any "21": the first count
+    // of a round (after a "21", or the first of all), and the reads after a look, open it.
+    struct Asker {
+        int state = 0;
+        QString lastCode, lastBatch;
+    };
+    QHash<QString, Asker> askersNow;
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        int &state = beforeClear[e.from];
-        if (e.baseCode == QLatin1String("18"))
-            state = 2;
-        else
-            state = e.baseCode == QLatin1String("2F") && state == 2 ? 1 : 0;
-        const bool anyClearing = std::any_of(beforeClear.cbegin(), beforeClear.cend(), [](int s) { return s > 0; });
+        Asker &a = askersNow[e.from];
+        const QString batch = e.dataHex.left(4);
+        if (e.baseCode == QLatin1String("18")) {
+            if (a.lastCode == QLatin1String("2F"))
+                a.state = 2;
+            else if (a.lastCode != QLatin1String("18"))
+                a.state = 0;  // a resent count, or one after a count that failed, keeps the state
+        } else if (e.baseCode == QLatin1String("2F")) {
+            if (a.state == 2 || (a.state == 1 && batch == a.lastBatch))
+                a.state = 1;  // the look, or its resend
+            else
+                a.state = 0;
+            a.lastBatch = batch;
+        } else if (e.baseCode == QLatin1String("21")) {
+            a.state = 1;
+        }
+        a.lastCode = e.baseCode;
+        const bool anyClearing = std::any_of(askersNow.cbegin(), askersNow.cend(), [](const Asker &s) { return s.state > 0; });
         if (e.baseCode != QLatin1String("2F") || arrived >= kArrivals || anyClearing)
             return;
         c->records += MakeRecords(1, 130 + arrived++);
@@ -789,6 +807,9 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     QProcess workstations[2];
     const char *locals[] = {"127.0.0.10", "127.0.0.11"};
     for (int w = 0; w < 2; ++w) {
+        // A workstation that ended asks nothing more: it no longer holds the others' arrivals back.
+        QObject::connect(&workstations[w], &QProcess::finished, &rig->sim,
+                         [&askersNow, from = QString::fromLatin1(locals[w])] { askersNow[from].state = 0; });
         workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
         workstations[w].start(TestApp::ThisTestProgram(),
                               {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
