@@ -226,6 +226,19 @@ QList<TableDefinition> SchemaTables(QString *error)
     return tables;
 }
 
+// The tables of `needed` that are not among `present` (names in any case).
+QStringList LackingTables(const QList<TableDefinition> &needed, const QStringList &present)
+{
+    QSet<QString> have;
+    for (const QString &t : present)
+        have.insert(t.toLower());
+    QStringList lacking;
+    for (const TableDefinition &t : needed)
+        if (!have.contains(t.table.toLower()))
+            lacking.append(t.table);
+    return lacking;
+}
+
 // The tables of our schema that are not among `present` (names in any case); false with the reason
 // when the schema cannot be read.
 bool MissingSchemaTables(const QStringList &present, QStringList *missing, QString *error)
@@ -233,13 +246,7 @@ bool MissingSchemaTables(const QStringList &present, QStringList *missing, QStri
     const QList<TableDefinition> needed = SchemaTables(error);
     if (needed.isEmpty())
         return false;
-    QSet<QString> have;
-    for (const QString &t : present)
-        have.insert(t.toLower());
-    missing->clear();
-    for (const TableDefinition &t : needed)
-        if (!have.contains(t.table.toLower()))
-            missing->append(t.table);
+    *missing = LackingTables(needed, present);
     return true;
 }
 
@@ -249,16 +256,18 @@ bool MissingSchemaTables(const QStringList &present, QStringList *missing, QStri
 // with the reason when the schema or the upgrade files cannot be read.
 bool MissingSchemaParts(QSqlDatabase &db, QStringList *missing, QString *error)
 {
-    const QStringList present = db.tables(QSql::Tables);
-    if (!MissingSchemaTables(present, missing, error))
+    const QList<TableDefinition> needed = SchemaTables(error);
+    if (needed.isEmpty())
         return false;
+    const QStringList present = db.tables(QSql::Tables);
+    *missing = LackingTables(needed, present);
     UpgradeAdditions additions;
     if (!ReadUpgradeAdditions(&additions, error))
         return false;
     QHash<QString, QString> stored; // lower-case name -> the name the engine keeps
     for (const QString &t : present)
         stored.insert(t.toLower(), t);
-    for (const TableDefinition &t : SchemaTables(error)) {
+    for (const TableDefinition &t : needed) {
         const QString key = t.table.toLower();
         if (!stored.contains(key) || additions.rebuiltTables.contains(key))
             continue;

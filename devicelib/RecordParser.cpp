@@ -56,7 +56,7 @@ QStringList batchSlots(const QString &reply, const QString &cardProtocol, bool *
 
 int usedSlots(const QStringList &slotTexts, int held)
 {
-    // Past the slotTexts the count says are used, an empty slot ends what the controller holds: what
+    // Past the slots the count says are used, an empty slot ends what the controller holds: what
     // follows in its memory is no stored record (read as one, it would come back as a stray or
     // old record). Before that it is a hole, and records follow it.
     for (int passed = 0; passed < slotTexts.size(); ++passed) {

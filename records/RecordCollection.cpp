@@ -73,8 +73,6 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
             const BatchStep look = readBatch(last, true);
             if (!look.Safe())
                 return look;
-            if (look.changed)
-                noteEmptied(last);
         }
         m_lookOwed = false;
     }
@@ -97,7 +95,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     if (!isBatch)
         step.outcome = ExchangeOutcome::DeviceError;
     if (step.outcome == ExchangeOutcome::Ok) {
-        // Empty slotTexts the count says records follow are holes in the controller's memory.
+        // Empty slots the count says records follow are holes in the controller's memory.
         int used = RecordParser::usedSlots(slotTexts, m_count - index * RecordsPerBatch);
         int from = 0;
         if (readBefore) {
@@ -129,6 +127,9 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         }
         m_safeBatches.insert(index, read);
         m_failedBatches.remove(index);
+        // Another record where one was read: the controller was emptied since.
+        if (step.changed)
+            noteEmptied(index);
     } else if (!check) {
         // A look that failed leaves the batch as it was read; a read that failed does not.
         m_safeBatches.remove(index);
@@ -199,18 +200,15 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         // another workstation, or a reset), and what it holds now was never read.
         if (fresh.records < Covered())
             noteEmptied(-1);
-        // A count proves nothing of what the slotTexts hold: the slot of the last record read must
+        // A count proves nothing of what the slots hold: the slot of the last record read must
         // still hold it, else the controller was emptied and filled again. Records past the
         // count in that batch are read and stored with it.
         // With no record read (none yet, or all gone with an emptying) the first batch is looked at.
         const int last = qMax(0, LastRecordBatch());
         if (!goOn())
             return ClearOutcome::Kept;
-        const BatchStep look = readBatch(last, true);
-        if (!look.Safe())
+        if (!readBatch(last, true).Safe())
             return ClearOutcome::Kept;
-        if (look.changed)
-            noteEmptied(last);
         QSet<int> readNow{last};
         // Records arrived meanwhile, or the controller is read again: the batches not read yet.
         bool readMore = false;
@@ -219,11 +217,8 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                 return ClearOutcome::Kept;
             readNow.insert(j);
             readMore = true;
-            const BatchStep step = readBatch(j, false);
-            if (!step.Safe())
+            if (!readBatch(j, false).Safe())
                 return ClearOutcome::Kept;
-            if (step.changed)
-                noteEmptied(j);
         }
         if (!readMore) {
             if (!goOn())
