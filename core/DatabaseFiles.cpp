@@ -9,6 +9,7 @@
 #include "core/SchemaScript.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 #include "platform/Ui.h"
 
 #include <QDateTime>
@@ -29,8 +30,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <sqlite3.h>
+#include <thread>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +146,12 @@ QString InUseText(const QString &what)
     return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(what);
 }
 
+bool IsBusy(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
+}
+
 // What became of making a database file alone before it is rewritten or replaced.
 enum class Settled { Alone, Held, Unreadable };
 
@@ -161,8 +171,7 @@ Settled SettleFile(const QString &file, QString *error)
         }
         QSqlQuery q(c.db());
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
-            const QString code = q.lastError().nativeErrorCode();
-            const bool busy = code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
+            const bool busy = IsBusy(q.lastError());
             *error = busy ? InUseText(file) : q.lastError().text();
             return busy ? Settled::Held : Settled::Unreadable;
         }
@@ -362,17 +371,11 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
     return true;
 }
 
-// Writes a compacted, consistent copy of the database `source` to `target` (which may be the
-// source itself): the copy goes to a side file first, is checked, and only then replaces the
+// Writes a compacted, consistent copy of the database `source` to `target`: the copy goes to a side file first, is checked, and only then replaces the
 // target. On any failure the target is left as it was. The copy takes the mode, owner and group
-// of `accessOf` when that file exists, else only its owner may read and write it. With `alsoTo`,
-// the checked copy is also placed there, private, as a plain copy of the checked file: one
-// rewrite and one check serve both (`*alsoWritten` tells whether that second copy was made).
-bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString(),
-                      const QString &alsoTo = QString(), bool *alsoWritten = nullptr)
+// of `accessOf` when that file exists, else only its owner may read and write it.
+bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString())
 {
-    if (alsoWritten)
-        *alsoWritten = false;
     if (!QFileInfo(source).isFile()) {
         *error = QStringLiteral("No such file: %1").arg(source);
         return false;
@@ -407,16 +410,6 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         QFile::remove(side);
         return false;
     }
-    if (!alsoTo.isEmpty()) {
-        const QString alsoSide = alsoTo + QStringLiteral(".part");
-        QFile::remove(alsoSide);
-        QString ignored;
-        const bool written = CreatePrivateFile(alsoSide, &ignored) && CopyBytes(side, alsoSide) && ReplaceFile(alsoSide, alsoTo, &ignored);
-        if (!written)
-            QFile::remove(alsoSide);
-        if (alsoWritten)
-            *alsoWritten = written;
-    }
     // Taking the place of the live file (`accessOf`), the copy is on the disk first.
     if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error, !accessOf.isEmpty())) {
         QFile::remove(side);
@@ -425,31 +418,180 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
     return true;
 }
 
+// What a file's inode says of its last change: any write to it, or a move of another file into
+// its place, gives another stamp.
+struct FileStamp {
+    qint64 size = -1, modifiedNs = 0, changedNs = 0, inode = 0, device = 0;
+    bool operator==(const FileStamp &o) const
+    {
+        return size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs && inode == o.inode && device == o.device;
+    }
+    QString Text() const { return QStringLiteral("%1 %2 %3 %4 %5").arg(size).arg(modifiedNs).arg(changedNs).arg(inode).arg(device); }
+};
+
+std::optional<FileStamp> StampOf(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return std::nullopt;
+    FileStamp s;
+    s.size = st.st_size;
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.inode = qint64(st.st_ino);
+    s.device = qint64(st.st_dev);
+    return s;
+}
+
+// How copying a database file byte for byte went.
+enum class PlainCopy { Done, Damaged, Failed };
+
 // Copies the database `source` to `target` as it is, byte for byte, private to its owner; only
 // the copy of a file that reads whole replaces `target`. For a file already compact, where a
-// rewrite would gain nothing. The source is read through while it is copied.
-bool WriteCheckedPlainCopy(const QString &source, const QString &target, QString *error)
+// rewrite would gain nothing. The source is read through while it is copied, both under one read
+// transaction, so that no connection commits to it meanwhile (a file in write-ahead logging is
+// not copied so: its log moves on under readers). `wholeStamp` gets the stamp of the file found
+// whole.
+PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QString *error, std::optional<FileStamp> *wholeStamp = nullptr)
 {
     const QString side = target + QStringLiteral(".part");
     QFile::remove(side);
     if (!CreatePrivateFile(side, error))
-        return false;
+        return PlainCopy::Failed;
+    std::promise<bool> heldPromise;
+    std::future<bool> held = heldPromise.get_future();
+    std::promise<void> copiedPromise;
+    std::future<void> copied = copiedPromise.get_future();
     QString unopened;
-    auto reading = std::async(std::launch::async, [&source, &unopened] {
+    std::optional<FileStamp> stamp;
+    auto reading = std::async(std::launch::async, [&] {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        return ReadThrough(c, source, &unopened);
+        c.db().setDatabaseName(source);
+        c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
+        const bool opened = c.db().open();
+        QSqlQuery q(c.db());
+        const bool wal = opened && q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
+                         && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        const bool locked = opened && !wal && q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+                            && q.next();
+        const bool busy = opened && !locked && IsBusy(q.lastError());
+        q.finish();
+        if (locked)
+            stamp = StampOf(source);
+        else
+            unopened = !opened ? c.db().lastError().text() : busy || wal ? InUseText(source) : DamagedText(source);
+        heldPromise.set_value(locked);
+        if (!locked)
+            return !opened || busy || wal ? Reading::Unopened : Reading::Damaged;
+        // Read through a mapping of the file, the check takes half the time it takes through the cache.
+        q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
+        const bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+        q.finish();
+        copied.wait();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return whole ? Reading::Whole : Reading::Damaged;
     });
-    const bool copied = CopyBytes(source, side);
+    const bool copiedWhole = held.get() && CopyBytes(source, side);
+    copiedPromise.set_value();
     const Reading read = reading.get();
-    if (!copied)
+    PlainCopy result = PlainCopy::Done;
+    if (read == Reading::Damaged) {
+        *error = DamagedText(source);
+        result = PlainCopy::Damaged;
+    } else if (read == Reading::Unopened) {
+        *error = unopened;
+        result = PlainCopy::Failed;
+    } else if (!copiedWhole) {
         *error = QStringLiteral("Cannot copy %1 to %2").arg(source, side);
-    else if (read != Reading::Whole)
-        *error = read == Reading::Damaged ? DamagedText(source) : unopened;
-    if (!copied || read != Reading::Whole || !ReplaceFile(side, target, error)) {
+        result = PlainCopy::Failed;
+    }
+    if (result != PlainCopy::Done || !ReplaceFile(side, target, error)) {
         QFile::remove(side);
+        return result == PlainCopy::Done ? PlainCopy::Failed : result;
+    }
+    if (wholeStamp)
+        *wholeStamp = stamp;
+    return PlainCopy::Done;
+}
+
+// How compacting a database file where it lies went.
+enum class Compacted { Done, Damaged, InUse, Failed };
+
+// Compacts `file` where it lies, under the engine's own locks: a writer elsewhere waits for the
+// rewrite or the rewrite for it, and no row it committed is lost. A file that does not read whole
+// is left as it is. The engine builds the compacted form in its temporary folder first.
+Compacted CompactInPlace(const QString &file, QString *error)
+{
+    PrivateConnection c(QStringLiteral("QSQLITE"));
+    c.db().setDatabaseName(file);
+    c.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!c.db().open()) {
+        *error = c.db().lastError().text();
+        return Compacted::Failed;
+    }
+    QSqlQuery q(c.db());
+    const auto failed = [&](Compacted otherwise) {
+        if (IsBusy(q.lastError())) {
+            *error = InUseText(file);
+            return Compacted::InUse;
+        }
+        *error = otherwise == Compacted::Damaged ? DamagedText(file) : q.lastError().text();
+        return otherwise;
+    };
+    q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+        return failed(Compacted::Damaged);
+    q.finish();
+    q.exec(QStringLiteral("PRAGMA mmap_size=0"));
+    if (!q.exec(QStringLiteral("VACUUM")))
+        return failed(Compacted::Failed);
+    // A file in write-ahead logging shrinks once its log is in it.
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return Compacted::Done;
+}
+
+sqlite3 *EngineHandle(QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// Writes the whole of database `source` into the database file `target` where it lies, through
+// the engine's backup: under the target's own locks, in one transaction, so that a connection
+// elsewhere reads the new content at its next statement and commits into it. "In use" when the
+// target stays locked.
+bool BackUpInto(const QString &source, const QString &target, QString *error)
+{
+    PrivateConnection from(QStringLiteral("QSQLITE")), to(QStringLiteral("QSQLITE"));
+    from.db().setDatabaseName(source);
+    from.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
+    to.db().setDatabaseName(target);
+    to.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    if (!from.db().open() || !to.db().open()) {
+        *error = from.db().isOpen() ? to.db().lastError().text() : from.db().lastError().text();
         return false;
     }
-    return true;
+    sqlite3 *dst = EngineHandle(to.db());
+    sqlite3 *src = EngineHandle(from.db());
+    sqlite3_backup *backup = dst && src ? sqlite3_backup_init(dst, "main", src, "main") : nullptr;
+    if (!backup) {
+        *error = dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("No engine handle");
+        return false;
+    }
+    int rc = SQLITE_OK;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && std::chrono::steady_clock::now() < until);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        return true;
+    *error = rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? InUseText(target) : QString::fromUtf8(sqlite3_errstr(rc));
+    return false;
 }
 
 // Whether compacting `file` gains enough to rewrite it: at least a tenth of it is free pages. A
@@ -480,6 +622,44 @@ bool KeepAside(const QString &live, const QString &previous)
 }
 
 bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen(); }
+
+// The record of the last time the exit found `file` whole: the file's stamp then. It lies beside
+// the file, never in it, so that keeping it changes nothing the stamp covers.
+QString WholeRecordPath(const QString &file) { return file + QStringLiteral(".whole"); }
+
+// Records `stamp` as the stamp of `file` found whole; written in one step, so that a start never
+// reads half a record.
+void RecordFoundWhole(const QString &file, const FileStamp &stamp)
+{
+    const QString record = WholeRecordPath(file), side = record + QStringLiteral(".part");
+    QFile::remove(side);
+    QString error;
+    if (!CreatePrivateFile(side, &error))
+        return;
+    QFile f(side);
+    const bool written = f.open(QIODevice::WriteOnly) && f.write(stamp.Text().toLatin1()) > 0 && f.flush();
+    f.close();
+    if (!written || !ReplaceFile(side, record, &error))
+        QFile::remove(side);
+}
+
+// A restored backup of an older version takes the current shape at once, as the next start would
+// give it; one of a version this program does not know is refused as the start refuses it.
+bool BringRestoredUpToDate(QString *error)
+{
+    switch (CheckDatabaseVersion()) {
+    case VersionState::Unknown:
+        *error = LangText(QStringLiteral("mdlMain"), QStringLiteral("VersionUnknown"));
+        return false;
+    case VersionState::NeedsUpgrade:
+        if (!UpgradeDatabase(error))
+            return false;
+        break;
+    case VersionState::Current:
+        break;
+    }
+    return RunColumnMigrations(error);
+}
 
 // ---- server database ----
 
@@ -629,8 +809,28 @@ void RemoveLeftoverCopies()
     QDir backups(gAppPath + QStringLiteral("DBBakUp"));
     for (const QString &name : backups.entryList({QStringLiteral("*.db.part")}, QDir::Files | QDir::Hidden))
         backups.remove(name);
-    for (const QString &side : {gAppPath + QStringLiteral("bak.db.part"), CurrentAccessDatabaseFile() + QStringLiteral(".part")})
+    for (const QString &side : {gAppPath + QStringLiteral("bak.db.part"), CurrentAccessDatabaseFile() + QStringLiteral(".part"),
+                                WholeRecordPath(CurrentAccessDatabaseFile()) + QStringLiteral(".part")})
         QFile::remove(side);
+}
+
+bool UnchangedSinceFoundWhole(const QString &file)
+{
+    QFile record(WholeRecordPath(file));
+    const std::optional<FileStamp> now = StampOf(file);
+    return now && record.open(QIODevice::ReadOnly) && QString::fromLatin1(record.read(256)) == now->Text();
+}
+
+void ForgetFoundWhole(const QString &file) { QFile::remove(WholeRecordPath(file)); }
+
+void RollBackCutShortRewrite(const QString &file)
+{
+    if (!QFileInfo::exists(file + QStringLiteral("-journal")))
+        return;
+    PrivateConnection c(QStringLiteral("QSQLITE"));
+    c.db().setDatabaseName(file);
+    if (c.db().open())
+        QSqlQuery(c.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
 QString BackupAccessDatabase(const QString &target)
@@ -664,66 +864,82 @@ QString RestoreAccessDatabase(const QString &source)
     if (!ended.Ended())
         return ended.Error();
     CloseConnection();
-    // A damaged live file may be replaced; one still held by a connection may not.
-    if (QFileInfo(live).isFile() && SettleFile(live, &error) == Settled::Held) {
+    // A sound live file is written over where it lies, under its own locks, so that a process
+    // that has it open goes on in the restored content; a damaged or missing one is replaced. One
+    // still held by a connection is left as it is.
+    const Settled settled = QFileInfo(live).isFile() ? SettleFile(live, &error) : Settled::Unreadable;
+    if (settled == Settled::Held) {
         gConnected = OpenConnection();
         return error;
     }
-    // The new file is prepared beside the live one and swapped in; the live file is kept aside,
-    // with any log of its own, until the restored database has opened.
-    bool ok = WriteCheckedCopy(source, incoming, &error, live);
+    const bool inPlace = settled == Settled::Alone;
+    // The restored content is a checked copy beside the live file first; the live content is kept
+    // until the restored database has opened.
     QFile::remove(previous);
-    if (ok && QFileInfo(live).isFile() && !KeepAside(live, previous)) {
-        error = QStringLiteral("Cannot keep a copy of %1").arg(live);
-        ok = false;
-    }
-    if (ok) {
-        MoveLogs(live, previous);
-        ok = ReplaceFile(incoming, live, &error, true);
-        if (!ok)
-            MoveLogs(previous, live);
+    bool ok = WriteCheckedCopy(source, incoming, &error, live);
+    if (ok && inPlace) {
+        ok = CreatePrivateFile(previous, &error) && BackUpInto(live, previous, &error) && BackUpInto(incoming, live, &error);
+    } else if (ok) {
+        if (QFileInfo(live).isFile() && !KeepAside(live, previous)) {
+            error = QStringLiteral("Cannot keep a copy of %1").arg(live);
+            ok = false;
+        }
+        if (ok) {
+            MoveLogs(live, previous);
+            ok = ReplaceFile(incoming, live, &error, true);
+            if (!ok)
+                MoveLogs(previous, live);
+        }
     }
     QFile::remove(incoming);
     if (ok) {
         gConnected = OpenConnection();
-        if (gConnected) {
+        if (gConnected && BringRestoredUpToDate(&error)) {
             QFile::remove(previous);
             for (const char *suffix : kLogSuffixes)
                 QFile::remove(previous + QLatin1String(suffix));
             return kOk;
         }
-        error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+        if (!gConnected)
+            error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+        CloseConnection();
         QString ignored;
-        if (QFileInfo(previous).isFile() && ReplaceFile(previous, live, &ignored, true))
-            MoveLogs(previous, live);
+        if (QFileInfo(previous).isFile()) {
+            if (inPlace && BackUpInto(previous, live, &ignored))
+                QFile::remove(previous);
+            else if (!inPlace && ReplaceFile(previous, live, &ignored, true))
+                MoveLogs(previous, live);
+        }
+    } else if (inPlace) {
+        QFile::remove(previous);
     }
     gConnected = OpenConnection();
     return error;
 }
 
-bool CompactAccessDatabase(const QString &file, bool)
+bool CompactAccessDatabase(const QString &file, bool, QString *why)
 {
-    if (!QFileInfo(file).isFile())
+    QString error;
+    const auto failed = [why](const QString &reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (!QFileInfo(file).isFile())
+        return failed(QStringLiteral("No such file: %1").arg(file));
     // The program's other connections hold the live file only.
     std::optional<CopiesEnded> ended;
     if (SameFile(file, CurrentAccessDatabaseFile())) {
         ended.emplace();
-        if (!ended->Ended()) {
-            ShowStillInUse(ended->Error());
-            return false;
-        }
+        if (!ended->Ended())
+            return failed(ended->Error());
     }
     const bool wasOpen = SharedConnectionOpen();
     CloseConnection();
-    QString error;
-    const Settled settled = SettleFile(file, &error);
-    if (settled == Settled::Held)
-        ShowStillInUse(error);
-    const bool ok = settled == Settled::Alone && WriteCheckedCopy(file, file, &error, file);
+    const bool ok = CompactInPlace(file, &error) == Compacted::Done;
     if (wasOpen)
         gConnected = OpenConnection();
-    return ok;
+    return ok || failed(error);
 }
 
 bool SaveDatabaseCopy(const QString &file, bool flag)
@@ -778,30 +994,56 @@ bool RunExitSequence()
         return false;
     }
     const QString file = CurrentAccessDatabaseFile();
+    const QString bak = gAppPath + QStringLiteral("bak.db");
+    // Until this exit has found the file whole, no start may trust it unchecked.
+    ForgetFoundWhole(file);
+    // A damaged file is left as it is, for a restore to replace, and bak.db keeps the older copy.
+    const auto damaged = [&file] {
+        Ui::MsgBox(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DamagedKept")).arg(file), ErrorTitle(), Ui::Icon::Critical);
+        return false;
+    };
     QString error;
-    if (QFileInfo(file).isFile()) {
-        switch (SettleFile(file, &error)) {
-        case Settled::Alone:
+    if (!QFileInfo(file).isFile()) {
+        if (autoBak)
+            AutoBakDatabase();
+        return true;
+    }
+    switch (SettleFile(file, &error)) {
+    case Settled::Alone:
+        break;
+    case Settled::Held:
+        ShowStillInUse(error);
+        return false;
+    case Settled::Unreadable:
+        return damaged();
+    }
+    // A file with little to gain is not rewritten; a rewrite is done where the file lies.
+    if (WorthCompacting(file)) {
+        switch (CompactInPlace(file, &error)) {
+        case Compacted::Done:
+        case Compacted::Failed:  // the file stays as it was: it is copied as it is
             break;
-        case Settled::Held:
+        case Compacted::Damaged:
+            return damaged();
+        case Compacted::InUse:
             ShowStillInUse(error);
             return false;
-        case Settled::Unreadable:
-            return false;  // left as it is, for a restore to replace
         }
     }
-    // The copy beside the program is taken from the compacted file as it is checked; should that
-    // fail, it is written on its own. A file with little to gain is not rewritten: it is copied.
-    const QString bak = gAppPath + QStringLiteral("bak.db");
-    bool saved = false;
-    if (QFileInfo(file).isFile()) {
-        if (WorthCompacting(file))
-            WriteCheckedCopy(file, file, &error, file, bak, &saved);
-        else
-            saved = WriteCheckedPlainCopy(file, bak, &error);
-    }
-    if (!saved)
+    // bak.db is a copy of the file found whole as it was copied; the next start trusts a file
+    // unchanged since.
+    std::optional<FileStamp> whole;
+    switch (WriteCheckedPlainCopy(file, bak, &error, &whole)) {
+    case PlainCopy::Done:
+        if (whole)
+            RecordFoundWhole(file, *whole);
+        break;
+    case PlainCopy::Damaged:
+        return damaged();
+    case PlainCopy::Failed:
         SaveDatabaseCopy(file, true);
+        break;
+    }
     if (autoBak)
         AutoBakDatabase();
     return true;

@@ -14,6 +14,14 @@ QString CurrentAccessDatabaseFile();
 // Whether the embedded database `file` reads whole, opened for reading only: nothing is written
 // to it. False with the reason when it is damaged or no database.
 bool DatabaseFileWhole(const QString &file, QString *error);
+// Whether `file` is, by its size, times and inode, as the last exit found it whole: nothing has
+// written to it since. False when no exit has recorded it.
+bool UnchangedSinceFoundWhole(const QString &file);
+// Lets go of that record, before `file` is opened for writing.
+void ForgetFoundWhole(const QString &file);
+// Rolls back what a rewrite cut short left in the rollback journal beside `file` (the engine's own
+// recovery), so that the file can be read as it was before that rewrite.
+void RollBackCutShortRewrite(const QString &file);
 // The copies of the embedded database that a restore can take, newest first: gAppPath + "bak.db"
 // and the automatic copies in DBBakUp.
 QStringList DatabaseCopies();
@@ -32,18 +40,18 @@ QString BackupAccessDatabase(const QString &target);
 // Writes a consistent copy to `target` (replacing it) without closing the shared connection.
 QString CopyAccessDatabase(const QString &target);
 // Replaces the embedded database with `source` after checking that it is a sound database
-// holding every table of our schema. The live file keeps its mode, owner and group, and the
-// previous file is kept until the new one has opened; "0", or the reason it failed.
+// holding every table of our schema, and brings it to the current shape (an older version is
+// upgraded at once). The live file keeps its mode, owner and group, and the previous content is
+// kept until the new one has opened; "0", or the reason it failed.
 // Files the program rewrites or replaces, here and below, are touched only once every other
 // connection of the program has ended (core/ConnectionCopies.h) and the write-ahead log is in
 // the file; a connection that does not end leaves the file as it is, said in the result or in
 // a message.
 QString RestoreAccessDatabase(const QString &source);
-// Compacts `file` in place; the live file is replaced only by a finished, checked copy with its
-// mode, owner and group.
-// Reopens the shared connection when it was open. Silent on failure but for a connection that
-// still holds the file; false when it failed.
-bool CompactAccessDatabase(const QString &file, bool flag = true);
+// Compacts `file` where it lies, under the engine's locks, once it has read whole; a damaged file
+// is left as it is. Reopens the shared connection when it was open. Shows nothing; false when it
+// failed, with the reason in `why`.
+bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why = nullptr);
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
 // Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db, or to
@@ -98,6 +106,7 @@ bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool
 
 // What the main window runs on unload after its children are closed: closes the connection and,
 // for the embedded database, compacts it, writes bak.db and, when [Database] AutoBak is "1", the
-// DBBakUp copy. Failures are silent, but for a connection that does not end: that is said and
-// the file is left as it is. False when the file was left so.
+// DBBakUp copy. A connection that does not end, and a file that does not read whole, are said and
+// the file is left as it is (bak.db keeps the older copy); false then. Other failures are silent.
+// A file found whole is recorded so (UnchangedSinceFoundWhole).
 bool RunExitSequence();

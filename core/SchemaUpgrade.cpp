@@ -377,18 +377,27 @@ bool AddShippedFixedShift(QString *errorOut)
     }, error);
 }
 
-void RunColumnMigrations()
+bool RunColumnMigrations(QString *failure)
 {
-    QString error;
-    if (!MigrateEmployeeCardColumns(&error))
-        Report(QStringLiteral("MigrateEmployeeCardColumns"), error);
-    if (!MigrateCardTempColumns(&error))
-        Report(QStringLiteral("MigrateCardTempColumns"), error);
-    if (!AddControllerSendKeyColumn(&error))
-        Report(QStringLiteral("AddControllerSendKeyColumn"), error);
-    if (!AddShippedFixedShift(&error))
-        Report(QStringLiteral("AddShippedFixedShift"), error);
+    using Migration = bool (*)(QString *);
+    static const std::pair<const char *, Migration> migrations[] = {
+        {"MigrateEmployeeCardColumns", MigrateEmployeeCardColumns},
+        {"MigrateCardTempColumns", MigrateCardTempColumns},
+        {"AddControllerSendKeyColumn", AddControllerSendKeyColumn},
+        {"AddShippedFixedShift", AddShippedFixedShift},
+    };
+    bool all = true;
+    for (const auto &[name, migrate] : migrations) {
+        QString error;
+        if (migrate(&error))
+            continue;
+        Report(QString::fromLatin1(name), error);
+        if (all && failure)
+            *failure = error;
+        all = false;
+    }
     CreateRecordIndexes();
+    return all;
 }
 
 bool RemoveDuplicateRecords(QString *table, QString *error)

@@ -22,8 +22,8 @@ struct UpgradeAdditions {
 bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
 // The start-up column migrations, in order; a failure is reported and rolled back, and the next
-// start tries again.
-void RunColumnMigrations();
+// start tries again. False at a failure, with the reason in `error` when given.
+bool RunColumnMigrations(QString *error = nullptr);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
 // card-bearing tables go from the display form to the hex form. Runs once: while Employee has no

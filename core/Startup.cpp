@@ -58,11 +58,13 @@ bool ReportedDamaged(const QString &file)
     return true;
 }
 
-// Whether the last run left the write-ahead log beside the embedded database (it did not end
-// through the exit sequence, which takes the log into the file and removes it).
+// Whether the last run left a log beside the embedded database: the write-ahead log (it did not
+// end through the exit sequence, which takes the log into the file and removes it) or the journal
+// of a rewrite cut short.
 bool LogLeftBeside(const QString &file)
 {
-    return QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"));
+    return QFileInfo::exists(file + QStringLiteral("-wal")) || QFileInfo::exists(file + QStringLiteral("-shm"))
+           || QFileInfo::exists(file + QStringLiteral("-journal"));
 }
 
 } // namespace
@@ -149,14 +151,22 @@ StartupResult RunStartup(const QString &appPathIn)
     RemoveLeftoverCopies();
 
     ReadConnectionSettings();
-    // The embedded file is checked whole before it is opened for writing when the last run did
-    // not end cleanly, and when it does not open: a damaged one stops the road at once.
+    // The embedded file is checked whole before it is opened for writing unless it is as the last
+    // exit found it whole (a log left beside it, or any write since, calls for the check), and
+    // when it does not open: a damaged one stops the road at once.
     const QString embeddedFile = EmbeddedDatabasePath(gAppPath, gLanguage);
     const bool embedded = !IsServerKind(gDbKind);
     CloseConnection();
     gConnected = false;
-    if (embedded && LogLeftBeside(embeddedFile) && ReportedDamaged(embeddedFile))
-        return StartupResult::DatabaseDamaged;
+    if (embedded && QFileInfo(embeddedFile).isFile()) {
+        const bool unchanged = !LogLeftBeside(embeddedFile) && UnchangedSinceFoundWhole(embeddedFile);
+        ForgetFoundWhole(embeddedFile);
+        if (!unchanged) {
+            RollBackCutShortRewrite(embeddedFile);
+            if (ReportedDamaged(embeddedFile))
+                return StartupResult::DatabaseDamaged;
+        }
+    }
     gConnected = OpenConnection();
     if (!gConnected && embedded && QFileInfo(embeddedFile).isFile() && ReportedDamaged(embeddedFile))
         return StartupResult::DatabaseDamaged;

@@ -1031,8 +1031,13 @@ void frmMDI::CompressData(bool server)
         return;
     }
     frmMessage::ShowWait(MDIText("Compressing"));
-    CompactAccessDatabase(CurrentAccessDatabaseFile(), true);
+    QString why;
+    const bool compacted = CompactAccessDatabase(CurrentAccessDatabaseFile(), true, &why);
     frmMessage::CloseWait();
+    if (compacted)
+        Ui::MsgBox(MDIText("CompressOk"), SuccessTitle(), Ui::Icon::Information);
+    else
+        Ui::MsgBox(MDIText("CompressErr") + QStringLiteral("\n\n") + why, ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 bool frmMDI::Unload(bool restarting)

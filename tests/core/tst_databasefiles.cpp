@@ -4,12 +4,14 @@
 #include "TestApp.h"
 
 #include "core/BulkWriter.h"
+#include "core/CardTables.h"
 #include "core/ConnectionCopies.h"
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/SchemaScript.h"
+#include "core/Startup.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -29,8 +31,10 @@ namespace {
 // thread of its own, which lives until the copy goes.
 class CopyOnThread {
 public:
-    // With `endable`, the copy gives the rewrites a way to end it, as a store does.
-    explicit CopyOnThread(bool endable) : m_endable(endable)
+    // How the copy's owner meets a rewrite: it never ends the copy; it stores and ends it when
+    // asked, as a store does; or it ends it and at once tries to open it again.
+    enum class Owner { Stuck, Store, Eager };
+    explicit CopyOnThread(Owner owner) : m_endable(owner != Owner::Stuck), m_eager(owner == Owner::Eager)
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
@@ -47,9 +51,8 @@ public:
     {
         bool ok = false;
         Run([&] {
-            QString error;
             if (!m_open)
-                m_open = OpenConnectionCopy(m_name, &error, m_endable ? CopyEnder([this] { return End(); }) : CopyEnder());
+                m_open = OpenConnectionCopy(m_name, &m_refusal, m_endable ? CopyEnder([this] { return End(); }) : CopyEnder());
             if (!m_open)
                 return;
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -73,6 +76,8 @@ public:
             m_open = false;
         });
     }
+    // Why the copy last did not open.
+    QString Refusal() const { return m_refusal; }
 
 private:
     void Run(const std::function<void()> &work)
@@ -82,11 +87,15 @@ private:
     bool End()
     {
         Close();
+        if (m_eager)
+            Write(QStringLiteral("eager"), 1);
         return true;
     }
 
     const QString m_name = QStringLiteral("test-copy");
     bool m_endable;
+    bool m_eager;
+    QString m_refusal;
     bool m_open = false;  // on the thread
     QThread m_thread;
     QObject m_context;
@@ -126,6 +135,76 @@ QStringList BesideTheDatabase()
     return left;
 }
 
+QByteArray BytesOf(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes over two pages in the middle of the closed database `file`, leaving its first page whole.
+bool OverwritePages(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(2 * 4096) && f.write(QByteArray(8192, 'X')) == 8192;
+}
+
+// Another process writing into the database file with the sqlite3 command-line program, one row at
+// a time ("w<n>" in Log), until told to stop: a new process for each row, or one process that
+// keeps the file open throughout. Gives the numbers of the rows it found stored after writing them.
+class OutsideWriter {
+public:
+    OutsideWriter(const QString &file, bool oneProcess, const QString &stopFile) : m_stop(stopFile)
+    {
+        const QString script = oneProcess
+            ? QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
+                             " echo \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
+            : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
+                             " sqlite3 -cmd '.timeout 20000' \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " done");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DB"), file);
+        env.insert(QStringLiteral("STOP"), stopFile);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
+    }
+    ~OutsideWriter() { Stop(); }
+    // Waits until `more` further rows are stored; false when the writer stops first.
+    bool WaitFor(int more)
+    {
+        const int wanted = int(m_stored.size()) + more;
+        while (m_stored.size() < wanted && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            Read();
+        }
+        return m_stored.size() >= wanted;
+    }
+    // The rows reported so far: all that the writer has written out by now.
+    const QList<int> &Stored()
+    {
+        while (m_process.waitForReadyRead(1)) {
+        }
+        Read();
+        return m_stored;
+    }
+    void Stop()
+    {
+        QFile(m_stop).open(QIODevice::WriteOnly);
+        m_process.waitForFinished(60000);
+        Read();
+    }
+
+private:
+    void Read()
+    {
+        while (m_process.canReadLine())
+            m_stored << m_process.readLine().trimmed().toInt();
+    }
+    QString m_stop;
+    QProcess m_process;
+    QList<int> m_stored;
+};
+
 // The test program started as a child that runs the exit sequence: "--exit-child <folder>". It
 // says "exiting" on stdout first.
 const QString kExitChild = QStringLiteral("--exit-child");
@@ -159,6 +238,10 @@ private slots:
     void rewritesEndEveryConnection();
     void killedExitLeavesAWholeDatabase_data();
     void killedExitLeavesAWholeDatabase();
+    void exitOnADamagedFileKeepsTheOlderCopy_data();
+    void exitOnADamagedFileKeepsTheOlderCopy();
+    void outsideWriterLosesNoRow_data();
+    void outsideWriterLosesNoRow();
     void copiesKeepOrCloseAccess();
     void backupNamesNeverCollide();
     void serverDumpAndRestore();
@@ -442,9 +525,10 @@ void TestDatabaseFiles::exitSequenceFiles()
 void TestDatabaseFiles::rewritesEndEveryConnection_data()
 {
     QTest::addColumn<QString>("rewrite");
-    QTest::addColumn<QString>("copy");  // "here": opened on this thread; "stuck": a thread that never ends it; "store"
+    QTest::addColumn<QString>("copy");  // "here": opened on this thread; "stuck": a thread that never ends it; "store";
+                                        // "eager": a store that opens its copy again as soon as it is ended
     for (const char *rewrite : {"exit", "compaction", "restore"})
-        for (const char *copy : {"here", "stuck", "store"})
+        for (const char *copy : {"here", "stuck", "store", "eager"})
             QTest::addRow("%s, copy %s", rewrite, copy) << QString::fromLatin1(rewrite) << QString::fromLatin1(copy);
 }
 
@@ -480,21 +564,31 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
         return true;
     };
     if (copy != QLatin1String("here"))
-        thread = std::make_unique<CopyOnThread>(copy == QLatin1String("store"));
+        thread = std::make_unique<CopyOnThread>(copy == QLatin1String("stuck")   ? CopyOnThread::Owner::Stuck
+                                                : copy == QLatin1String("eager") ? CopyOnThread::Owner::Eager
+                                                                                 : CopyOnThread::Owner::Store);
     QVERIFY(write(QStringLiteral("before"), 2000));
 
     bool done = false;
-    if (rewrite == QLatin1String("exit"))
+    QString why;
+    if (rewrite == QLatin1String("exit")) {
         done = RunExitSequence();
-    else if (rewrite == QLatin1String("compaction"))
-        done = CompactAccessDatabase(live, true);
-    else
-        done = RestoreAccessDatabase(backup) == QLatin1String("0");
+        why = app.ui().lastText();
+    } else if (rewrite == QLatin1String("compaction")) {
+        done = CompactAccessDatabase(live, true, &why);
+    } else {
+        why = RestoreAccessDatabase(backup);
+        done = why == QLatin1String("0");
+    }
     const bool stuck = copy == QLatin1String("stuck");
     QCOMPARE(done, !stuck);
-    if (stuck && rewrite != QLatin1String("restore"))
-        QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(QStringLiteral("test-copy")));
-    // A clean exit leaves nothing beside the file: no log, no index.
+    if (stuck)
+        QCOMPARE(why, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(QStringLiteral("test-copy")));
+    // No copy opens while the file is rewritten.
+    if (copy == QLatin1String("eager"))
+        QCOMPARE(thread->Refusal(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("Rewriting")));
+    // A clean exit leaves nothing beside the file but the record of the file found whole: no log,
+    // no index.
     const QStringList beside = BesideTheDatabase();
 
     // The copy goes on storing where it can, then closes.
@@ -515,7 +609,7 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
         expected[QStringLiteral("after")] = 300;
     QCOMPARE(state.entries, expected);
     if (rewrite == QLatin1String("exit") && !stuck)
-        QCOMPARE(beside, QStringList());
+        QCOMPARE(beside, QStringList{QStringLiteral("MJDataBase.db.whole")});
 }
 
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
@@ -523,7 +617,7 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
     QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start
     QTest::addColumn<bool>("loose");     // a fifth of the file free: it is rewritten, not only copied
     QTest::newRow("as the exit begins") << "" << true;
-    QTest::newRow("while the compacted file is written") << "Database/English/MJDataBase.db.part" << true;
+    QTest::newRow("while the file is compacted") << "Database/English/MJDataBase.db-journal" << true;
     QTest::newRow("while bak.db is written from the compacted file") << "bak.db.part" << true;
     QTest::newRow("while bak.db is copied from a compact file") << "bak.db.part" << false;
     QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part" << false;
@@ -574,8 +668,11 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
     QVERIFY(child.waitForFinished(30000));
     QVERIFY2(hit, "the child ended before the point was reached");
 
-    // The next start: side files of unfinished copies go, the file opens whole with every row.
-    RemoveLeftoverCopies();
+    // The next start: side files of unfinished copies go, the file opens whole with every row,
+    // and nothing is said.
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(app.ui().shown.empty());
+    CloseConnection();
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     QCOMPARE(state.entries.value(QStringLiteral("last")), 1);
@@ -584,6 +681,117 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
     if (QFileInfo::exists(app.file(QStringLiteral("bak.db"))))
         QCOMPARE(StateOf(app.file(QStringLiteral("bak.db"))).integrity, QStringLiteral("ok"));
     QVERIFY(OpenConnection());
+}
+
+void TestDatabaseFiles::exitOnADamagedFileKeepsTheOlderCopy_data()
+{
+    QTest::addColumn<bool>("loose");  // a fifth of the file free: the exit compacts it before copying
+    QTest::newRow("compact file, copied") << false;
+    QTest::newRow("a fifth free, compacted") << true;
+}
+
+// A file damaged while the program did not run, and used since: the exit finds it, says so, leaves
+// the file as it is and keeps the older bak.db.
+void TestDatabaseFiles::exitOnADamagedFileKeepsTheOlderCopy()
+{
+    QFETCH(bool, loose);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("good"));
+    QVERIFY(RunExitSequence());
+    const QString live = CurrentAccessDatabaseFile(), bak = app.file(QStringLiteral("bak.db"));
+    const QByteArray goodCopy = BytesOf(bak);
+    QCOMPARE(LogTextsOf(bak), QStringList{QStringLiteral("good")});
+    if (loose) {
+        QVERIFY(OpenConnection());
+        QList<SqlStatement> filler;
+        for (int i = 0; i < 2000; ++i)
+            filler.append({QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('y'))}});
+        QVERIFY(ExecuteBatch(filler));
+        ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
+        CloseConnection();
+    }
+    QVERIFY(OverwritePages(live));
+    QVERIFY(OpenConnection());
+    app.ui().clear();
+    QVERIFY(!RunExitSequence());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DamagedKept")).arg(live));
+    QVERIFY(BytesOf(bak) == goodCopy);
+    QVERIFY(!QFile::exists(bak + QStringLiteral(".part")));
+    QVERIFY(!QFile::exists(live + QStringLiteral(".whole")));
+}
+
+void TestDatabaseFiles::outsideWriterLosesNoRow_data()
+{
+    QTest::addColumn<QString>("rewrite");
+    QTest::addColumn<bool>("oneProcess");
+    for (const char *rewrite : {"compaction", "exit", "restore"})
+        for (bool oneProcess : {false, true})
+            QTest::addRow("%s, %s", rewrite, oneProcess ? "one writing process throughout" : "a process a row")
+                << QString::fromLatin1(rewrite) << oneProcess;
+}
+
+// Another process inserts rows one at a time while the file is compacted, the exit runs, or a
+// backup is restored: every row it stored is in the file afterwards (a restore replaces those
+// stored before it), and the file is whole; or the rewrite is refused and says why. A process that
+// keeps the file open throughout holds off the exit.
+void TestDatabaseFiles::outsideWriterLosesNoRow()
+{
+    QFETCH(QString, rewrite);
+    QFETCH(bool, oneProcess);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    // Large enough that a rewrite takes a while, with a fifth free so that the exit compacts it.
+    {
+        BulkWriter w;
+        for (int i = 0; i < 20000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, i % 5 ? QLatin1Char('x') : QLatin1Char('y'))});
+        w.Flush();
+        w.Commit();
+    }
+    ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
+    const QString live = CurrentAccessDatabaseFile();
+
+    OutsideWriter writer(live, oneProcess, app.file(QStringLiteral("stop")));
+    QVERIFY(writer.WaitFor(10));
+    bool done = false;
+    QString why;
+    if (rewrite == QLatin1String("exit")) {
+        done = RunExitSequence();
+        why = app.ui().lastText();
+    } else if (rewrite == QLatin1String("compaction")) {
+        done = CompactAccessDatabase(live, true, &why);
+    } else {
+        why = RestoreAccessDatabase(backup);
+        done = why == QLatin1String("0");
+    }
+    // A restore replaces the rows stored before it: only those the writer began after it count.
+    const int lastBefore = writer.Stored().isEmpty() ? 0 : writer.Stored().last();
+    QVERIFY(writer.WaitFor(10));
+    writer.Stop();
+    if (!done)
+        QVERIFY2(why.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).section(QLatin1Char('('), 0, 0)), qPrintable(why));
+    if (rewrite == QLatin1String("exit") && oneProcess)
+        QVERIFY(!done);
+    CloseConnection();
+
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    const bool replaced = rewrite == QLatin1String("restore") && done;
+    QCOMPARE(state.entries.value(QStringLiteral("backed up")), 1);
+    QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), replaced ? 0 : 16000);
+    int counted = 0;
+    for (int n : writer.Stored()) {
+        if (replaced && n <= lastBefore + 1)
+            continue;
+        QVERIFY2(state.entries.value(QStringLiteral("w%1").arg(n)) == 1, qPrintable(QStringLiteral("row w%1 lost").arg(n)));
+        ++counted;
+    }
+    QVERIFY(counted >= 8);
 }
 
 static QFileDevice::Permissions Mode(const QString &file) { return QFileInfo(file).permissions(); }
@@ -930,6 +1138,11 @@ void TestDatabaseFiles::restoreChecksColumns()
     if (kind == QLatin1String("older")) {
         QCOMPARE(result, QStringLiteral("0"));
         QCOMPARE(LogTexts(), QStringList{QStringLiteral("older")});
+        // The restored database has the current shape at once: the card check works on it.
+        if (!server) {
+            QCOMPARE(CardTakenBy(QStringLiteral("0000000001"), QStringLiteral("00000001")), CardHolderKind::None);
+            QVERIFY(app.ui().shown.empty());
+        }
         return;
     }
     QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + source),

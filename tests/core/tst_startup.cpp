@@ -229,9 +229,12 @@ void TestStartup::damagedDatabaseIsReportedOnce_data()
     QTest::addColumn<QByteArray>("damage");  // written over the file from the third page on
     QTest::addColumn<bool>("logBeside");
     QTest::addColumn<bool>("copies");
-    QTest::newRow("pages overwritten, log left beside, copies") << QByteArray(8192, 'X') << true << true;
-    QTest::newRow("pages overwritten, log left beside, no copy") << QByteArray(8192, 'X') << true << false;
-    QTest::newRow("no database at all") << QByteArray() << false << true;
+    QTest::addColumn<bool>("cleanExit");  // the exit found the file whole before it was damaged
+    QTest::newRow("pages overwritten, log left beside, copies") << QByteArray(8192, 'X') << true << true << false;
+    QTest::newRow("pages overwritten, log left beside, no copy") << QByteArray(8192, 'X') << true << false << false;
+    QTest::newRow("pages overwritten after a clean exit, no log") << QByteArray(8192, 'X') << false << true << true;
+    QTest::newRow("pages overwritten, no exit recorded, no log") << QByteArray(8192, 'X') << false << false << false;
+    QTest::newRow("no database at all") << QByteArray() << false << true << false;
 }
 
 void TestStartup::damagedDatabaseIsReportedOnce()
@@ -239,6 +242,7 @@ void TestStartup::damagedDatabaseIsReportedOnce()
     QFETCH(QByteArray, damage);
     QFETCH(bool, logBeside);
     QFETCH(bool, copies);
+    QFETCH(bool, cleanExit);
     TestApp app;
     QVERIFY(app.ok());
     QStringList expectedCopies;
@@ -246,6 +250,8 @@ void TestStartup::damagedDatabaseIsReportedOnce()
         QCOMPARE(BackupAccessDatabase(app.file(QStringLiteral("bak.db"))), QStringLiteral("0"));
         QVERIFY(QDir(app.path()).mkpath(QStringLiteral("DBBakUp")));
         QCOMPARE(CopyAccessDatabase(app.file(QStringLiteral("DBBakUp/20240305080000.db"))), QStringLiteral("0"));
+        if (cleanExit)
+            QVERIFY(RunExitSequence());
         // Newest first.
         QFile older(app.file(QStringLiteral("bak.db")));
         QVERIFY(older.open(QIODevice::ReadWrite)

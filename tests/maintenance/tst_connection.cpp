@@ -466,14 +466,29 @@ void TestConnection::compactionMessages()
     w->show();
     app.ui().clear();
     w->MenuItem("mnuCompressData")->trigger();
-    if (app.engine() == TestApp::Engine::PostgreSQL) {
-        QCOMPARE(app.ui().shown.size(), size_t(1));
-        QCOMPARE(app.ui().lastText(), LangText("frmMDI", "CompressOk"));
-    } else {
-        QVERIFY(app.ui().shown.empty());
-        QVERIFY(gConnected);
-    }
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "CompressOk"));
+    QVERIFY(gConnected);
     QCOMPARE(LogRows() > 0, true);
+    if (app.engine() == TestApp::Engine::PostgreSQL)
+        return;
+    // A file that does not read whole is not compacted, and the box says why; the file stays as it is.
+    const QString file = CurrentAccessDatabaseFile();
+    CloseConnection();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(2 * 4096));
+        f.write(QByteArray(8192, 'X'));
+    }
+    QVERIFY(OpenConnection());
+    const QByteArray before = FileBytes(file);
+    app.ui().clear();
+    w->MenuItem("mnuCompressData")->trigger();
+    // (The menu's log line fails on such a file first, and says so.)
+    const QString text = app.ui().lastText();
+    QVERIFY2(text.startsWith(LangText("frmMDI", "CompressErr") + QStringLiteral("\n\n")) && text.endsWith(file), qPrintable(text));
+    CloseConnection();
+    QVERIFY(FileBytes(file) == before);
 }
 
 void TestConnection::serverExitTouchesNoFile()
