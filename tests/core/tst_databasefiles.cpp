@@ -169,11 +169,12 @@ public:
         m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script});
     }
     ~OutsideWriter() { Stop(); }
-    // Waits until `more` further rows are stored; false when the writer stops first.
+    // Waits until `more` further rows are stored; false when the writer stops or stalls first.
     bool WaitFor(int more)
     {
         const int wanted = int(m_stored.size()) + more;
-        while (m_stored.size() < wanted && m_process.state() != QProcess::NotRunning) {
+        QDeadlineTimer stall(30000);
+        while (m_stored.size() < wanted && m_process.state() != QProcess::NotRunning && !stall.hasExpired()) {
             m_process.waitForReadyRead(100);
             Read();
         }
