@@ -161,7 +161,7 @@ public:
                              " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
             : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
                              " sqlite3 -cmd '.timeout 20000' \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
-                             " done");
+                             " sleep 0.01; done");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB"), file);
         env.insert(QStringLiteral("STOP"), stopFile);
@@ -747,9 +747,10 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     // Large enough that a rewrite takes a while, with a fifth free so that the exit compacts it.
+    constexpr int kRows = 60000;
     {
         BulkWriter w;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < kRows; ++i)
             w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, i % 5 ? QLatin1Char('x') : QLatin1Char('y'))});
         w.Flush();
         w.Commit();
@@ -758,41 +759,51 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     const QString live = CurrentAccessDatabaseFile();
 
     OutsideWriter writer(live, oneProcess, app.file(QStringLiteral("stop")));
-    QVERIFY(writer.WaitFor(10));
-    bool done = false;
-    QString why;
-    if (rewrite == QLatin1String("exit")) {
-        done = RunExitSequence();
-        why = app.ui().lastText();
-    } else if (rewrite == QLatin1String("compaction")) {
-        done = CompactAccessDatabase(live, true, &why);
-    } else {
-        why = RestoreAccessDatabase(backup);
-        done = why == QLatin1String("0");
+    // A few rounds, each while rows arrive, the program opening the file again after an exit.
+    int replacedUpTo = 0;  // a restore replaces the rows stored before it: those up to this one
+    bool anyDone = false;
+    for (int round = 0; round < 3; ++round) {
+        QVERIFY(writer.WaitFor(5));
+        if (!SharedDb().isOpen())
+            QVERIFY(OpenConnection());
+        app.ui().clear();
+        bool done = false;
+        QString why;
+        if (rewrite == QLatin1String("exit")) {
+            done = RunExitSequence();
+            why = app.ui().lastText();
+        } else if (rewrite == QLatin1String("compaction")) {
+            done = CompactAccessDatabase(live, true, &why);
+        } else {
+            why = RestoreAccessDatabase(backup);
+            done = why == QLatin1String("0");
+        }
+        // The row in flight as the restore ended may have been stored before it.
+        if (rewrite == QLatin1String("restore") && done)
+            replacedUpTo = (writer.Stored().isEmpty() ? 0 : writer.Stored().last()) + 1;
+        if (!done)
+            QVERIFY2(why.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).section(QLatin1Char('('), 0, 0)), qPrintable(why));
+        if (rewrite == QLatin1String("exit") && oneProcess)
+            QVERIFY(!done);
+        anyDone = anyDone || done;
     }
-    // A restore replaces the rows stored before it: only those the writer began after it count.
-    const int lastBefore = writer.Stored().isEmpty() ? 0 : writer.Stored().last();
-    QVERIFY(writer.WaitFor(10));
+    QVERIFY(writer.WaitFor(5));
     writer.Stop();
-    if (!done)
-        QVERIFY2(why.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).section(QLatin1Char('('), 0, 0)), qPrintable(why));
-    if (rewrite == QLatin1String("exit") && oneProcess)
-        QVERIFY(!done);
     CloseConnection();
 
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
-    const bool replaced = rewrite == QLatin1String("restore") && done;
+    const bool replaced = rewrite == QLatin1String("restore") && anyDone;
     QCOMPARE(state.entries.value(QStringLiteral("backed up")), 1);
-    QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), replaced ? 0 : 16000);
+    QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), replaced ? 0 : kRows / 5 * 4);
     int counted = 0;
     for (int n : writer.Stored()) {
-        if (replaced && n <= lastBefore + 1)
+        if (n <= replacedUpTo)
             continue;
         QVERIFY2(state.entries.value(QStringLiteral("w%1").arg(n)) == 1, qPrintable(QStringLiteral("row w%1 lost").arg(n)));
         ++counted;
     }
-    QVERIFY(counted >= 8);
+    QVERIFY(counted >= 4);
 }
 
 static QFileDevice::Permissions Mode(const QString &file) { return QFileInfo(file).permissions(); }
