@@ -149,8 +149,9 @@ bool OverwritePages(const QString &file)
 }
 
 // Another process writing into the database file with the sqlite3 command-line program, one row at
-// a time ("w<n>" in Log), until told to stop: a new process for each row, or one process that
-// keeps the file open throughout. Gives the numbers of the rows it found stored after writing them.
+// a time ("w<n>" in Log), until told to stop: a new process for each row, which puts the file in
+// write-ahead logging as it opens it (as this program does), or one process that keeps the file
+// open throughout. Gives the numbers of the rows it found stored after writing them.
 class OutsideWriter {
 public:
     OutsideWriter(const QString &file, bool oneProcess, const QString &stopFile) : m_stop(stopFile)
@@ -160,7 +161,7 @@ public:
                              " echo \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
                              " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
             : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " sqlite3 -cmd '.timeout 20000' \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " sqlite3 -cmd '.timeout 20000' -cmd 'PRAGMA journal_mode=WAL' \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
                              " sleep 0.01; done");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB"), file);
@@ -198,8 +199,12 @@ public:
 private:
     void Read()
     {
-        while (m_process.canReadLine())
-            m_stored << m_process.readLine().trimmed().toInt();
+        while (m_process.canReadLine()) {
+            bool number = false;
+            const int n = m_process.readLine().trimmed().toInt(&number);
+            if (number)
+                m_stored << n;
+        }
     }
     QString m_stop;
     QProcess m_process;
