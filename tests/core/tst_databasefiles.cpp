@@ -149,20 +149,22 @@ bool OverwritePages(const QString &file)
 }
 
 // Another process writing into the database file with the sqlite3 command-line program, one row at
-// a time ("w<n>" in Log), until told to stop: a new process for each row, which puts the file in
-// write-ahead logging as it opens it (as this program does), or one process that keeps the file
-// open throughout. Gives the numbers of the rows it found stored after writing them.
+// a time ("w<n>" in Log), until told to stop: a new process for each row (in the file's journal
+// mode, or putting the file in write-ahead logging as it opens it, as this program does), or one
+// process that keeps the file open throughout. Gives the numbers of the rows it found stored after writing them.
 class OutsideWriter {
 public:
-    OutsideWriter(const QString &file, bool oneProcess, const QString &stopFile) : m_stop(stopFile)
+    enum class Kind { ProcessARow, ProcessARowInLog, OneProcess };
+    OutsideWriter(const QString &file, Kind kind, const QString &stopFile) : m_stop(stopFile)
     {
-        const QString script = oneProcess
+        const QString mode = kind == Kind::ProcessARowInLog ? QStringLiteral("-cmd 'PRAGMA journal_mode=WAL'") : QString();
+        const QString script = kind == Kind::OneProcess
             ? QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
                              " echo \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
                              " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
             : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " sqlite3 -cmd '.timeout 20000' -cmd 'PRAGMA journal_mode=WAL' \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
-                             " sleep 0.01; done");
+                             " sqlite3 -cmd '.timeout 20000' MODE \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " sleep 0.01; done").replace(QStringLiteral("MODE"), mode);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB"), file);
         env.insert(QStringLiteral("STOP"), stopFile);
@@ -731,11 +733,13 @@ void TestDatabaseFiles::exitOnADamagedFileKeepsTheOlderCopy()
 void TestDatabaseFiles::outsideWriterLosesNoRow_data()
 {
     QTest::addColumn<QString>("rewrite");
-    QTest::addColumn<bool>("oneProcess");
+    QTest::addColumn<int>("kind");
+    const std::pair<OutsideWriter::Kind, const char *> kinds[] = {{OutsideWriter::Kind::ProcessARow, "a process a row"},
+                                                                  {OutsideWriter::Kind::ProcessARowInLog, "a process a row, write-ahead logging"},
+                                                                  {OutsideWriter::Kind::OneProcess, "one writing process throughout"}};
     for (const char *rewrite : {"compaction", "exit", "restore"})
-        for (bool oneProcess : {false, true})
-            QTest::addRow("%s, %s", rewrite, oneProcess ? "one writing process throughout" : "a process a row")
-                << QString::fromLatin1(rewrite) << oneProcess;
+        for (const auto &[kind, name] : kinds)
+            QTest::addRow("%s, %s", rewrite, name) << QString::fromLatin1(rewrite) << int(kind);
 }
 
 // Another process inserts rows one at a time while the file is compacted, the exit runs, or a
@@ -745,7 +749,8 @@ void TestDatabaseFiles::outsideWriterLosesNoRow_data()
 void TestDatabaseFiles::outsideWriterLosesNoRow()
 {
     QFETCH(QString, rewrite);
-    QFETCH(bool, oneProcess);
+    QFETCH(int, kind);
+    const bool oneProcess = kind == int(OutsideWriter::Kind::OneProcess);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("backed up"));
@@ -763,7 +768,7 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
     const QString live = CurrentAccessDatabaseFile();
 
-    OutsideWriter writer(live, oneProcess, app.file(QStringLiteral("stop")));
+    OutsideWriter writer(live, OutsideWriter::Kind(kind), app.file(QStringLiteral("stop")));
     // A few rounds, each while rows arrive, the program opening the file again after an exit.
     int replacedUpTo = 0;  // a restore replaces the rows stored before it: those up to this one
     bool anyDone = false;
@@ -771,6 +776,15 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
         QVERIFY(writer.WaitFor(5));
         if (!SharedDb().isOpen())
             QVERIFY(OpenConnection());
+        // Every exit finds room to gain, and compacts.
+        if (rewrite == QLatin1String("exit") && round > 0) {
+            BulkWriter w;
+            for (int i = 0; i < 9000; ++i)
+                w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('y'))});
+            w.Flush();
+            w.Commit();
+            ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
+        }
         app.ui().clear();
         bool done = false;
         QString why;
