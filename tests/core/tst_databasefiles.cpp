@@ -761,7 +761,7 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     {
         BulkWriter w;
         for (int i = 0; i < kRows; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, i % 5 ? QLatin1Char('x') : QLatin1Char('y'))});
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, i < kRows / 5 ? QLatin1Char('y') : QLatin1Char('x'))});
         w.Flush();
         w.Commit();
     }
