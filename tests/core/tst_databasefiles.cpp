@@ -625,7 +625,8 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
     QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start
     QTest::addColumn<bool>("loose");     // a fifth of the file free: it is rewritten, not only copied
     QTest::newRow("as the exit begins") << "" << true;
-    QTest::newRow("while the file is compacted") << "Database/English/MJDataBase.db-journal" << true;
+    // Once the journal has grown past the engine's page cache, the file itself is being written.
+    QTest::newRow("while the file is compacted") << "Database/English/MJDataBase.db-journal>16777216" << true;
     QTest::newRow("while bak.db is written from the compacted file") << "bak.db.part" << true;
     QTest::newRow("while bak.db is copied from a compact file") << "bak.db.part" << false;
     QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part" << false;
@@ -634,6 +635,8 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
 {
     QFETCH(QString, point);
+    const qint64 grownPast = point.section(QLatin1Char('>'), 1).toLongLong();  // "file>bytes": once it is that large
+    point = point.section(QLatin1Char('>'), 0, 0);
     QFETCH(bool, loose);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
@@ -664,7 +667,7 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
         if (point.isEmpty())
             return true;
         const QStringList found = mark.dir().entryList({mark.fileName()}, QDir::Files | QDir::Hidden);
-        return !found.isEmpty() && QFileInfo(mark.dir().filePath(found.first())).size() > 0;
+        return !found.isEmpty() && QFileInfo(mark.dir().filePath(found.first())).size() > grownPast;
     };
     bool hit = false;
     while (!hit && child.state() == QProcess::Running) {
