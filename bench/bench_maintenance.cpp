@@ -7,8 +7,11 @@
 //  - Find over `logRows` operation-log entries (first screen), against the range written as a
 //    comparison of the time converted to text;
 //  - (embedded only) the exit sequence on a file of `exitMb` megabytes, against a plain copy of it:
-//    a compact file (copied, not rewritten) and one with a fifth free (compacted).
-// Usage: bench_maintenance [tableRows] [importLines] [monthRows] [logRows] [exitMb]
+//    a compact file (copied, not rewritten) and one with a fifth free (compacted);
+//  - (embedded only) the start on a database of `startMb` megabytes, against a plain open of it:
+//    after a clean exit (the file as the exit found it whole) and after a kill (a log left beside
+//    it: the file is read through before it is opened for writing).
+// Usage: bench_maintenance [tableRows] [importLines] [monthRows] [logRows] [exitMb] [startMb]
 #include "BenchRun.h"
 
 #include "core/BulkWriter.h"
@@ -16,6 +19,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/Startup.h"
 #include "maintenance/RecordFileImport.h"
 #include "maintenance/frmViewLog.h"
 
@@ -65,7 +69,7 @@ QString ImportFile(TestApp &app, int lines, int offset)
     return path;
 }
 
-void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows, int logRows, int exitMb)
+void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows, int logRows, int exitMb, int startMb)
 {
     std::printf("%s\n", bench.IsServer() ? "server database (PostgreSQL)" : "embedded database (SQLite)");
     if (!bench.Open(DefaultPowerDetail(1)))
@@ -198,6 +202,42 @@ void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows
         Line(qPrintable(QStringLiteral("exit sequence, a fifth of %1 MB free (compacted)").arg(size / (1024 * 1024))), compactS * 1000,
              "ms", copyS * 1000, "plain copy of the file");
     }
+
+    // 5. The start on a large embedded file.
+    if (engine == TestApp::Engine::SQLite && startMb > 0) {
+        if (!SharedDb().isOpen())
+            OpenConnection();
+        const qint64 have = QFileInfo(CurrentAccessDatabaseFile()).size() / (1024 * 1024);
+        {
+            BulkWriter w;
+            const QString filler(900, QLatin1Char('s'));
+            for (qint64 i = 0; i < (qint64(startMb) - have) * 1024; ++i)
+                w.Insert(QStringLiteral("insert into Log(LogText,dTime) values(?,?)"), {filler, kBase});
+            w.Flush();
+            w.Commit();
+        }
+        const QString file = CurrentAccessDatabaseFile();
+        RunExitSequence();
+        const qint64 size = QFileInfo(file).size() / (1024 * 1024);
+        QElapsedTimer t;
+        t.start();
+        OpenConnection();
+        ExecuteSql(QStringLiteral("select count(*) from Version"));
+        const double openS = Seconds(t);
+        RunExitSequence();
+        t.restart();
+        RunStartup(app.path());
+        const double cleanS = Seconds(t);
+        Line(qPrintable(QStringLiteral("start on %1 MB after a clean exit").arg(size)), cleanS * 1000, "ms", openS * 1000,
+             "plain open and first read");
+        RunExitSequence();
+        QFile(file + QStringLiteral("-wal")).open(QIODevice::WriteOnly);  // what a killed run leaves
+        t.restart();
+        RunStartup(app.path());
+        const double killedS = Seconds(t);
+        Line(qPrintable(QStringLiteral("start on %1 MB after a kill (read through)").arg(size)), killedS * 1000, "ms", openS * 1000,
+             "plain open and first read");
+    }
 }
 
 } // namespace
@@ -207,6 +247,6 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     const int tableRows = BenchArg(argc, argv, 1, 1000000), importLines = BenchArg(argc, argv, 2, 200000),
               monthRows = BenchArg(argc, argv, 3, 100000), logRows = BenchArg(argc, argv, 4, 1000000),
-              exitMb = BenchArg(argc, argv, 5, 500);
-    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, tableRows, importLines, monthRows, logRows, exitMb); });
+              exitMb = BenchArg(argc, argv, 5, 500), startMb = BenchArg(argc, argv, 6, 1024);
+    return RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, tableRows, importLines, monthRows, logRows, exitMb, startMb); });
 }
