@@ -58,6 +58,16 @@ public:
         QSqlDatabase::removeDatabase(m_name);
     }
     QSqlDatabase &db() { return m_db; }
+    // Opens the database file `file` with the driver's `options`; false with the reason.
+    bool Open(const QString &file, const QString &options, QString *error)
+    {
+        m_db.setDatabaseName(file);
+        m_db.setConnectOptions(options);
+        if (m_db.open())
+            return true;
+        *error = m_db.lastError().text();
+        return false;
+    }
 
 private:
     QString m_name;
@@ -163,12 +173,8 @@ Settled SettleFile(const QString &file, QString *error)
 {
     {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        c.db().setDatabaseName(file);
-        c.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (!c.db().open()) {
-            *error = c.db().lastError().text();
+        if (!c.Open(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"), error))
             return Settled::Unreadable;
-        }
         QSqlQuery q(c.db());
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
             const bool busy = IsBusy(q.lastError());
@@ -466,9 +472,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
     std::optional<FileStamp> stamp;
     auto reading = std::async(std::launch::async, [&] {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        c.db().setDatabaseName(source);
-        c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
-        const bool opened = c.db().open();
+        const bool opened = c.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), &unopened);
         QSqlQuery q(c.db());
         const bool wal = opened && q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
                          && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
@@ -478,8 +482,8 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
         q.finish();
         if (locked)
             stamp = StampOf(source);
-        else
-            unopened = !opened ? c.db().lastError().text() : busy || wal ? InUseText(source) : DamagedText(source);
+        else if (opened)
+            unopened = busy || wal ? InUseText(source) : DamagedText(source);
         heldPromise.set_value(locked);
         if (!locked)
             return !opened || busy || wal ? Reading::Unopened : Reading::Damaged;
@@ -523,12 +527,8 @@ enum class Compacted { Done, Damaged, InUse, Failed };
 Compacted CompactInPlace(const QString &file, QString *error)
 {
     PrivateConnection c(QStringLiteral("QSQLITE"));
-    c.db().setDatabaseName(file);
-    c.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-    if (!c.db().open()) {
-        *error = c.db().lastError().text();
+    if (!c.Open(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"), error))
         return Compacted::Failed;
-    }
     QSqlQuery q(c.db());
     const auto failed = [&](Compacted otherwise) {
         if (IsBusy(q.lastError())) {
@@ -543,6 +543,9 @@ Compacted CompactInPlace(const QString &file, QString *error)
         return failed(Compacted::Damaged);
     q.finish();
     q.exec(QStringLiteral("PRAGMA mmap_size=0"));
+    // A cache that holds a good part of the file: each time the cache fills, the journal is
+    // synced to the disk before the file is written.
+    q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (!q.exec(QStringLiteral("VACUUM")))
         return failed(Compacted::Failed);
     // A file in write-ahead logging shrinks once its log is in it.
@@ -565,14 +568,9 @@ sqlite3 *EngineHandle(QSqlDatabase &db)
 bool BackUpInto(const QString &source, const QString &target, QString *error)
 {
     PrivateConnection from(QStringLiteral("QSQLITE")), to(QStringLiteral("QSQLITE"));
-    from.db().setDatabaseName(source);
-    from.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
-    to.db().setDatabaseName(target);
-    to.db().setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-    if (!from.db().open() || !to.db().open()) {
-        *error = from.db().isOpen() ? to.db().lastError().text() : from.db().lastError().text();
+    if (!from.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), error)
+        || !to.Open(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"), error))
         return false;
-    }
     sqlite3 *dst = EngineHandle(to.db());
     sqlite3 *src = EngineHandle(from.db());
     sqlite3_backup *backup = dst && src ? sqlite3_backup_init(dst, "main", src, "main") : nullptr;
@@ -828,8 +826,8 @@ void RollBackCutShortRewrite(const QString &file)
     if (!QFileInfo::exists(file + QStringLiteral("-journal")))
         return;
     PrivateConnection c(QStringLiteral("QSQLITE"));
-    c.db().setDatabaseName(file);
-    if (c.db().open())
+    QString error;
+    if (c.Open(file, QString(), &error))
         QSqlQuery(c.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 

@@ -135,6 +135,21 @@ QStringList BesideTheDatabase()
     return left;
 }
 
+// Runs the rewrite named "exit", "compaction" or "restore" (from `backup`) of the live file; false
+// when it was not done, with what it said in `why`.
+bool RunRewrite(TestApp &app, const QString &rewrite, const QString &backup, QString *why)
+{
+    if (rewrite == QLatin1String("exit")) {
+        const bool done = RunExitSequence();
+        *why = app.ui().lastText();
+        return done;
+    }
+    if (rewrite == QLatin1String("compaction"))
+        return CompactAccessDatabase(CurrentAccessDatabaseFile(), true, why);
+    *why = RestoreAccessDatabase(backup);
+    return *why == QLatin1String("0");
+}
+
 QByteArray BytesOf(const QString &file)
 {
     QFile f(file);
@@ -577,17 +592,8 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
                                                                                  : CopyOnThread::Owner::Store);
     QVERIFY(write(QStringLiteral("before"), 2000));
 
-    bool done = false;
     QString why;
-    if (rewrite == QLatin1String("exit")) {
-        done = RunExitSequence();
-        why = app.ui().lastText();
-    } else if (rewrite == QLatin1String("compaction")) {
-        done = CompactAccessDatabase(live, true, &why);
-    } else {
-        why = RestoreAccessDatabase(backup);
-        done = why == QLatin1String("0");
-    }
+    const bool done = RunRewrite(app, rewrite, backup, &why);
     const bool stuck = copy == QLatin1String("stuck");
     QCOMPARE(done, !stuck);
     if (stuck)
@@ -789,17 +795,8 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
             ExecuteSql(QStringLiteral("delete from Log where LogText=?"), {QString(900, QLatin1Char('y'))});
         }
         app.ui().clear();
-        bool done = false;
         QString why;
-        if (rewrite == QLatin1String("exit")) {
-            done = RunExitSequence();
-            why = app.ui().lastText();
-        } else if (rewrite == QLatin1String("compaction")) {
-            done = CompactAccessDatabase(live, true, &why);
-        } else {
-            why = RestoreAccessDatabase(backup);
-            done = why == QLatin1String("0");
-        }
+        const bool done = RunRewrite(app, rewrite, backup, &why);
         // The row in flight as the restore ended may have been stored before it.
         if (rewrite == QLatin1String("restore") && done)
             replacedUpTo = (writer.Stored().isEmpty() ? 0 : writer.Stored().last()) + 1;
