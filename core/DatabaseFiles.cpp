@@ -377,8 +377,8 @@ bool CheckDatabaseFile(const QString &path, QString *error, Holds holds = Holds:
     return true;
 }
 
-// Writes a compacted, consistent copy of the database `source` to `target`: the copy goes to a side file first, is checked, and only then replaces the
-// target. On any failure the target is left as it was. The copy takes the mode, owner and group
+// Writes a compacted, consistent copy of the database `source` to `target`: the copy goes to a
+// side file first, is checked, and only then replaces the target. On any failure the target is left as it was. The copy takes the mode, owner and group
 // of `accessOf` when that file exists, else only its owner may read and write it.
 bool WriteCheckedCopy(const QString &source, const QString &target, QString *error, const QString &accessOf = QString())
 {
@@ -428,10 +428,6 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
 // its place, gives another stamp.
 struct FileStamp {
     qint64 size = -1, modifiedNs = 0, changedNs = 0, inode = 0, device = 0;
-    bool operator==(const FileStamp &o) const
-    {
-        return size == o.size && modifiedNs == o.modifiedNs && changedNs == o.changedNs && inode == o.inode && device == o.device;
-    }
     QString Text() const { return QStringLiteral("%1 %2 %3 %4 %5").arg(size).arg(modifiedNs).arg(changedNs).arg(inode).arg(device); }
 };
 
@@ -622,8 +618,13 @@ bool KeepAside(const QString &live, const QString &previous)
 bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen(); }
 
 // The record of the last time the exit found `file` whole: the file's stamp then. It lies beside
-// the file, never in it, so that keeping it changes nothing the stamp covers.
-QString WholeRecordPath(const QString &file) { return file + QStringLiteral(".whole"); }
+// the file, never in it, so that keeping it changes nothing the stamp covers; hidden, as a file
+// only the program reads.
+QString WholeRecordPath(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".whole"));
+}
 
 // Records `stamp` as the stamp of `file` found whole; written in one step, so that a start never
 // reads half a record.
@@ -876,7 +877,8 @@ QString RestoreAccessDatabase(const QString &source)
     QFile::remove(previous);
     bool ok = WriteCheckedCopy(source, incoming, &error, live);
     if (ok && inPlace) {
-        ok = CreatePrivateFile(previous, &error) && BackUpInto(live, previous, &error) && BackUpInto(incoming, live, &error);
+        // The live content is kept byte for byte: a damaged file may not read through.
+        ok = CreatePrivateFile(previous, &error) && CopyBytes(live, previous) && BackUpInto(incoming, live, &error);
     } else if (ok) {
         if (QFileInfo(live).isFile() && !KeepAside(live, previous)) {
             error = QStringLiteral("Cannot keep a copy of %1").arg(live);

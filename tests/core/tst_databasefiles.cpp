@@ -601,8 +601,7 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
     // No copy opens while the file is rewritten.
     if (copy == QLatin1String("eager"))
         QCOMPARE(thread->Refusal(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("Rewriting")));
-    // A clean exit leaves nothing beside the file but the record of the file found whole: no log,
-    // no index.
+    // A clean exit leaves nothing beside the file: no log, no index.
     const QStringList beside = BesideTheDatabase();
 
     // The copy goes on storing where it can, then closes.
@@ -623,7 +622,7 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
         expected[QStringLiteral("after")] = 300;
     QCOMPARE(state.entries, expected);
     if (rewrite == QLatin1String("exit") && !stuck)
-        QCOMPARE(beside, QStringList{QStringLiteral("MJDataBase.db.whole")});
+        QCOMPARE(beside, QStringList());
 }
 
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
@@ -736,7 +735,12 @@ void TestDatabaseFiles::exitOnADamagedFileKeepsTheOlderCopy()
     QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DamagedKept")).arg(live));
     QVERIFY(BytesOf(bak) == goodCopy);
     QVERIFY(!QFile::exists(bak + QStringLiteral(".part")));
-    QVERIFY(!QFile::exists(live + QStringLiteral(".whole")));
+    QVERIFY(!QFile::exists(QFileInfo(live).dir().filePath(QStringLiteral(".MJDataBase.db.whole"))));
+    // The copy kept restores the damaged file.
+    QCOMPARE(RestoreAccessDatabase(bak), QStringLiteral("0"));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("good")});
+    CloseConnection();
+    QCOMPARE(StateOf(live).integrity, QStringLiteral("ok"));
 }
 
 void TestDatabaseFiles::outsideWriterLosesNoRow_data()
