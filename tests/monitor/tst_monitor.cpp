@@ -2,7 +2,8 @@
 // door list's order and pictures before a read, the hold choices and photo sizes; positioning
 // from the record count; records of two polled doors of one controller stored and shown once,
 // also with stray copies of earlier replies; a controller emptied, or emptied and refilled past a
-// door; door states by controller type; event, refused and passed card display with their
+// door (after its count check, before it, or between the reads of two doors); a copied count at
+// a door's count check; door states by controller type; event, refused and passed card display with their
 // sounds (with and without a hold time), pictures and holds.
 #include "MonitorFixture.h"
 #include "ServerAdmin.h"
@@ -14,6 +15,7 @@
 #include "shell/frmMDI.h"
 #include "core/WavePlayer.h"
 #include "monitor/frmMacReal.h"
+#include "records/DoorPollStep.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -94,6 +96,12 @@ private slots:
     void strayCopiesAtTwoDoors();
     void emptiedAndRefilledPastTheDoor_data() { TestApp::AddEngineRows(); }
     void emptiedAndRefilledPastTheDoor();
+    void copiedCountAtTheIdleCheck_data();
+    void copiedCountAtTheIdleCheck();
+    void refilledBeforeTheIdleCheck_data();
+    void refilledBeforeTheIdleCheck();
+    void slotReadBeforeHoldsAnotherRecord_data();
+    void slotReadBeforeHoldsAnotherRecord();
     void soundsPlayWithAHoldTime();
     void closedFromTheMainWindow();
     void soundSettingsTellNoDevice();
@@ -206,6 +214,40 @@ QStringList CardsFrom(int first, int last)
     for (int n = first; n <= last; ++n)
         cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
     return cards;
+}
+
+// The "20" reads the simulator took of a slot, by every door.
+int ReadsOfSlot(const Simulator &sim, int slot)
+{
+    const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
+    const QStringList reads = DataOf(sim, "20");
+    return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
+}
+
+QStringList ShownCards(CoolGrid *grid)
+{
+    QStringList shown;
+    for (const QStringList &row : GridRows(grid, 6))
+        shown << row.at(0);
+    return shown;
+}
+
+// One row an engine, with a controller address of its own (from `firstPort`) and, when
+// `serialToo`, a row on a serial line as well.
+void AddEngineAndLineRows(int firstPort, bool serialToo)
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("serialLine");
+    QTest::addColumn<int>("portIndex");
+    int port = firstPort;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const bool serial : {false, true}) {
+            if (serial && !serialToo)
+                continue;
+            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
+                << engine << serial << port++;
+        }
+    }
 }
 } // namespace
 
@@ -935,19 +977,7 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(asks, asksOfSlots2And3);
 }
 
-void TestMonitor::strayCopiesAtTwoDoors_data()
-{
-    QTest::addColumn<int>("engineRow");
-    QTest::addColumn<bool>("serialLine");
-    QTest::addColumn<int>("portIndex");
-    int port = 25;
-    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        for (const bool serial : {false, true}) {
-            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
-                << engine << serial << port++;
-        }
-    }
-}
+void TestMonitor::strayCopiesAtTwoDoors_data() { AddEngineAndLineRows(25, true); }
 
 void TestMonitor::strayCopiesAtTwoDoors()
 {
@@ -975,11 +1005,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
                 ctl->swipe(100 * 65536 + r, 1);
         }
     });
-    const auto readsOf = [&](int slot) {
-        const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
-        const QStringList reads = DataOf(*m_sim, "20");
-        return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
-    };
+    const auto readsOf = [&](int slot) { return ReadsOfSlot(*m_sim, slot); };
     const int linesBefore = DayFileLines();
     int stage = 0;
     QVERIFY2(PollUntil(
@@ -1003,10 +1029,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
                  },
                  {}, 10000),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
-    QStringList shown;
-    for (const QStringList &row : GridRows(Grid(0), 6))
-        shown << row.at(0);
-    QCOMPARE(shown, CardsFrom(1, kAll));
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kAll));
     QCOMPARE(DayFileLines() - linesBefore, kAll);
     QCOMPARE(readsOf(1), 1);  // no door was put back to the first slot
 }
@@ -1041,10 +1064,122 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
                      ctl->swipe(100 * 65536 + 2, 1);
                  }),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
-    QStringList shown;
-    for (const QStringList &row : GridRows(Grid(0), 6))
-        shown << row.at(0);
-    QCOMPARE(shown, CardsFrom(1, 7));
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
+}
+
+void TestMonitor::copiedCountAtTheIdleCheck_data() { AddEngineAndLineRows(30, true); }
+
+void TestMonitor::copiedCountAtTheIdleCheck()
+{
+    // The door read twelve records and waits at the 13th slot. The answer to its count check
+    // comes after a copy of the positioning count's answer (no records): the door stays where
+    // it is. Every record is shown and lined in the day file once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serialLine);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddController12(serialLine, portIndex);
+    QVERIFY(ctl);
+    constexpr int kRecords = 12;
+    AddCardHolders(kRecords);
+    ctl->faults << SimFault{SimFault::CopyIntoLater, 0x18, 1};
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const int linesBefore = DayFileLines();
+    // Read at its slot twice again after the check: a door sent back reads every record first.
+    constexpr int kReadsAtTheSlot = DoorPollStep::kIdleReadsPerCount + 2;
+    QVERIFY2(PollUntil(
+                 true,
+                 [&] {
+                     return DataOf(*m_sim, "18").size() >= 2 && ReadsOfSlot(*m_sim, kRecords + 1) >= kReadsAtTheSlot
+                            && CountRows("select count(*) from MJ_MacRecord") == kRecords;
+                 },
+                 [&] {
+                     for (quint32 r = 1; r <= kRecords; ++r)
+                         ctl->swipe(100 * 65536 + r, 1);
+                 }),
+             qPrintable(QStringLiteral("%1 shown, %2 counts").arg(Grid(0)->Rows() - 1).arg(DataOf(*m_sim, "18").size())));
+    QVERIFY(ctl->faults.isEmpty());
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords));
+    QCOMPARE(DayFileLines() - linesBefore, kRecords);
+}
+
+void TestMonitor::refilledBeforeTheIdleCheck_data() { AddEngineAndLineRows(34, false); }
+
+void TestMonitor::refilledBeforeTheIdleCheck()
+{
+    // The door read five records and waits at the sixth slot. Right after its first empty read
+    // there, long before its count is asked, the controller is emptied elsewhere and eight
+    // records come: finding a record at its slot, the door sees another one at the slot before
+    // and reads again from the first. All thirteen records are stored and shown live, once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddSiteController(portIndex);
+    QVERIFY(ctl);
+    AddCardHolders(13);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    bool refilled = false;
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!refilled && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(QLatin1String("000006"))) {
+            refilled = true;
+            ctl->emptyByOtherClient();
+            for (quint32 r = 6; r <= 13; ++r)
+                ctl->swipe(100 * 65536 + r, 1);
+        }
+    });
+    const int linesBefore = DayFileLines();
+    QVERIFY2(PollUntil(
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == 13 && Grid(0)->Rows() == 14; },
+                 [&] {
+                     for (quint32 r = 1; r <= 5; ++r)
+                         ctl->swipe(100 * 65536 + r, 1);
+                 }),
+             qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
+    QVERIFY(refilled);
+    QCOMPARE(DataOf(*m_sim, "18").size(), 1);  // no count was asked meanwhile
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 13));
+    QCOMPARE(DayFileLines() - linesBefore, 13);
+}
+
+void TestMonitor::slotReadBeforeHoldsAnotherRecord_data() { AddEngineAndLineRows(36, false); }
+
+void TestMonitor::slotReadBeforeHoldsAnotherRecord()
+{
+    // Two doors of one controller read the same slots in turn. Right after the first of them
+    // read the third record, the controller is emptied elsewhere and five records come: the
+    // other door finds another record at that slot, and both read again from the first, the
+    // reads before and after in one batch. All eight records are stored and shown once, in order.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddSiteController(portIndex);
+    QVERIFY(ctl);
+    AddCardHolders(8);
+    Open()->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1, the readers' door, reads first
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
+    bool refilled = false;
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!refilled && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(QLatin1String("000003"))) {
+            refilled = true;
+            ctl->emptyByOtherClient();
+            for (quint32 r = 4; r <= 8; ++r)
+                ctl->swipe(100 * 65536 + r, 1);
+        }
+    });
+    const int linesBefore = DayFileLines();
+    QVERIFY2(PollUntil(
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == 8 && Grid(0)->Rows() == 9; },
+                 [&] {
+                     for (quint32 r = 1; r <= 3; ++r)
+                         ctl->swipe(100 * 65536 + r, 1);
+                 }),
+             qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
+    QVERIFY(refilled);
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 8));
+    QCOMPARE(DayFileLines() - linesBefore, 8);
 }
 
 void TestMonitor::soundsPlayWithAHoldTime()
