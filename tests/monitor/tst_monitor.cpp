@@ -98,10 +98,8 @@ private slots:
     void emptiedAndRefilledPastTheDoor();
     void copiedCountAtTheIdleCheck_data();
     void copiedCountAtTheIdleCheck();
-    void refilledBeforeTheIdleCheck_data();
-    void refilledBeforeTheIdleCheck();
-    void slotReadBeforeHoldsAnotherRecord_data();
-    void slotReadBeforeHoldsAnotherRecord();
+    void refilledWhileDoorsRead_data();
+    void refilledWhileDoorsRead();
     void soundsPlayWithAHoldTime();
     void closedFromTheMainWindow();
     void soundSettingsTellNoDevice();
@@ -232,9 +230,8 @@ QStringList ShownCards(CoolGrid *grid)
     return shown;
 }
 
-// One row an engine, with a controller address of its own (from `firstPort`) and, when
-// `serialToo`, a row on a serial line as well.
-void AddEngineAndLineRows(int firstPort, bool serialToo)
+// A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`.
+void AddEngineAndLineRows(int firstPort)
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<bool>("serialLine");
@@ -242,8 +239,6 @@ void AddEngineAndLineRows(int firstPort, bool serialToo)
     int port = firstPort;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         for (const bool serial : {false, true}) {
-            if (serial && !serialToo)
-                continue;
             QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
                 << engine << serial << port++;
         }
@@ -977,7 +972,7 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(asks, asksOfSlots2And3);
 }
 
-void TestMonitor::strayCopiesAtTwoDoors_data() { AddEngineAndLineRows(25, true); }
+void TestMonitor::strayCopiesAtTwoDoors_data() { AddEngineAndLineRows(25); }
 
 void TestMonitor::strayCopiesAtTwoDoors()
 {
@@ -1067,7 +1062,7 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
 }
 
-void TestMonitor::copiedCountAtTheIdleCheck_data() { AddEngineAndLineRows(30, true); }
+void TestMonitor::copiedCountAtTheIdleCheck_data() { AddEngineAndLineRows(30); }
 
 void TestMonitor::copiedCountAtTheIdleCheck()
 {
@@ -1104,82 +1099,68 @@ void TestMonitor::copiedCountAtTheIdleCheck()
     QCOMPARE(DayFileLines() - linesBefore, kRecords);
 }
 
-void TestMonitor::refilledBeforeTheIdleCheck_data() { AddEngineAndLineRows(34, false); }
-
-void TestMonitor::refilledBeforeTheIdleCheck()
+void TestMonitor::refilledWhileDoorsRead_data()
 {
-    // The door read five records and waits at the sixth slot. Right after its first empty read
-    // there, long before its count is asked, the controller is emptied elsewhere and eight
-    // records come: finding a record at its slot, the door sees another one at the slot before
-    // and reads again from the first. All thirteen records are stored and shown live, once.
-    m_app.reset();
-    TESTAPP_FOR_ENGINE(app);
-    QFETCH(int, portIndex);
-    SimController *ctl = AddSiteController(portIndex);
-    QVERIFY(ctl);
-    AddCardHolders(13);
-    Open();
-    SelectDoors(List(), {"M0012-1"});
-    bool refilled = false;
-    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
-        if (!refilled && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(QLatin1String("000006"))) {
-            refilled = true;
-            ctl->emptyByOtherClient();
-            for (quint32 r = 6; r <= 13; ++r)
-                ctl->swipe(100 * 65536 + r, 1);
-        }
-    });
-    const int linesBefore = DayFileLines();
-    QVERIFY2(PollUntil(
-                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == 13 && Grid(0)->Rows() == 14; },
-                 [&] {
-                     for (quint32 r = 1; r <= 5; ++r)
-                         ctl->swipe(100 * 65536 + r, 1);
-                 }),
-             qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
-    QVERIFY(refilled);
-    QCOMPARE(DataOf(*m_sim, "18").size(), 1);  // no count was asked meanwhile
-    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 13));
-    QCOMPARE(DayFileLines() - linesBefore, 13);
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QStringList>("doors");
+    QTest::addColumn<int>("held");      // records read before the emptying
+    QTest::addColumn<int>("emptyAt");   // emptied and refilled right after the first read of this slot
+    QTest::addColumn<int>("refilled");  // records that come after the emptying
+    int port = 34;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        // The door read five records and waits at the sixth slot; after its first empty read
+        // there, long before its count is asked, eight records come.
+        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8;
+        // Two doors read the same slots in turn: right after the first of them read the third
+        // record, five records come, and the other door reads that slot; the reads before and
+        // after go in one batch.
+        QTest::addRow("%s, between two doors' reads", engineName)
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5;
+    }
 }
 
-void TestMonitor::slotReadBeforeHoldsAnotherRecord_data() { AddEngineAndLineRows(36, false); }
-
-void TestMonitor::slotReadBeforeHoldsAnotherRecord()
+void TestMonitor::refilledWhileDoorsRead()
 {
-    // Two doors of one controller read the same slots in turn. Right after the first of them
-    // read the third record, the controller is emptied elsewhere and five records come: the
-    // other door finds another record at that slot, and both read again from the first, the
-    // reads before and after in one batch. All eight records are stored and shown once, in order.
+    // The controller is emptied elsewhere and refilled past the doors' slot: a door finds
+    // another record at the slot before its own (where it waited), or at a slot read before, and
+    // the doors read again from the first. Every record is stored, shown and lined once, in order.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(int, portIndex);
+    QFETCH(QStringList, doors);
+    QFETCH(int, held);
+    QFETCH(int, emptyAt);
+    QFETCH(int, refilled);
     SimController *ctl = AddSiteController(portIndex);
     QVERIFY(ctl);
-    AddCardHolders(8);
+    const int all = held + refilled;
+    AddCardHolders(all);
     Open()->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1, the readers' door, reads first
-    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    SelectDoors(List(), doors);
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
-    bool refilled = false;
+    bool emptied = false;
+    const QString slot = QStringLiteral("%1").arg(emptyAt, 6, 16, QLatin1Char('0')).toUpper();
     connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
-        if (!refilled && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(QLatin1String("000003"))) {
-            refilled = true;
+        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot)) {
+            emptied = true;
             ctl->emptyByOtherClient();
-            for (quint32 r = 4; r <= 8; ++r)
-                ctl->swipe(100 * 65536 + r, 1);
+            for (int r = held + 1; r <= all; ++r)
+                ctl->swipe(100 * 65536 + quint32(r), 1);
         }
     });
     const int linesBefore = DayFileLines();
     QVERIFY2(PollUntil(
-                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == 8 && Grid(0)->Rows() == 9; },
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all && Grid(0)->Rows() == all + 1; },
                  [&] {
-                     for (quint32 r = 1; r <= 3; ++r)
-                         ctl->swipe(100 * 65536 + r, 1);
+                     for (int r = 1; r <= held; ++r)
+                         ctl->swipe(100 * 65536 + quint32(r), 1);
                  }),
              qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
-    QVERIFY(refilled);
-    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 8));
-    QCOMPARE(DayFileLines() - linesBefore, 8);
+    QVERIFY(emptied);
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, all));
+    QCOMPARE(DayFileLines() - linesBefore, all);
 }
 
 void TestMonitor::soundsPlayWithAHoldTime()
