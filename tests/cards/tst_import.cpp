@@ -6,6 +6,7 @@
 #include "ImportBooks.h"
 
 #include "cards/CardWindows.h"
+#include "cards/frmCardTempManage.h"
 #include "cards/frmEmployeeImport.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
@@ -199,6 +200,8 @@ private slots:
     void answersWhileReading();
     void employeeListShowsTheImported_data() { TestApp::AddEngineRows(); }
     void employeeListShowsTheImported();
+    void tempCardListShowsTheImported_data() { TestApp::AddEngineRows(); }
+    void tempCardListShowsTheImported();
     void blankPaddedParts_data();
     void blankPaddedParts();
     void damagedCopies();
@@ -213,6 +216,8 @@ private slots:
     void tempCards();
     void cardHoldersAndValidity_data() { TestApp::AddEngineRows(); }
     void cardHoldersAndValidity();
+    void validityCells_data() { TestApp::AddEngineRows(); }
+    void validityCells();
     void cardRights_data() { TestApp::AddEngineRows(); }
     void cardRights();
 };
@@ -558,6 +563,33 @@ void TestImport::employeeListShowsTheImported()
     QCOMPARE(ids, QStringList({"E1", "E2", "K1"}));
 }
 
+// The temporary-card list that opened the import lists the imported cards when it is back.
+void TestImport::tempCardListShowsTheImported()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "74=111111");
+    AddDepart("Sales");
+    AddTempCard(4, "00000404");
+    const QString path = app.file("visitors.xlsx");
+    QVERIFY(MakeXlsx(path, "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
+                           "\t1\tV1\tAnn\t101\tSales\t\t2025-03-04\t2025-03-05\n"
+                           "\t2\tV2\tBob\t102\tSales\t\t2025-03-04\t2025-03-05\n"));
+    frmCardTempManage list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    app.ui().modalHandlers.push_back([&](QDialog *d) {
+        auto *w = qobject_cast<frmEmployeeImport *>(d);
+        w->OpenWorkbook(path);
+        w->cmdStartImport_Click();
+        return 0;
+    });
+    QVERIFY(list.RunCommand("cmdFrom"));
+    QCOMPARE(app.ui().modalNames.size(), size_t(1));
+    QStringList visitors;
+    for (int r = 1; r < list.Grid()->Rows(); ++r)
+        visitors << list.Grid()->TextMatrix(r, 3);
+    QCOMPARE(visitors, QStringList({"V1", "V2", "V4"}));
+}
+
 void TestImport::blankPaddedParts_data()
 {
     QTest::addColumn<bool>("inStrings");
@@ -745,7 +777,7 @@ void TestImport::employees()
         "E006|No depart||||2024-01-01",
         "E007|No password||Sales||2024-01-01",
         "E008|No validity||Sales|1|",
-        "E009|Ends unread||Sales|42|2024-02-03~garbage123||||||||||||||FALSE",
+        "E009|Open end||Sales|42|2024-02-03~||||||||||||||FALSE",
         "E010|" + longName + "||Sales|1|2024-01-01",
         "E'11|Quote's||Sales|1|2024-01-01",
         "E012|Other form|00165536|Sales|1|2024-01-01",
@@ -973,6 +1005,48 @@ void TestImport::cardHoldersAndValidity()
                                   + "\r\n" + t + "[3,8]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportCardTempOK", 1, 3)
                                   + "\r\n"));
     QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"4", "5"}));
+}
+
+// A part of a validity that is there must be a date: a typo is refused with a line naming the
+// column, in either import, and nothing of its row is stored. A part left out takes its default;
+// a temporary card's end given as a date alone lasts to the end of that day.
+void TestImport::validityCells()
+{
+    TESTAPP_FOR_ENGINE(app);
+    AddDepart("Sales");
+    const QString staff = app.file("staff.xlsx");
+    QVERIFY(MakeXlsx(staff, EmployeeSheet({"E1|Typo end||Sales|1|2026-01-01,2026-13-01", "E2|Typo begin||Sales|1|2026-02-30,2026-12-31",
+                                           "E3|No date||Sales|1|soon", "E4|Marks only||Sales|1|,", "E5|Open end||Sales|1|2026-01-01,",
+                                           "E6|Open begin||Sales|1|,2026-12-31", "E7|One date||Sales|1|2026-12-16",
+                                           "E8|Both||Sales|1|2026-01-01 - 2026-12-31"})));
+    frmEmployeeImport employees;
+    employees.setImportType("Employee");
+    employees.OpenWorkbook(staff);
+    employees.cmdStartImport_Click();
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,5]" + Imp("ErrTip13") + "\r\n" + t + "[2,5]" + Imp("ErrTip12") + "\r\n"
+                               + t + "[3,5]" + Imp("ErrTip12") + "\r\n" + t + "[4,5]" + Imp("ErrTip12") + "\r\n" + t + " "
+                               + EndLine("ImportEmpInfoOk", 4, 4) + "\r\n");
+    QCOMPARE(Column("select vEmp_id||' '||" + Dialect::DateText("dBeginDate") + "||' '||" + Dialect::DateText("dEndDate")
+                    + " from Employee order by vEmp_id"),
+             QStringList({"E5 2026-01-01 2045-03-04", "E6 2000-01-01 2026-12-31", "E7 2026-12-16 2026-12-16", "E8 2026-01-01 2026-12-31"}));
+
+    const QString visitors = app.file("visitors.xls");
+    QVERIFY(MakeXls(visitors, "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
+                              "\t1\tV1\tTypo end\t101\tSales\t\t2026-12-16 08:00:00\t2026-13-01\n"
+                              "\t2\tV2\tTypo begin\t102\tSales\t\t2026-12-32\t2026-12-31\n"
+                              "\t3\tV3\tDay's end\t103\tSales\t\t2026-12-16 08:00:00\t2026-12-16\n"
+                              "\t4\tV4\tTimed end\t104\tSales\t\t2026-12-16\t2026-12-16 18:30\n"));
+    frmEmployeeImport cards;
+    cards.setImportType("frmCardTempManage");
+    cards.OpenWorkbook(visitors);
+    cards.cmdStartImport_Click();
+    QVERIFY(LogText(app).endsWith(t + " " + Imp("Tip3") + "\r\n" + t + "[1,8]" + Imp("ErrTip13") + "\r\n" + t + "[2,7]" + Imp("ErrTip12")
+                                  + "\r\n" + t + " " + EndLine("ImportCardTempOK", 2, 2) + "\r\n"));
+    QStringList stored;
+    for (Recordset rs = ExecuteSql("select Id,dBeginDate,dEndDate from CardTempManage order by Id"); rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+        stored << rs.Text(0) + " " + ValueToText(rs.Value(1)) + " " + ValueToText(rs.Value(2));
+    QCOMPARE(stored, QStringList({"3 2026-12-16 08:00:00 2026-12-16 23:59:59", "4 2026-12-16 00:00:00 2026-12-16 18:30:00"}));
 }
 
 // Rows that clear or change an existing employee's card: the rights follow on the controllers as
