@@ -834,11 +834,13 @@ CloseStep frmMDI::CloseWindowsForUnload(QString *kept)
     // The work windows, then the timed service and the network search beside the main window. A
     // window that polls or runs ends its work first: the exit sequence never runs under it.
     QList<QPointer<QWidget>> windows;
+    // A window closed already (its frame waits to be deleted) is not asked again.
     for (QMdiSubWindow *frame : m_mdi->subWindowList())
-        windows << frame;
+        if (!frame->isHidden())
+            windows << frame;
     for (const char *name : {"frmInstantAutomatismServe", "frmMacFindNet"})
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name) && w->isVisible())
+            if (w->objectName() == QLatin1String(name) && !w->isHidden())
                 windows << w;
     CloseStep step = CloseStep::Closed;
     for (const QPointer<QWidget> &w : windows) {

@@ -67,7 +67,7 @@ public:
         : m_thread([this, ms] {
               std::unique_lock<std::mutex> lock(m_mutex);
               if (!m_ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; })) {
-                  std::fprintf(stderr, "FAIL! the program did not end within %d ms of System -> Exit\n", ms);
+                  std::fprintf(stderr, "FAIL! the program did not end within %d ms of its exit\n", ms);
                   std::fflush(stderr);
                   std::_Exit(EXIT_FAILURE);
               }
@@ -100,16 +100,17 @@ void RunProgramLoop()
     QApplication::exec();
 }
 
-// The main window's System -> Exit, clicked once the first request that `when` picks arrives at a
-// controller: inside the window's exchange with it, before the reply.
-void ExitWhenAsked(Simulator &sim, frmMDI *main, std::function<bool(const FrameLogEntry &)> when)
+// The main window's menu item (System -> Exit unless said), clicked once the first request that
+// `when` picks arrives at a controller: inside the window's exchange with it, before the reply.
+void ExitWhenAsked(Simulator &sim, frmMDI *main, std::function<bool(const FrameLogEntry &)> when,
+                   const QString &item = QStringLiteral("mnuTrayClose"))
 {
     auto clicked = std::make_shared<bool>(false);
-    QObject::connect(&sim, &Simulator::requestArrived, main, [main, when = std::move(when), clicked](const FrameLogEntry &e) {
+    QObject::connect(&sim, &Simulator::requestArrived, main, [main, when = std::move(when), clicked, item](const FrameLogEntry &e) {
         if (*clicked || !when(e))
             return;
         *clicked = true;
-        main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger();
+        main->MenuItem(item)->trigger();
     });
 }
 
@@ -163,6 +164,7 @@ private slots:
     void exitWhileWaitingOnASilentController();
     void exitWhileACollectionRuns_data() { TestApp::AddEngineRows(); }
     void exitWhileACollectionRuns();
+    void reLoginWhileTheMonitorStores();
     void exitStopsWhereAWindowKeepsItsWork();
 
 private:
@@ -365,6 +367,43 @@ void TestMonitorExit::exitWhileACollectionRuns()
     const QStringList lines = MonitorExitDayLines();
     QCOMPARE(lines.size(), 6 * 51);
     QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+void TestMonitorExit::reLoginWhileTheMonitorStores()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    AddSwipeEmployees(kMonitorExitSwipes);
+    QPointer<frmMDI> main = new frmMDI;
+    QPointer<frmMacReal> w = OpenMonitor(*main, true);
+    QVERIFY(w);
+    // System -> Log in again, OK and Yes, clicked while the monitor waits for a reply: the start-up
+    // road runs once the old main window is gone, as after a restart that waited for nothing.
+    int startups = 0;
+    bool mainGoneAtStart = false;
+    const std::function<void()> startup = ShellHooks().startup;
+    ShellHooks().startup = [&] {
+        ++startups;
+        mainGoneAtStart = !frmMDI::Instance() && !w;
+        QCoreApplication::quit();
+    };
+    QList<int> readsBeforeSwipe;
+    QTimer swipes;
+    StartSwipes(swipes, readsBeforeSwipe);
+    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) {
+        return e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
+    }, QStringLiteral("mnuReLogin"));
+    RunProgramLoop();
+    swipes.stop();
+    ShellHooks().startup = startup;
+    QCOMPARE(startups, 1);
+    QVERIFY(mainGoneAtStart);
+    CheckProgramEnded(app, main, *m_sim);
+    CheckDatabaseWhole(app);
+    const QSet<int> read = SwipesRead(readsBeforeSwipe);
+    QCOMPARE(MonitorExitStored(), int(read.size()));
+    QCOMPARE(MonitorExitDayLines().size(), int(read.size()));
 }
 
 void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
