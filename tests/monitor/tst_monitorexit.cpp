@@ -162,7 +162,7 @@ private slots:
     void exitWhileTheMonitorWatches();
     void exitWhileWaitingOnASilentController_data() { TestApp::AddEngineRows(); }
     void exitWhileWaitingOnASilentController();
-    void exitWhileACollectionRuns_data() { TestApp::AddEngineRows(); }
+    void exitWhileACollectionRuns_data();
     void exitWhileACollectionRuns();
     void reLoginWhileTheMonitorStores();
     void exitStopsWhereAWindowKeepsItsWork();
@@ -324,8 +324,24 @@ void TestMonitorExit::exitWhileWaitingOnASilentController()
     QCOMPARE(MonitorExitDayLines().size(), int(read.size()));
 }
 
+void TestMonitorExit::exitWhileACollectionRuns_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("code");    // the exit comes while the request of this command and
+    QTest::addColumn<int>("occurrence");  // occurrence (from 1) waits for its reply
+    QTest::addColumn<int>("batches");     // the batches read by then
+    for (const auto &[engine, name] : {std::pair{TestApp::Engine::SQLite, "sqlite"}, std::pair{TestApp::Engine::PostgreSQL, "postgres"}}) {
+        QTest::addRow("%s, batch 5", name) << int(engine) << QStringLiteral("2F") << 6 << 6;
+        // After the last batch, while the count taken before deleting is asked for.
+        QTest::addRow("%s, count before deleting", name) << int(engine) << QStringLiteral("18") << 2 << 21;
+    }
+}
+
 void TestMonitorExit::exitWhileACollectionRuns()
 {
+    QFETCH(QString, code);
+    QFETCH(int, occurrence);
+    QFETCH(int, batches);
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "17=111111");
     const quint16 port = MonitorTestPort(2, 30 + m_program++ % 8);
@@ -343,19 +359,18 @@ void TestMonitorExit::exitWhileACollectionRuns()
     QPointer<frmMacData> w = qobject_cast<frmMacData *>(main->findChild<QMdiArea *>()->activeSubWindow()->widget());
     QVERIFY(w);
     MakeQuick(w->Exchange());
-    // Read and delete: the exit comes while batch 5 is on its way.
+    // Read and delete.
     w->findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
     w->SelectAll();
-    ExitWhenAsked(*m_sim, main, [](const FrameLogEntry &e) {
-        return e.baseCode == QLatin1String("2F") && e.dataHex.startsWith(QLatin1String("0005"));
-    });
+    int asked = 0;
+    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) { return e.baseCode == code && ++asked == occurrence; });
     QTimer::singleShot(0, w, [w] { w->RunCommand(QStringLiteral("cmdStart")); });
     RunProgramLoop();
     QVERIFY(w.isNull());
     CheckProgramEnded(app, main, *m_sim);
 
-    // No record left the controller; those of the batches read (0 to 5) are stored, once each,
-    // with their day-file lines.
+    // No record left the controller; those of the batches read are stored, once each, with their
+    // day-file lines.
     for (const FrameLogEntry &e : m_sim->log())
         QVERIFY2(e.baseCode != QLatin1String("21"), "21 while records were not stored");
     QCOMPARE(m_ctl->records.size(), kRecords);
@@ -363,9 +378,10 @@ void TestMonitorExit::exitWhileACollectionRuns()
     int stored = 0;
     for (const char *table : {"MJ_MacRecord", "MJ_MacANRecord", "MJ_MacJBRecord"})
         stored += ExecuteSql(QStringLiteral("select count(*) from ") + QLatin1String(table), true).Value(0).toInt();
-    QCOMPARE(stored, 6 * 51);
+    const int read = qMin(kRecords, batches * 51);
+    QCOMPARE(stored, read);
     const QStringList lines = MonitorExitDayLines();
-    QCOMPARE(lines.size(), 6 * 51);
+    QCOMPARE(lines.size(), read);
     QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
 }
 
