@@ -160,8 +160,6 @@ private slots:
     void init();
     void exitWhileTheMonitorWatches_data();
     void exitWhileTheMonitorWatches();
-    void exitWhileWaitingOnASilentController_data() { TestApp::AddEngineRows(); }
-    void exitWhileWaitingOnASilentController();
     void exitWhileACollectionRuns_data();
     void exitWhileACollectionRuns();
     void reLoginWhileTheMonitorStores();
@@ -251,20 +249,28 @@ void TestMonitorExit::exitWhileTheMonitorWatches_data()
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<bool>("storing");
-    for (const auto &[name, storing] : {std::pair{"watch", false}, std::pair{"watch and store", true}}) {
-        QTest::addRow("sqlite, %s", name) << int(TestApp::Engine::SQLite) << storing;
-        QTest::addRow("postgres, %s", name) << int(TestApp::Engine::PostgreSQL) << storing;
+    // A second controller that stops answering once a few dozen swipes have come: the exit is
+    // clicked while the monitor waits out the sends of its first unanswered read.
+    QTest::addColumn<bool>("silent");
+    const struct {
+        const char *name;
+        bool storing, silent;
+    } cases[] = {{"watch", false, false}, {"watch and store", true, false}, {"store, a controller silent", true, true}};
+    for (const auto &c : cases) {
+        QTest::addRow("sqlite, %s", c.name) << int(TestApp::Engine::SQLite) << c.storing << c.silent;
+        QTest::addRow("postgres, %s", c.name) << int(TestApp::Engine::PostgreSQL) << c.storing << c.silent;
     }
 }
 
 void TestMonitorExit::exitWhileTheMonitorWatches()
 {
     QFETCH(bool, storing);
+    QFETCH(bool, silent);
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "16=111111");
     AddSwipeEmployees(kMonitorExitSwipes);
     QPointer<frmMDI> main = new frmMDI;  // goes once closed
-    QPointer<frmMacReal> w = OpenMonitor(*main, storing);
+    QPointer<frmMacReal> w = OpenMonitor(*main, storing, silent);
     QVERIFY(w);
     QVERIFY(w->Polling());
     // Cards are swiped one after the other every few milliseconds; the exit is clicked while the
@@ -272,7 +278,15 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
     QList<int> readsBeforeSwipe;
     QTimer swipes;
     StartSwipes(swipes, readsBeforeSwipe);
+    SimController *other = silent ? m_sim->controller(QStringLiteral("0400013")) : nullptr;
+    QVERIFY(!silent || other);
+    QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
+        if (other && readsBeforeSwipe.size() == 41)
+            other->faults << SimFault();  // no reply, to every request from now on
+    });
     ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) {
+        if (other)
+            return e.controller == other->serial() && !other->faults.isEmpty();
         return e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
     });
     RunProgramLoop();
@@ -290,38 +304,6 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
     const QStringList lines = MonitorExitDayLines();
     QCOMPARE(lines.size(), expected);
     QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
-}
-
-void TestMonitorExit::exitWhileWaitingOnASilentController()
-{
-    TESTAPP_FOR_ENGINE(app);
-    app.loginAs("op", "16=111111");
-    AddSwipeEmployees(kMonitorExitSwipes);
-    QPointer<frmMDI> main = new frmMDI;
-    QPointer<frmMacReal> w = OpenMonitor(*main, true, true);
-    QVERIFY(w);
-    // Once a few dozen swipes have come, the second controller stops answering: the exit is
-    // clicked while the monitor waits out the sends of its first unanswered read.
-    SimController *silent = m_sim->controller(QStringLiteral("0400013"));
-    QVERIFY(silent);
-    QList<int> readsBeforeSwipe;
-    QTimer swipes;
-    StartSwipes(swipes, readsBeforeSwipe);
-    QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
-        if (readsBeforeSwipe.size() == 41)
-            silent->faults << SimFault();  // no reply, to every request from now on
-    });
-    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) { return e.controller == silent->serial() && !silent->faults.isEmpty(); });
-    RunProgramLoop();
-    swipes.stop();
-    QVERIFY(w.isNull());
-    CheckProgramEnded(app, main, *m_sim);
-
-    CheckDatabaseWhole(app);
-    const QSet<int> read = SwipesRead(readsBeforeSwipe);
-    QCOMPARE(MonitorExitStored(), int(read.size()));
-    QCOMPARE(ExecuteSql(QStringLiteral("select count(distinct cCardNo) from MJ_MacRecord")).Value(0).toInt(), int(read.size()));
-    QCOMPARE(MonitorExitDayLines().size(), int(read.size()));
 }
 
 void TestMonitorExit::exitWhileACollectionRuns_data()
