@@ -18,12 +18,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 
 #include <chrono>
@@ -171,7 +173,7 @@ private:
     frmMacReal *OpenMonitor(frmMDI &main, bool storing, bool second = false);
     // Card after card swiped at M0012 while the monitor reads; `readsBeforeSwipe[k]` holds how
     // many reads were asked for before the k-th swipe.
-    void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe);
+    void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed = true);
     // The swipes the monitor read: a read of index k found its record when it came after the k-th
     // swipe (the simulator answers in this thread).
     QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe) const;
@@ -216,14 +218,14 @@ frmMacReal *TestMonitorExit::OpenMonitor(frmMDI &main, bool storing, bool second
     return w;
 }
 
-void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe)
+void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed)
 {
     readsBeforeSwipe = {0};
-    QObject::connect(&timer, &QTimer::timeout, &timer, [this, &readsBeforeSwipe] {
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this, &readsBeforeSwipe, passed] {
         if (readsBeforeSwipe.size() > kMonitorExitSwipes)
             return;
         readsBeforeSwipe << int(DataOf(*m_sim, "20").size());
-        m_ctl->swipe(100 * 65536 + quint32(readsBeforeSwipe.size() - 1), 1);
+        m_ctl->swipe(100 * 65536 + quint32(readsBeforeSwipe.size() - 1), 1, passed);
     });
     timer.start(2);
 }
@@ -252,13 +254,18 @@ void TestMonitorExit::exitWhileTheMonitorWatches_data()
     // A second controller that stops answering once a few dozen swipes have come: the exit is
     // clicked while the monitor waits out the sends of its first unanswered read.
     QTest::addColumn<bool>("silent");
+    // Refused swipes, the first held on screen for a minute: the exit is clicked during the hold.
+    QTest::addColumn<bool>("hold");
     const struct {
         const char *name;
-        bool storing, silent;
-    } cases[] = {{"watch", false, false}, {"watch and store", true, false}, {"store, a controller silent", true, true}};
+        bool storing, silent, hold;
+    } cases[] = {{"watch", false, false, false},
+                 {"watch and store", true, false, false},
+                 {"store, a controller silent", true, true, false},
+                 {"store, a record held", true, false, true}};
     for (const auto &c : cases) {
-        QTest::addRow("sqlite, %s", c.name) << int(TestApp::Engine::SQLite) << c.storing << c.silent;
-        QTest::addRow("postgres, %s", c.name) << int(TestApp::Engine::PostgreSQL) << c.storing << c.silent;
+        QTest::addRow("sqlite, %s", c.name) << int(TestApp::Engine::SQLite) << c.storing << c.silent << c.hold;
+        QTest::addRow("postgres, %s", c.name) << int(TestApp::Engine::PostgreSQL) << c.storing << c.silent << c.hold;
     }
 }
 
@@ -266,6 +273,7 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
 {
     QFETCH(bool, storing);
     QFETCH(bool, silent);
+    QFETCH(bool, hold);
     TESTAPP_FOR_ENGINE(app);
     app.loginAs("op", "16=111111");
     AddSwipeEmployees(kMonitorExitSwipes);
@@ -277,7 +285,20 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
     // monitor waits for the reply to a read, once a few dozen swipes have come.
     QList<int> readsBeforeSwipe;
     QTimer swipes;
-    StartSwipes(swipes, readsBeforeSwipe);
+    gShowAlarm = true;
+    w->findChild<QComboBox *>(QStringLiteral("cmbSeconds"))->setCurrentText(QString::number(hold ? 60 : 0));
+    StartSwipes(swipes, readsBeforeSwipe, !hold);
+    // The hold lets the event loop run beneath the poll cycle (the program's own loop is level 1).
+    QTimer holdClick;
+    QObject::connect(&holdClick, &QTimer::timeout, &holdClick, [&] {
+        if (w && w->CycleRunning() && QThread::currentThread()->loopLevel() > 1
+            && w->findChild<CoolGrid *>(QStringLiteral("CoolGrid_1"))->Rows() > 1) {
+            holdClick.stop();
+            main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger();
+        }
+    });
+    if (hold)
+        holdClick.start(5);
     SimController *other = silent ? m_sim->controller(QStringLiteral("0400013")) : nullptr;
     QVERIFY(!silent || other);
     QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
@@ -287,7 +308,7 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
     ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) {
         if (other)
             return e.controller == other->serial() && !other->faults.isEmpty();
-        return e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
+        return !hold && e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
     });
     RunProgramLoop();
     swipes.stop();
@@ -296,7 +317,7 @@ void TestMonitorExit::exitWhileTheMonitorWatches()
 
     CheckDatabaseWhole(app);
     const QSet<int> read = SwipesRead(readsBeforeSwipe);
-    QVERIFY(read.size() > 1);
+    QVERIFY(read.size() >= 1);
     // Watching stores nothing; storing stores every swipe read, once, with its day-file line.
     const int expected = storing ? int(read.size()) : 0;
     QCOMPARE(MonitorExitStored(), expected);
