@@ -1117,9 +1117,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
-    // A close while the windows are asked (one of them yields) or while they end their work adds
-    // nothing: the step from the event loop goes on.
-    if (m_closingWindows)
+    // A close while the windows are asked (one of them yields) or while the exit sequence runs
+    // adds nothing; one while they end their work is the step from the event loop.
+    if (m_unloadBusy)
         return;
     if (!m_unloading) {
         if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
@@ -1128,10 +1128,10 @@ void frmMDI::closeEvent(QCloseEvent *event)
         SetProgramUnloading(true);
         m_unloadClock.start();
     }
-    m_closingWindows = true;
+    m_unloadBusy = true;
     QString kept;
     const CloseStep step = CloseWindowsForUnload(&kept);
-    m_closingWindows = false;
+    m_unloadBusy = false;
     if (step == CloseStep::Refused || (step == CloseStep::Pending && m_unloadClock.elapsed() >= kUnloadWaitMs)) {
         CancelUnload(kept);
         return;
@@ -1140,7 +1140,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
         m_unloadStep->start();
         return;
     }
+    m_unloadBusy = true;
     FinishUnload();
+    m_unloadBusy = false;
     m_unloaded = true;
     event->accept();
     if (!m_restarting && ShellHooks().programEnded)

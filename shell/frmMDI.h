@@ -131,7 +131,7 @@ private:
     QHash<QString, QString> m_itemCaptionKeys;
     bool m_unloading = false;
     bool m_unloaded = false;
-    bool m_closingWindows = false;  // while the windows are asked to close
+    bool m_unloadBusy = false;  // while the windows are asked to close or the exit sequence runs
     bool m_restarting = false;
     // While windows end their work the unloading looks again from the event loop; never waits in
     // place, as the work it would wait for may lie beneath it on the stack.
