@@ -56,8 +56,6 @@ public:
     // window kept itself open, and while windows still end their work: the unloading then ends
     // by itself once they have closed (a restart goes on with the start-up road).
     bool Unload(bool restarting = false);
-    // The operator said Yes and the windows are ending their work.
-    bool UnloadPending() const { return m_unloading; }
 
     // Re-reads the company texts into the title, icon, background, telephone and contact.
     void ApplyCompanyInfo();
@@ -113,7 +111,8 @@ private:
     // The windows left open, or ending their work too long: the unloading ends, the program goes
     // on and says which window kept it.
     void CancelUnload(const QString &kept);
-    // Every window has closed: the exit sequence, then the program ends or starts again.
+    // Every window has closed: the exit sequence runs and the main window lets go of the status
+    // bar and of being the program's main window.
     void FinishUnload();
     void LogMenu(const QString &name);
 

@@ -455,7 +455,6 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     // The program goes on, and says which window kept it: its database open and untouched by the
     // exit sequence, no copy made.
     QVERIFY(main->isVisible());
-    QVERIFY(!main->UnloadPending());
     QVERIFY(SharedDb().isOpen());
     QVERIFY(!ProgramUnloading());
     QCOMPARE(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("keeper")));
