@@ -31,6 +31,7 @@
 #include <array>
 #include <QSqlQuery>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -219,12 +220,19 @@ void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows
         const QString file = CurrentAccessDatabaseFile();
         RunExitSequence();
         const qint64 size = QFileInfo(file).size() / (1024 * 1024);
+        // Each figure starts with what earlier steps wrote on the disk, so that none pays for another.
+        ::sync();
         QElapsedTimer t;
         t.start();
         OpenConnection();
         ExecuteSql(QStringLiteral("select count(*) from Version"));
         const double openS = Seconds(t);
         RunExitSequence();
+        ::sync();
+        t.restart();
+        QString why;
+        DatabaseFileWhole(file, &why);
+        const double checkS = Seconds(t);
         t.restart();
         RunStartup(app.path());
         const double cleanS = Seconds(t);
@@ -232,10 +240,13 @@ void RunEngine(BenchEngine &bench, int tableRows, int importLines, int monthRows
              "plain open and first read");
         RunExitSequence();
         QFile(file + QStringLiteral("-wal")).open(QIODevice::WriteOnly);  // what a killed run leaves
+        ::sync();
         t.restart();
         RunStartup(app.path());
         const double killedS = Seconds(t);
         Line(qPrintable(QStringLiteral("start on %1 MB after a kill (read through)").arg(size)), killedS * 1000, "ms", openS * 1000,
+             "plain open and first read");
+        Line(qPrintable(QStringLiteral("read-through check alone of %1 MB").arg(size)), checkS * 1000, "ms", openS * 1000,
              "plain open and first read");
     }
 }
