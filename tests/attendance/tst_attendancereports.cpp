@@ -8,6 +8,7 @@
 #include "attendance/frmWorkReportInfo.h"
 #include "core/Settings.h"
 #include "core/WorkstationClock.h"
+#include "personnel/frmEmployee.h"
 #include "reports/ACRptEngine.h"
 #include "records/RecordFilterPanel.h"
 #include "shell/CoolGrid.h"
@@ -476,8 +477,8 @@ void TestAttendanceReports::dailyReportConditions()
     QCOMPARE(app.ui().shown.size(), size_t(2));
 }
 
-// Employee numbers stand in the order of their characters in both reports, the same on both
-// engines, also on a server database that orders text by a language's rules.
+// Employee numbers stand in the order of their characters in both reports and the employee list,
+// the same on both engines, also on a server database that orders text by a language's rules.
 void TestAttendanceReports::employeeNumberOrder()
 {
     QFETCH(int, engineRow);
@@ -487,7 +488,7 @@ void TestAttendanceReports::employeeNumberOrder()
         QSKIP("PostgreSQL test cluster not running");
     TestApp app{TestApp::Engine(engineRow)};
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    app.loginAs(QStringLiteral("u"), QStringLiteral("35=100000/36=100000"));
+    app.loginAs(QStringLiteral("u"), QStringLiteral("3=100000/35=100000/36=100000"));
     Exec(QStringLiteral("insert into Depart(vDepart) values('Works')"));
     Exec(QStringLiteral("delete from shifts"));
     Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
@@ -504,6 +505,11 @@ void TestAttendanceReports::employeeNumberOrder()
     frmWorkReportInfo day;
     Trigger(&day, "cmdFind");
     QCOMPARE(GridColumn(day.Grid(), 1), byCharacters);
+    // And the employee list, as one of the lists.
+    frmEmployee list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    list.cmdFind_Click();
+    QCOMPARE(GridColumn(list.Grid(), 2), byCharacters);
 }
 
 QTEST_MAIN(TestAttendanceReports)
