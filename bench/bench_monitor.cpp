@@ -4,7 +4,8 @@
 // "20" exchanges, every record stored once, and the longest gap of a 10 ms probe timer. The
 // machine's speed drifts over a run, so this first figure takes five rounds, each the monitor then
 // the bare loop, and sets the sums against each other (each round's share beside them). Then the
-// same with the UDP pause at 50 ms, and with one of the 50 controllers silent. The monitor is
+// same with the UDP pause at 50 ms (also with doors that read a record and waited at the slot
+// after it before the new ones come), and with one of the 50 controllers silent. The monitor is
 // timed to the moment its last record shows.
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
 // (quick: the first figure only)
@@ -90,8 +91,9 @@ struct Run {
     }
 };
 
-// Polls and stores until every new record is stored (or `limitMs` pass).
-Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<int> &silent)
+// Polls and stores until every new record is stored (or `limitMs` pass). `resuming`: each door
+// reads one record first and waits at the slot after it, so the new records find it resuming.
+Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<int> &silent, bool resuming = false)
 {
     Run run;
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
@@ -109,8 +111,27 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     monitor.StartMacDataReal();
     QElapsedTimer wait;
     wait.start();
-    while (sim.log().size() - positioned < 2 * (sim.controllers().size() - silent.size()) && wait.elapsed() < limitMs)
+    const int active = sim.controllers().size() - silent.size();
+    while (sim.log().size() - positioned < 2 * active && wait.elapsed() < limitMs)
         QTest::qWait(5);
+    if (resuming) {
+        const int before = cards->Rows() + alarms->Rows();
+        int c = 0;
+        for (SimController *ctl : sim.controllers()) {
+            if (!silent.contains(c))
+                ctl->swipe(quint32((200 + c) * 65536), 1, true);
+            ++c;
+        }
+        while (cards->Rows() + alarms->Rows() - before < active && wait.elapsed() < limitMs)
+            QTest::qWait(5);
+        // A pass more: every door has found the slot after its record empty.
+        const int read = sim.log().size();
+        while (sim.log().size() - read < 2 * active && wait.elapsed() < limitMs)
+            QTest::qWait(5);
+        ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
+        ExecuteSql(QStringLiteral("delete from MJ_MacJBRecord"));
+        ExecuteSql(QStringLiteral("delete from MJ_MacANRecord"));
+    }
     const int shownBefore = cards->Rows() + alarms->Rows();
     int c = 0;
     for (SimController *ctl : sim.controllers()) {
@@ -213,11 +234,15 @@ bool RunEngine(BenchEngine &bench, int count, int records, bool quick)
     const Run slow = MonitorRun(sim, slowRecords, 50, 120000, {});
     const double bareSlow = BareRate(count, count * slowRecords, 50, &answered);
     Line(bench, "monitor, pause 50 ms", slow, bareSlow);
+    // A door that waited and finds records again reads the slot before them once more.
+    const Run resumed = MonitorRun(sim, slowRecords, 50, 120000, {}, true);
+    Line(bench, "  doors resuming", resumed, bareSlow);
 
     sim.controllers().first()->faults.append(SimFault{});
     const Run silent = MonitorRun(sim, records, 0, 120000, {0});
     Line(bench, "monitor, 1 of 50 silent", silent, bare);
-    return fast.finished && fast.stored == fast.expected && slow.stored == slow.expected && silent.stored == silent.expected;
+    return fast.finished && fast.stored == fast.expected && slow.stored == slow.expected && resumed.stored == resumed.expected
+           && silent.stored == silent.expected;
 }
 } // namespace
 

@@ -66,7 +66,8 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     const Slot slot(controller, index);
     if (!out.record.isEmpty()) {
         m_idleReads.remove(slot);
-        if (!SlotsHold(address, controller, index, out.record))
+        const bool waited = m_waited.remove(slot);
+        if (!SlotsHold(address, controller, index, out.record, waited))
             Reposition(controller, index, out);
         else
             m_read[controller].Remember(index, out.record);
@@ -76,22 +77,27 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
         m_idleReads.remove(slot);
         return out;
     }
+    // Emptied and refilled past this slot while the door waits here, before a count could tell:
+    // the door finds out when it resumes, by the slot before.
+    m_waited.insert(slot);
     // A controller emptied since (by a collection elsewhere) or whose record memory was reset
     // keeps its new records from slot 1 on, and this slot stays empty for ever: every few empty
     // reads the count tells, and a count below the records read puts the door at the first.
     if (++m_idleReads[slot] < kIdleReadsPerCount)
         return out;
     m_idleReads.remove(slot);
-    const int records = RecordCount(address);
+    int records = RecordCount(address);
+    // A late copy of an earlier answer (the positioning count's) would send the door back to
+    // read every record again: a count that fell is asked once more before it is believed.
+    if (records >= 0 && records < index - 1)
+        records = RecordCount(address);
     if (records < 0)
         return out;
     if (records < index - 1) {
         Reposition(controller, index, out);
         return out;
     }
-    // Emptied and refilled past this slot before the next count: the door finds out when it
-    // resumes, by the slot before, which it reads now if it never did.
-    m_countChecked.insert(slot);
+    // The slot before, which the door compares when it resumes, is read now if it never was.
     if (m_read[controller].RecordAt(index - 1).isEmpty()) {
         const Reply before = Read(address, index - 1);
         // Looked up again: the exchange ran the event loop meanwhile.
@@ -102,7 +108,8 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     return out;
 }
 
-bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record)
+bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
+                             bool waited)
 {
     const SlotMemory &read = m_read[controller];
     const QString before = read.RecordAt(index);
@@ -111,7 +118,7 @@ bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &co
         return true;
     if (!before.isEmpty())
         return before == record;
-    if (!m_countChecked.remove(Slot(controller, index)) || index <= 1)
+    if (!waited || index <= 1)
         return true;
     const QString anchor = read.RecordAt(index - 1);
     if (anchor.isEmpty())
@@ -128,13 +135,13 @@ void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
     m_read.remove(controller);
     const auto ofController = [&](const Slot &slot) { return slot.first == controller; };
     m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return ofController(it.key()); });
-    m_countChecked.removeIf(ofController);
+    m_waited.removeIf(ofController);
 }
 
 void DoorPollStep::Forget()
 {
     m_idleReads.clear();
-    m_countChecked.clear();
+    m_waited.clear();
     m_read.clear();
 }
 

@@ -10,7 +10,7 @@
 // A "20" reply does not name its slot: a reply holding a record already read at another slot of
 // the controller (by this door or another) is asked once more, as it is more likely a late, stray
 // or repeated copy of that answer. A slot read before that holds another record now, and a door
-// that resumes after a count check to find the slot before it changed, tell that the controller
+// that waited at its slot and resumes to find the slot before it changed, tell that the controller
 // was emptied and refilled since: the door reads again from the first slot.
 #pragma once
 
@@ -55,8 +55,8 @@ public:
         bool repositioned = false;
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
-    // A slot found empty this many times in a row has the count asked: a count below index - 1
-    // means the controller was emptied or reset since, and index becomes 1.
+    // A slot found empty this many times in a row has the count asked: a count below index - 1,
+    // asked twice, means the controller was emptied or reset since, and index becomes 1.
     static constexpr int kIdleReadsPerCount = 4;
     Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
     // Nothing read before is remembered (a new start positions every door from the count).
@@ -85,8 +85,9 @@ private:
     int RecordCount(const ControllerAddress &address);  // -1 when not answered
     Reply Read(const ControllerAddress &address, int index);
     // A read of `index` that holds a record: false when it tells the controller was emptied and
-    // refilled since the slots were read.
-    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record);
+    // refilled since the slots were read. A door that `waited` at the slot reads the one before again.
+    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
+                   bool waited);
     // The controller's slots hold other records now: the door reads again from the first.
     void Reposition(const QString &controller, int &index, Reply &out);
 
@@ -94,6 +95,6 @@ private:
     // All by the controller as "code|serial": a controller put in under the same code with
     // another serial starts afresh.
     QHash<Slot, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
-    QSet<Slot> m_countChecked;     // empty slots whose count was asked while a door waited there
+    QSet<Slot> m_waited;           // slots a door found empty and waits at
     QHash<QString, SlotMemory> m_read;
 };

@@ -233,10 +233,12 @@ bool LivePoll::SendQueued(const QList<LiveRead> &reads)
     QSet<QString> listed;
     for (const LiveRead &r : reads) {
         const QString key = StoredKey(r.door, r.index);
-        // Doors of one controller may have read the same record, in this batch or the one before.
-        if (!r.toStore || listed.contains(key) || m_stored.contains(key))
+        // Doors of one controller may have read the same record, in this batch or the one before;
+        // a slot read again after its controller was emptied holds another record.
+        const QString listedKey = key + QLatin1Char('|') + r.record;
+        if (!r.toStore || listed.contains(listedKey) || m_stored.contains(key))
             continue;
-        listed.insert(key);
+        listed.insert(listedKey);
         batches.append({r.door.address.macId, r.door.address.serial, {r.record, QString()}});
     }
     if (batches.isEmpty())

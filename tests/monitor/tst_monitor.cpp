@@ -2,7 +2,8 @@
 // door list's order and pictures before a read, the hold choices and photo sizes; positioning
 // from the record count; records of two polled doors of one controller stored and shown once,
 // also with stray copies of earlier replies; a controller emptied, or emptied and refilled past a
-// door; door states by controller type; event, refused and passed card display with their
+// door (after its count check, before it, or between the reads of two doors); a copied count at
+// a door's count check; door states by controller type; event, refused and passed card display with their
 // sounds (with and without a hold time), pictures and holds.
 #include "MonitorFixture.h"
 #include "ServerAdmin.h"
@@ -14,6 +15,7 @@
 #include "shell/frmMDI.h"
 #include "core/WavePlayer.h"
 #include "monitor/frmMacReal.h"
+#include "records/DoorPollStep.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -94,6 +96,10 @@ private slots:
     void strayCopiesAtTwoDoors();
     void emptiedAndRefilledPastTheDoor_data() { TestApp::AddEngineRows(); }
     void emptiedAndRefilledPastTheDoor();
+    void copiedCountAtTheIdleCheck_data();
+    void copiedCountAtTheIdleCheck();
+    void refilledWhileDoorsRead_data();
+    void refilledWhileDoorsRead();
     void soundsPlayWithAHoldTime();
     void closedFromTheMainWindow();
     void soundSettingsTellNoDevice();
@@ -206,6 +212,37 @@ QStringList CardsFrom(int first, int last)
     for (int n = first; n <= last; ++n)
         cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
     return cards;
+}
+
+// The "20" reads the simulator took of a slot, by every door.
+int ReadsOfSlot(const Simulator &sim, int slot)
+{
+    const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
+    const QStringList reads = DataOf(sim, "20");
+    return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
+}
+
+QStringList ShownCards(CoolGrid *grid)
+{
+    QStringList shown;
+    for (const QStringList &row : GridRows(grid, 6))
+        shown << row.at(0);
+    return shown;
+}
+
+// A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`.
+void AddEngineAndLineRows(int firstPort)
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("serialLine");
+    QTest::addColumn<int>("portIndex");
+    int port = firstPort;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const bool serial : {false, true}) {
+            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
+                << engine << serial << port++;
+        }
+    }
 }
 } // namespace
 
@@ -935,19 +972,7 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(asks, asksOfSlots2And3);
 }
 
-void TestMonitor::strayCopiesAtTwoDoors_data()
-{
-    QTest::addColumn<int>("engineRow");
-    QTest::addColumn<bool>("serialLine");
-    QTest::addColumn<int>("portIndex");
-    int port = 25;
-    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        for (const bool serial : {false, true}) {
-            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
-                << engine << serial << port++;
-        }
-    }
-}
+void TestMonitor::strayCopiesAtTwoDoors_data() { AddEngineAndLineRows(25); }
 
 void TestMonitor::strayCopiesAtTwoDoors()
 {
@@ -975,11 +1000,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
                 ctl->swipe(100 * 65536 + r, 1);
         }
     });
-    const auto readsOf = [&](int slot) {
-        const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
-        const QStringList reads = DataOf(*m_sim, "20");
-        return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
-    };
+    const auto readsOf = [&](int slot) { return ReadsOfSlot(*m_sim, slot); };
     const int linesBefore = DayFileLines();
     int stage = 0;
     QVERIFY2(PollUntil(
@@ -1003,10 +1024,7 @@ void TestMonitor::strayCopiesAtTwoDoors()
                  },
                  {}, 10000),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
-    QStringList shown;
-    for (const QStringList &row : GridRows(Grid(0), 6))
-        shown << row.at(0);
-    QCOMPARE(shown, CardsFrom(1, kAll));
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kAll));
     QCOMPARE(DayFileLines() - linesBefore, kAll);
     QCOMPARE(readsOf(1), 1);  // no door was put back to the first slot
 }
@@ -1041,10 +1059,108 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
                      ctl->swipe(100 * 65536 + 2, 1);
                  }),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
-    QStringList shown;
-    for (const QStringList &row : GridRows(Grid(0), 6))
-        shown << row.at(0);
-    QCOMPARE(shown, CardsFrom(1, 7));
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
+}
+
+void TestMonitor::copiedCountAtTheIdleCheck_data() { AddEngineAndLineRows(30); }
+
+void TestMonitor::copiedCountAtTheIdleCheck()
+{
+    // The door read twelve records and waits at the 13th slot. The answer to its count check
+    // comes after a copy of the positioning count's answer (no records): the door stays where
+    // it is. Every record is shown and lined in the day file once.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serialLine);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddController12(serialLine, portIndex);
+    QVERIFY(ctl);
+    constexpr int kRecords = 12;
+    AddCardHolders(kRecords);
+    ctl->faults << SimFault{SimFault::CopyIntoLater, 0x18, 1};
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const int linesBefore = DayFileLines();
+    // Read at its slot twice again after the check: a door sent back reads every record first.
+    constexpr int kReadsAtTheSlot = DoorPollStep::kIdleReadsPerCount + 2;
+    QVERIFY2(PollUntil(
+                 true,
+                 [&] {
+                     return DataOf(*m_sim, "18").size() >= 2 && ReadsOfSlot(*m_sim, kRecords + 1) >= kReadsAtTheSlot
+                            && CountRows("select count(*) from MJ_MacRecord") == kRecords;
+                 },
+                 [&] {
+                     for (quint32 r = 1; r <= kRecords; ++r)
+                         ctl->swipe(100 * 65536 + r, 1);
+                 }),
+             qPrintable(QStringLiteral("%1 shown, %2 counts").arg(Grid(0)->Rows() - 1).arg(DataOf(*m_sim, "18").size())));
+    QVERIFY(ctl->faults.isEmpty());
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords));
+    QCOMPARE(DayFileLines() - linesBefore, kRecords);
+}
+
+void TestMonitor::refilledWhileDoorsRead_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QStringList>("doors");
+    QTest::addColumn<int>("held");      // records read before the emptying
+    QTest::addColumn<int>("emptyAt");   // emptied and refilled right after the first read of this slot
+    QTest::addColumn<int>("refilled");  // records that come after the emptying
+    int port = 34;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        // The door read five records and waits at the sixth slot; after its first empty read
+        // there, long before its count is asked, eight records come.
+        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8;
+        // Two doors read the same slots in turn: right after the first of them read the third
+        // record, five records come, and the other door reads that slot; the reads before and
+        // after go in one batch.
+        QTest::addRow("%s, between two doors' reads", engineName)
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5;
+    }
+}
+
+void TestMonitor::refilledWhileDoorsRead()
+{
+    // The controller is emptied elsewhere and refilled past the doors' slot: a door finds
+    // another record at the slot before its own (where it waited), or at a slot read before, and
+    // the doors read again from the first. Every record is stored, shown and lined once, in order.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, portIndex);
+    QFETCH(QStringList, doors);
+    QFETCH(int, held);
+    QFETCH(int, emptyAt);
+    QFETCH(int, refilled);
+    SimController *ctl = AddSiteController(portIndex);
+    QVERIFY(ctl);
+    const int all = held + refilled;
+    AddCardHolders(all);
+    Open()->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1, the readers' door, reads first
+    SelectDoors(List(), doors);
+    QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
+    bool emptied = false;
+    const QString slot = QStringLiteral("%1").arg(emptyAt, 6, 16, QLatin1Char('0')).toUpper();
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot)) {
+            emptied = true;
+            ctl->emptyByOtherClient();
+            for (int r = held + 1; r <= all; ++r)
+                ctl->swipe(100 * 65536 + quint32(r), 1);
+        }
+    });
+    const int linesBefore = DayFileLines();
+    QVERIFY2(PollUntil(
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all && Grid(0)->Rows() == all + 1; },
+                 [&] {
+                     for (int r = 1; r <= held; ++r)
+                         ctl->swipe(100 * 65536 + quint32(r), 1);
+                 }),
+             qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
+    QVERIFY(emptied);
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, all));
+    QCOMPARE(DayFileLines() - linesBefore, all);
 }
 
 void TestMonitor::soundsPlayWithAHoldTime()

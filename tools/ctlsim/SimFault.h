@@ -18,6 +18,7 @@ struct SimFault {
         CopyIntoNext,     // the reply, and a copy of it just before the answer to the controller's next request
         Late,             // the reply held back until just after the answer to the `later`-th request after it
         Stray,            // first an unasked reply (the answer to the same command with `strayData`), then the reply
+        CopyIntoLater,    // the reply, and a copy of it just before the answer to the `later`-th request of its command after it
     };
     Kind kind = NoReply;
     quint8 code = 0;      // base command code it applies to; 0 for every command

@@ -35,7 +35,7 @@ QString faultName(SimFault::Kind kind)
                                   "other controller", "stray reply first", "short reply",
                                   "split reply", "bad status", "duplicate reply",
                                   "request lost", "copy with the next answer", "late reply",
-                                  "stray reply"};
+                                  "stray reply", "copy with a later answer"};
     return QString::fromLatin1(names[kind]);
 }
 }
@@ -291,12 +291,13 @@ void Simulator::answerRequest(SimController *controller, const SimRequest &reque
             &request);
 }
 
-QList<Simulator::Held> Simulator::takeHeld(SimController *controller)
+QList<Simulator::Held> Simulator::takeHeld(SimController *controller, quint8 baseCode)
 {
     QList<Held> due;
     for (int i = 0; i < m_held.size();) {
         Held &held = m_held[i];
-        if (held.controller == controller && --held.requestsLeft <= 0) {
+        const bool counts = held.controller == controller && (held.code == 0 || held.code == baseCode);
+        if (counts && --held.requestsLeft <= 0) {
             due.append(held);
             m_held.removeAt(i);
         } else {
@@ -315,7 +316,7 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         entry.note = faultName(fault.kind);
         return;
     }
-    const QList<Held> held = takeHeld(controller);
+    const QList<Held> held = takeHeld(controller, baseCode);
     for (const Held &h : held) {
         if (h.beforeAnswer)
             h.send(h.bytes);
@@ -336,6 +337,8 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         const bool late = fault.kind == SimFault::Late;
         m_held.append({controller, late ? qMax(1, fault.later) : 1, !late, reply, send});
     }
+    if (faulty && fault.kind == SimFault::CopyIntoLater)
+        m_held.append({controller, qMax(1, fault.later), true, reply, send, baseCode});
     deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
     for (const Held &h : held) {
         if (!h.beforeAnswer)
@@ -360,6 +363,7 @@ void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number
         case SimFault::Late:  // held back for a later request
             break;
         case SimFault::CopyIntoNext:  // the copy is held back for the next request
+        case SimFault::CopyIntoLater:
         case SimFault::Stray:         // the stray went first
             plan.append({0, reply});
             break;

@@ -66,6 +66,7 @@ private:
         bool beforeAnswer = true;  // just before that answer, else just after it
         QByteArray bytes;
         Sender send;               // to whoever asked for it
+        quint8 code = 0;           // only requests of this command count; 0: every request
     };
 
     void onUdpReadable(Hosted *hosted);
@@ -77,8 +78,8 @@ private:
     // with the replies held back for it. `request` (when there is one) gives a stray its command.
     void respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
                  const Sender &send, const SimRequest *request = nullptr);
-    // The held replies that go with the controller's request now, taken off the list.
-    QList<Held> takeHeld(SimController *controller);
+    // The held replies that go with the controller's request of `baseCode` now, taken off the list.
+    QList<Held> takeHeld(SimController *controller, quint8 baseCode);
     void deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
                  const Sender &send);
     void rebind(Hosted *hosted);
