@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "shell/ConnectionCheck.h"
 #include "shell/DeviceResultLines.h"
+#include "shell/WindowClosing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -275,6 +276,7 @@ void frmMacData::cmdStart_Click()
     // Nothing is read, and so nothing deleted, while the records could not be stored.
     if (!ConnectionReadyOrSay(this))
         return;
+    const CloseDeferral::Scope wait(m_deferral);
     const QScopedValueRollback<bool> reading(m_reading, true);
     m_stopFlag = 0;
     m_runCounts = DecodeCounts();
@@ -319,9 +321,11 @@ void frmMacData::closeEvent(QCloseEvent *event)
 {
     if (m_reading) {
         // A read runs: it ends at its next exchange with a Stop line. The window stays until the
-        // read has returned, however often it is asked to close meanwhile.
-        event->ignore();
+        // read has returned, however often it is asked to close meanwhile; when the program ends,
+        // it then closes by itself.
         StopRead();
+        if (!ProgramUnloading() || !m_deferral.Defer(event))
+            event->ignore();
         return;
     }
     ListWindow::closeEvent(event);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controllers/ControllerExchange.h"
+#include "controllers/ControllerWindows.h"
 #include "records/RecordCollection.h"
 #include "shell/ListWindow.h"
 
@@ -40,6 +41,7 @@ private:
     void ShowCounts();
 
     ControllerExchange m_link;
+    CloseDeferral m_deferral{this};  // held while a read runs: the program's end waits for it
     RecordCollection m_collection{m_link};
     int m_stopFlag = 1;      // 1 idle or a stop asked, 0 while a read may go on
     bool m_reading = false;  // a read runs, until it has returned, a stop asked or not

@@ -1,8 +1,5 @@
 #include "shell/WindowClosing.h"
 
-#include "devicelib/Yield.h"
-
-#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QVariant>
@@ -12,8 +9,6 @@ namespace {
 
 const char *const kClosePendingProperty = "velmoraClosePending";
 bool gWindowClosingUnloading = false;
-// Longer than any device wait a window's work holds (a controller's replies and retries).
-constexpr int kWindowClosingWaitMs = 30000;
 
 } // namespace
 
@@ -29,22 +24,14 @@ bool ProgramUnloading() { return gWindowClosingUnloading; }
 
 void SetProgramUnloading(bool unloading) { gWindowClosingUnloading = unloading; }
 
-bool CloseAndWait(QWidget *window)
+CloseStep AskToClose(QWidget *window)
 {
-    QPointer<QWidget> alive(window);
     // A work window in the main window's area puts off its own close, not its frame's.
     auto *frame = qobject_cast<QMdiSubWindow *>(window);
     QPointer<QWidget> inner(frame && frame->widget() ? frame->widget() : window);
+    if (ClosePending(inner))
+        return CloseStep::Pending;
     if (window->close())
-        return true;
-    QElapsedTimer waited;
-    waited.start();
-    while (alive && inner && ClosePending(inner) && waited.elapsed() < kWindowClosingWaitMs)
-        Yield::pause(10);
-    if (!alive)
-        return true;
-    // The work window closed itself: its empty frame closes now.
-    if (!inner || !inner->isVisible())
-        return window->close();
-    return false;
+        return CloseStep::Closed;
+    return ClosePending(inner) ? CloseStep::Pending : CloseStep::Refused;
 }

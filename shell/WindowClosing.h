@@ -14,6 +14,13 @@ bool ClosePending(const QWidget *window);
 bool ProgramUnloading();
 void SetProgramUnloading(bool unloading);
 
-// Asks `window` to close; one that puts its close off is waited for, the event loop running,
-// while it ends its work (a few seconds at most). True once it has closed.
-bool CloseAndWait(QWidget *window);
+enum class CloseStep {
+    Closed,   // the window has closed
+    Pending,  // it ends its work in hand and then closes itself
+    Refused,  // it kept itself open
+};
+
+// Asks `window` to close, without waiting: its work in hand may only end once the caller's own
+// handler has returned (the caller may run inside it), so whoever asked looks again later. A
+// frame in the main window's area whose work window closed itself closes with it.
+CloseStep AskToClose(QWidget *window);

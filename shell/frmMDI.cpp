@@ -54,6 +54,20 @@ frmMDI *gMainWindow = nullptr;
 QString MDIText(const char *key) { return LangText(QStringLiteral("frmMDI"), QString::fromLatin1(key)); }
 QString QuestionTitle() { return LangText(QStringLiteral("Public"), QStringLiteral("Question")); }
 
+// How often an unloading looks again at windows ending their work, and how long it waits for
+// them: longer than any device wait a window's work holds (a controller's replies and retries).
+constexpr int kUnloadStepMs = 20;
+constexpr int kUnloadWaitMs = 30000;
+
+// A window as the operator knows it: its caption, else its name (a frame's, its work window's).
+QString WindowName(const QWidget *w)
+{
+    if (auto *frame = qobject_cast<const QMdiSubWindow *>(w); frame && frame->widget())
+        w = frame->widget();
+    const QString title = w->windowTitle().trimmed();
+    return title.isEmpty() ? w->objectName() : title;
+}
+
 // Runs an action on Enter or Return pressed in the watched widget, before the widget sees the key.
 class EnterKeyFilter : public QObject {
 public:
@@ -118,6 +132,14 @@ frmMDI::frmMDI()
     gMainWindow = this;
     setObjectName(QStringLiteral("frmMDI"));
     setAttribute(Qt::WA_DeleteOnClose);
+
+    m_unloadStep = new QTimer(this);
+    m_unloadStep->setInterval(kUnloadStepMs);
+    connect(m_unloadStep, &QTimer::timeout, this, [this] {
+        const bool restarting = m_restarting;
+        if (close() && restarting && ShellHooks().startup)
+            ShellHooks().startup();
+    });
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
@@ -807,21 +829,64 @@ void frmMDI::CloseAllChildren()
     }
 }
 
-bool frmMDI::CloseWindowsForUnload()
+CloseStep frmMDI::CloseWindowsForUnload(QString *kept)
 {
     // The work windows, then the timed service and the network search beside the main window. A
     // window that polls or runs ends its work first: the exit sequence never runs under it.
     QList<QPointer<QWidget>> windows;
+    // A window closed already (its frame waits to be deleted) is not asked again.
     for (QMdiSubWindow *frame : m_mdi->subWindowList())
-        windows << frame;
+        if (!frame->isHidden())
+            windows << frame;
     for (const char *name : {"frmInstantAutomatismServe", "frmMacFindNet"})
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String(name))
+            if (w->objectName() == QLatin1String(name) && !w->isHidden())
                 windows << w;
-    for (const QPointer<QWidget> &w : windows)
-        if (w && !CloseAndWait(w))
-            return false;
-    return true;
+    CloseStep step = CloseStep::Closed;
+    for (const QPointer<QWidget> &w : windows) {
+        if (!w)
+            continue;
+        const QString name = WindowName(w);
+        switch (AskToClose(w)) {
+        case CloseStep::Closed:
+            break;
+        case CloseStep::Pending:
+            step = CloseStep::Pending;
+            if (kept->isEmpty())
+                *kept = name;
+            break;
+        case CloseStep::Refused:
+            *kept = name;
+            return CloseStep::Refused;
+        }
+    }
+    return step;
+}
+
+void frmMDI::CancelUnload(const QString &kept)
+{
+    // The program goes on, its database untouched; a window that ends its work later still closes.
+    m_unloadStep->stop();
+    SetProgramUnloading(false);
+    m_unloading = false;
+    m_restarting = false;
+    Ui::MsgBox(MDIText("WindowKept").arg(kept), LangText(QStringLiteral("Public"), QStringLiteral("Error")),
+               Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
+}
+
+void frmMDI::FinishUnload()
+{
+    m_unloadStep->stop();
+    const bool embedded = !IsServerKind(gDbKind);
+    if (embedded)
+        frmMessage::ShowWait(MDIText("Bakuping"));
+    RunExitSequence();
+    SetProgramUnloading(false);
+    if (embedded)
+        frmMessage::CloseWait();
+    StatusPanels::Instance().Clear();
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
 }
 
 void frmMDI::LogMenu(const QString &name)
@@ -1039,47 +1104,46 @@ bool frmMDI::Unload(bool restarting)
 {
     m_restarting = restarting;
     const bool closed = close();
-    if (!closed)
+    // An unloading that waits for windows to end their work keeps its restart for its end.
+    if (!closed && !m_unloading)
         m_restarting = false;
     return closed;
 }
 
 void frmMDI::closeEvent(QCloseEvent *event)
 {
-    if (m_unloading) {
-        // A second close while the windows end their work waits for the first.
-        if (m_closingWindows)
-            event->ignore();
-        else
-            event->accept();
+    if (m_unloaded) {
+        event->accept();
         return;
     }
-    if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
-        event->ignore();
+    event->ignore();
+    // A close while the windows are asked (one of them yields) or while the exit sequence runs
+    // adds nothing; one while they end their work is the step from the event loop.
+    if (m_unloadBusy)
+        return;
+    if (!m_unloading) {
+        if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+            return;
+        m_unloading = true;
+        SetProgramUnloading(true);
+        m_unloadClock.start();
+    }
+    m_unloadBusy = true;
+    QString kept;
+    const CloseStep step = CloseWindowsForUnload(&kept);
+    m_unloadBusy = false;
+    if (step == CloseStep::Refused || (step == CloseStep::Pending && m_unloadClock.elapsed() >= kUnloadWaitMs)) {
+        CancelUnload(kept);
         return;
     }
-    m_unloading = true;
-    SetProgramUnloading(true);
-    m_closingWindows = true;
-    const bool closed = CloseWindowsForUnload();
-    m_closingWindows = false;
-    if (!closed) {
-        // A window kept its work: the program goes on, the database untouched.
-        SetProgramUnloading(false);
-        m_unloading = false;
-        event->ignore();
+    if (step == CloseStep::Pending) {
+        m_unloadStep->start();
         return;
     }
-    const bool embedded = !IsServerKind(gDbKind);
-    if (embedded)
-        frmMessage::ShowWait(MDIText("Bakuping"));
-    RunExitSequence();
-    SetProgramUnloading(false);
-    if (embedded)
-        frmMessage::CloseWait();
-    StatusPanels::Instance().Clear();
-    if (gMainWindow == this)
-        gMainWindow = nullptr;
+    m_unloadBusy = true;
+    FinishUnload();
+    m_unloadBusy = false;
+    m_unloaded = true;
     event->accept();
     if (!m_restarting && ShellHooks().programEnded)
         ShellHooks().programEnded();

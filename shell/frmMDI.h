@@ -2,6 +2,9 @@
 // guide panel, one feature window at a time in the MDI area, and the status bar list windows use.
 #pragma once
 
+#include "shell/WindowClosing.h"
+
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
@@ -12,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -48,7 +52,9 @@ public:
                     const QString &proposedName = QString());
 
     // Asks "ExitAsk"; on Yes closes the children, runs the exit sequence and unloads the window.
-    // With `restarting` the program goes on afterwards. False when the operator said No.
+    // With `restarting` the program goes on afterwards. False when the operator said No, when a
+    // window kept itself open, and while windows still end their work: the unloading then ends
+    // by itself once they have closed (a restart goes on with the start-up road).
     bool Unload(bool restarting = false);
 
     // Re-reads the company texts into the title, icon, background, telephone and contact.
@@ -98,9 +104,16 @@ private:
     // its size hint: it narrows, then steps aside, before the work window is squeezed.
     void FitGuidePanel();
     bool TestOpenRight(int id);
-    // Closes every work window and the windows beside the main window for its unloading, each
-    // once its work in hand has ended; false when one stays open.
-    bool CloseWindowsForUnload();
+    // Asks every work window and the windows beside the main window to close for its unloading;
+    // Pending while one still ends its work, Refused (with its name in `kept`) when one kept
+    // itself open.
+    CloseStep CloseWindowsForUnload(QString *kept);
+    // The windows left open, or ending their work too long: the unloading ends, the program goes
+    // on and says which window kept it.
+    void CancelUnload(const QString &kept);
+    // Every window has closed: the exit sequence runs and the main window lets go of the status
+    // bar and of being the program's main window.
+    void FinishUnload();
     void LogMenu(const QString &name);
 
     void BackUp(bool server);
@@ -116,6 +129,11 @@ private:
     QHash<QString, QMenu *> m_menus;
     QHash<QString, QString> m_itemCaptionKeys;
     bool m_unloading = false;
-    bool m_closingWindows = false;  // while the unloading waits for the windows' work
+    bool m_unloaded = false;
+    bool m_unloadBusy = false;  // while the windows are asked to close or the exit sequence runs
     bool m_restarting = false;
+    // While windows end their work the unloading looks again from the event loop; never waits in
+    // place, as the work it would wait for may lie beneath it on the stack.
+    QTimer *m_unloadStep = nullptr;
+    QElapsedTimer m_unloadClock;
 };

@@ -1,7 +1,8 @@
-// The program's exit while the live monitor stores swipes: the monitor stops, stores what it read
-// and closes before the exit sequence rewrites the database, and the next start finds the file
-// whole, with every swipe the monitor read stored once. A window that keeps its work keeps the
-// program running.
+// The program's exit as the operator takes it, System -> Exit -> Yes, clicked while a window works:
+// the click arrives inside the window's own work, while an exchange waits for a controller's reply,
+// and the program's own event loop runs. The window stops, stores what it read and closes, the exit
+// sequence runs, the program ends, and the next start finds the database whole with every record
+// read stored once. A window that keeps its work keeps the program running and is named.
 #include "MonitorFixture.h"
 
 #include "ProgramWindows.h"
@@ -10,21 +11,35 @@
 #include "core/DatabaseFiles.h"
 #include "core/Startup.h"
 #include "monitor/frmMacReal.h"
-#include "shell/frmMDI.h"
+#include "records/frmMacData.h"
+#include "shell/ShellHooks.h"
 #include "shell/WindowClosing.h"
+#include "shell/frmMDI.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace {
 
-constexpr int kMonitorExitSwipes = 200;
+constexpr int kMonitorExitSwipes = 400;
+// Far past the few seconds an exit takes, far short of a hang's endless wait.
+constexpr int kExitWatchdogMs = 20000;
 
 int MonitorExitStored() { return ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord"), true).Value(0).toInt(); }
 
@@ -46,28 +61,148 @@ void MonitorExitTrigger(QWidget *window, const char *name)
     action->trigger();
 }
 
+// Ends the test program as failed when the program it runs has not ended in time: a hang must
+// fail at once, not wait for the test runner's own limit.
+class ExitWatchdog {
+public:
+    explicit ExitWatchdog(int ms)
+        : m_thread([this, ms] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; })) {
+                  std::fprintf(stderr, "FAIL! the program did not end within %d ms of its exit\n", ms);
+                  std::fflush(stderr);
+                  std::_Exit(EXIT_FAILURE);
+              }
+          })
+    {
+    }
+    ~ExitWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// The program's own event loop, ended as the program ends it.
+void RunProgramLoop()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    ShellHooks().programEnded = [] { QCoreApplication::quit(); };
+    const ExitWatchdog watchdog(kExitWatchdogMs);
+    QApplication::exec();
+}
+
+// The main window's menu item (System -> Exit unless said), clicked once the first request that
+// `when` picks arrives at a controller: inside the window's exchange with it, before the reply.
+void ExitWhenAsked(Simulator &sim, frmMDI *main, std::function<bool(const FrameLogEntry &)> when,
+                   const QString &item = QStringLiteral("mnuTrayClose"))
+{
+    auto clicked = std::make_shared<bool>(false);
+    QObject::connect(&sim, &Simulator::requestArrived, main, [main, when = std::move(when), clicked, item](const FrameLogEntry &e) {
+        if (*clicked || !when(e))
+            return;
+        *clicked = true;
+        main->MenuItem(item)->trigger();
+    });
+}
+
+// The employees whose cards are swiped: their swipes go to the card records.
+void AddSwipeEmployees(int count)
+{
+    BulkWriter writer;
+    for (int i = 1; i <= count; ++i)
+        writer.Insert(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values(?,?,?)"),
+                      {QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("100%1").arg(i, 5, 10, QLatin1Char('0'))});
+    writer.Flush();
+    QVERIFY(writer.Commit());
+}
+
+// The database the next start opens is whole, its record rows each once.
+void CheckDatabaseWhole(const TestApp &app)
+{
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    if (app.engine() == TestApp::Engine::SQLite) {
+        QSqlQuery check(SharedDb());
+        QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
+        QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
+    }
+}
+
+// After the exit: no window, no connection, nothing left beside the embedded file, and nothing
+// talks to the controllers any more.
+void CheckProgramEnded(const TestApp &app, const QPointer<frmMDI> &main, const Simulator &sim)
+{
+    QTRY_VERIFY(main.isNull());
+    QVERIFY(!SharedDb().isOpen());
+    QVERIFY(!ProgramUnloading());
+    if (app.engine() == TestApp::Engine::SQLite) {
+        const QString file = CurrentAccessDatabaseFile();
+        QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
+    }
+    const qsizetype frames = sim.log().size();
+    QTest::qWait(100);
+    QCOMPARE(sim.log().size(), frames);
+}
+
 } // namespace
 
 class TestMonitorExit : public QObject {
     Q_OBJECT
 private slots:
-    void exitWhileStoringKeepsEverySwipe();
+    void init();
+    void exitWhileTheMonitorWatches_data();
+    void exitWhileTheMonitorWatches();
+    void exitWhileACollectionRuns_data();
+    void exitWhileACollectionRuns();
+    void reLoginWhileTheMonitorStores();
     void exitStopsWhereAWindowKeepsItsWork();
 
 private:
-    // The main window with the monitor open on the site's one door, storing from the first swipe.
-    frmMacReal *OpenStoringMonitor(frmMDI &main, SimController **ctl);
+    // The main window with the monitor open on door M0012-1 (and M0013-1 when `second`), started
+    // with Watch or Watch and store.
+    frmMacReal *OpenMonitor(frmMDI &main, bool storing, bool second = false);
+    // Card after card swiped at M0012 while the monitor reads; `readsBeforeSwipe[k]` holds how
+    // many reads were asked for before the k-th swipe.
+    void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed = true);
+    // The swipes the monitor read: a read of index k found its record when it came after the k-th
+    // swipe (the simulator answers in this thread).
+    QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe) const;
 
     std::unique_ptr<Simulator> m_sim;
+    SimController *m_ctl = nullptr;
+    int m_program = 0;
 };
 
-frmMacReal *TestMonitorExit::OpenStoringMonitor(frmMDI &main, SimController **ctl)
+void TestMonitorExit::init()
 {
+    m_sim.reset();
+    m_ctl = nullptr;
     RegisterProgramWindows();
+}
+
+frmMacReal *TestMonitorExit::OpenMonitor(frmMDI &main, bool storing, bool second)
+{
+    // A port of its own for each case: a late answer of one case must not reach the next.
+    const quint16 port = MonitorTestPort(2, 2 * (m_program++ % 15));
     m_sim = std::make_unique<Simulator>();
-    *ctl = m_sim->addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), MonitorTestPort(2, 0));
-    AddDoorController(QStringLiteral("M0012"), QStringLiteral("0400012"), "TCP/IP", QStringLiteral("127.0.0.2"),
-                      QString::number(MonitorTestPort(2, 0)));
+    m_ctl = m_sim->addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+    AddDoorController(QStringLiteral("M0012"), QStringLiteral("0400012"), "TCP/IP", QStringLiteral("127.0.0.2"), QString::number(port));
+    QStringList doors{QStringLiteral("M0012-1")};
+    if (second) {
+        m_sim->addUdpController(4, 13, QHostAddress(QStringLiteral("127.0.0.3")), port + 1);
+        AddDoorController(QStringLiteral("M0013"), QStringLiteral("0400013"), "TCP/IP", QStringLiteral("127.0.0.3"), QString::number(port + 1));
+        doors << QStringLiteral("M0013-1");
+    }
     AddArea(QStringLiteral("Site"), QString());
     ExecuteSql(QStringLiteral("update LayerDoorInfo set vLayerId='Site'"));
     main.show();
@@ -75,74 +210,219 @@ frmMacReal *TestMonitorExit::OpenStoringMonitor(frmMDI &main, SimController **ct
         return nullptr;
     auto *w = qobject_cast<frmMacReal *>(main.findChild<QMdiArea *>()->activeSubWindow()->widget());
     MakeQuick(w->Exchange());
-    SelectDoors(w->findChild<QListWidget *>(QStringLiteral("ListView")), {QStringLiteral("M0012-1")});
-    MonitorExitTrigger(w, "cmdReal");
+    SelectDoors(w->findChild<QListWidget *>(QStringLiteral("ListView")), doors);
+    MonitorExitTrigger(w, storing ? "cmdReal" : "cmdStart");
+    // Positioned on the empty controllers before the first swipe.
+    if (!QTest::qWaitFor([&] { return DataOf(*m_sim, "20").size() >= doors.size(); }, 5000))
+        return nullptr;
     return w;
 }
 
-void TestMonitorExit::exitWhileStoringKeepsEverySwipe()
+void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed)
+{
+    readsBeforeSwipe = {0};
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this, &readsBeforeSwipe, passed] {
+        if (readsBeforeSwipe.size() > kMonitorExitSwipes)
+            return;
+        readsBeforeSwipe << int(DataOf(*m_sim, "20").size());
+        m_ctl->swipe(100 * 65536 + quint32(readsBeforeSwipe.size() - 1), 1, passed);
+    });
+    timer.start(2);
+}
+
+QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe) const
+{
+    QSet<int> read;
+    int p = 0;  // reads are counted over every controller's, as the swipes counted them
+    for (const FrameLogEntry &e : m_sim->log()) {
+        if (e.baseCode != QLatin1String("20"))
+            continue;
+        if (e.controller == m_ctl->serial()) {
+            const int index = e.dataHex.left(6).toInt(nullptr, 16);
+            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index))
+                read.insert(index);
+        }
+        ++p;
+    }
+    return read;
+}
+
+void TestMonitorExit::exitWhileTheMonitorWatches_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("storing");
+    // A second controller that stops answering once a few dozen swipes have come: the exit is
+    // clicked while the monitor waits out the sends of its first unanswered read.
+    QTest::addColumn<bool>("silent");
+    // Refused swipes, the first held on screen for a minute: the exit is clicked during the hold.
+    QTest::addColumn<bool>("hold");
+    const struct {
+        const char *name;
+        bool storing, silent, hold;
+    } cases[] = {{"watch", false, false, false},
+                 {"watch and store", true, false, false},
+                 {"store, a controller silent", true, true, false},
+                 {"store, a record held", true, false, true}};
+    for (const auto &c : cases) {
+        QTest::addRow("sqlite, %s", c.name) << int(TestApp::Engine::SQLite) << c.storing << c.silent << c.hold;
+        QTest::addRow("postgres, %s", c.name) << int(TestApp::Engine::PostgreSQL) << c.storing << c.silent << c.hold;
+    }
+}
+
+void TestMonitorExit::exitWhileTheMonitorWatches()
+{
+    QFETCH(bool, storing);
+    QFETCH(bool, silent);
+    QFETCH(bool, hold);
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "16=111111");
+    AddSwipeEmployees(kMonitorExitSwipes);
+    QPointer<frmMDI> main = new frmMDI;  // goes once closed
+    QPointer<frmMacReal> w = OpenMonitor(*main, storing, silent);
+    QVERIFY(w);
+    QVERIFY(w->Polling());
+    // Cards are swiped one after the other every few milliseconds; the exit is clicked while the
+    // monitor waits for the reply to a read, once a few dozen swipes have come.
+    QList<int> readsBeforeSwipe;
+    QTimer swipes;
+    gShowAlarm = true;
+    w->findChild<QComboBox *>(QStringLiteral("cmbSeconds"))->setCurrentText(QString::number(hold ? 60 : 0));
+    StartSwipes(swipes, readsBeforeSwipe, !hold);
+    // The hold lets the event loop run beneath the poll cycle (the program's own loop is level 1).
+    QTimer holdClick;
+    QObject::connect(&holdClick, &QTimer::timeout, &holdClick, [&] {
+        if (w && w->CycleRunning() && QThread::currentThread()->loopLevel() > 1
+            && w->findChild<CoolGrid *>(QStringLiteral("CoolGrid_1"))->Rows() > 1) {
+            holdClick.stop();
+            main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger();
+        }
+    });
+    if (hold)
+        holdClick.start(5);
+    SimController *other = silent ? m_sim->controller(QStringLiteral("0400013")) : nullptr;
+    QVERIFY(!silent || other);
+    QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
+        if (other && readsBeforeSwipe.size() == 41)
+            other->faults << SimFault();  // no reply, to every request from now on
+    });
+    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) {
+        if (other)
+            return e.controller == other->serial() && !other->faults.isEmpty();
+        return !hold && e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
+    });
+    RunProgramLoop();
+    swipes.stop();
+    QVERIFY(w.isNull());
+    CheckProgramEnded(app, main, *m_sim);
+
+    CheckDatabaseWhole(app);
+    const QSet<int> read = SwipesRead(readsBeforeSwipe);
+    QVERIFY(read.size() >= 1);
+    // Watching stores nothing; storing stores every swipe read, once, with its day-file line.
+    const int expected = storing ? int(read.size()) : 0;
+    QCOMPARE(MonitorExitStored(), expected);
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(distinct cCardNo) from MJ_MacRecord")).Value(0).toInt(), expected);
+    const QStringList lines = MonitorExitDayLines();
+    QCOMPARE(lines.size(), expected);
+    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+void TestMonitorExit::exitWhileACollectionRuns_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("code");    // the exit comes while the request of this command and
+    QTest::addColumn<int>("occurrence");  // occurrence (from 1) waits for its reply
+    QTest::addColumn<int>("batches");     // the batches read by then
+    for (const auto &[engine, name] : {std::pair{TestApp::Engine::SQLite, "sqlite"}, std::pair{TestApp::Engine::PostgreSQL, "postgres"}}) {
+        QTest::addRow("%s, batch 5", name) << int(engine) << QStringLiteral("2F") << 6 << 6;
+        // After the last batch, while the count taken before deleting is asked for.
+        QTest::addRow("%s, count before deleting", name) << int(engine) << QStringLiteral("18") << 2 << 21;
+    }
+}
+
+void TestMonitorExit::exitWhileACollectionRuns()
+{
+    QFETCH(QString, code);
+    QFETCH(int, occurrence);
+    QFETCH(int, batches);
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "17=111111");
+    const quint16 port = MonitorTestPort(2, 30 + m_program++ % 8);
+    m_sim = std::make_unique<Simulator>();
+    m_ctl = m_sim->addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+    AddDoorController(QStringLiteral("M0012"), QStringLiteral("0400012"), "TCP/IP", QStringLiteral("127.0.0.2"), QString::number(port));
+    // Twenty batches of distinct swipes, a minute apart.
+    const QDateTime first(QDate(2026, 3, 2), QTime(8, 0));
+    constexpr int kRecords = 20 * 51;
+    for (int i = 0; i < kRecords; ++i)
+        m_ctl->records.append({quint32(0x0A0000 + i), 0x81, first.addSecs(60 * i)});
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    QVERIFY(main->OpenNode(QStringLiteral("MacData")));
+    QPointer<frmMacData> w = qobject_cast<frmMacData *>(main->findChild<QMdiArea *>()->activeSubWindow()->widget());
+    QVERIFY(w);
+    MakeQuick(w->Exchange());
+    // Read and delete.
+    w->findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
+    w->SelectAll();
+    int asked = 0;
+    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) { return e.baseCode == code && ++asked == occurrence; });
+    QTimer::singleShot(0, w, [w] { w->RunCommand(QStringLiteral("cmdStart")); });
+    RunProgramLoop();
+    QVERIFY(w.isNull());
+    CheckProgramEnded(app, main, *m_sim);
+
+    // No record left the controller; those of the batches read are stored, once each, with their
+    // day-file lines.
+    for (const FrameLogEntry &e : m_sim->log())
+        QVERIFY2(e.baseCode != QLatin1String("21"), "21 while records were not stored");
+    QCOMPARE(m_ctl->records.size(), kRecords);
+    CheckDatabaseWhole(app);
+    int stored = 0;
+    for (const char *table : {"MJ_MacRecord", "MJ_MacANRecord", "MJ_MacJBRecord"})
+        stored += ExecuteSql(QStringLiteral("select count(*) from ") + QLatin1String(table), true).Value(0).toInt();
+    const int read = qMin(kRecords, batches * 51);
+    QCOMPARE(stored, read);
+    const QStringList lines = MonitorExitDayLines();
+    QCOMPARE(lines.size(), read);
+    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+}
+
+void TestMonitorExit::reLoginWhileTheMonitorStores()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
-    // The cards belong to employees: their swipes go to the card records.
-    {
-        BulkWriter writer;
-        for (int i = 1; i <= kMonitorExitSwipes; ++i)
-            writer.Insert(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values(?,?,?)"),
-                          {QStringLiteral("E%1").arg(i), QStringLiteral("N%1").arg(i), QStringLiteral("100%1").arg(i, 5, 10, QLatin1Char('0'))});
-        writer.Flush();
-        QVERIFY(writer.Commit());
-    }
-    QPointer<frmMDI> main = new frmMDI;  // goes once closed
-    SimController *ctl = nullptr;
-    QPointer<frmMacReal> w = OpenStoringMonitor(*main, &ctl);
+    AddSwipeEmployees(kMonitorExitSwipes);
+    QPointer<frmMDI> main = new frmMDI;
+    QPointer<frmMacReal> w = OpenMonitor(*main, true);
     QVERIFY(w);
-    QVERIFY(w->Polling());
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);  // positioned on the empty controller
-    // Cards are swiped one after the other; the exit comes while they are read and stored.
-    // The simulator answers in this thread: a read of index k found its record when it came after
-    // the k-th swipe, that is past the reads made before it.
-    QList<int> readsBeforeSwipe{0};
+    // System -> Log in again, OK and Yes, clicked while the monitor waits for a reply: the start-up
+    // road runs once the old main window is gone, as after a restart that waited for nothing.
+    int startups = 0;
+    bool mainGoneAtStart = false;
+    const std::function<void()> startup = ShellHooks().startup;
+    ShellHooks().startup = [&] {
+        ++startups;
+        mainGoneAtStart = !frmMDI::Instance() && !w;
+        QCoreApplication::quit();
+    };
+    QList<int> readsBeforeSwipe;
     QTimer swipes;
-    QObject::connect(&swipes, &QTimer::timeout, &swipes, [&] {
-        if (readsBeforeSwipe.size() > kMonitorExitSwipes)
-            return;
-        readsBeforeSwipe << DataOf(*m_sim, "20").size();
-        ctl->swipe(100 * 65536 + quint32(readsBeforeSwipe.size() - 1), 1);
-    });
-    swipes.start(2);
-    QTRY_VERIFY_WITH_TIMEOUT(MonitorExitStored() >= 1, 5000);
-    QVERIFY(main->close());  // "ExitAsk" answered Yes
+    StartSwipes(swipes, readsBeforeSwipe);
+    ExitWhenAsked(*m_sim, main, [&](const FrameLogEntry &e) {
+        return e.baseCode == QLatin1String("20") && readsBeforeSwipe.size() > 40;
+    }, QStringLiteral("mnuReLogin"));
+    RunProgramLoop();
     swipes.stop();
-    QVERIFY(w.isNull());
-    QVERIFY(!SharedDb().isOpen());
-    const QString file = CurrentAccessDatabaseFile();
-    QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files), QStringList{QStringLiteral("MJDataBase.db")});
-    // Nothing talks to the controller any more.
-    const int reads = DataOf(*m_sim, "20").size();
-    QTest::qWait(100);
-    QCOMPARE(DataOf(*m_sim, "20").size(), reads);
-    QVERIFY(main.isNull());
-
-    // The next start opens the database whole.
-    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
-    QSqlQuery check(SharedDb());
-    QVERIFY(check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next());
-    QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
-    // Every record the monitor read is stored, once, with its line of the day's record file.
-    QSet<int> read;
-    const QStringList asked = DataOf(*m_sim, "20");
-    for (int p = 0; p < asked.size(); ++p)
-        if (const int index = asked.at(p).left(6).toInt(nullptr, 16); index >= 1 && index < readsBeforeSwipe.size()
-                                                                      && p >= readsBeforeSwipe.at(index))
-            read.insert(index);
-    QVERIFY(!read.isEmpty());
+    ShellHooks().startup = startup;
+    QCOMPARE(startups, 1);
+    QVERIFY(mainGoneAtStart);
+    CheckProgramEnded(app, main, *m_sim);
+    CheckDatabaseWhole(app);
+    const QSet<int> read = SwipesRead(readsBeforeSwipe);
     QCOMPARE(MonitorExitStored(), int(read.size()));
-    QCOMPARE(ExecuteSql(QStringLiteral("select count(distinct cCardNo) from MJ_MacRecord")).Value(0).toInt(), int(read.size()));
-    const QStringList lines = MonitorExitDayLines();
-    QCOMPARE(lines.size(), int(read.size()));
-    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+    QCOMPARE(MonitorExitDayLines().size(), int(read.size()));
 }
 
 void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
@@ -151,8 +431,7 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
     QPointer<frmMDI> main = new frmMDI;  // goes once closed
-    SimController *ctl = nullptr;
-    QPointer<frmMacReal> w = OpenStoringMonitor(*main, &ctl);
+    QPointer<frmMacReal> w = OpenMonitor(*main, true);
     QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
     // A work window that refuses to close, as one with an unanswered question would.
@@ -171,17 +450,22 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     keeper->installEventFilter(&refuses);
     main->findChild<QMdiArea *>()->addSubWindow(keeper)->show();
     ExecuteSql(QStringLiteral("insert into Log(LogText) values('kept')"));
+    app.ui().shown.clear();
     QVERIFY(!main->close());
-    // The program goes on: its database open and untouched by the exit sequence, no copy made.
+    // The program goes on, and says which window kept it: its database open and untouched by the
+    // exit sequence, no copy made.
     QVERIFY(main->isVisible());
     QVERIFY(SharedDb().isOpen());
     QVERIFY(!ProgramUnloading());
+    QCOMPARE(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("keeper")));
     QVERIFY(!QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
     QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from Log where LogText='kept'")).Value(0).toInt(), 1);
+    // Once it lets go, the operator's next Exit ends the program.
     keeper->removeEventFilter(&refuses);
-    QVERIFY(main->close());
-    QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
+    RunProgramLoop();
     QTRY_VERIFY(main.isNull());
+    QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
 }
 
 QTEST_MAIN(TestMonitorExit)
