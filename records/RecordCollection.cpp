@@ -233,11 +233,11 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         }
         // Records arrived meanwhile, or the controller is read again: the batches not read yet.
         QSet<int> readNow;
-        bool again = false;
-        for (int j = NextBatchToRead(fresh.records); j >= 0; j = NextBatchToRead(fresh.records)) {
-            // A batch that does not cover the count read once, or emptied since the count: count again.
-            again = readNow.contains(j);
-            if (again)
+        bool countAgain = false;
+        for (int j = NextBatchToRead(fresh.records); j >= 0 && !countAgain; j = NextBatchToRead(fresh.records)) {
+            // A batch read once that still falls short of the count: count again.
+            countAgain = readNow.contains(j);
+            if (countAgain)
                 break;
             if (!goOn())
                 return ClearOutcome::Kept;
@@ -245,11 +245,9 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             if (!step.Safe())
                 return ClearOutcome::Kept;
             readNow.insert(j);
-            again = step.changed;
-            if (again)
-                break;
+            countAgain = step.changed;  // emptied since this count
         }
-        if (again)
+        if (countAgain)
             continue;
         // A count proves nothing of what the slots hold. Any emptying since the first batch was
         // read has put another record in its first slot, however far the controller was filled

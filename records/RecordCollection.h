@@ -81,10 +81,10 @@ public:
     };
     // Sends a fresh "18" and reads the batches it shows not read yet. Then two looks: the first
     // batch again (when it is not the next one), and the batch where the next record would land
-    // (slot count + 1), whose records are read and stored; "21" follows that look at once, both
-    // without the pause, so that only a record arriving within that one round trip is deleted
-    // unread. A look whose batch filled up goes round again (a few rounds at most). `goOn` is
-    // asked before every exchange.
+    // (slot count + 1), whose records are read and stored. "21" follows that last look at once;
+    // the two go without the pause, so that only a record arriving within that one round trip is
+    // deleted unread. A look whose batch filled up goes round again (a few rounds at most).
+    // `goOn` is asked before every exchange.
     // A fresh count below the records read, or another record in a slot read before, means the
     // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
     // the day's record file (the serial and the window's EmptiedByOther text), and the
