@@ -480,7 +480,7 @@ void frmBakAddEmp::SaveBatchEmployees()
         update += names[i] + (i + 1 < names.size() ? QStringLiteral("=?,") : QStringLiteral("=?"));
     update += QStringLiteral(" where vEmp_id=?");
 
-    QStringList skipped, written;
+    QStringList skipped, skippedTemp, written;
     BulkWriter writer;
     for (int i = 0; i < ListView1->topLevelItemCount() && writer.Ok(); ++i) {
         const QTreeWidgetItem *item = ListView1->topLevelItem(i);
@@ -490,7 +490,12 @@ void frmBakAddEmp::SaveBatchEmployees()
         const QString decimal = item->text(ColDecimal).trimmed(), hex = item->text(ColHex).trimmed();
         // A row this window saved is written again; a card or number anyone else holds is not.
         const QString own = m_saved.contains(id) ? id : QString();
-        if (held.TakenBy(display, hex, own) != CardHolderKind::None || (held.employees.HasEmployee(id) && id != own)) {
+        const CardHolderKind holder = held.TakenBy(display, hex, own);
+        if (holder == CardHolderKind::TempCard) {
+            skippedTemp << id;
+            continue;
+        }
+        if (holder != CardHolderKind::None || (held.employees.HasEmployee(id) && id != own)) {
             skipped << id;
             continue;
         }
@@ -512,13 +517,21 @@ void frmBakAddEmp::SaveBatchEmployees()
     ReopenConnection();
     if (QWidget *list = FindOpenWindow(QStringLiteral("frmEmployee")))
         QMetaObject::invokeMethod(list, "cmdFind_Click");
-    if (!skipped.isEmpty()) {
+    // One box names the entries not saved, under who holds them.
+    QStringList notes;
+    const auto name = [this, &notes](const char *key, const QStringList &ids) {
+        if (ids.isEmpty())
+            return;
         constexpr int kNamed = 50;
-        QString cards = skipped.mid(0, kNamed).join(QStringLiteral(", "));
-        if (skipped.size() > kNamed)
+        QString cards = ids.mid(0, kNamed).join(QStringLiteral(", "));
+        if (ids.size() > kNamed)
             cards += QStringLiteral(", ...");
-        ErrorBox(Text(QStringLiteral("CardHeld")) + QLatin1Char('\n') + cards, Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
-    }
+        notes << Text(QLatin1String(key)) + QLatin1Char('\n') + cards;
+    };
+    name("CardHeld", skipped);
+    name("CardHeldTemp", skippedTemp);
+    if (!notes.isEmpty())
+        ErrorBox(notes.join(QLatin1Char('\n')), Ui::Icon::Exclamation, Ui::Buttons::Ok, this);
 }
 
 bool frmBakAddEmp::MayClose()

@@ -293,6 +293,8 @@ void frmCardTempManage::cmdFrom_Click()
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", kCardTempManageSection);
     ShowModal(window.get(), this);
+    // The imported cards show without a Find.
+    cmdFind_Click();
 }
 
 void frmCardTempManage::cmdExcel_Click()
@@ -343,7 +345,7 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
     // given twice.
     const CardHolderKind holder = CardTakenBy(card.display, card.hex);
     if (holder != CardHolderKind::None) {
-        cmdMessage->setText(message + QStringLiteral("\n[") + shown + QLatin1Char(']')
+        cmdMessage->setText(message + QLatin1Char('[') + shown + QLatin1Char(']')
                             + Text(holder == CardHolderKind::TempCard ? QStringLiteral("ErrTip1") : QStringLiteral("EmpCardTaken")));
         return;
     }

@@ -78,6 +78,33 @@ qint64 MonotonicMs()
 
 // A trimmed day text as the stored date; invalid when it is no date.
 QDate DateOf(const QString &text) { return TextToDate(text.trimmed()); }
+
+// The begin and end texts of a validity cell, and whether each was left out.
+struct ValidityParts {
+    QString begin, end;
+    bool beginOut = false, endOut = false;
+};
+
+// The begin is the cell's first ten characters and the end its last ten; a date alone is both. A
+// cell that opens with a separator leaves the begin out, one that closes with a separator the end.
+ValidityParts SplitValidity(const QString &cell)
+{
+    const auto isMark = [](QChar c) { return !c.isLetterOrNumber(); };
+    int from = 0, to = int(cell.size());
+    while (from < to && isMark(cell.at(from)))
+        ++from;
+    while (to > from && isMark(cell.at(to - 1)))
+        --to;
+    const QString text = cell.mid(from, to - from);
+    const bool oneDate = TextToDate(text).isValid();
+    ValidityParts parts;
+    parts.begin = oneDate ? text : text.left(10);
+    parts.end = oneDate ? text : text.right(10);
+    // Marks at both ends leave nothing out: the text between them must hold both.
+    parts.beginOut = !text.isEmpty() && from > 0 && to == cell.size();
+    parts.endOut = !text.isEmpty() && to < cell.size() && from == 0;
+    return parts;
+}
 } // namespace
 
 // What differs between the three kinds of import.
@@ -694,12 +721,14 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     if (validity.isEmpty())
         return reject(5, Text(QStringLiteral("DateNull")));
     const QDateTime now = WorkstationNow();
-    QDate begin = DateOf(validity.left(10)), end = DateOf(validity.right(10));
+    const ValidityParts parts = SplitValidity(validity);
+    const QDate begin = parts.beginOut ? QDate(2000, 1, 1) : DateOf(parts.begin);
     if (!begin.isValid())
-        begin = QDate(2000, 1, 1);
-    // An end that cannot be read is twenty years from today, as a new employee's card is.
+        return reject(5, Text(QStringLiteral("ErrTip12")));
+    // An end left out is twenty years from today, as a new employee's card is.
+    const QDate end = parts.endOut ? now.date().addYears(20) : DateOf(parts.end);
     if (!end.isValid())
-        end = now.date().addYears(20);
+        return reject(5, Text(QStringLiteral("ErrTip13")));
     if (end < begin)
         return reject(5, Text(QStringLiteral("EndBeforeBegin")));
     const struct {
@@ -857,16 +886,13 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
     if (!Fits(r, 5, depart, "CardTempManage", "VisitDepart") || !Fits(r, 6, visited, "CardTempManage", "VisitEmployee"))
         return RowEnd::Rejected;
     // The validity is stored as the date-time the check read, never as raw text.
-    const QDateTime begin = TextToDateTime(Cell(r, 7));
-    const QDate beginDay = TextToDate(Cell(r, 7));
-    if (!begin.isValid() && !beginDay.isValid())
+    // A date alone begins at the start of that day and ends at its end.
+    const QDateTime from = TextToDateTime(Cell(r, 7));
+    if (!from.isValid())
         return reject(7, Text(QStringLiteral("ErrTip12")));
-    const QDateTime end = TextToDateTime(Cell(r, 8));
-    const QDate endDay = TextToDate(Cell(r, 8));
-    if (!end.isValid() && !endDay.isValid())
+    const QDateTime to = TextToPeriodEnd(Cell(r, 8));
+    if (!to.isValid())
         return reject(8, Text(QStringLiteral("ErrTip13")));
-    const QDateTime from = begin.isValid() ? begin : QDateTime(beginDay, QTime(0, 0));
-    const QDateTime to = end.isValid() ? end : QDateTime(endDay, QTime(0, 0));
     if (to < from)
         return reject(8, Text(QStringLiteral("EndBeforeBegin")));
     const struct {

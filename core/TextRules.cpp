@@ -170,6 +170,15 @@ QDateTime TextToDateTime(const QString &text)
     return QDateTime(d, t);
 }
 
+QDateTime TextToPeriodEnd(const QString &text)
+{
+    const QDateTime at = TextToDateTime(text);
+    // Of the forms read, only those with a time hold a colon.
+    if (!at.isValid() || text.contains(QLatin1Char(':')))
+        return at;
+    return QDateTime(at.date(), QTime(23, 59, 59));
+}
+
 bool IsValidHourMinute(const QString &text)
 {
     if (text.size() != 5 || text[2] != QLatin1Char(':'))

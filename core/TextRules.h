@@ -39,6 +39,9 @@ QString ValueToText(const QVariant &v);
 // Reads "yyyy-MM-dd", "yyyy-M-d", "yyyy/MM/dd" with an optional time "HH:mm[:ss]"; invalid when not a date.
 QDate TextToDate(const QString &text);
 QDateTime TextToDateTime(const QString &text);
+// The end of a period as typed: a date with a time is that time, a date alone the last second of
+// that day; invalid when it is no date.
+QDateTime TextToPeriodEnd(const QString &text);
 
 // True for a time of day typed as exactly "hh:mm": two-digit hour 00-23, colon, two-digit
 // minute 00-59 (what the "hh:mm" time boxes accept; an unfilled position fails).

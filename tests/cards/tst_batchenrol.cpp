@@ -180,17 +180,20 @@ void TestBatchEnrol::save()
     QCOMPARE(ListedEnrolments(w).size(), 5);
     QCOMPARE(w.ListView1->topLevelItem(2)->checkState(0), Qt::Checked);
 
-    // Meanwhile another employee takes the card of entry 1005 (by its hex form); entry 1002 is
-    // ticked too. The second save rewrites 1001 and 1003, adds 1002, and names 1005.
+    // Meanwhile another employee takes the card of entry 1005 (by its hex form) and a temporary
+    // card that of entry 1004; entries 1002 and 1004 are ticked too. The second save rewrites 1001
+    // and 1003, adds 1002, and names 1005 and 1004 under who holds them.
     ExecuteSql("update Employee set vEmp_name='changed' where vEmp_id='00001001'");
     ExecuteSql("delete from Employee where vEmp_id='00001005'");
     AddCardHolder("X1", "XY", "00001005");
-    w.ListView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    AddTempCard(7, "00001004");
+    for (int i : {1, 3})
+        w.ListView1->topLevelItem(i)->setCheckState(0, Qt::Checked);
     w.TV->setCurrentItem(nullptr);
     w.TV->clearSelection();
     w.cmdSave_Click();
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), Batch("CardHeld") + "\n00001005");
+    QCOMPARE(app.ui().lastText(), Batch("CardHeld") + "\n00001005\n" + Batch("CardHeldTemp") + "\n00001004");
     QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"00001001", "00001002", "00001003", "X1"}));
     QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='00001001'"), QStringLiteral("00001001"));
     QCOMPARE(Cell("select vDepart from Employee where vEmp_id='00001002'"), Batch("Company"));

@@ -6,6 +6,7 @@
 #include "ImportBooks.h"
 
 #include "cards/CardWindows.h"
+#include "cards/frmCardTempManage.h"
 #include "cards/frmEmployeeImport.h"
 #include "core/Rights.h"
 #include "core/TextRules.h"
@@ -63,6 +64,31 @@ QString EmployeeSheet(const QStringList &rows)
         lines << cells.join('\t');
     }
     return lines.join('\n') + '\n';
+}
+
+// The heading row and rows of a temporary-card sheet: 16 columns.
+QString TempCardSheet(const QStringList &rows)
+{
+    return "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
+           + rows.join('\n') + '\n';
+}
+
+// A list window's Import run on the workbook at `path`, and the list's column `col` when it is
+// back (one entry naming the fault when the import window did not open once).
+QStringList ListedAfterImport(TestApp &app, ListWindow &list, const QString &path, int col)
+{
+    app.ui().modalHandlers.push_back([path](QDialog *d) {
+        auto *w = qobject_cast<frmEmployeeImport *>(d);
+        w->OpenWorkbook(path);
+        w->cmdStartImport_Click();
+        return 0;
+    });
+    if (!list.RunCommand("cmdFrom") || app.ui().modalNames.size() != 1)
+        return {"the import window did not open once"};
+    QStringList listed;
+    for (int r = 1; r < list.Grid()->Rows(); ++r)
+        listed << list.Grid()->TextMatrix(r, col);
+    return listed;
 }
 
 // A package of the newer format holding only the given parts (no writer makes a workbook without
@@ -199,6 +225,8 @@ private slots:
     void answersWhileReading();
     void employeeListShowsTheImported_data() { TestApp::AddEngineRows(); }
     void employeeListShowsTheImported();
+    void tempCardListShowsTheImported_data() { TestApp::AddEngineRows(); }
+    void tempCardListShowsTheImported();
     void blankPaddedParts_data();
     void blankPaddedParts();
     void damagedCopies();
@@ -544,18 +572,21 @@ void TestImport::employeeListShowsTheImported()
     frmEmployee list;
     list.setAttribute(Qt::WA_DeleteOnClose, false);
     list.cmdFind_Click();
-    app.ui().modalHandlers.push_back([&](QDialog *d) {
-        auto *w = qobject_cast<frmEmployeeImport *>(d);
-        w->OpenWorkbook(path);
-        w->cmdStartImport_Click();
-        return 0;
-    });
-    QVERIFY(list.RunCommand("cmdFrom"));
-    QCOMPARE(app.ui().modalNames.size(), size_t(1));
-    QStringList ids;
-    for (int r = 1; r < list.Grid()->Rows(); ++r)
-        ids << list.Grid()->TextMatrix(r, 2);
-    QCOMPARE(ids, QStringList({"E1", "E2", "K1"}));
+    QCOMPARE(ListedAfterImport(app, list, path, 2), QStringList({"E1", "E2", "K1"}));
+}
+
+// The temporary-card list that opened the import lists the imported cards when it is back.
+void TestImport::tempCardListShowsTheImported()
+{
+    TESTAPP_FOR_ENGINE(app);
+    app.loginAs("op", "74=111111");
+    AddDepart("Sales");
+    AddTempCard(4, "00000404");
+    const QString path = app.file("visitors.xlsx");
+    QVERIFY(MakeXlsx(path, TempCardSheet({"\t1\tV1\tAnn\t101\tSales\t\t2025-03-04\t2025-03-05", "\t2\tV2\tBob\t102\tSales\t\t2025-03-04\t2025-03-05"})));
+    frmCardTempManage list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(ListedAfterImport(app, list, path, 3), QStringList({"V1", "V2", "V4"}));
 }
 
 void TestImport::blankPaddedParts_data()
@@ -745,7 +776,7 @@ void TestImport::employees()
         "E006|No depart||||2024-01-01",
         "E007|No password||Sales||2024-01-01",
         "E008|No validity||Sales|1|",
-        "E009|Ends unread||Sales|42|2024-02-03~garbage123||||||||||||||FALSE",
+        "E009|Open end||Sales|42|2024-02-03~||||||||||||||FALSE",
         "E010|" + longName + "||Sales|1|2024-01-01",
         "E'11|Quote's||Sales|1|2024-01-01",
         "E012|Other form|00165536|Sales|1|2024-01-01",
@@ -940,7 +971,10 @@ void TestImport::tempCards()
 }
 
 // Either kind of import refuses a card that an employee or a temporary card holds, in either
-// display form of the card, and a validity that ends before it begins.
+// display form of the card, and a validity that ends before it begins. A part of a validity that
+// is there must be a date: a typo is refused with a line naming the column, and nothing of its
+// row is stored. A part left out takes its default; a temporary card's end given as a date alone
+// lasts to the end of that day.
 void TestImport::cardHoldersAndValidity()
 {
     TESTAPP_FOR_ENGINE(app);
@@ -949,30 +983,45 @@ void TestImport::cardHoldersAndValidity()
     AddTempCard(4, "03512345"); // also named by "03477881"
     const QString staff = app.file("staff.xlsx");
     QVERIFY(MakeXlsx(staff, EmployeeSheet({"E1|Temp's|3512345|Sales|1|2024-01-01", "E2|Temp's other form|03477881|Sales|1|2024-01-01",
-                                           "E3|Backwards||Sales|1|2026-12-31 / 2026-01-01", "E4|Fine|100001|Sales|1|2026-01-01 / 2026-12-31"})));
+                                           "E3|Backwards||Sales|1|2026-12-31 / 2026-01-01", "E4|Fine|100001|Sales|1|2026-01-01 / 2026-12-31",
+                                           "E5|Typo end||Sales|1|2026-01-01,2026-13-01", "E6|Typo begin||Sales|1|2026-02-30,2026-12-31",
+                                           "E7|No date||Sales|1|soon", "E8|Marks only||Sales|1|,", "E9|Open end||Sales|1|2026-01-01,",
+                                           "E10|Open begin||Sales|1|,2026-12-31", "E11|One date||Sales|1|2026-12-16"})));
     frmEmployeeImport employees;
     employees.setImportType("Employee");
     employees.OpenWorkbook(staff);
     employees.cmdStartImport_Click();
     const QString t = "2025-03-04 08:00:00";
     QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("ErrTip11") + "\r\n" + t + "[2,2]" + Imp("ErrTip11") + "\r\n"
-                               + t + "[3,5]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 1, 3) + "\r\n");
-    QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"E4", "K1"}));
+                               + t + "[3,5]" + Imp("EndBeforeBegin") + "\r\n" + t + "[5,5]" + Imp("ErrTip13") + "\r\n" + t + "[6,5]"
+                               + Imp("ErrTip12") + "\r\n" + t + "[7,5]" + Imp("ErrTip12") + "\r\n" + t + "[8,5]" + Imp("ErrTip12") + "\r\n"
+                               + t + " " + EndLine("ImportEmpInfoOk", 4, 7) + "\r\n");
+    QCOMPARE(Column("select vEmp_id||' '||" + Dialect::DateText("dBeginDate") + "||' '||" + Dialect::DateText("dEndDate")
+                    + " from Employee where vEmp_id<>'K1' order by vEmp_id"),
+             QStringList({"E10 2000-01-01 2026-12-31", "E11 2026-12-16 2026-12-16", "E4 2026-01-01 2026-12-31", "E9 2026-01-01 2045-03-04"}));
 
     const QString visitors = app.file("visitors.xls");
-    QVERIFY(MakeXls(visitors, "#sheet V\nTick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n"
-                              "\t1\tV1\tEmployee's\t200000\tSales\t\t2025-03-04\t2025-03-05\n"
-                              "\t2\tV2\tImported's\t100001\tSales\t\t2025-03-04\t2025-03-05\n"
-                              "\t3\tV3\tBackwards\t108\tSales\t\t2025-03-05 10:00\t2025-03-05 09:00\n"
-                              "\t5\tV5\tOne minute\t109\tSales\t\t2025-03-05 09:00\t2025-03-05 09:00\n"));
+    QVERIFY(MakeXls(visitors, TempCardSheet({"\t1\tV1\tEmployee's\t200000\tSales\t\t2025-03-04\t2025-03-05",
+                                             "\t2\tV2\tImported's\t100001\tSales\t\t2025-03-04\t2025-03-05",
+                                             "\t3\tV3\tBackwards\t108\tSales\t\t2025-03-05 10:00\t2025-03-05 09:00",
+                                             "\t5\tV5\tOne minute\t109\tSales\t\t2025-03-05 09:00\t2025-03-05 09:00",
+                                             "\t6\tV6\tTypo end\t101\tSales\t\t2026-12-16 08:00:00\t2026-13-01",
+                                             "\t7\tV7\tTypo begin\t102\tSales\t\t2026-12-32\t2026-12-31",
+                                             "\t8\tV8\tDay's end\t103\tSales\t\t2026-12-16 08:00:00\t2026-12-16",
+                                             "\t9\tV9\tTimed end\t104\tSales\t\t2026-12-16\t2026-12-16 18:30"})));
     frmEmployeeImport cards;
     cards.setImportType("frmCardTempManage");
     cards.OpenWorkbook(visitors);
     cards.cmdStartImport_Click();
     QVERIFY(LogText(app).endsWith(t + " " + Imp("Tip3") + "\r\n" + t + "[1,4]" + Imp("CardNoExist") + "\r\n" + t + "[2,4]" + Imp("CardNoExist")
-                                  + "\r\n" + t + "[3,8]" + Imp("EndBeforeBegin") + "\r\n" + t + " " + EndLine("ImportCardTempOK", 1, 3)
-                                  + "\r\n"));
-    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"4", "5"}));
+                                  + "\r\n" + t + "[3,8]" + Imp("EndBeforeBegin") + "\r\n" + t + "[5,8]" + Imp("ErrTip13") + "\r\n" + t
+                                  + "[6,7]" + Imp("ErrTip12") + "\r\n" + t + " " + EndLine("ImportCardTempOK", 3, 5) + "\r\n"));
+    QStringList stored;
+    for (Recordset rs = ExecuteSql("select Id,dBeginDate,dEndDate from CardTempManage where Id<>4 order by Id"); rs.IsOpen() && !rs.Eof();
+         rs.MoveNext())
+        stored << rs.Text(0) + " " + ValueToText(rs.Value(1)) + " " + ValueToText(rs.Value(2));
+    QCOMPARE(stored, QStringList({"5 2025-03-05 09:00:00 2025-03-05 09:00:00", "8 2026-12-16 08:00:00 2026-12-16 23:59:59",
+                                  "9 2026-12-16 00:00:00 2026-12-16 18:30:00"}));
 }
 
 // Rows that clear or change an existing employee's card: the rights follow on the controllers as

@@ -478,7 +478,7 @@ void TestTempCards::readingOverUdp()
         app.ui().answers.push_back(a == 'Y' ? Ui::Answer::Yes : Ui::Answer::No);
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", port));
     bool filterHidden = false;
-    QString note;
+    QString note, readingMessage;
     // The cards are swiped as the window polls the controller: one at every fifth "37", and the
     // note read and the reading stopped five polls after the last card, each card long taken by then.
     const QStringList list = swipes.split(',');
@@ -493,6 +493,7 @@ void TestTempCards::readingOverUdp()
             sim.swipe(c, list[turn].toUInt(nullptr, 16));
         } else if (turn == list.size()) {
             note = w.cmdMessage->text();
+            readingMessage = w.Reading().Message();
             if (w.Reading().LiveReading())
                 w.cmdStop_Click();
         }
@@ -501,8 +502,9 @@ void TestTempCards::readingOverUdp()
     w.cmdRead_Click();
     QVERIFY(filterHidden);
     QFETCH(QString, lastNote);
+    // A refused card follows the reading's message on its last line.
     if (!lastNote.isEmpty())
-        QVERIFY2(note.endsWith(List(qPrintable(lastNote))), qPrintable(note));
+        QVERIFY2(note.startsWith(readingMessage + '[') && note.endsWith(']' + List(qPrintable(lastNote))), qPrintable(note));
     QStringList stored;
     for (int s = 1; s <= slot; ++s)
         stored << Cell("select vCardNo from CardTempManage where Id=?", {s});

@@ -112,18 +112,31 @@ void TestLangFiles::traditionalUsesTaiwanTerms()
     static const char *const mainland[] = {"范圍", "數據", "信息", "運行", "搜索", "查找", "網絡", "程序", "窗口", "打印", "串口",
                                            "端口", "序列號", "實時", "當前", "創建", "用戶", "登錄", "文件", "批量", "內置",
                                            "導入", "導出", "設置", "保存", "模塊", "擴展", "添加", "選中", "字體", "單擊",
-                                           "雙擊", "設備", "掩碼", "網關", "連接", "簽卡"};
+                                           "雙擊", "設備", "掩碼", "網關", "連接", "簽卡", "身份證", "重啟", "採集"};
     QStringList found;
     for (const QString &raw : text.split(QLatin1Char('\n')))
         for (const char *term : mainland)
             if (raw.contains(QString::fromUtf8(term)))
                 found << raw.trimmed();
     QVERIFY2(found.isEmpty(), qPrintable(found.mid(0, 20).join(QLatin1Char('\n'))));
-    // The tree's entry for the sign cards opens the window of that name, in every language.
+    // The tree's entries open the windows of their names, in every language.
+    const struct {
+        const char *entry, *window;
+    } named[] = {{"SignCardManage", "frmSignCard"}, {"WorkReportStatistic", "frmWorkReport"}, {"WorkReportDetail", "frmWorkReportInfo"}};
     for (const QString &lang : Languages()) {
         const IniFile ini(LanPath(lang));
-        QCOMPARE(ini.read(QStringLiteral("frmMDI"), QStringLiteral("SignCardManage")).toLower(),
-                 ini.read(QStringLiteral("frmSignCard"), QStringLiteral("Caption")).toLower());
+        for (const auto &n : named)
+            QCOMPARE(ini.read(QStringLiteral("frmMDI"), QLatin1String(n.entry)).toLower(),
+                     ini.read(QLatin1String(n.window), QStringLiteral("Caption")).toLower());
+    }
+    // An imported row is logged as imported, and the import names a card's holder as the editors do.
+    const IniFile traditional(LanPath(QStringLiteral("ChineseTraditional")));
+    for (const char *key : {"EmpFile", "ShiftFile", "CardTempFile"})
+        QCOMPARE(traditional.read(QStringLiteral("frmEmployeeImport"), QLatin1String(key)), QStringLiteral("已匯入"));
+    for (const QString &lang : {QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}) {
+        const IniFile ini(LanPath(lang));
+        QCOMPARE(ini.read(QStringLiteral("frmEmployeeImport"), QStringLiteral("CardNoExist")),
+                 ini.read(QStringLiteral("frmCardTempManageAdd"), QStringLiteral("EmpCardTaken")));
     }
 }
 
