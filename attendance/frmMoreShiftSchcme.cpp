@@ -149,7 +149,7 @@ void frmMoreShiftSchcme::QuerySchedule()
         sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
         params += gDepartFilter.params;
     }
-    sql += QStringLiteral(" order by S.vEmp_ID,S.EmpShiftDate");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("S.vEmp_ID")) + QStringLiteral(",S.EmpShiftDate");
     Recordset rs = ExecuteSql(sql, params, false);
     const QString month = first.toString(QStringLiteral("yyyy-MM"));
     QString current;

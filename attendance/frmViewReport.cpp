@@ -83,7 +83,7 @@ void frmViewReport::RunQuery()
     sql += Frame1->PersonCondition(QStringLiteral("E.vEmp_id"), QStringLiteral("E.vDepart"), &params);
     const SqlFilter doors = DoorCondition(QStringLiteral("D.cDoorId"));
     // Employee, then time; taken from the record itself, whose own index serves that order.
-    sql += doors.sql + QStringLiteral(" order by M.vEmp_id,M.dTime");
+    sql += doors.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("M.vEmp_id")) + QStringLiteral(",M.dTime");
     params += doors.params;
     SetList(sql, params);
 }

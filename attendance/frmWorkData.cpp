@@ -41,7 +41,7 @@ bool frmWorkData::SelectPeople(const QString &employee, int departIndex, const Q
         sql += QStringLiteral(" and vDepart") + gDepartFilter.sql;
         params += gDepartFilter.params;
     }
-    sql += QStringLiteral(" order by vEmp_id");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmp_id"));
     Recordset rs = ExecuteSql(sql, params, true);
     if (!rs.IsOpen()) {
         ShowErrorMessage(windowTitle(), QStringLiteral("TimeAassayData"), QStringLiteral("The employees could not be read."));

@@ -1,5 +1,6 @@
 #include "attendance/frmWorkReport.h"
 
+#include "core/Database.h"
 #include "core/Rights.h"
 #include "core/WorkstationClock.h"
 #include "shell/WindowRegistry.h"
@@ -45,7 +46,7 @@ void frmWorkReport::BuildQuery()
                     + QStringLiteral(" and W.YM=?");
     where += PersonCondition(&params);
     // The grid and the print list the rows in one order, the same on both engines.
-    where += QStringLiteral(" order by W.vEmp_id");
+    where += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("W.vEmp_id"));
     // The print has every leave slot: its template names the ones the types use.
     Show(QStringLiteral("select ") + kFixedColumns + LeaveColumns(types) + where,
          QStringLiteral("select ") + kFixedColumns + LeaveColumns(19) + where, params);

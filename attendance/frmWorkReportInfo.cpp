@@ -94,7 +94,8 @@ void frmWorkReportInfo::BuildQuery()
     QString where = QStringLiteral(" from WorkReportDay W,Employee E where W.vEmp_id=E.vEmp_id")
                     + MoreCondition({QStringLiteral("fLate"), QStringLiteral("fLeave"), QStringLiteral("fOverTime"), QStringLiteral("fAbsent")});
     where += PersonCondition(&params);
-    where += QStringLiteral(" and W.dDate>=? and W.dDate<=? order by W.vEmp_id,W.dDate");
+    where += QStringLiteral(" and W.dDate>=? and W.dDate<=? order by ") + Dialect::ByCharacters(QStringLiteral("W.vEmp_id"))
+             + QStringLiteral(",W.dDate");
     params << txtBeginDate->date() << txtEndDate->date();
     const QString select = QStringLiteral("select W.vEmp_id,E.vEmp_name,E.vDepart,") + Dialect::DateText(QStringLiteral("W.dDate"))
                            + QStringLiteral(" as dDate,") + kLayoutColumns[m_layout - 1];

@@ -11,7 +11,10 @@
 // two cells a million rows apart, 20,000 rows last to first with their cells right to left, one
 // cell of 100 MB, a sheet part of 1 GiB, and an .xls spanning its whole sheet. Target: each read or
 // refused under 500 MB, in time that grows with its cells.
-// Usage: bench_import [rows]      (bench_import --read <workbook> reads one workbook and reports)
+// The window's longest pause while a 200,000-row workbook (20 columns) is opened, the read's end
+// and the grid's first screen included, beside the time of the whole read. Target: under 100 ms.
+// Usage: bench_import [rows]      (bench_import --read <workbook> reads one workbook and reports;
+//                                   bench_import --pause [rows] gives the pause figure alone)
 #include "BenchRun.h"
 
 #include "../tests/cards/ImportBooks.h"
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <zip.h>
@@ -231,15 +235,16 @@ QByteArray ColumnName(int col)
     return name;
 }
 
-// `rows` rows of 20 number cells, first to last (or last to first, each right to left).
-void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool backwards)
+// `rows` rows of 20 number cells, first to last (or last to first, each right to left); `short3`:
+// each of three digits, so that a sheet at the cell limit stays within the text limit.
+void Rows(const std::function<void(const QByteArray &)> &put, int rows, bool backwards, bool short3 = false)
 {
     for (int i = 0; i < rows; ++i) {
         const int r = backwards ? rows - i : i + 1;
         QByteArray row = "<row r=\"" + QByteArray::number(r) + "\">";
         for (int j = 0; j < 20; ++j) {
             const int c = backwards ? 19 - j : j;
-            row += NumberCell(ColumnName(c) + QByteArray::number(r), qint64(r) * 100 + c);
+            row += NumberCell(ColumnName(c) + QByteArray::number(r), short3 ? 100 + (r + c) % 900 : qint64(r) * 100 + c);
         }
         put(row + "</row>");
     }
@@ -309,10 +314,11 @@ QString ReadFigure(const QString &path)
     if (f.size() < 7)
         return QStringLiteral("no figure (%1)").arg(QString::fromUtf8(p.readAllStandardError()));
     static const char *faults[] = {"read", "missing", "not a workbook", "damaged", "password", "no sheets", "refused: part too large",
-                                   "refused: too many cells", "refused: cell too long", "refused: too much text"};
+                                   "refused: too many cells", "refused: cell too long", "refused: too much text",
+                                   "no .xls reader"};
     const int fault = f[2].toInt();
     QString line = QStringLiteral("%1, %2 ms (processor %3 ms), peak %4 MB")
-                       .arg(QLatin1String(faults[qBound(0, fault, 9)]), QString::fromLatin1(f[1]), QString::fromLatin1(f[6]))
+                       .arg(QLatin1String(faults[qBound(0, fault, 10)]), QString::fromLatin1(f[1]), QString::fromLatin1(f[6]))
                        .arg(f[0].toLongLong() / 1024);
     if (fault == 0)
         line += QStringLiteral(", %1 x %2").arg(QString::fromLatin1(f[3]), QString::fromLatin1(f[4]));
@@ -383,6 +389,48 @@ void HostileBooks()
         QFile::remove(good);
     }
 }
+// Opens `path` in the import window while a zero-interval timer notes the longest time between
+// two turns of the event loop (from the open's start to its return).
+void WindowPause(const QString &label, const QString &path)
+{
+    frmEmployeeImport w;
+    w.setImportType(QStringLiteral("Employee"));
+    QElapsedTimer read, beat;
+    qint64 longest = 0;
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = qMax(longest, beat.nsecsElapsed());
+        beat.restart();
+        ++turns;
+    });
+    turn.start();
+    read.start();
+    beat.start();
+    w.OpenWorkbook(path);
+    longest = qMax(longest, beat.nsecsElapsed());
+    const qint64 all = read.elapsed();
+    turn.stop();
+    printf("%s, %d x %d: window's longest pause %.1f ms (target under 100 ms: %s, %d turns), beside the whole read %lld ms\n",
+           qPrintable(label), w.Sheet().rows, w.Sheet().cols, longest / 1e6, longest < 100'000'000 ? "met" : "missed", turns, all);
+    fflush(stdout);
+}
+
+void WindowPauses(TestApp &app, int rows)
+{
+    const QString xlsx = app.file("pause.xlsx");
+    if (!MakeXlsx(xlsx, Sheet(rows))) {
+        printf("cannot write the workbook of %d rows\n", rows);
+        return;
+    }
+    WindowPause(QStringLiteral(".xlsx %1 rows").arg(rows), xlsx);
+    QFile::remove(xlsx);
+    const QString dense = app.file("dense.xlsx");
+    if (WriteBook(dense, [](const Put &put) { Rows(put, int(SheetReader::kMostCells / 20), false, true); }))
+        WindowPause(QStringLiteral(".xlsx number cells at the cell limit"), dense);
+    QFile::remove(dense);
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -392,6 +440,15 @@ int main(int argc, char **argv)
         QCoreApplication a(argc, argv);
         return ReadOne(QString::fromLocal8Bit(argv[2]));
     }
+    if (argc > 1 && qstrcmp(argv[1], "--pause") == 0) {
+        QApplication a(argc, argv);
+        TestApp app;
+        if (!app.ok())
+            return 1;
+        RegisterCardWindows();
+        WindowPauses(app, BenchArg(argc, argv, 2, 200000));
+        return 0;
+    }
     if (argc > 1 && qstrcmp(argv[1], "--hostile") == 0) {
         QCoreApplication a(argc, argv);
         HostileBooks();
@@ -400,6 +457,11 @@ int main(int argc, char **argv)
     QApplication a(argc, argv);
     const int rows = BenchArg(argc, argv, 1, 100000);
     const int code = RunOnEachEngine([&](BenchEngine &bench) { RunEngine(bench, rows); });
+    {
+        TestApp app;
+        if (app.ok())
+            WindowPauses(app, 200000);
+    }
     HostileBooks();
     return code;
 }

@@ -125,7 +125,8 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             }
             const double bareRun = double(t.nsecsElapsed()) / 1e9;
             frmMacData window;
-            // With the deletion: its fresh count, the look at the last record's batch and "21" count too.
+            // With the deletion: its fresh count, the looks at the first batch and at the next
+            // record's batch, and "21" count too.
             window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
             window.SelectAll();
             t.restart();
@@ -139,7 +140,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         Line("collection window, records per second", perController / windowS, "rec/s", perController / bareS,
              "bare 2F loop over the same batches");
         std::printf("  %d records, %d batches, %d rows stored, best of %d: %.2f s; bare loop %.2f s (%.1f ms a batch); "
-                    "%.0f%% of bare (target at least 95%%)\n",
+                    "%.1f%% of bare (target at least 97%%)\n",
                     perController, batches, stored, kRuns, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
     }
 

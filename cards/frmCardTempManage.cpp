@@ -172,7 +172,7 @@ void frmCardTempManage::cmdFind_Click()
         params += limit.params;
     }
     const QString filter = (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")))
-                           + QStringLiteral(" order by vEmpId ");
+                           + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmpId"));
     gListSql = ListSelect(false) + filter;
     m_printSql = ListSelect(true) + filter;
     m_listSqlOfParams = gListSql;

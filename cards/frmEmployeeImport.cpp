@@ -243,6 +243,7 @@ void frmEmployeeImport::RefuseBook(SheetReader::Fault fault)
         {SheetReader::Fault::TooManyCells, "BookTooManyCells", SheetReader::kMostCells},
         {SheetReader::Fault::CellTooLong, "BookCellTooLong", SheetReader::kMostCellText},
         {SheetReader::Fault::TooMuchText, "BookTooMuchText", SheetReader::kMostText},
+        {SheetReader::Fault::NoXlsReader, "BookNoXlsReader", 0},
     };
     QString reason = Text(QStringLiteral("BookDamaged"));
     for (const auto &r : reasons)

@@ -213,7 +213,7 @@ void frmRegLost::cmdFind_Click()
         EmployeeSearchConditions(txtEmpId->text(), cmbDepart->currentIndex() > 0 ? cmbDepart->currentText() : QString(), &params);
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    m_listSql = sql + QStringLiteral(" order by vEmp_ID");
+    m_listSql = sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmp_ID"));
     m_listParams = params;
     LoadData();
 }

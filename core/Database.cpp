@@ -675,4 +675,10 @@ QString Today()
     return Server() ? QStringLiteral("to_char(CURRENT_DATE,'YYYY-MM-DD')") : QStringLiteral("date('now','localtime')");
 }
 
+QString ByCharacters(const QString &c)
+{
+    // SQLite compares text by its bytes unless told otherwise, which for UTF-8 is code point order.
+    return Server() ? c + QStringLiteral(" COLLATE \"C\"") : c;
+}
+
 } // namespace Dialect

@@ -93,7 +93,7 @@ QVariant BindableValue(const QVariant &value);
 // Whether a statement's first word sends it down the "execute, return nothing" road.
 bool IsExecuteOnlyStatement(const QString &sql);
 
-// The dialect fragments where the two engines differ: date parts and dates as text.
+// The dialect fragments where the two engines differ: date parts, dates as text, text order.
 namespace Dialect {
 QString Year(const QString &column);
 QString Month(const QString &column);
@@ -102,4 +102,7 @@ QString DateText(const QString &column);     // 'yyyy-MM-dd'
 QString DateTimeText(const QString &column); // 'yyyy-MM-dd HH:mm:ss'
 QString Now();                               // current date and time, as stored
 QString Today();                             // current date, as 'yyyy-MM-dd' text
+// A text column to order by its characters (code point order), the same on both engines: a
+// server database made with a language collation would order "A_1" before "A%2" and "A01".
+QString ByCharacters(const QString &column);
 } // namespace Dialect

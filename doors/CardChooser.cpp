@@ -155,7 +155,7 @@ void CardChooser::cmdFind_Click()
         params << cmbDepart->currentText().trimmed();
     }
     // In a stated order, the same on both engines whatever was edited last.
-    sql += m_rules.searchCondition + QStringLiteral(" order by vEmp_id");
+    sql += m_rules.searchCondition + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmp_id"));
     Recordset rs = ExecuteSql(sql, params);
     if (!rs.IsOpen())
         return;

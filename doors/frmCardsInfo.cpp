@@ -153,7 +153,7 @@ void frmCardsInfo::LoadData()
         sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
         params += gDepartFilter.params;
     }
-    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by E.vEmp_id"), params, true);
+    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")), params, true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         m_chooser->AddGroupRow({rs.Text(0), rs.Text(1), rs.Text(2), rs.Text(3), rs.Text(4)});
     if (limited) {

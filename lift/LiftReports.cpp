@@ -136,7 +136,7 @@ void LiftRecordReport::cmdFind_Click()
             sql += QStringLiteral(" and E.vDepart=?");
             params << cmbDepart->currentText().trimmed();
         }
-        sql += QStringLiteral(" order by E.vEmp_id,M.dTime");
+        sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")) + QStringLiteral(",M.dTime");
     } else {
         const QString card = gCardShowType == 2 ? QStringLiteral("M.vCardNoD") : QStringLiteral("M.vCardNo");
         sql = QStringLiteral("select MI.cMacId,M.vMacSn,") + card + QStringLiteral(" as vCardNo,")

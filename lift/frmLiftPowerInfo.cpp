@@ -175,7 +175,8 @@ void frmLiftPowerInfo::cmdFind_Click()
 {
     QVariantList params;
     m_listCondition = Where(&params);
-    m_listWhere = m_listCondition + QStringLiteral(" order by PL.cMacId,E.vEmp_id,PL.vCardNo");
+    m_listWhere = m_listCondition + QStringLiteral(" order by PL.cMacId,") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id"))
+                  + QStringLiteral(",PL.vCardNo");
     m_listSql = QStringLiteral("select '' as cSele,E.vEmp_id,E.") + CardColumn()
                 + QStringLiteral(" as vCardNo,E.vEmp_name,E.vDepart,PL.cMacId,PL.cTimeId,PL.vCardNo as vCardNoH "
                                  "from MJ_LiftPowerInfo as PL,Employee as E,MJ_MacInfo as M "

@@ -350,7 +350,7 @@ void frmLiftPowerSet::cmdFind_Click()
             sql += QStringLiteral(" and E.vEmp_id=?");
             params << empId;
         }
-        sql += QStringLiteral(" order by E.vEmp_id");
+        sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id"));
         FillList(ListView1, sql, params);
     }
 }
@@ -389,7 +389,7 @@ void frmLiftPowerSet::LoadDistributedList()
                  QStringLiteral("select E.") + CardColumn()
                      + QStringLiteral(",E.vEmp_id,E.vEmp_name,E.vDepart,P.vPowerInfo,P.cTimeId,E.vCardNoH from MJ_LiftPowerInfo as P,"
                                       "Employee as E,MJ_MacInfo as M where P.cMacId=M.cMacId and P.vCardNo=E.vCardNoH and E.vCardNoH<>'' and P.cMacId=?")
-                     + limit.sql + QStringLiteral(" order by E.vEmp_id,E.vCardNoH"),
+                     + limit.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")) + QStringLiteral(",E.vCardNoH"),
                  QVariantList{subject->text(0)} + limit.params);
     } else {
         FillList(ListView3,
@@ -411,7 +411,7 @@ void frmLiftPowerSet::LoadUnDistributedList()
                  QStringLiteral("select E.") + CardColumn()
                      + QStringLiteral(",E.vEmp_id,E.vEmp_name,E.vDepart,E.vCardNoH from Employee as E where not exists "
                                       "(select 1 from MJ_LiftPowerInfo P where P.vCardNo=E.vCardNoH and P.cMacId=?) and E.vCardNo<>''")
-                     + limit.sql + QStringLiteral(" order by E.vEmp_id"),
+                     + limit.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")),
                  QVariantList{subject->text(0)} + limit.params);
     } else {
         FillList(ListView2,

@@ -68,7 +68,7 @@ QString frmMealReport::Statement(bool withChoices, QVariantList *params) const
     *params << Frame1->Begin() << Frame1->EndBefore();
     sql += Frame1->PersonCondition(QStringLiteral("E.vEmp_id"), QStringLiteral("E.vDepart"), params);
     *params += doors.params;
-    return sql + doors.sql + QStringLiteral(" order by M.vEmp_id,M.dMealTime");
+    return sql + doors.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("M.vEmp_id")) + QStringLiteral(",M.dMealTime");
 }
 
 void frmMealReport::Query()

@@ -1,6 +1,7 @@
 #include "meals/frmMealTotal.h"
 
 #include "core/Globals.h"
+#include "core/Database.h"
 #include "core/Rights.h"
 #include "core/WorkstationClock.h"
 #include "platform/NamedControl.h"
@@ -83,7 +84,7 @@ void frmMealTotal::Query()
                                  "M.NightSnack,(M.Breakfast+M.Lunch+M.Supper+M.NightSnack) as TotalMealCount,M.TotalPrice"
                                  " from MealTotal M,Employee E where M.vEmp_id=E.vEmp_id and M.YM=?");
     sql += Frame1->PersonCondition(QStringLiteral("E.vEmp_id"), QStringLiteral("E.vDepart"), &params);
-    gListSql = sql + QStringLiteral(" order by E.vEmp_id");
+    gListSql = sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id"));
     m_params = params;
 
     // A place is listed while its reader is a canteen reader, and only at the operator's doors.

@@ -96,7 +96,7 @@ void frmEmpSelext::LoadData()
     const SqlFilter departs = DepartCondition(QStringLiteral("E.vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select '',E.vEmp_id,E.vEmp_name,E.vDepart,M.vSeatNO from MeetingSign M,Employee E "
                                              "where E.vEmp_id=M.vEmpId and M.vMeetingNO=?")
-                                  + departs.sql + QStringLiteral(" order by E.vEmp_id"),
+                                  + departs.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")),
                               QVariantList{MeetingNo()} + departs.params);
     Grid->ClearRows();
     if (rs.IsOpen())

@@ -264,7 +264,7 @@ void frmMeetingAdd::LoadCandidates(bool leaveOutAttendees)
         sql += QStringLiteral(" and not exists (select 1 from MeetingSign M where M.vMeetingNO=? and M.vEmpId=E.vEmp_id)");
         params << txtMeetingNO->text().trimmed();
     }
-    sql += QStringLiteral(" order by E.vEmp_id");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id"));
     Recordset rs = ExecuteSql(sql, params);
     QList<QTreeWidgetItem *> items;
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
@@ -281,7 +281,7 @@ void frmMeetingAdd::LoadLV2()
     Recordset rs = ExecuteSql(QStringLiteral("select I.vMeetingIdentName,E.vEmp_id,E.vEmp_name,M.vSeatNO "
                                              "from Employee E,MeetingSign M,MeetingIdentfy I "
                                              "where M.vMeetingNO=? and M.vEmpId=E.vEmp_id and I.vMeetingIdentId=M.vMeetingIdenty")
-                                  + departs.sql + QStringLiteral(" order by E.vEmp_id"),
+                                  + departs.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")),
                               QVariantList{txtMeetingNO->text().trimmed()} + departs.params);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         ListView2->addTopLevelItem(new QTreeWidgetItem({rs.Text(0).trimmed(), rs.Text(1), rs.Text(2), rs.Text(3)}));

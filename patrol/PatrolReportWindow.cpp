@@ -1,5 +1,6 @@
 #include "patrol/PatrolReportWindow.h"
 
+#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
@@ -186,7 +187,7 @@ QString PatrolReportWindow::DetailQuery(QVariantList *params) const
     sql += QStringLiteral(" and PRD.YMD>=? and PRD.YMD<=?");
     *params << DateToText(txtBeginDate->date()) << DateToText(txtEndDate->date());
     sql += ChoiceCondition(params);
-    return sql + QStringLiteral(" order by PRD.vEmp_Id,PRD.YMD,PRD.dPatrolTime");
+    return sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("PRD.vEmp_Id")) + QStringLiteral(",PRD.YMD,PRD.dPatrolTime");
 }
 
 QString PatrolReportWindow::MonthQuery(QVariantList *params) const
@@ -205,7 +206,7 @@ QString PatrolReportWindow::MonthQuery(QVariantList *params) const
         for (int i = 0; i < 4; ++i)
             if (chkMoreCon[i]->isChecked())
                 sql += QStringLiteral(" and PRM.") + QLatin1String(kBoxes[i].countColumn) + QStringLiteral(">0");
-    return sql + QStringLiteral(" order by PRM.vEmp_Id");
+    return sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("PRM.vEmp_Id"));
 }
 
 void PatrolReportWindow::Query()

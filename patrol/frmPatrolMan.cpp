@@ -36,7 +36,7 @@ void frmPatrolMan::LoadData()
         sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
         params += gDepartFilter.params;
     }
-    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by P.vEmp_Id"), params);
+    Recordset rs = ExecuteSql(sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("P.vEmp_Id")), params);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         Chooser->AddGroupRow({rs.Text(0), rs.Text(1), rs.Text(2), rs.Text(3), rs.Text(4)});
 }

@@ -99,7 +99,7 @@ void frmPatrolTaskUpdate::LoadLists()
         params += gDepartFilter.params;
     }
     QSignalBlocker quietEmp(cmbEmp), quietRoute(cmbPatrolRoute);
-    Recordset guards = ExecuteSql(sql + QStringLiteral(" order by PM.vEmp_Id"), params);
+    Recordset guards = ExecuteSql(sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("PM.vEmp_Id")), params);
     for (; guards.IsOpen() && !guards.Eof(); guards.MoveNext())
         cmbEmp->addItem(guards.Text(0).trimmed());
     Recordset routes = ExecuteSql(QStringLiteral("select cRouteId from PatrolRoute order by cRouteId"));

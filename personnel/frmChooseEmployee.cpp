@@ -129,7 +129,7 @@ void frmChooseEmployee::LoadEmployeeList()
     // The operator's departments limit the list (an access right).
     const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart")
-                                  + limit.sql + QStringLiteral(" order by E.vEmp_id"),
+                                  + limit.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")),
                               limit.params);
     if (rs.IsOpen()) {
         const QVector<QVector<QVariant>> rows = rs.Rows();
@@ -190,7 +190,7 @@ void frmChooseEmployee::AddNodeForOneE(QTreeWidgetItem *node)
     const SqlFilter limit = DepartCondition(QStringLiteral("E.vDepart"));
     Recordset rs = ExecuteSql(QStringLiteral("select E.vEmp_id,E.vEmp_name,E.vDepart from Employee E,Depart D where D.vDepart=E.vDepart"
                                              " and D.vDepart=?")
-                                  + limit.sql + QStringLiteral(" order by E.vEmp_id"),
+                                  + limit.sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")),
                               QVariantList{depart} + limit.params);
     if (!rs.IsOpen())
         throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("AddNodeForOneE"));

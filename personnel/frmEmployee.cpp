@@ -160,7 +160,7 @@ void frmEmployee::cmdFind_Click()
     QString sql = ListSelect();
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    gListSql = sql + QStringLiteral(" order by vEmp_ID ");
+    gListSql = sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmp_ID"));
     m_listSqlOfParams = gListSql;
     m_listParams = params;
     LoadData();

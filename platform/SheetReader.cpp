@@ -18,6 +18,7 @@
 #include <cstring>
 
 int SheetReader::XlsTimeoutMs = 60000;
+int SheetReader::BreathMs = 20;
 qint64 SheetReader::MostPartBytes = 1'024LL * 1024 * 1024;
 
 namespace {
@@ -39,6 +40,32 @@ constexpr qint64 kMostBlanks = 2 * (SheetReader::kMostCellText + 1);
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Lets the event loop run between the small steps of a read (a cell, a text, a cell laid out)
+// once BreathMs have passed since it last ran: bytes alone do not bound the time, as a slower
+// machine or denser cells take longer for the same bytes. The clock is read every kLook steps.
+class Pace {
+public:
+    void Step()
+    {
+        if (++m_steps < kLook)
+            return;
+        m_steps = 0;
+        if (!s_since.isValid() || s_since.elapsed() >= SheetReader::BreathMs)
+            Breathe();
+    }
+    static void Breathe()
+    {
+        QCoreApplication::processEvents();
+        s_since.start();
+    }
+
+private:
+    static constexpr int kLook = 1024;
+    static QElapsedTimer s_since; // the event loop's last turn during a read (one thread)
+    int m_steps = 0;
+};
+QElapsedTimer Pace::s_since;
+
 // The used range, built as the cells come: each cell is noted (place and text) in the order it
 // comes and the bounding box kept; the grid is laid out once at the end, so cells in any order
 // cost the same. A box or a count beyond the limit is refused as soon as it is seen.
@@ -55,6 +82,7 @@ public:
             return Fault::TooMuchText;
         texts.Append(text);
         *number = quint32(texts.Count() - 1);
+        m_pace.Step();
         return Fault::None;
     }
     // Cell (row, col) holds text number `text`.
@@ -76,6 +104,7 @@ public:
                 return Fault::TooManyCells;
         }
         m_notes.append(quint64(row) << 44 | quint64(col) << 30 | quint64(text + 1));
+        m_pace.Step();
         return Fault::None;
     }
     // A cell of a new text.
@@ -98,10 +127,12 @@ public:
         out->rows = m_notes.isEmpty() ? 0 : m_bottom - m_top + 1;
         out->cols = m_notes.isEmpty() ? 0 : m_right - m_left + 1;
         out->cells = QVector<quint32>(qsizetype(out->rows) * out->cols, 0);
-        // In the order they came: a cell given twice keeps its later text.
+        // In the order they came: a cell given twice keeps its later text. Millions of cells take
+        // longer than the window may wait.
         for (const quint64 note : std::as_const(m_notes)) {
             const int row = int(note >> 44), col = int((note >> 30) & 0x3FFF);
             out->cells[qsizetype(row - m_top) * out->cols + (col - m_left)] = quint32(note & 0x3FFFFFFF);
+            m_pace.Step();
         }
         m_notes = QVector<quint64>();
         texts.Squeeze();
@@ -113,6 +144,7 @@ private:
     static constexpr int kRows = 1 << 20, kCols = 1 << 14; // the most a sheet has
     int m_top = 0, m_left = 0, m_bottom = 0, m_right = 0;
     QVector<quint64> m_notes; // row (20 bits), column (14), 1 + text (30)
+    Pace m_pace;
 };
 
 QString Unescape(const QByteArray &bytes)
@@ -297,7 +329,7 @@ private:
         if (m_unbreathed < kBreathBytes)
             return;
         m_unbreathed = 0;
-        QCoreApplication::processEvents();
+        Pace::Breathe();
     }
     // Cuts every run of blanks to kMostBlanks, in place; the bytes kept.
     qint64 SqueezeBlanks(char *data, qint64 n)
@@ -927,7 +959,7 @@ bool RunXlsReader(const QStringList &args, const std::function<Fault(const QByte
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(SheetReader::XlsReaderPath(), args);
     if (!child.waitForStarted(10000)) {
-        *fault = Fault::Damaged;
+        *fault = Fault::NoXlsReader;
         return false;
     }
     const auto stop = [&child, fault](Fault why) {
@@ -972,7 +1004,7 @@ bool RunXlsReader(const QStringList &args, const std::function<Fault(const QByte
             return stop(f);
         if (clock.elapsed() > SheetReader::XlsTimeoutMs)
             return stop(Fault::Damaged);
-        QCoreApplication::processEvents();
+        Pace::Breathe();
     }
     pending += child.readAllStandardOutput();
     if (!pending.isEmpty() && !pending.endsWith('\n'))

@@ -72,7 +72,8 @@ public:
     // Bytes of one part of the package, unpacked (tests lower it).
     static qint64 MostPartBytes;
 
-    enum class Fault { None, Missing, NotWorkbook, Damaged, Password, NoSheets, TooLarge, TooManyCells, CellTooLong, TooMuchText };
+    // NoXlsReader: the child program that reads .xls files is not there or does not start.
+    enum class Fault { None, Missing, NotWorkbook, Damaged, Password, NoSheets, TooLarge, TooManyCells, CellTooLong, TooMuchText, NoXlsReader };
 
     // Reads the sheet names; false with Why() when the file is no readable workbook.
     bool Open(const QString &path);
@@ -87,6 +88,8 @@ public:
     static void SetXlsReaderPath(const QString &path);
     // How long the child may take for one call (ms).
     static int XlsTimeoutMs;
+    // How long a read holds the event loop at most between two turns, short of one cell's work (ms).
+    static int BreathMs;
 
 private:
     bool Fail(Fault fault, const QString &detail = QString());

@@ -7,8 +7,26 @@
 #include "devicelib/RecordParser.h"
 
 namespace {
-// Rounds of reading a count that grew before "21" is given up for this run.
-constexpr int kClearRounds = 3;
+// Rounds of reading a count that grew, or a controller found emptied, before "21" is given up
+// for this run.
+constexpr int kClearRounds = 4;
+
+// The pause before a UDP request set aside while it lives: the last look and "21" follow each
+// other as fast as the line allows.
+class WithoutPause {
+public:
+    explicit WithoutPause(pubOpterDerviceMJ &device) : m_device(device), m_pause(device.UdpPause())
+    {
+        device.setUdpPause(0);
+    }
+    ~WithoutPause() { m_device.setUdpPause(m_pause); }
+    WithoutPause(const WithoutPause &) = delete;
+    WithoutPause &operator=(const WithoutPause &) = delete;
+
+private:
+    pubOpterDerviceMJ &m_device;
+    int m_pause;
+};
 } // namespace
 
 RecordCollection::RecordCollection(ControllerExchange &link, Mode mode)
@@ -26,7 +44,9 @@ void RecordCollection::Begin(const ControllerAddress &address)
 {
     m_address = address;
     m_count = 0;
+    m_lastCount = 0;
     m_safeBatches.clear();
+    m_staleBatches.clear();
     m_failedBatches.clear();
     m_counts = DecodeCounts();
     m_emptied = 0;
@@ -50,6 +70,7 @@ RecordCollection::CountStep RecordCollection::Count()
     if (step.outcome == ExchangeOutcome::Ok) {
         step.records = m_link.Device().MJGetCountRecordsFromRunInfo(m_link.LastReply()).toInt();
         m_count = step.records;
+        m_lastCount = step.records;
     }
     return step;
 }
@@ -85,6 +106,8 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
     step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
     const bool readBefore = m_safeBatches.contains(index);
+    // A batch read before an emptying was noted is expected to differ: that is no new emptying.
+    const bool stale = m_staleBatches.contains(index);
     const QStringList before = m_safeBatches.value(index);
     QStringList read;
     bool isBatch = true;
@@ -95,21 +118,20 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     if (!isBatch)
         step.outcome = ExchangeOutcome::DeviceError;
     if (step.outcome == ExchangeOutcome::Ok) {
-        // Empty slots the count says records follow are holes in the controller's memory.
-        int used = RecordParser::usedSlots(slotTexts, m_count - index * RecordsPerBatch);
-        int from = 0;
-        if (readBefore) {
+        if (readBefore && !stale) {
             for (int i = 0; i < before.size() && !step.changed; ++i)
                 step.changed = slotTexts.value(i) != before.at(i);
-            if (!step.changed) {
-                from = static_cast<int>(before.size());  // stored before: only what follows is new
-                used = qMax(used, from);
-            }
         }
+        // Empty slots the count says records follow are holes in the controller's memory; a count
+        // taken before the emptying says nothing of what it holds now.
+        int used = RecordParser::usedSlots(slotTexts, step.changed ? 0 : m_count - index * RecordsPerBatch);
+        if (readBefore && !stale && !step.changed)
+            used = qMax(used, static_cast<int>(before.size()));
         read = slotTexts.mid(0, used);
         QStringList records;
-        for (int i = from; i < used; ++i) {
-            if (!read.at(i).isEmpty())
+        for (int i = 0; i < used; ++i) {
+            // A slot holding what it held when read is that record, stored then.
+            if (!read.at(i).isEmpty() && (i >= before.size() || read.at(i) != before.at(i)))
                 records << read.at(i);
         }
         if (!records.isEmpty()) {
@@ -122,10 +144,11 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     if (step.Safe()) {
         // A batch that filled up since: what was read after it, while it was not full, is not all.
         if (readBefore && read.size() == RecordsPerBatch && before.size() < RecordsPerBatch) {
-            for (auto it = m_safeBatches.upperBound(index); it != m_safeBatches.end();)
-                it = m_safeBatches.erase(it);
+            for (auto it = m_safeBatches.upperBound(index); it != m_safeBatches.end(); ++it)
+                m_staleBatches.insert(it.key());
         }
         m_safeBatches.insert(index, read);
+        m_staleBatches.remove(index);
         m_failedBatches.remove(index);
         // Another record where one was read: the controller was emptied since.
         if (step.changed)
@@ -133,6 +156,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     } else if (!check) {
         // A look that failed leaves the batch as it was read; a read that failed does not.
         m_safeBatches.remove(index);
+        m_staleBatches.remove(index);
         m_failedBatches.insert(index);
     }
     return step;
@@ -141,7 +165,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
 int RecordCollection::Covered() const
 {
     int covered = 0;
-    for (int j = 0; m_safeBatches.contains(j); ++j) {
+    for (int j = 0; m_safeBatches.contains(j) && !m_staleBatches.contains(j); ++j) {
         const int read = static_cast<int>(m_safeBatches.value(j).size());
         covered += read;
         if (read < RecordsPerBatch)
@@ -154,6 +178,8 @@ int RecordCollection::LastRecordBatch() const
 {
     for (auto it = m_safeBatches.constEnd(); it != m_safeBatches.constBegin();) {
         --it;
+        if (m_staleBatches.contains(it.key()))
+            continue;
         for (const QString &slot : *it) {
             if (!slot.isEmpty())
                 return it.key();
@@ -165,9 +191,10 @@ int RecordCollection::LastRecordBatch() const
 int RecordCollection::NextBatchToRead(int count) const
 {
     for (int j = 0;; ++j) {
+        // Every batch before it is full: it holds records when the count reaches it.
         const auto it = m_safeBatches.constFind(j);
-        if (it == m_safeBatches.constEnd())
-            return j;  // every batch before it is full: it may hold records
+        if (it == m_safeBatches.constEnd() || m_staleBatches.contains(j))
+            return j * RecordsPerBatch < count ? j : -1;
         const int read = static_cast<int>(it->size());
         if (read < RecordsPerBatch)
             return j * RecordsPerBatch + read < count ? j : -1;
@@ -179,11 +206,12 @@ void RecordCollection::noteEmptied(int keep)
     ++m_emptied;
     m_decoder.Note(m_address.serial + QLatin1Char(' ')
                    + LangText(QStringLiteral("frmMacData"), QStringLiteral("EmptiedByOther")));
-    const bool kept = m_safeBatches.contains(keep);
-    const QStringList slotTexts = m_safeBatches.value(keep);
-    m_safeBatches.clear();
-    if (kept)
-        m_safeBatches.insert(keep, slotTexts);
+    // What the batches held stays known: a slot still holding it is not stored (nor lined) again.
+    for (auto it = m_safeBatches.constBegin(); it != m_safeBatches.constEnd(); ++it) {
+        if (it.key() != keep)
+            m_staleBatches.insert(it.key());
+    }
+    m_count = 0;
 }
 
 RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::function<bool()> &goOn)
@@ -197,34 +225,57 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         if (fresh.outcome != ExchangeOutcome::Ok)
             return ClearOutcome::Kept;
         // Fewer records than this collection has read: the controller was emptied since (by
-        // another workstation, or a reset), and what it holds now was never read.
-        if (fresh.records < Covered())
+        // another workstation, or a reset), and what it holds now was never read. This count is
+        // taken after it: it still tells the holes.
+        if (fresh.records < Covered()) {
             noteEmptied(-1);
-        // A count proves nothing of what the slots hold: the slot of the last record read must
-        // still hold it, else the controller was emptied and filled again. Records past the
-        // count in that batch are read and stored with it.
-        // With no record read (none yet, or all gone with an emptying) the first batch is looked at.
-        const int last = qMax(0, LastRecordBatch());
-        if (!goOn())
-            return ClearOutcome::Kept;
-        if (!readBatch(last, true).Safe())
-            return ClearOutcome::Kept;
-        QSet<int> readNow{last};
+            m_count = fresh.records;
+        }
         // Records arrived meanwhile, or the controller is read again: the batches not read yet.
-        bool readMore = false;
-        for (int j = NextBatchToRead(fresh.records); j >= 0 && !readNow.contains(j); j = NextBatchToRead(fresh.records)) {
+        QSet<int> readNow;
+        bool countAgain = false;
+        for (int j = NextBatchToRead(fresh.records); j >= 0 && !countAgain; j = NextBatchToRead(fresh.records)) {
+            // A batch read once that still falls short of the count: count again.
+            countAgain = readNow.contains(j);
+            if (countAgain)
+                break;
             if (!goOn())
+                return ClearOutcome::Kept;
+            const BatchStep step = readBatch(j, false);
+            if (!step.Safe())
                 return ClearOutcome::Kept;
             readNow.insert(j);
-            readMore = true;
-            if (!readBatch(j, false).Safe())
-                return ClearOutcome::Kept;
+            countAgain = step.changed;  // emptied since this count
         }
-        if (!readMore) {
+        if (countAgain)
+            continue;
+        // A count proves nothing of what the slots hold. Any emptying since the first batch was
+        // read has put another record in its first slot, however far the controller was filled
+        // again: it is looked at once more, unless just read.
+        const int next = qMax(fresh.records, Covered()) / RecordsPerBatch;
+        if (next != 0 && !readNow.contains(0)) {
             if (!goOn())
                 return ClearOutcome::Kept;
-            return Clear();
+            const BatchStep first = readBatch(0, true);
+            if (!first.Safe())
+                return ClearOutcome::Kept;
+            if (first.changed)
+                continue;
         }
+        if (!goOn())
+            return ClearOutcome::Kept;
+        // The batch where the next record lands: whatever arrived before this look is read and
+        // stored first. The look and "21" go without the pause, one round trip apart.
+        WithoutPause brisk(m_link.Device());
+        const BatchStep look = readBatch(next, true);
+        if (!look.Safe())
+            return ClearOutcome::Kept;
+        // Emptied meanwhile, or so many arrived that the next batch may hold more: count again.
+        if (look.changed || m_safeBatches.value(next).size() == RecordsPerBatch || NextBatchToRead(fresh.records) >= 0)
+            continue;
+        if (!goOn())
+            return ClearOutcome::Kept;
+        return Clear();
     }
     // Every record read is stored; more kept arriving, and they stay for the next collection.
     return ClearOutcome::StillArriving;
@@ -232,12 +283,6 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
 
 RecordCollection::ClearOutcome RecordCollection::Clear()
 {
-    // Records that arrive between the last look and "21" are deleted unread: the window is kept
-    // as short as the line allows, without the pause before a UDP request.
-    pubOpterDerviceMJ &device = m_link.Device();
-    const int pause = device.UdpPause();
-    device.setUdpPause(0);
     const ExchangeOutcome sent = m_link.ExchangeWithController(m_address, QStringLiteral("21"), SendKeyMode::Without, true);
-    device.setUdpPause(pause);
     return sent == ExchangeOutcome::Ok ? ClearOutcome::Cleared : ClearOutcome::NoAnswer;
 }

@@ -8,13 +8,14 @@
 //     const auto count = collection.Count();
 //     for (int j = 0; j <= RecordCollection::LastBatchIndex(count.records); ++j)
 //         collection.ReadBatch(j);                 // the caller retries or stops on a failure
-//     collection.ClearWhenSafe(stillRunning);      // a fresh "18" and a look at the last record
-//                                                  // read first; never after a failed batch
+//     collection.ClearWhenSafe(stillRunning);      // a fresh "18" and looks at the controller
+//                                                  // first; never after a failed batch
 //
 // A batch is safe when the controller answered it, every record in it has its line in the day's
 // record file and the batch's rows are committed. A record is never lost: when anything is not
 // safe the controller keeps its records, and the next collection reads them again (the records
-// already stored are passed over).
+// already stored are passed over). A slot that holds what it held when it was read is that
+// record: it is stored, and lined, once a run.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
@@ -56,7 +57,7 @@ public:
         bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
     };
     // Reads and stores a batch. A batch read before is compared slot by slot with that read, and
-    // only its records past it are stored (and counted).
+    // only the slots holding another record than then are stored (and counted).
     BatchStep ReadBatch(int index);
     // After a wait of any length (the operator asked whether to try a batch again): the next
     // ReadBatch first reads again the batch holding the last record read, and a controller
@@ -64,8 +65,11 @@ public:
     void AfterWait() { m_lookOwed = true; }
 
     // Record slots from index 1 on that are read and safely stored, batch after batch (an empty
-    // slot the count says records follow is a hole in the controller's memory: read, nothing to store).
+    // slot the count says records follow is a hole in the controller's memory: read, nothing to
+    // store). A batch read before the controller was last found emptied counts once read again.
     int Covered() const;
+    // What the controller was last seen to hold: its last count, or the slots read past it.
+    int Held() const { return qMax(m_lastCount, Covered()); }
     // The counts of every record read since Begin.
     const DecodeCounts &Counts() const { return m_counts; }
 
@@ -75,13 +79,14 @@ public:
         Kept,         // "21" not sent: the records stay on the controller
         StillArriving,  // "21" not sent: every record read is stored, and more kept arriving
     };
-    // Sends a fresh "18", then reads again the batch holding the last record read (the first
-    // batch when none is read): when that slot still holds that record and nothing is left to
-    // read, "21" follows at once. A count
-    // that grew has its new batches read first (a few rounds at most); records past the count in
-    // the batch read again are read and stored first. `goOn` is asked before every exchange.
-    // A fresh count below the records read, or another record in the slot of the last one read,
-    // means the controller was emptied since by someone else (or reset): no "21" then, a note in
+    // Sends a fresh "18" and reads the batches it shows not read yet. Then two looks: the first
+    // batch again (when it is not the next one), and the batch where the next record would land
+    // (slot count + 1), whose records are read and stored. "21" follows that last look at once;
+    // the two go without the pause, so that only a record arriving within that one round trip is
+    // deleted unread. A look whose batch filled up goes round again (a few rounds at most).
+    // `goOn` is asked before every exchange.
+    // A fresh count below the records read, or another record in a slot read before, means the
+    // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
     // the day's record file (the serial and the window's EmptiedByOther text), and the
     // controller is read again from its first record in the same run.
     ClearOutcome ClearWhenSafe(const std::function<bool()> &goOn);
@@ -95,20 +100,23 @@ private:
     BatchStep readBatch(int index, bool check);
     // "21", sent at once.
     ClearOutcome Clear();
-    // The controller was emptied: what was read before is no longer on it, save batch `keep`
-    // (read after the emptying; -1 for none).
+    // The controller was emptied: what was read before may no longer be on it, save batch `keep`
+    // (read after the emptying; -1 for none). Those batches are read again before they count.
     void noteEmptied(int keep);
-    // The batch holding the last record read; -1 when none is read.
+    // The batch holding the last record read since the controller was last found emptied; -1
+    // when none is read.
     int LastRecordBatch() const;
-    // The first batch that may hold a record not read yet, for a count; -1 when none.
+    // The first batch that holds a record not read yet, by a count; -1 when none.
     int NextBatchToRead(int count) const;
 
     ControllerExchange &m_link;
     Mode m_mode;
     RecordDecoder m_decoder;
     ControllerAddress m_address;
-    int m_count = 0;                      // the record count last read
+    int m_count = 0;                      // the record count last read; 0 once found emptied since
+    int m_lastCount = 0;                  // the record count last read
     QMap<int, QStringList> m_safeBatches;  // batch index -> its slots read, holes ("") included
+    QSet<int> m_staleBatches;             // of those, read before the controller was last emptied
     QSet<int> m_failedBatches;            // batches whose last read was not safe
     DecodeCounts m_counts;
     int m_emptied = 0;

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -197,6 +198,8 @@ void frmMacData::ShowCounts()
 bool frmMacData::ReadController(int count)
 {
     const int last = RecordCollection::LastBatchIndex(count);
+    // A full disk fails every batch alike: each failure is said once for the controller.
+    QSet<QString> failuresSaid;
     for (int j = 0; j <= last; ++j) {
         QCoreApplication::processEvents();
         RecordCollection::BatchStep step;
@@ -221,16 +224,22 @@ bool frmMacData::ReadController(int count)
                 AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
                 return false;
             }
-            AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("StoreErr")) + step.decoded.error);
+            // Rows stored while the day-file lines failed: the lines are what is missing.
+            const QString failure = Text(step.decoded.committed ? QStringLiteral("LineErr") : QStringLiteral("StoreErr"))
+                                    + QLatin1Char(' ') + step.decoded.error;
+            if (!failuresSaid.contains(failure)) {
+                failuresSaid.insert(failure);
+                AddLine(Text(QStringLiteral("Caption")), failure);
+            }
         }
         ShowCounts();
         ProcBar->setValue(last == 0 ? 100 : qMin(100, (j + 1) * 100 / last));
         QCoreApplication::processEvents();
     }
-    const auto finishLine = [this, count] {
+    const auto finishLine = [this] {
         const DecodeCounts &n = m_collection.Counts();
         AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
-                                                     + QString::number(count) + QLatin1Char(']')
+                                                     + QString::number(m_collection.Held()) + QLatin1Char(']')
                                                      + Text(QStringLiteral("ReadCounts"))
                                                            .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
     };

@@ -242,7 +242,7 @@ void frmViewDoorInOutPeopleReport::QueryPeopleList()
     }
     sql += GetInOutCondition(&params);
     sql += GetDoorCondition(&params);
-    sql += QStringLiteral(" order by DIPD.vEmpId,DIPD.dTime");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("DIPD.vEmpId")) + QStringLiteral(",DIPD.dTime");
     m_sql = sql;
     m_params = params;
     LoadData();

@@ -296,7 +296,8 @@ void frmCardTempPowerSet::cmdFind_Click()
             sql += QStringLiteral(" and CTM.vEmpId=?");
             params << visitor;
         }
-        LoadCardList(sql + QStringLiteral(" order by CTM.vEmpId,CTM.vCardNo"), params);
+        LoadCardList(sql + QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("CTM.vEmpId")) + QStringLiteral(",CTM.vCardNo"),
+                     params);
     }
     ListView1_Click();
 }

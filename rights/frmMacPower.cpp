@@ -210,7 +210,7 @@ void frmMacPower::cmdFind_Click()
         params += gDoorFilter.params;
     }
     // One order, so that the list reads the same page after page.
-    sql += QStringLiteral(" order by E.vEmp_id,P.cDoorId,P.cCardNo");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id")) + QStringLiteral(",P.cDoorId,P.cCardNo");
     m_listSql = sql;
     SetList(sql, params);
 }

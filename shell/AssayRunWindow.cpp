@@ -307,7 +307,7 @@ bool AssayRunWindow::ReadEmployees(const QString &employee, int departIndex, con
         sql += QStringLiteral(" and E.vDepart") + gDepartFilter.sql;
         params += gDepartFilter.params;
     }
-    sql += QStringLiteral(" order by E.vEmp_id");
+    sql += QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("E.vEmp_id"));
     Recordset rs = ExecuteSql(sql, params, true);
     if (!rs.IsOpen())
         return false;

@@ -42,7 +42,7 @@ bool ModeOf(const QString &name, Mode *m)
     const SqlFilter employeeLimit = DepartCondition(QStringLiteral("Employee.vDepart"));
     const SqlFilter visitLimit = DepartCondition(QStringLiteral("VisitDepart"));
     // Every list in the order of its first column's key, the same on both engines.
-    const QString byEmployee = QStringLiteral(" order by vEmp_id");
+    const QString byEmployee = QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmp_id"));
     const QString employees = QStringLiteral("select vEmp_id,vEmp_name from Employee where 1=1") + limit.sql + byEmployee;
     const QString employeeSearch = QStringLiteral("select vEmp_id,vEmp_name from Employee where (vEmp_id=? or vEmp_name=? or vCardNo=? or vDepart=?)")
                                    + limit.sql + byEmployee;
@@ -83,9 +83,10 @@ bool ModeOf(const QString &name, Mode *m)
         return true;
     }
     if (name == QLatin1String("frmCardTempManage")) {
-        const QString base = QStringLiteral("select vEmpId,vEmpName from CardTempManage where 1=1") + visitLimit.sql + QStringLiteral(" order by vEmpId,Id");
+        const QString byHolder = QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vEmpId")) + QStringLiteral(",Id");
+        const QString base = QStringLiteral("select vEmpId,vEmpName from CardTempManage where 1=1") + visitLimit.sql + byHolder;
         *m = {base, QStringLiteral("select vEmpId,vEmpName from CardTempManage where (vEmpId=? or vEmpName=? or vCardNo=? or VisitDepart=?)")
-                        + visitLimit.sql + QStringLiteral(" order by vEmpId,Id"),
+                        + visitLimit.sql + byHolder,
               4, {QStringLiteral("CardTempManage")}, false, visitLimit.params};
         return true;
     }

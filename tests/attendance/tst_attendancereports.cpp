@@ -8,6 +8,7 @@
 #include "attendance/frmWorkReportInfo.h"
 #include "core/Settings.h"
 #include "core/WorkstationClock.h"
+#include "personnel/frmEmployee.h"
 #include "reports/ACRptEngine.h"
 #include "records/RecordFilterPanel.h"
 #include "shell/CoolGrid.h"
@@ -41,6 +42,8 @@ private slots:
     void dailyReportLayouts();
     void dailyReportConditions_data() { TestApp::AddEngineRows(); }
     void dailyReportConditions();
+    void employeeNumberOrder_data() { TestApp::AddEngineRows(); }
+    void employeeNumberOrder();
 };
 
 namespace {
@@ -472,6 +475,41 @@ void TestAttendanceReports::dailyReportConditions()
     QCOMPARE(shown(), QStringLiteral("E3/05"));
     Trigger(&w, "cmdPrint"); // no print right either
     QCOMPARE(app.ui().shown.size(), size_t(2));
+}
+
+// Employee numbers stand in the order of their characters in both reports and the employee list,
+// the same on both engines, also on a server database that orders text by a language's rules.
+void TestAttendanceReports::employeeNumberOrder()
+{
+    QFETCH(int, engineRow);
+    TestApp::SetServerCollation(QStringLiteral("en-US"));
+    const auto keep = qScopeGuard([] { TestApp::SetServerCollation(QString()); });
+    if (engineRow == int(TestApp::Engine::PostgreSQL) && !TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine(engineRow)};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("u"), QStringLiteral("3=100000/35=100000/36=100000"));
+    Exec(QStringLiteral("insert into Depart(vDepart) values('Works')"));
+    Exec(QStringLiteral("delete from shifts"));
+    Exec(QStringLiteral("insert into shifts(CardType) values(2)"));
+    const QStringList byCharacters{"A%2", "A01", "A02", "AB1", "A_1"};
+    for (const char *id : {"AB1", "A_1", "A02", "A%2", "A01"}) {
+        Exec(QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vDepart,bWorkAttend) values(?,?,'Works',1)"),
+             {QString::fromLatin1(id), QString::fromLatin1(id)});
+        MonthRow(id, "2024-3", 0, "0.00");
+        Exec(QStringLiteral("insert into WorkReportDay(vEmp_id,dDate,fLate,fAbsent) values(?,?,'0','0')"), {QString::fromLatin1(id), kReportDay});
+    }
+    frmWorkReport month;
+    Trigger(&month, "cmdFind");
+    QCOMPARE(GridColumn(month.Grid(), 1), byCharacters);
+    frmWorkReportInfo day;
+    Trigger(&day, "cmdFind");
+    QCOMPARE(GridColumn(day.Grid(), 1), byCharacters);
+    // And the employee list, as one of the lists.
+    frmEmployee list;
+    list.setAttribute(Qt::WA_DeleteOnClose, false);
+    list.cmdFind_Click();
+    QCOMPARE(GridColumn(list.Grid(), 2), byCharacters);
 }
 
 QTEST_MAIN(TestAttendanceReports)

@@ -279,7 +279,7 @@ void TestMeetingReal::swipesSignAttendees()
     SimController *c = Controller(QStringLiteral("TCP/IP"));
     // Card 0x001000nn is "016000nn" in the register.
     const auto card = [](int n) { return QStringLiteral("016%1").arg(n, 5, 10, QLatin1Char('0')); };
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
         Card(QStringLiteral("A%1").arg(n), card(n), QStringLiteral("001000%1").arg(n, 2, 16, QLatin1Char('0')));
     // A meeting of today at 09:00, sign-in from 08:00 to 23:30; A5 is no attendee, A8 is on leave,
     // A6 was signed by hand and A10 by a swipe stored before the window opened.
@@ -287,8 +287,8 @@ void TestMeetingReal::swipesSignAttendees()
     const QString no = QStringLiteral("20991231_000001");
     AddMeeting(no, QStringLiteral("Hall"), day + "08:00:00", day + "09:00:00", day + "23:30:00",
                {{"A1", 0}, {"A2", 1}, {"A3", 0}, {"A4", 2}, {"A6", 0, 1, day + "08:40:00"}, {"A7", 0}, {"A8", 0, 2, day + "08:10:00"},
-                {"A9", 0}, {"A10", 0, 0, day + "08:45:00"}, {"A11", 0}});
-    for (int n : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11})
+                {"A9", 0}, {"A10", 0, 0, day + "08:45:00"}, {"A11", 0}, {"A12", 0}, {"A13", 0}});
+    for (int n : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13})
         Exec(QStringLiteral("update MeetingSign set vSeatNO=? where vEmpId=?"), {100 + n, QStringLiteral("A%1").arg(n)});
     // Reader 1 is the place's; reader 3 (the controller's second door) is not.
     Exec(QStringLiteral("insert into MessageAddr(vMeetingAddrName,cMacId,cReaderId) values('Hall','M0001',1)"));
@@ -304,6 +304,8 @@ void TestMeetingReal::swipesSignAttendees()
         for (const auto &s : swipes)
             c->swipe(0x00100000 + quint32(s.first), s.second, passed);
     };
+    // The sign-in's first and last seconds are outside it.
+    swipeAt("08:00:00", {{12, 1}});
     swipeAt("08:30:00", {{9, 1}});
     // At the start second itself: neither on time nor late.
     swipeAt("09:00:00", {{11, 1}});
@@ -313,15 +315,19 @@ void TestMeetingReal::swipesSignAttendees()
     swipeAt("20:05:01", {{4, 1}}, false);
     swipeAt("20:05:02", {{8, 1}, {5, 1}, {0x63, 1}, {7, 3}, {1, 1}});
     swipeAt("20:05:03", {{6, 1}, {10, 1}});
+    swipeAt("23:30:00", {{13, 1}});
     swipeAt("23:45:00", {{7, 1}});
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 15, 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 14, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 17, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 16, 3000);
     QVERIFY(Press(&w, "cmdStop"));
     QTRY_VERIFY(!w.CycleRunning());
 
     const auto text = [](const char *key) { return Lang("frmMeetingReal", key); };
     const QString late = text("Late");
+    const QString outside = text("OutOfTime").arg(day + "08:00:00", day + "23:30:00");
+    QCOMPARE(outside, "Not counted: a sign-in counts only after " + day + "08:00:00 and before " + day + "23:30:00");
     const QStringList expected{
+        "A12|" + card(12) + "|112|" + day + "08:00:00|" + outside,
         "A9|" + card(9) + "|109|" + day + "08:30:00|" + text("Signed"),
         "A11|" + card(11) + "|111|" + day + "09:00:00|" + text("AtStart").arg(day + "09:00:00"),
         "A1|" + card(1) + "|101|" + day + "20:05:00|" + late,
@@ -334,7 +340,8 @@ void TestMeetingReal::swipesSignAttendees()
         "A1|" + card(1) + "|101|" + day + "20:05:02|" + text("SignedBefore"),
         "A6|" + card(6) + "|106|" + day + "20:05:03|" + text("SignedBefore"),
         "A10|" + card(10) + "|110|" + day + "20:05:03|" + text("SignedBefore"),
-        "A7|" + card(7) + "|107|" + day + "23:45:00|" + text("OutOfTime").arg(day + "08:00:00", day + "23:30:00"),
+        "A13|" + card(13) + "|113|" + day + "23:30:00|" + outside,
+        "A7|" + card(7) + "|107|" + day + "23:45:00|" + outside,
     };
     QStringList rows;
     for (int r = 1; r < grid->Rows(); ++r) {
@@ -356,13 +363,13 @@ void TestMeetingReal::swipesSignAttendees()
              (QStringList{"A1|0|" + day + "20:05:00", "A10|0|" + day + "08:45:00", "A2|0|" + day + "20:05:00",
                           "A3|0|" + day + "20:05:00", "A6|1|" + day + "08:40:00", "A8|2|" + day + "08:10:00",
                           "A9|0|" + day + "08:30:00"}));
-    // Refresh counts them: of 10 attendees 3 signed, 1 on leave, 3 late, 3 absent.
+    // Refresh counts them: of 12 attendees 3 signed, 1 on leave, 5 absent, 3 late.
     QVERIFY(Press(&w, "cmdRefresh"));
     auto *summary = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QStringList sum;
     for (int col = 1; col <= 5; ++col)
         sum << summary->TextMatrix(7, col);
-    QCOMPARE(sum, (QStringList{"10", "3", "1", "3", "3"}));
+    QCOMPARE(sum, (QStringList{"12", "3", "1", "5", "3"}));
 }
 
 QTEST_MAIN(TestMeetingReal)

@@ -26,6 +26,7 @@ private slots:
     void longReportPagesWithHeaders();
     void wordsTakeTheRoomThePageLeaves_data();
     void wordsTakeTheRoomThePageLeaves();
+    void aWordGetsRoomItsLineCannot();
     void failuresWriteNothing_data();
     void failuresWriteNothing();
     void previewIsModalAndSavesPdf();
@@ -33,6 +34,8 @@ private slots:
 private:
     QString writeTemplate(const QString &name, const QString &text);
     static QString PdfText(const QString &path);
+    // Whether one of the cells (as the engine lists them) is of `field`.
+    static bool HasCell(const QStringList &cells, const char *field);
     std::unique_ptr<TestApp> m_app;
 };
 
@@ -248,12 +251,7 @@ void TestReportEngine::wordsTakeTheRoomThePageLeaves()
                                                                                       "Column2=note|Note|20\nColumn3=name|Name|14\nColumn4=code|Code|%1\n")
                                                                           .arg(lastWidth))));
     QVERIFY(engine.RenderToPdf(m_app->file(QStringLiteral("words.pdf"))));
-    const auto cell = [](const QStringList &cells, const char *field) {
-        for (const QString &c : cells)
-            if (c.contains(QStringLiteral("[%1]").arg(QLatin1String(field))))
-                return true;
-        return false;
-    };
+    const auto cell = &TestReportEngine::HasCell;
     const QStringList wrapped = engine.LastWrappedCells(), broken = engine.LastBrokenWordCells();
     QCOMPARE(cell(wrapped, "cId"), !numberWhole);
     QCOMPARE(cell(broken, "cId"), !numberWhole);
@@ -261,6 +259,34 @@ void TestReportEngine::wordsTakeTheRoomThePageLeaves()
     QVERIFY(cell(wrapped, "note"));
     QVERIFY(!cell(broken, "note") && !cell(broken, "name"));
     QVERIFY(cell(broken, "code"));
+}
+
+bool TestReportEngine::HasCell(const QStringList &cells, const char *field)
+{
+    for (const QString &c : cells)
+        if (c.contains(QStringLiteral("[%1]").arg(QLatin1String(field))))
+            return true;
+    return false;
+}
+
+// A narrow column whose longest word fits only with the room the page leaves, and whose text
+// would need far more than that room on one line: the word gets the room and stands whole, and
+// the text wraps at its spaces.
+void TestReportEngine::aWordGetsRoomItsLineCannot()
+{
+    ReportDataSet data;
+    data.fields = QStringList{QStringLiteral("note"), QStringLiteral("rest")};
+    data.rows << QVector<QVariant>{QStringLiteral("Representatives of every department met on Monday and again on Thursday afternoon"),
+                                   QStringLiteral("x")};
+    ACRptEngine engine;
+    engine.Init();
+    engine.AddDataSet(QStringLiteral("Notes"), data);
+    // 40 mm of the page's 186 are left over.
+    QVERIFY(engine.SetReportFile(writeTemplate(QStringLiteral("Notes"), QStringLiteral("[Band1]\nDataSet=Notes\nColumn1=note|N|10\n"
+                                                                                       "Column2=rest|Rest|136\n"))));
+    QVERIFY(engine.RenderToPdf(m_app->file(QStringLiteral("notes.pdf"))));
+    QVERIFY(HasCell(engine.LastWrappedCells(), "note"));
+    QVERIFY2(!HasCell(engine.LastBrokenWordCells(), "note"), qPrintable(engine.LastBrokenWordCells().join('\n')));
 }
 
 void TestReportEngine::failuresWriteNothing_data()

@@ -1,5 +1,6 @@
-// The deletion's window against records arriving: the collection's "21" follows its last look at
-// the controller at once, while every other UDP request waits the pause before it is sent.
+// The deletion's window against records arriving: the collection's last look at the controller
+// and its "21" follow each other at once, while every other UDP request waits the pause before
+// it is sent.
 #include "RecordsFixture.h"
 
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -42,17 +43,18 @@ void TestCollectionPause::clearGoesWithoutThePause()
     QCOMPARE(c->clears, 1);
     QCOMPARE(RecordRows(), 60);
 
-    // "18", batches 0 to 2, "18", the look at batch 1, "21": each request but "21" at least the
-    // pause after the one before (a timer may fire a little early), "21" well inside it.
+    // "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the next record
+    // lands), "21": each request at least the pause after the one before (a timer may fire a
+    // little early) but the last look and "21", well inside it.
     const QList<FrameLogEntry> &log = sim.log();
     QStringList sent;
     for (const FrameLogEntry &e : log)
-        sent << e.baseCode;
-    QCOMPARE(sent.join(QLatin1Char(' ')), QStringLiteral("18 2F 2F 2F 18 2F 21"));
+        sent << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+    QCOMPARE(sent.join(QLatin1Char(' ')), QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21"));
     for (int i = 1; i < log.size(); ++i) {
         const qint64 gap = log.at(i - 1).at.msecsTo(log.at(i).at);
         const QString what = log.at(i).baseCode + QStringLiteral(" after ") + QString::number(gap) + QStringLiteral(" ms");
-        if (log.at(i).baseCode == QLatin1String("21"))
+        if (i >= log.size() - 2)
             QVERIFY2(gap < kCollectionPauseMs / 2, qPrintable(what));
         else
             QVERIFY2(gap >= kCollectionPauseMs * 9 / 10, qPrintable(what));

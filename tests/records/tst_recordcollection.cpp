@@ -154,6 +154,10 @@ private slots:
     void emptiedAndFilledPastTheReadIsReadAgain();
     void copiedCountDeletesNothingUnread_data();
     void copiedCountDeletesNothingUnread();
+    void arrivalsBeforeTheDeletionAreRead_data();
+    void arrivalsBeforeTheDeletionAreRead();
+    void fullDiskSaysWhatFailedOnce_data() { TestApp::AddEngineRows(); }
+    void fullDiskSaysWhatFailedOnce();
     void recordsStillArrivingStayForTheNext_data() { TestApp::AddEngineRows(); }
     void recordsStillArrivingStayForTheNext();
     void storedSaysHowManyAreNew();
@@ -165,7 +169,7 @@ private slots:
 private:
     std::unique_ptr<Rig> MakeRig(TestApp &app, const QString &conn, int records);
     // One clean collection: the controller's records all stored once and "21" only after a fresh
-    // "18" that follows the last "2F".
+    // "18" that follows batch reads, with only batch reads between them.
     static void CleanCollectionStoresEveryRecord(Rig &rig, int distinct);
 };
 
@@ -225,17 +229,19 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
     QCOMPARE(RecordRows(), distinct);
     QVERIFY(rig.controller->records.isEmpty());
 
-    // "21" only right after a fresh "18" that follows the run's last "2F" and a look at the batch
-    // of the last record read, each workstation's requests taken apart from another's.
+    // "21" only after a fresh "18" that follows batch reads, with nothing but batch reads (the
+    // looks among them) between that "18" and the "21", each workstation's requests taken apart
+    // from another's.
     QHash<QString, QStringList> asked;  // sender -> its requests so far
     for (const FrameLogEntry &e : rig.sim.log()) {
         QStringList &mine = asked[e.from];
         // the library's own repeats of one "21" belong to the same exchange
         if (e.baseCode == QLatin1String("21") && (mine.isEmpty() || mine.last() != e.baseCode)) {
-            QVERIFY(mine.size() >= 3);
-            QCOMPARE(mine.last(), QStringLiteral("2F"));
-            QCOMPARE(mine.at(mine.size() - 2), QStringLiteral("18"));
-            QCOMPARE(mine.at(mine.size() - 3), QStringLiteral("2F"));
+            const int count = static_cast<int>(mine.lastIndexOf(QStringLiteral("18")));
+            QVERIFY2(count >= 1 && count < mine.size() - 1, qPrintable(mine.join(' ')));
+            QCOMPARE(mine.at(count - 1), QStringLiteral("2F"));
+            for (int i = count + 1; i < mine.size(); ++i)
+                QCOMPARE(mine.at(i), QStringLiteral("2F"));
         }
         // the library's own repeat of a count, asked again at once, is one count
         if (e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
@@ -426,6 +432,21 @@ void TestRecordCollection::killedCollectionLosesNothing()
     CleanCollectionStoresEveryRecord(*rig, given);
 }
 
+// `happen` once, when the first batch is asked after the run's second count (the fresh count
+// before "21", answered however often it was sent), before that request is answered.
+static void AfterFreshCount(Simulator &sim, const std::function<void()> &happen)
+{
+    auto counts = std::make_shared<int>(0);
+    QObject::connect(&sim, &Simulator::requestArrived, &sim, [counts, happen](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("18") && *counts < 2)
+            ++*counts;
+        else if (e.baseCode == QLatin1String("2F") && *counts == 2) {
+            *counts = 3;
+            happen();
+        }
+    });
+}
+
 // The frames the simulator received, "2F" with its batch index: "18 2F0000 2F0001 ...".
 static QString SentFrames(const Simulator &sim)
 {
@@ -497,13 +518,13 @@ void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
     if (retried) {
         // Read again after the question: the batch of the last record read is looked at first.
         QCOMPARE(SentFrames(rig->sim),
-                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0002 21"));
+                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0002 21"));
     } else {
         QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001"));
         rig->sim.clearLog();
         Collect(window, true);
         QCOMPARE(app.ui().shown.size(), size_t(1));
-        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0002 21"));
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0002 21"));
     }
     QCOMPARE(RecordRows(), 130);
     QVERIFY(rig->controller->records.isEmpty());
@@ -550,28 +571,40 @@ void TestRecordCollection::emptiedControllerIsReadAgain_data()
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<bool>("reset");      // the record memory reset, else another client's "21"
-    QTest::addColumn<int>("afterBatch");  // "2F" answered before it happens
+    QTest::addColumn<int>("afterBatch");  // "2F" answered before it happens; 0: the fresh "18"
+    QTest::addColumn<QString>("ending");  // the last requests of the run
     for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *name = engine ? ", postgres" : ", sqlite";
+        // The fresh count (5) is below what was read: batch 0 is read again, then looked at.
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
-            << engine << false << 4;
+            << engine << false << 4 << QStringLiteral("2F0003 18 2F0000 2F0000 21");
         // Batches 2 and 3 then come back empty where the first count said records were.
-        QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name)) << engine << true << 2;
+        QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name))
+            << engine << true << 2 << QStringLiteral("2F0003 18 2F0000 2F0000 21");
+        // The fresh count (130) still says what was read; the first batch's look finds others.
+        QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the fresh count") + name))
+            << engine << false << 0 << QStringLiteral("2F0003 18 2F0000 18 2F0000 21");
     }
 }
 
 void TestRecordCollection::emptiedControllerIsReadAgain()
 {
-    // 130 records read; the controller is emptied and 5 records arrive before the fresh count:
-    // those 5 are read (from the first record on) and stored before any "21".
+    // 130 records read; the controller is emptied and 5 records arrive before the looks: those 5
+    // are read (from the first record on) and stored before any "21", each read and lined once.
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, reset);
     QFETCH(int, afterBatch);
+    QFETCH(QString, ending);
     auto rig = MakeRig(app, kUdp, 130);
     QVERIFY(rig);
     SimController *c = rig->controller;
     const QList<SimRecord> arrivals = MakeRecords(5, 130);
-    if (reset) {
+    if (afterBatch == 0) {
+        AfterFreshCount(rig->sim, [&] {
+            c->emptyByOtherClient();
+            c->records += arrivals;
+        });
+    } else if (reset) {
         QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
             if (e.baseCode == QLatin1String("2F") && c->batchesAnswered == afterBatch && c->memoryResets == 0) {
                 c->resetRecordMemory();
@@ -593,14 +626,19 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
     QCOMPARE(c->clears, 1);
     QCOMPARE(reset ? c->memoryResets : c->emptiedByOthers, 1);
     const QString sent = SentFrames(rig->sim);
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0003 18 2F0000 21")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(ending), qPrintable(sent));
 
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QStringList lines;
     for (int row = 1; row < results->Rows(); ++row)
         lines << results->TextMatrix(row, 4);
-    QVERIFY2(lines.contains(Lang("frmMacData", "EmptiedByOther")), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.count(Lang("frmMacData", "EmptiedByOther")) == 1, qPrintable(lines.join('\n')));
+    // Told as what it may be: another workstation's deletion or a reset.
+    QVERIFY(Lang("frmMacData", "EmptiedByOther").contains(QStringLiteral("by another workstation, or a reset")));
     QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
+    // The end line counts what this run read, each record once, and what the controller held last.
+    QCOMPARE(lines.at(lines.size() - 2), Lang("frmMacData", "GetDataFinish") + QStringLiteral("[5]")
+                                             + Lang("frmMacData", "ReadCounts").arg(kept).arg(kept).arg(0).arg(0));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(kept).arg(kept));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(kept));
 
@@ -624,6 +662,11 @@ void TestRecordCollection::emptiedAndFilledPastTheReadIsReadAgain_data()
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
             << engine << false << 4 << false;
         QTest::newRow(qPrintable(QStringLiteral("memory reset after the last batch") + name)) << engine << true << 4 << false;
+        // Between two batches of the first pass, refilled past the slots read so far: the batches
+        // read after it hold the refill's records from slot 103 on.
+        QTest::newRow(qPrintable(QStringLiteral("emptied by another client after batch 1") + name))
+            << engine << false << 2 << false;
+        QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name)) << engine << true << 2 << false;
         QTest::newRow(qPrintable(QStringLiteral("emptied while the question stays open") + name))
             << engine << false << 2 << true;
         QTest::newRow(qPrintable(QStringLiteral("memory reset while the question stays open") + name))
@@ -658,7 +701,7 @@ void TestRecordCollection::emptiedAndFilledPastTheReadIsReadAgain()
     Collect(window, true);
     // Read before the emptying: batches 0 to 3, or 0 and 1 (the reset or the other "21" lose
     // the rest unread, on any controller). All 140 after it.
-    const int kept = (question ? 102 : 130) + 140;
+    const int kept = qMin(130, afterBatch * 51) + 140;
     const QString sent = SentFrames(rig->sim);
     QVERIFY2(RecordRows() == kept, qPrintable(QString::number(RecordRows()) + QLatin1Char(' ') + sent));
     QCOMPARE(c->clears, 1);
@@ -714,17 +757,109 @@ void TestRecordCollection::copiedCountDeletesNothingUnread()
     QVERIFY(c->records.isEmpty());
 }
 
+void TestRecordCollection::arrivalsBeforeTheDeletionAreRead_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<int>("arriving");
+    QTest::addColumn<bool>("afterFreshCount");  // else once the pass's last batch is answered
+    struct Case {
+        const char *name;
+        int given, arriving;
+        bool afterFreshCount;
+    };
+    const Case cases[] = {
+        // The last batch read is full: the arrivals land in the next one.
+        {"153, 3 after the fresh count", 153, 3, true},
+        {"51, 3 after the fresh count", 51, 3, true},
+        // They fill the batch looked at and go on in the next.
+        {"153, 60 after the fresh count", 153, 60, true},
+        {"130, 60 after the pass", 130, 60, false},
+    };
+    for (const Case &c : cases)
+        for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+            QTest::newRow(qPrintable(QString::fromLatin1(c.name) + (engine ? ", postgres" : ", sqlite")))
+                << engine << c.given << c.arriving << c.afterFreshCount;
+}
+
+void TestRecordCollection::arrivalsBeforeTheDeletionAreRead()
+{
+    // Records that arrive before the last look are read and stored, each lined once, before "21";
+    // the end line counts them with what the controller held last.
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, given);
+    QFETCH(int, arriving);
+    QFETCH(bool, afterFreshCount);
+    auto rig = MakeRig(app, kUdp, given);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    if (afterFreshCount) {
+        AfterFreshCount(rig->sim, [&] { c->records += MakeRecords(arriving, given); });
+    } else {
+        c->arrivals = MakeRecords(arriving, given);
+        c->arrivalsAfterBatches = RecordCollection::LastBatchIndex(given) + 1;
+    }
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    const int total = given + arriving;
+    QVERIFY2(RecordRows() == total, qPrintable(SentFrames(rig->sim)));
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
+
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
+    QCOMPARE(lines.at(lines.size() - 2), Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(total)
+                                             + Lang("frmMacData", "ReadCounts").arg(total).arg(total).arg(0).arg(0));
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll().count('\n'), total);
+}
+
+void TestRecordCollection::fullDiskSaysWhatFailedOnce()
+{
+    // The day's file cannot take a line: the rows of every batch are stored, and one line says
+    // that the lines failed and the records stay on the controller, with the system's reason.
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), DayRecordFilePath()));
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QCOMPARE(RecordRows(), 130);
+    QCOMPARE(rig->controller->clears, 0);
+    QCOMPARE(rig->controller->records.size(), 130);
+
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    const QStringList failed = lines.filter(Lang("frmMacData", "LineErr"));
+    QVERIFY2(failed.size() == 1, qPrintable(lines.join('\n')));
+    QVERIFY2(failed.at(0).startsWith(Lang("frmMacData", "LineErr") + QLatin1Char(' ') + DayRecordFilePath() + QStringLiteral(": ")
+                                     + Lang("Public", "DiskFull")),
+             qPrintable(failed.at(0)));
+    QCOMPARE(lines.filter(Lang("frmMacData", "StoreErr")).size(), 0);
+    QCOMPARE(lines.last(), Lang("frmMacData", "RecordsKept"));
+}
+
 void TestRecordCollection::recordsStillArrivingStayForTheNext()
 {
-    // Records keep arriving faster than the collection reads: every record it read is stored,
-    // and the end line says that the records that arrived meanwhile stay for the next collection.
+    // Records keep arriving faster than the collection reads, a batch's worth at every request
+    // after the first count: every record it read is stored, and the end line says that the
+    // records that arrived meanwhile stay for the next collection.
     TESTAPP_FOR_ENGINE(app);
     auto rig = MakeRig(app, kUdp, 60);
     QVERIFY(rig);
     SimController *c = rig->controller;
     int counts = 0, given = 60;
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        if (e.baseCode == QLatin1String("18") && ++counts > 1) {
+        counts += e.baseCode == QLatin1String("18");
+        if (counts > 1) {
             c->records += MakeRecords(60, given);
             given += 60;
         }
@@ -773,28 +908,23 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     const int kArrivals = 40;
     int arrived = 0;
     // Per workstation: 2 from a count that may decide a "21" (one that follows batch reads), 1
-    // from the look at a batch after it until its next count (a "21" and its resends may come),
-    // else 0. A record arriving at 0 is counted by a fresh count before any "21": the first count
-    // of a round (after a "21", or the first of all), and the reads after a look, open it.
+    // from the batch reads after it (the looks among them) until its next count (a "21" and its
+    // resends may come), else 0. A record arriving at 0 is counted by a fresh count before any
+    // "21": the first count of a round (after a "21", or the first of all) opens it.
     struct Asker {
         int state = 0;
-        QString lastCode, lastBatch;
+        QString lastCode;
     };
     QHash<QString, Asker> askersNow;
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
         Asker &a = askersNow[e.from];
-        const QString batch = e.dataHex.left(4);
         if (e.baseCode == QLatin1String("18")) {
             if (a.lastCode == QLatin1String("2F"))
                 a.state = 2;
             else if (a.lastCode != QLatin1String("18"))
                 a.state = 0;  // a resent count, or one after a count that failed, keeps the state
         } else if (e.baseCode == QLatin1String("2F")) {
-            if (a.state == 2 || (a.state == 1 && batch == a.lastBatch))
-                a.state = 1;  // the look, or its resend
-            else
-                a.state = 0;
-            a.lastBatch = batch;
+            a.state = a.state > 0 ? 1 : 0;
         } else if (e.baseCode == QLatin1String("21")) {
             a.state = 1;
         }
@@ -995,7 +1125,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     const QString sent = SentFrames(rig->sim);
     // Batch 1 three times unanswered, then again; the deletion after a fresh count.
     QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002")), qPrintable(sent));
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0001 21")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0000 2F0001 21")), qPrintable(sent));
     QCOMPARE(RecordRows(), 60);
 
     // Answered No: a Stop line, the records of the batch read before it stored and counted, no "21".

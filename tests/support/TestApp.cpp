@@ -38,6 +38,8 @@ QString PgHost() { return qEnvironmentVariable("VELMORA_TEST_PG_HOST"); }
 int PgPort() { return qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT"); }
 QString PgUser() { return qEnvironmentVariable("VELMORA_TEST_PG_USER", QStringLiteral("postgres")); }
 
+QString g_serverCollation;
+
 // Runs one statement on the cluster's maintenance database.
 bool AdminExec(const QString &sql, QString *error)
 {
@@ -82,6 +84,8 @@ QString TestApp::ThisTestProgram()
 }
 
 bool TestApp::ServerAvailable() { return !PgHost().isEmpty() && PgPort() > 0; }
+
+void TestApp::SetServerCollation(const QString &icuLocale) { g_serverCollation = icuLocale; }
 
 void TestApp::AddEngineRows()
 {
@@ -167,7 +171,10 @@ bool TestApp::createServerDatabase()
                      .arg(QCoreApplication::applicationPid())
                      .arg(counter.fetchAndAddRelaxed(1))
                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    if (!AdminExec(QStringLiteral("CREATE DATABASE ") + m_serverDb, &m_error))
+    QString create = QStringLiteral("CREATE DATABASE ") + m_serverDb;
+    if (!g_serverCollation.isEmpty())
+        create += QStringLiteral(" TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE '%1' LOCALE 'C.UTF-8'").arg(g_serverCollation);
+    if (!AdminExec(create, &m_error))
         return false;
     gServerDbName = m_serverDb;
     const QString name = QStringLiteral("schema-") + m_serverDb;

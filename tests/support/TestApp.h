@@ -47,6 +47,10 @@ public:
     // (on `engine`, the server database `serverDb`) as the shared connection, with its settings.
     static bool Attach(const QString &appPath, Engine engine, const QString &serverDb, QString *error);
 
+    // Server databases made from now on order text by this ICU locale ("en-US"), as a server set
+    // up for its country does; empty (the default) for the cluster's own order.
+    static void SetServerCollation(const QString &icuLocale);
+
 private:
     bool createServerDatabase();
     void dropServerDatabase();
