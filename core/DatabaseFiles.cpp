@@ -323,20 +323,20 @@ enum class Reading { Whole, Unopened, Damaged };
 
 // Opens `path` on `c`, read only, and reads it through; the engine's reason in `error` when it
 // does not open. Touches no language text: it runs beside the user-interface thread too.
-Reading ReadThrough(PrivateConnection &c, const QString &path, QString *error)
+// Reads the open file on `q`'s connection through (quick_check): true when it reads whole.
+bool QuickCheckPasses(QSqlQuery &q)
 {
-    c.db().setDatabaseName(path);
-    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!c.db().open()) {
-        *error = c.db().lastError().text();
-        return Reading::Unopened;
-    }
-    QSqlQuery q(c.db());
     // Read through a mapping of the file, the check takes half the time it takes through the cache.
     q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
-        return Reading::Damaged;
-    return Reading::Whole;
+    return q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+}
+
+Reading ReadThrough(PrivateConnection &c, const QString &path, QString *error)
+{
+    if (!c.Open(path, QStringLiteral("QSQLITE_OPEN_READONLY"), error))
+        return Reading::Unopened;
+    QSqlQuery q(c.db());
+    return QuickCheckPasses(q) ? Reading::Whole : Reading::Damaged;
 }
 
 QString DamagedText(const QString &path)
@@ -394,12 +394,8 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         return false;
     {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        c.db().setDatabaseName(source);
-        c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
-        if (!c.db().open()) {
-            *error = c.db().lastError().text();
+        if (!c.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), error))
             return false;
-        }
         QSqlQuery q(c.db());
         if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
             *error = q.lastError().text();
@@ -465,6 +461,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
     std::promise<void> copiedPromise;
     std::future<void> copied = copiedPromise.get_future();
     QString unopened;
+    bool inUse = false;  // the texts are made on this thread: the reader touches no language text
     std::optional<FileStamp> stamp;
     auto reading = std::async(std::launch::async, [&] {
         PrivateConnection c(QStringLiteral("QSQLITE"));
@@ -478,14 +475,11 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
         q.finish();
         if (locked)
             stamp = StampOf(source);
-        else if (opened)
-            unopened = busy || wal ? InUseText(source) : DamagedText(source);
+        inUse = opened && !locked && (busy || wal);
         heldPromise.set_value(locked);
         if (!locked)
-            return !opened || busy || wal ? Reading::Unopened : Reading::Damaged;
-        // Read through a mapping of the file, the check takes half the time it takes through the cache.
-        q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
-        const bool whole = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+            return !opened || inUse ? Reading::Unopened : Reading::Damaged;
+        const bool whole = QuickCheckPasses(q);
         q.finish();
         copied.wait();
         q.exec(QStringLiteral("ROLLBACK"));
@@ -499,7 +493,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
         *error = DamagedText(source);
         result = PlainCopy::Damaged;
     } else if (read == Reading::Unopened) {
-        *error = unopened;
+        *error = inUse ? InUseText(source) : unopened;
         result = PlainCopy::Failed;
     } else if (!copiedWhole) {
         *error = QStringLiteral("Cannot copy %1 to %2").arg(source, side);
@@ -534,8 +528,7 @@ Compacted CompactInPlace(const QString &file, QString *error)
         *error = otherwise == Compacted::Damaged ? DamagedText(file) : q.lastError().text();
         return otherwise;
     };
-    q.exec(QStringLiteral("PRAGMA mmap_size=%1").arg(qint64(1) << 40));
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+    if (!QuickCheckPasses(q))
         return failed(Compacted::Damaged);
     q.finish();
     q.exec(QStringLiteral("PRAGMA mmap_size=0"));
@@ -593,9 +586,8 @@ bool BackUpInto(const QString &source, const QString &target, QString *error)
 bool WorthCompacting(const QString &file)
 {
     PrivateConnection c(QStringLiteral("QSQLITE"));
-    c.db().setDatabaseName(file);
-    c.db().setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!c.db().open())
+    QString unopened;
+    if (!c.Open(file, QStringLiteral("QSQLITE_OPEN_READONLY"), &unopened))
         return true;  // the rewrite finds out what is wrong, and leaves the file as it is
     QSqlQuery q(c.db());
     qint64 free = 0, pages = 0;
