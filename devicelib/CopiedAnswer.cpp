@@ -9,7 +9,8 @@ namespace {
 struct CopiedAnswerTaken {
     QByteArray request, reply;
     bool record = false;    // "20": compared by its record
-    bool copySeen = false;  // "18": its one copy came
+    bool batch = false;     // "2F": compared whole, with the batch it was taken for
+    bool copySeen = false;  // "18", "2F": its one copy came
     qint64 forgetAt = 0;
 };
 
@@ -35,6 +36,23 @@ void forgetOldAnswers(QList<CopiedAnswerTaken> &list)
         list.removeFirst();
 }
 
+// Whether a reply of one or more frames holds a record (a slot not all F).
+bool holdsRecord(const QByteArray &reply)
+{
+    int pos = 0;
+    while (pos + HeaderBytes + TrailerBytes <= reply.size()) {
+        const int length = static_cast<quint8>(reply.at(pos + 5));
+        if (length < HeaderBytes + TrailerBytes || pos + length > reply.size())
+            return false;
+        for (int i = pos + HeaderBytes; i < pos + length - TrailerBytes; ++i) {
+            if (static_cast<quint8>(reply.at(i)) != 0xFF)
+                return true;
+        }
+        pos += length;
+    }
+    return false;
+}
+
 // The record bytes of a "20" reply; empty when it holds none (an empty slot is alike for every
 // slot past the last record: one standing for another loses nothing).
 QByteArray recordOfAnswer(const QByteArray &reply)
@@ -54,14 +72,16 @@ namespace CopiedAnswer {
 void remember(const QString &controller, const QByteArray &request, const QByteArray &reply,
               const CommandRules &rules, qint64 keptMs)
 {
-    if (rules.batch || !(rules.stateNow || rules.record) || (rules.record && recordOfAnswer(reply).isEmpty()))
+    if (!(rules.stateNow || rules.record || rules.batch) || (rules.record && recordOfAnswer(reply).isEmpty()))
         return;
     QList<CopiedAnswerTaken> &list = copiedAnswersTaken()[controller];
     forgetOldAnswers(list);
-    constexpr int kKeptMost = 16;  // a bound: a copy comes within moments of its answer
+    // A bound: a copy comes within moments of its answer (a collection looks again at batches
+    // read a few dozen requests before).
+    constexpr int kKeptMost = 64;
     if (list.size() >= kKeptMost)
         list.removeFirst();
-    list.append({request, reply, rules.record && !rules.stateNow, false, copiedAnswerClockMs() + keptMs});
+    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, false, copiedAnswerClockMs() + keptMs});
 }
 
 bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request, bool refuseCount)
@@ -72,7 +92,7 @@ bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray
     forgetOldAnswers(*found);
     for (CopiedAnswerTaken &t : *found) {
         // The same code.
-        if (reply.mid(4, 1) != t.reply.mid(4, 1))
+        if (t.batch || reply.mid(4, 1) != t.reply.mid(4, 1))
             continue;
         if (t.record) {
             const QByteArray record = recordOfAnswer(reply);
@@ -86,6 +106,28 @@ bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray
         return refuseCount || request.isEmpty();
     }
     return false;
+}
+
+BatchCopy batchCopy(const QString &controller, const QByteArray &reply, const QByteArray &request)
+{
+    const auto found = copiedAnswersTaken().find(controller);
+    if (found == copiedAnswersTaken().end())
+        return BatchCopy::Answer;
+    forgetOldAnswers(*found);
+    const bool records = holdsRecord(reply);
+    BatchCopy verdict = BatchCopy::Answer;
+    for (CopiedAnswerTaken &t : *found) {
+        if (!t.batch || reply != t.reply)
+            continue;
+        // Another batch's records: no controller answers two batches alike.
+        if (records && request != t.request)
+            return BatchCopy::Copy;
+        if (!t.copySeen && verdict == BatchCopy::Answer) {
+            t.copySeen = true;
+            verdict = BatchCopy::MayBeCopy;
+        }
+    }
+    return verdict;
 }
 
 } // namespace CopiedAnswer

@@ -1,7 +1,7 @@
 // Answers taken from each controller, kept while a copy of one may still come: a reply that
 // equals one already taken from that controller for that code is a copy of it, and a copy never
-// stands for the answer to a later request. Kept for "18" (the count) and for "20" holding a
-// record; "2F" batches have RepeatedBatch.
+// stands for the answer to a later request. Kept for "18" (the count), "20" holding a record and
+// "2F" (a batch: an unchanged batch read again, and every empty batch, read alike).
 #pragma once
 #include "devicelib/ControllerFrame.h"
 #include <QByteArray>
@@ -18,4 +18,13 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
 // refused when refuseCount is set or no request waits, else it is taken as before.
 bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request,
             bool refuseCount);
+
+enum class BatchCopy {
+    Answer,     // the controller's answer to request
+    Copy,       // the records of another batch taken: no answer, the true one may still come
+    MayBeCopy,  // the same as a batch taken for this request, or an empty one taken: asked
+                // again; the same once more (this answer's one copy came) is the controller's own
+};
+// A whole "2F" reply set against the batches taken from the controller.
+BatchCopy batchCopy(const QString &controller, const QByteArray &reply, const QByteArray &request);
 }

@@ -1,7 +1,6 @@
 #include "devicelib/SerialExchange.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
-#include "devicelib/RepeatedBatch.h"
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
 #include <QElapsedTimer>
@@ -65,15 +64,13 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
             ++foreign;
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
-        if (check.frames == BatchUnits) {
-            // A late copy of the batch before (its reply to an earlier attempt) is no answer.
-            if (RepeatedBatch::isRepeat(controller, frame, reply))
-                continue;
-            RepeatedBatch::remember(controller, frame, reply);
-        } else {
-            CopiedAnswer::remember(controller, frame, reply, rules,
-                                   static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
-        }
+        // A batch that is or may be a copy of one taken (a late reply to an earlier attempt) is
+        // asked again.
+        if (check.frames == BatchUnits
+            && CopiedAnswer::batchCopy(controller, reply, frame) != CopiedAnswer::BatchCopy::Answer)
+            continue;
+        CopiedAnswer::remember(controller, frame, reply, rules,
+                               static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
         result.reply = reply;
         return result;
     }

@@ -1,7 +1,6 @@
 #include "devicelib/UdpExchange.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
-#include "devicelib/RepeatedBatch.h"
 #include "devicelib/Yield.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -52,7 +51,10 @@ struct Waiter {
     bool done = false;
     bool sawBadSum = false;
     bool refuseCount = false;  // a copy of a count taken before is no answer to this one
-    bool askAgain = false;     // a copy of the count came: asked again at once, not after the wait
+    bool askAgain = false;     // a copy of the count, or what may be a batch's: asked again at once
+    // Replies refused as what may be copies: each may as well have been the answer to one of this
+    // exchange's sends, which then is owed nothing once the exchange has its answer.
+    int refusedAlike = 0;
     qint64 owedMs = 0;         // how long a send of this exchange may still be answered
 };
 
@@ -191,6 +193,17 @@ void UdpPort::scheduleRelease()
 void UdpPort::endWaiting(Waiter *waiter)
 {
     waiters.removeAll(waiter);
+    // A send whose answer was refused as alike to one taken is not owed it: later requests need
+    // not wait for it.
+    int answeredAlike = waiter->done ? waiter->refusedAlike : 0;
+    for (int i = 0; i < attempts.size() && answeredAlike > 0;) {
+        if (attempts.at(i).owner == waiter) {
+            attempts.removeAt(i);
+            --answeredAlike;
+        } else {
+            ++i;
+        }
+    }
     for (Attempt &attempt : attempts) {
         if (attempt.owner == waiter) {
             attempt.owner = nullptr;
@@ -317,10 +330,13 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         if (check.status == ReplyStatus::BadChecksum) {
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
-        } else if (waiter && !waiter->done && CopiedAnswer::isCopy(waiter->controller, data, waiter->request, waiter->refuseCount)) {
+        } else if (waiter && !waiter->done && !waiter->rules.batch
+                   && CopiedAnswer::isCopy(waiter->controller, data, waiter->request, waiter->refuseCount)) {
             // A copy of an answer taken before: the attempt is still owed its answer. A count is
-            // asked again at once (an unchanged count is answered alike, as the one copy came).
+            // asked again at once (an unchanged count is answered alike, as the one copy came); a
+            // batch, which may come in pieces, is set against the copies once whole.
             waiter->askAgain = waiter->rules.stateNow;
+            waiter->refusedAlike += waiter->rules.stateNow ? 1 : 0;
             return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
@@ -351,13 +367,17 @@ bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &ch
 
 bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
 {
-    const bool batch = waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits;
-    if (batch && RepeatedBatch::isRepeat(waiter->controller, waiter->request, reply))
-        return false;
-    if (batch)
-        RepeatedBatch::remember(waiter->controller, waiter->request, reply);
-    else
-        CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
+    // A copy of another batch is no answer (the true one may still come); what may be a copy of
+    // this batch, or of an empty one, is asked again.
+    if (waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits) {
+        const CopiedAnswer::BatchCopy copy = CopiedAnswer::batchCopy(waiter->controller, reply, waiter->request);
+        if (copy != CopiedAnswer::BatchCopy::Answer) {
+            waiter->askAgain = copy == CopiedAnswer::BatchCopy::MayBeCopy;
+            waiter->refusedAlike += waiter->askAgain ? 1 : 0;
+            return false;
+        }
+    }
+    CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
     waiter->reply = reply;
     waiter->done = true;
     return true;
