@@ -46,6 +46,8 @@ void RecordCollection::Begin(const ControllerAddress &address)
     m_count = 0;
     m_lastCount = 0;
     m_safeBatches.clear();
+    m_readAt.clear();
+    m_reads = 0;
     m_staleBatches.clear();
     m_failedBatches.clear();
     m_counts = DecodeCounts();
@@ -103,6 +105,7 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
 RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
 {
     BatchStep step;
+    const int readAt = ++m_reads;
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
     step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
     const bool readBefore = m_safeBatches.contains(index);
@@ -148,6 +151,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
                 m_staleBatches.insert(it.key());
         }
         m_safeBatches.insert(index, read);
+        m_readAt.insert(index, readAt);
         m_staleBatches.remove(index);
         m_failedBatches.remove(index);
         // Another record where one was read: the controller was emptied since.
@@ -156,6 +160,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     } else if (!check) {
         // A look that failed leaves the batch as it was read; a read that failed does not.
         m_safeBatches.remove(index);
+        m_readAt.remove(index);
         m_staleBatches.remove(index);
         m_failedBatches.insert(index);
     }
@@ -186,6 +191,27 @@ int RecordCollection::LastRecordBatch() const
         }
     }
     return -1;
+}
+
+bool RecordCollection::HoldsRecord(int index) const
+{
+    if (m_staleBatches.contains(index))
+        return false;
+    for (const QString &slot : m_safeBatches.value(index)) {
+        if (!slot.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+int RecordCollection::EarliestRead() const
+{
+    int earliest = -1;
+    for (auto it = m_safeBatches.constBegin(); it != m_safeBatches.constEnd(); ++it) {
+        if (HoldsRecord(it.key()) && (earliest < 0 || m_readAt.value(it.key()) < m_readAt.value(earliest)))
+            earliest = it.key();
+    }
+    return earliest;
 }
 
 int RecordCollection::NextBatchToRead(int count) const
@@ -249,14 +275,20 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         }
         if (countAgain)
             continue;
-        // A count proves nothing of what the slots hold. Any emptying since the first batch was
-        // read has put another record in its first slot, however far the controller was filled
-        // again: it is looked at once more, unless just read.
-        const int next = qMax(fresh.records, Covered()) / RecordsPerBatch;
-        if (next != 0 && !readNow.contains(0)) {
+        // The last thing seen before "21" must show both an emptying since the slots were read (a
+        // slot read before holding another record, or none) and a record past the last slot read.
+        // A look at the batch read earliest that holds a record shows an emptying since any
+        // batch was read; the batch of the last slot read shows what arrived after it, unless it
+        // is full (or holds no record to compare): then a count straight after the look does.
+        const int covered = Covered();
+        const int last = covered == 0 ? 0 : (covered - 1) / RecordsPerBatch;
+        const int earliest = EarliestRead();
+        const bool lastAlone = m_safeBatches.value(last).size() < RecordsPerBatch
+                               && (HoldsRecord(last) || earliest < 0);
+        if (lastAlone && earliest >= 0 && earliest != last) {
             if (!goOn())
                 return ClearOutcome::Kept;
-            const BatchStep first = readBatch(0, true);
+            const BatchStep first = readBatch(earliest, true);
             if (!first.Safe())
                 return ClearOutcome::Kept;
             if (first.changed)
@@ -264,15 +296,37 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         }
         if (!goOn())
             return ClearOutcome::Kept;
-        // The batch where the next record lands: whatever arrived before this look is read and
-        // stored first. The look and "21" go without the pause, one round trip apart.
+        // The last look (and the count after it) and "21" go without the pause, one round trip
+        // apart: only a record arriving within that round trip is deleted unread.
         WithoutPause brisk(m_link.Device());
-        const BatchStep look = readBatch(next, true);
-        if (!look.Safe())
-            return ClearOutcome::Kept;
-        // Emptied meanwhile, or so many arrived that the next batch may hold more: count again.
-        if (look.changed || m_safeBatches.value(next).size() == RecordsPerBatch || NextBatchToRead(fresh.records) >= 0)
-            continue;
+        if (lastAlone) {
+            const BatchStep look = readBatch(last, true);
+            if (!look.Safe())
+                return ClearOutcome::Kept;
+            // Emptied meanwhile, or so many arrived that the next batch may hold more: count again.
+            if (look.changed || m_safeBatches.value(last).size() == RecordsPerBatch
+                || NextBatchToRead(fresh.records) >= 0)
+                continue;
+        } else {
+            if (earliest >= 0) {
+                const BatchStep look = readBatch(earliest, true);
+                if (!look.Safe())
+                    return ClearOutcome::Kept;
+                if (look.changed)
+                    continue;
+            }
+            if (!goOn())
+                return ClearOutcome::Kept;
+            const CountStep after = FreshCount();
+            if (after.outcome != ExchangeOutcome::Ok)
+                return ClearOutcome::Kept;
+            if (after.records < Covered()) {
+                noteEmptied(-1);
+                m_count = after.records;
+            }
+            if (after.records != Covered())
+                continue;
+        }
         if (!goOn())
             return ClearOutcome::Kept;
         return Clear();

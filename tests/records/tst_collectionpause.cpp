@@ -45,14 +45,24 @@ void TestCollectionPause::clearGoesWithoutThePause()
 
     // "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the next record
     // lands), "21": each request at least the pause after the one before (a timer may fire a
-    // little early) but the last look and "21", well inside it.
-    const QList<FrameLogEntry> &log = sim.log();
+    // little early) but the last look and "21", well inside it. A look answered alike the batch's
+    // read is asked again at once, within its exchange: one request here.
+    QList<FrameLogEntry> log;
     QStringList sent;
-    for (const FrameLogEntry &e : log)
-        sent << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+    QList<QDateTime> lastOf;  // when each request was last sent again
+    for (const FrameLogEntry &e : sim.log()) {
+        const QString what = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+        if (!sent.isEmpty() && sent.last() == what && what.startsWith(QLatin1String("2F"))) {
+            lastOf.last() = e.at;
+            continue;
+        }
+        sent << what;
+        log << e;
+        lastOf << e.at;
+    }
     QCOMPARE(sent.join(QLatin1Char(' ')), QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21"));
     for (int i = 1; i < log.size(); ++i) {
-        const qint64 gap = log.at(i - 1).at.msecsTo(log.at(i).at);
+        const qint64 gap = lastOf.at(i - 1).msecsTo(log.at(i).at);
         const QString what = log.at(i).baseCode + QStringLiteral(" after ") + QString::number(gap) + QStringLiteral(" ms");
         if (i >= log.size() - 2)
             QVERIFY2(gap < kCollectionPauseMs / 2, qPrintable(what));
