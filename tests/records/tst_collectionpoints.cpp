@@ -151,11 +151,8 @@ void TestCollectionPoints::everyPointOfACollection()
                  qPrintable(QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '))));
         for (int at = 1; at <= clean.requests.size(); ++at) {
             for (const PointFault &fault : PointFaultsAt(at)) {
-                QElapsedTimer took;
-                took.start();
                 const PointRun run = CollectAt(count, at, fault, first);
                 ++rows;
-                if (took.elapsed() > 300) qDebug() << "SLOW" << took.elapsed() << count << at << fault.name << run.requests.join(' ');
                 const QSet<QString> stored = PointStoredTimes();
                 QStringList unread;
                 for (const SimRecord &r : run.deleted) {
