@@ -6,6 +6,8 @@
 #include "devicelib/pubOpterPublic.h"
 #include "devicelib/RecordParser.h"
 
+#include <optional>
+
 namespace {
 // Rounds of reading a count that grew, or a controller found emptied, before "21" is given up
 // for this run.
@@ -285,36 +287,35 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         const int earliest = EarliestRead();
         const bool lastAlone = m_safeBatches.value(last).size() < RecordsPerBatch
                                && (HoldsRecord(last) || earliest < 0);
-        if (lastAlone && earliest >= 0 && earliest != last) {
+        // The looks in turn; the last of them (and the count after it) and "21" go without the
+        // pause, one round trip apart: only a record arriving within that round trip is deleted
+        // unread.
+        QList<int> looks;
+        if (earliest >= 0 && (earliest != last || !lastAlone))
+            looks << earliest;
+        if (lastAlone)
+            looks << last;
+        std::optional<WithoutPause> brisk;
+        bool emptied = false;
+        for (int i = 0; i < looks.size() && !emptied; ++i) {
             if (!goOn())
                 return ClearOutcome::Kept;
-            const BatchStep first = readBatch(earliest, true);
-            if (!first.Safe())
-                return ClearOutcome::Kept;
-            if (first.changed)
-                continue;
-        }
-        if (!goOn())
-            return ClearOutcome::Kept;
-        // The last look (and the count after it) and "21" go without the pause, one round trip
-        // apart: only a record arriving within that round trip is deleted unread.
-        WithoutPause brisk(m_link.Device());
-        if (lastAlone) {
-            const BatchStep look = readBatch(last, true);
+            if (i == looks.size() - 1)
+                brisk.emplace(m_link.Device());
+            const BatchStep look = readBatch(looks.at(i), true);
             if (!look.Safe())
                 return ClearOutcome::Kept;
-            // Emptied meanwhile, or so many arrived that the next batch may hold more: count again.
-            if (look.changed || m_safeBatches.value(last).size() == RecordsPerBatch
-                || NextBatchToRead(fresh.records) >= 0)
+            emptied = look.changed;
+        }
+        if (emptied)
+            continue;
+        if (lastAlone) {
+            // So many arrived that the next batch may hold more: count again.
+            if (m_safeBatches.value(last).size() == RecordsPerBatch || NextBatchToRead(fresh.records) >= 0)
                 continue;
         } else {
-            if (earliest >= 0) {
-                const BatchStep look = readBatch(earliest, true);
-                if (!look.Safe())
-                    return ClearOutcome::Kept;
-                if (look.changed)
-                    continue;
-            }
+            if (!brisk)
+                brisk.emplace(m_link.Device());
             if (!goOn())
                 return ClearOutcome::Kept;
             const CountStep after = FreshCount();

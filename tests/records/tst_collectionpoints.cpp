@@ -133,12 +133,7 @@ void TestCollectionPoints::everyPointOfACollection()
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
            QString::number(RecTestPort(kPointsProgram, 0)));
     AddDoors(QStringLiteral("M0001"), 4);
-    for (int i = 0; i < 4; ++i) {
-        const quint32 card = 0x0A0000 + i;
-        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("010%1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
-    }
+    AddRegisteredCards();
     const QByteArray emptiedNote = Lang("frmMacData", "EmptiedByOther").toUtf8();
     int first = 0;  // every run's records of their own: no answer of one run is a copy in the next
     QStringList failures;

@@ -208,12 +208,7 @@ std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, const QString &
         return nullptr;
     AddDoors(QStringLiteral("M0001"), 4);
     // Cards 010/00000 to 010/00003 are registered; 010/00004 to 010/00006 are not.
-    for (int i = 0; i < 4; ++i) {
-        const quint32 card = 0x0A0000 + i;
-        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("010%1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
-    }
+    AddRegisteredCards();
     rig->controller->records = MakeRecords(records);
     return rig;
 }
