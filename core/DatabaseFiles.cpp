@@ -725,8 +725,10 @@ void KeepOrRemovePreviousContent(const QString &live)
         return;
     QString error;
     const bool own = SameFile(previous, live) || (QFileInfo(previous).isFile() && SameBytes(previous, live));
-    const bool sound = !own && QFileInfo(previous).isFile() && SettleFile(previous, &error) == Settled::Alone
-                       && DatabaseFileWhole(previous, &error);
+    // Its log, moved beside it with it, is taken in first.
+    const bool sound = !own && QFileInfo(previous).isFile()
+                       && (!QFileInfo::exists(previous + QStringLiteral("-wal")) || SettleFile(previous, &error) == Settled::Alone)
+                       && CheckDatabaseFile(previous, &error);
     const QString kept = gAppPath + QStringLiteral("DBBakUp/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
                          + QStringLiteral("_before_restore.db");
     if (sound && QDir(gAppPath).mkpath(QStringLiteral("DBBakUp")) && !QFileInfo::exists(kept)

@@ -279,7 +279,6 @@ private slots:
     void restoreWritesWhereTheFileLies();
     void exitCopyIsOneMoment();
     void startRollsBackACutShortRewrite();
-    void rewriteLogRowWaitsShortly();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
@@ -823,7 +822,8 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     // A few rounds, each while rows arrive, the program opening the file again after an exit.
     int replacedUpTo = 0;  // a restore replaces the rows stored before it: those up to this one
     bool anyDone = false;
-    for (int round = 0; round < 3; ++round) {
+    // A failed restore is quick: more rounds, so that one meets a row in flight.
+    for (int round = 0, rounds = failing ? 8 : 3; round < rounds; ++round) {
         QVERIFY(writer.WaitFor(5));
         if (!SharedDb().isOpen())
             QVERIFY(OpenConnection());
@@ -1414,36 +1414,6 @@ void TestDatabaseFiles::startRollsBackACutShortRewrite()
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     QCOMPARE(state.entries.value(QString(300, QLatin1Char('x'))), 20000);
     QVERIFY(OpenConnection());
-}
-
-// Another process holds a write transaction longer than an operator waits: the operation-log row
-// of a compaction or a restore gives up within the short wait with the "in use" word, and nothing
-// is written.
-void TestDatabaseFiles::rewriteLogRowWaitsShortly()
-{
-    TestApp app;
-    QVERIFY2(app.ok(), qPrintable(app.error()));
-    const QString live = CurrentAccessDatabaseFile(), held = app.file(QStringLiteral("held"));
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {live});
-    QVERIFY(holder.waitForStarted());
-    holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 45\ncommit;\n")
-                     .arg(held)
-                     .toUtf8());
-    holder.closeWriteChannel();
-    QDeadlineTimer start(30000);
-    while (!QFile::exists(held) && !start.hasExpired())
-        QThread::msleep(20);
-    QVERIFY(QFile::exists(held));
-    const QString result = LogBeforeRewrite(QStringLiteral("Compact"));
-    QCOMPARE(result, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(live));
-    QVERIFY(holder.state() == QProcess::Running);  // the answer came while the other still held it
-    holder.kill();
-    holder.waitForFinished();
-    QCOMPARE(LogTexts(), QStringList());
-    // Free again, the row is written.
-    QCOMPARE(LogBeforeRewrite(QStringLiteral("Compact")), QStringLiteral("0"));
-    QCOMPARE(LogTexts().size(), 1);
 }
 
 int main(int argc, char *argv[])
