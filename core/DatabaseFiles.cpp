@@ -149,6 +149,17 @@ bool CopyBytes(const QString &source, const QString &target, QString *error)
 // The log files the engine keeps beside a database in write-ahead logging.
 const char *const kLogSuffixes[] = {"-wal", "-shm"};
 
+// The journal and logs the engine may keep beside a database file.
+const char *const kBesideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Removes a database file the program made for itself, with whatever the engine kept beside it.
+void RemoveDatabaseFile(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffix : kBesideSuffixes)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
 QString InUseText(const QString &what)
 {
     return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(what);
@@ -397,7 +408,7 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         return false;
     }
     const QString side = target + QStringLiteral(".part");
-    QFile::remove(side);
+    RemoveDatabaseFile(side);
     // The engine writes into an empty file made private beforehand, so the copy is never readable
     // by others, not even while it is written.
     if (!CreatePrivateFile(side, error))
@@ -414,17 +425,17 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         q.addBindValue(side);
         if (!q.exec()) {
             *error = q.lastError().text();
-            QFile::remove(side);
+            RemoveDatabaseFile(side);
             return false;
         }
     }
     if (!CheckDatabaseFile(side, error)) {
-        QFile::remove(side);
+        RemoveDatabaseFile(side);
         return false;
     }
     // Taking the place of the live file (`accessOf`), the copy is on the disk first.
     if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error, !accessOf.isEmpty())) {
-        QFile::remove(side);
+        RemoveDatabaseFile(side);
         return false;
     }
     return true;
@@ -653,17 +664,6 @@ bool BringRestoredUpToDate(QString *error)
         break;
     }
     return RunColumnMigrations(error, false);
-}
-
-// The journal and logs the engine may keep beside a database file.
-const char *const kBesideSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// Removes a database file the program made for itself, with whatever the engine kept beside it.
-void RemoveDatabaseFile(const QString &file)
-{
-    QFile::remove(file);
-    for (const char *suffix : kBesideSuffixes)
-        QFile::remove(file + QLatin1String(suffix));
 }
 
 // Where a restore makes the restored content ready beside the live file `live`.

@@ -244,6 +244,20 @@ int RunExitChild(const QStringList &args)
     return RunExitSequence() ? 0 : 1;
 }
 
+// The same for a restore: "--restore-child <folder> <backup>"; it says "restoring" first.
+const QString kRestoreChild = QStringLiteral("--restore-child");
+
+int RunRestoreChild(const QStringList &args)
+{
+    Ui::ScopedScript script;
+    QString error;
+    if (!TestApp::Attach(args.value(2), TestApp::Engine::SQLite, QString(), &error))
+        return 2;
+    std::fputs("restoring\n", stdout);
+    std::fflush(stdout);
+    return RestoreAccessDatabase(args.value(3)) == QLatin1String("0") ? 0 : 1;
+}
+
 } // namespace
 
 class TestDatabaseFiles : public QObject {
@@ -274,6 +288,8 @@ private slots:
     void serverRestoreRefusesAnotherDatabase();
     void restoreChecksColumns_data();
     void restoreChecksColumns();
+    void killedRestoreLeavesNoCopy_data();
+    void killedRestoreLeavesNoCopy();
     void failedRestoreChangesNothing_data();
     void failedRestoreChangesNothing();
     void restoreWritesWhereTheFileLies();
@@ -1238,6 +1254,73 @@ void TestDatabaseFiles::restoreChecksColumns()
     }
 }
 
+void TestDatabaseFiles::killedRestoreLeavesNoCopy_data()
+{
+    QTest::addColumn<QString>("point");  // a file whose appearance (past a size) marks the moment
+    QTest::newRow("while the restored content is copied beside the file") << "Database/English/MJDataBase.db.restore.part";
+    QTest::newRow("while the live file is written") << "Database/English/MJDataBase.db-journal>8388608";
+}
+
+// A restore of an older backup killed half-way: the next start leaves no copy of the database
+// beside the file, says nothing, and the file is whole with either its own rows or the backup's.
+void TestDatabaseFiles::killedRestoreLeavesNoCopy()
+{
+    QFETCH(QString, point);
+    const qint64 grownPast = point.section(QLatin1Char('>'), 1).toLongLong();
+    point = point.section(QLatin1Char('>'), 0, 0);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const auto fill = [](const QChar c) {
+        BulkWriter w;
+        for (int i = 0; i < 40000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, c)});
+        w.Flush();
+        w.Commit();
+    };
+    fill(QLatin1Char('b'));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(CopyAccessDatabase(backup), QStringLiteral("0"));
+    // An older version, with its rows: the restore copies it, upgrades it, and writes it in.
+    QStringList older = OlderVersion();
+    older.removeAll(QStringLiteral("delete from Log"));
+    older.erase(std::remove_if(older.begin(), older.end(), [](const QString &sql) { return sql.contains(QLatin1String("'older'")); }), older.end());
+    QVERIFY(Rewritten(backup, older));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    fill(QLatin1Char('x'));
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+
+    QProcess child;
+    child.start(TestApp::ThisTestProgram(), {kRestoreChild, app.path(), backup});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    const QFileInfo mark(app.file(point));
+    bool hit = false;
+    while (!hit && child.state() == QProcess::Running) {
+        hit = mark.dir().exists(mark.fileName()) && QFileInfo(mark.absoluteFilePath()).size() > grownPast;
+        if (!hit)
+            QThread::usleep(100);
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(hit, "the child ended before the point was reached");
+
+    app.ui().clear();
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+    CloseConnection();
+    QStringList beside = BesideTheDatabase();
+    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(beside, QStringList());
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    // All of one content: its own rows, or the backup's.
+    QCOMPARE(state.entries.size(), 1);
+    QCOMPARE(state.entries.first(), 40000);
+    QVERIFY(OpenConnection());
+}
+
 void TestDatabaseFiles::failedRestoreChangesNothing_data()
 {
     QTest::addColumn<QStringList>("statements");  // what makes the backup fail
@@ -1421,6 +1504,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == kExitChild)
         return RunExitChild(app.arguments());
+    if (app.arguments().value(1) == kRestoreChild)
+        return RunRestoreChild(app.arguments());
     QTEST_SET_MAIN_SOURCE_PATH
     TestDatabaseFiles test;
     return QTest::qExec(&test, argc, argv);
