@@ -931,9 +931,12 @@ QString LogBeforeRewrite(const QString &text)
     for (const QVariant &value : row.params)
         q.addBindValue(BindableValue(value));
     ok = ok && q.exec();
-    if (ok)
-        return kOk;
-    return IsLockedOut(q.lastError()) ? InUseText(CurrentAccessDatabaseFile()) : q.lastError().text();
+    if (!ok && IsLockedOut(q.lastError()))
+        return InUseText(CurrentAccessDatabaseFile());
+    // Any other failure is the ordinary log line's, said as such, and the command goes on.
+    if (!ok)
+        WriteLog(text);
+    return kOk;
 }
 
 QString BackupAccessDatabase(const QString &target)

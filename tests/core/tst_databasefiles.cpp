@@ -229,32 +229,22 @@ private:
     QList<int> m_stored;
 };
 
-// The test program started as a child that runs the exit sequence: "--exit-child <folder>". It
-// says "exiting" on stdout first.
+// The test program started as a child that runs one rewrite, to be killed in its middle:
+// "--exit-child <folder>" the exit sequence, "--restore-child <folder> <backup>" a restore. It
+// says "started" on stdout first.
 const QString kExitChild = QStringLiteral("--exit-child");
-
-int RunExitChild(const QStringList &args)
-{
-    Ui::ScopedScript script;
-    QString error;
-    if (!TestApp::Attach(args.value(2), TestApp::Engine::SQLite, QString(), &error))
-        return 2;
-    std::fputs("exiting\n", stdout);
-    std::fflush(stdout);
-    return RunExitSequence() ? 0 : 1;
-}
-
-// The same for a restore: "--restore-child <folder> <backup>"; it says "restoring" first.
 const QString kRestoreChild = QStringLiteral("--restore-child");
 
-int RunRestoreChild(const QStringList &args)
+int RunRewriteChild(const QStringList &args)
 {
     Ui::ScopedScript script;
     QString error;
     if (!TestApp::Attach(args.value(2), TestApp::Engine::SQLite, QString(), &error))
         return 2;
-    std::fputs("restoring\n", stdout);
+    std::fputs("started\n", stdout);
     std::fflush(stdout);
+    if (args.value(1) == kExitChild)
+        return RunExitSequence() ? 0 : 1;
     return RestoreAccessDatabase(args.value(3)) == QLatin1String("0") ? 0 : 1;
 }
 
@@ -1502,10 +1492,8 @@ void TestDatabaseFiles::startRollsBackACutShortRewrite()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == kExitChild)
-        return RunExitChild(app.arguments());
-    if (app.arguments().value(1) == kRestoreChild)
-        return RunRestoreChild(app.arguments());
+    if (app.arguments().value(1) == kExitChild || app.arguments().value(1) == kRestoreChild)
+        return RunRewriteChild(app.arguments());
     QTEST_SET_MAIN_SOURCE_PATH
     TestDatabaseFiles test;
     return QTest::qExec(&test, argc, argv);
