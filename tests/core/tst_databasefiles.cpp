@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,7 @@ private slots:
     void restoreChecksColumns();
     void killedRestoreLeavesNoCopy_data();
     void killedRestoreLeavesNoCopy();
+    void failedSideCopyNamesItsReason();
     void failedRestoreChangesNothing_data();
     void failedRestoreChangesNothing();
     void restoreWritesWhereTheFileLies();
@@ -1309,6 +1311,42 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     QCOMPARE(state.entries.size(), 1);
     QCOMPARE(state.entries.first(), 40000);
     QVERIFY(OpenConnection());
+}
+
+// The restored content cannot be written beside the file (files may grow no further, as on a full
+// disk): the restore says why, and the live file and its folder are as they were.
+void TestDatabaseFiles::failedSideCopyNamesItsReason()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    {
+        BulkWriter w;
+        for (int i = 0; i < 8000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('b'))});
+        w.Flush();
+        w.Commit();
+    }
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    AddLog(QStringLiteral("live"));
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 1 << 20;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString result = RestoreAccessDatabase(backup);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(result != QLatin1String("0"));
+    QVERIFY2(result.contains(QLatin1String("disk")) || result.contains(QLatin1String("large")), qPrintable(result));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
+    QStringList beside = BesideTheDatabase();
+    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(beside, QStringList());
 }
 
 void TestDatabaseFiles::failedRestoreChangesNothing_data()
