@@ -19,6 +19,7 @@
 #include "reports/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "shell/StatusPanels.h"
+#include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmExportExcel.h"
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -112,14 +113,7 @@ void frmEmployee::LoadCaption()
 
 void frmEmployee::LoadDepartments()
 {
-    cmbDepart->clear();
-    cmbDepart->addItem(QStringLiteral("<") + Text(QStringLiteral("All")) + QStringLiteral(">"));
-    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QStringLiteral(" where "));
-    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart") + limit.sql + QStringLiteral(" order by vDepart"), limit.params);
-    if (rs.IsOpen())
-        for (; !rs.Eof(); rs.MoveNext())
-            cmbDepart->addItem(rs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
 }
 
 bool frmEmployee::TestRight(int position)
