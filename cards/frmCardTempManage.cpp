@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -285,9 +286,12 @@ void frmCardTempManage::cmdFrom_Click()
         return;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", kCardTempManageSection);
+    // This list may close while the import reads (the event loop runs).
+    const QPointer<frmCardTempManage> alive(this);
     ShowModal(window.get(), this);
-    // The imported cards show without a Find.
-    cmdFind_Click();
+    // The imported cards show without a Find, to an operator who may open the list.
+    if (alive && HasRight(gUserRights, kFunctionId, RightKind::Open))
+        cmdFind_Click();
 }
 
 void frmCardTempManage::cmdExcel_Click()

@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -240,8 +241,9 @@ void frmEmployeeImport::LoadCaption()
 
 void frmEmployeeImport::done(int result)
 {
-    // Closing during a run stops it at its next row, as Stop does.
+    // Closing during a run stops it at its next row, as Stop does; a read stops at its next turn.
     m_running = false;
+    m_closed = true;
     QDialog::done(result);
 }
 
@@ -293,13 +295,8 @@ void frmEmployeeImport::OpenWorkbook(const QString &path)
     // but starts nothing else.
     SheetReader reader;
     SheetRange sheet;
-    m_reading = true;
-    const bool read = reader.Open(path) && reader.ReadSheet(0, &sheet);
-    m_reading = false;
-    if (!read) {
-        RefuseBook(reader.Why());
+    if (!ReadBook(reader, path, 0, &sheet))
         return;
-    }
     m_bookPath = path;
     txtConsumeFilePath->setText(path);
     cmbWorkSheet->clear();
@@ -319,15 +316,27 @@ void frmEmployeeImport::FillCoolGrid()
     }
     SheetReader reader;
     SheetRange sheet;
-    m_reading = true;
-    const bool read = reader.Open(m_bookPath) && reader.ReadSheet(cmbWorkSheet->currentIndex(), &sheet);
-    m_reading = false;
-    if (!read) {
-        RefuseBook(reader.Why());
+    if (!ReadBook(reader, m_bookPath, cmbWorkSheet->currentIndex(), &sheet))
         return;
-    }
     m_sheet = std::move(sheet);
     ShowSheet(reader, cmbWorkSheet->currentIndex());
+}
+
+bool frmEmployeeImport::ReadBook(SheetReader &reader, const QString &path, int index, SheetRange *sheet)
+{
+    // The event loop runs during the read, so anything may close meanwhile: this window (the read
+    // stops) or the window that owns it, deleting this one (then nothing of it is touched).
+    const QPointer<frmEmployeeImport> alive(this);
+    m_closed = false;
+    reader.SetWanted([alive] { return alive && !alive->m_closed; });
+    m_reading = true;
+    const bool read = reader.Open(path) && reader.ReadSheet(index, sheet);
+    if (!alive)
+        return false;
+    m_reading = false;
+    if (!read && reader.Why() != SheetReader::Fault::Stopped)
+        RefuseBook(reader.Why());
+    return read;
 }
 
 bool frmEmployeeImport::ShowSheet(SheetReader &, int)

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -336,9 +337,12 @@ void frmEmployee::OpenEmployeeImport()
         return;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", QStringLiteral("Employee"));
+    // This list may close while the import reads (the event loop runs).
+    const QPointer<frmEmployee> alive(this);
     ShowModal(window.get(), this);
-    // The imported employees show without a Find.
-    cmdFind_Click();
+    // The imported employees show without a Find, to an operator who may open the list.
+    if (alive && HasRight(gUserRights, kEmployeeFunctionId, RightKind::Open))
+        cmdFind_Click();
 }
 
 void frmEmployee::OpenLostCardWindow()
