@@ -109,10 +109,9 @@ QString ExpandSchemaScript(const QString &source, DbEngine engine)
     // The server's own statements: on the embedded engine they would repeat what is there.
     static const QRegularExpression serverOnly(QStringLiteral(R"(^\{\{SERVER\}\}[^;]*;[ \t]*\n?)"),
                                                QRegularExpression::MultilineOption);
-    if (pg)
-        out.replace(QStringLiteral("{{SERVER}}"), QString());
-    else
+    if (!pg)
         out.remove(serverOnly);
+    out.remove(QStringLiteral("{{SERVER}}"));
     return out;
 }
 

@@ -3,7 +3,7 @@
 --   {{IDENTITY}}  an integer key the engine numbers
 --   {{DATETIME}}  a date and time to the second
 --   {{BLOB}}      bytes
--- A statement that opens with {{SERVER}} is made on the server engine only.
+--   {{SERVER}}    at a statement's start: the statement is made on the server engine only
 -- Column order is part of each table's definition. Seed rows may name language texts as
 -- :lang(Section,Key); they are bound from the chosen language's file.
 
