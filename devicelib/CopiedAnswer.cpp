@@ -2,14 +2,14 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <utility>
 
 using namespace ControllerFrame;
 
 namespace {
 struct CopiedAnswerTaken {
     QByteArray request, reply;
-    bool record = false;    // "20": compared by its record
-    bool copySeen = false;  // "18": its one copy came
+    bool record = false;  // "20": compared by its record
     qint64 forgetAt = 0;
 };
 
@@ -61,31 +61,38 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
     constexpr int kKeptMost = 16;  // a bound: a copy comes within moments of its answer
     if (list.size() >= kKeptMost)
         list.removeFirst();
-    list.append({request, reply, rules.record && !rules.stateNow, false, copiedAnswerClockMs() + keptMs});
+    list.append({request, reply, rules.record && !rules.stateNow, copiedAnswerClockMs() + keptMs});
 }
 
-bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request, bool refuseCount)
+bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
+              QList<QByteArray> *passedOver)
 {
     const auto found = copiedAnswersTaken().find(controller);
     if (found == copiedAnswersTaken().end())
         return false;
     forgetOldAnswers(*found);
-    for (CopiedAnswerTaken &t : *found) {
-        // The same code.
+    // What makes a copy: a record by its record (the door states beside it may change), a count
+    // by all its bytes.
+    QByteArray copyOf;
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
         if (reply.mid(4, 1) != t.reply.mid(4, 1))
-            continue;
+            continue;  // another code
         if (t.record) {
             const QByteArray record = recordOfAnswer(reply);
-            if (record.isEmpty() || record != recordOfAnswer(t.reply) || reply.size() != t.reply.size())
-                continue;
-            return request != t.request;
+            if (!record.isEmpty() && record == recordOfAnswer(t.reply) && reply.size() == t.reply.size()
+                && request != t.request) {
+                copyOf = record;
+                break;
+            }
+        } else if (countsToo && reply == t.reply) {
+            copyOf = reply;
+            break;
         }
-        if (reply != t.reply || t.copySeen)
-            continue;
-        t.copySeen = true;
-        return refuseCount || request.isEmpty();
     }
-    return false;
+    if (copyOf.isEmpty() || passedOver->contains(copyOf))
+        return false;
+    passedOver->append(copyOf);
+    return true;
 }
 
 } // namespace CopiedAnswer

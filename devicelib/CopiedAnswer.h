@@ -1,10 +1,10 @@
 // Answers taken from each controller, kept while a copy of one may still come: a reply that
-// equals one already taken from that controller for that code is a copy of it, and a copy never
-// stands for the answer to a later request. Kept for "18" (the count) and for "20" holding a
-// record; "2F" batches have RepeatedBatch.
+// equals one already taken from that controller for that code may be a late copy of it. Kept for
+// "18" (the count) and for "20" holding a record; "2F" batches have RepeatedBatch.
 #pragma once
 #include "devicelib/ControllerFrame.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace CopiedAnswer {
@@ -12,10 +12,11 @@ namespace CopiedAnswer {
 // kept for keptMs (as long as any send of its exchange may still be answered).
 void remember(const QString &controller, const QByteArray &request, const QByteArray &reply,
               const ControllerFrame::CommandRules &rules, qint64 keptMs);
-// Whether reply is a copy of an answer taken before, and so no answer to request (empty: no
-// request waits for it). A "20" is a copy when it holds the record taken for another slot (the
-// same slot asked again is answered alike). A count is a copy once per answer taken: it is
-// refused when refuseCount is set or no request waits, else it is taken as before.
-bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request,
-            bool refuseCount);
+// Whether the exchange asking `request` passes reply over as a possible copy of an answer taken
+// before, and asks again: a "20" holding the record taken for another slot (the same slot asked
+// again is answered alike), or, when `countsToo`, a count equal to one taken. The same answer once
+// more in that exchange is its answer (one card swiped twice in a second, a record at two slots;
+// an unchanged count). `passedOver` is the exchange's own, empty at its start.
+bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
+              QList<QByteArray> *passedOver);
 }

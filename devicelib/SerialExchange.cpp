@@ -5,6 +5,7 @@
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
 #include <QElapsedTimer>
+#include <utility>
 
 using namespace ControllerFrame;
 
@@ -27,10 +28,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         return result;
     }
     bool sawBadSum = false;
+    bool askAgainNow = false;  // the last attempt passed over a possible copy: no pause before the next
+    QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
     int foreign = 0;  // attempts answered by a frame with a wrong start byte or of another controller
     const int attempts = qMax(1, settings.serialAttempts);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0 && !std::exchange(askAgainNow, false))
             Yield::pause(settings.serialAttemptPauseMs);
         line.clearInput();
         if (!line.write(frame))
@@ -39,19 +42,20 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         waited.start();
         QByteArray reply = line.readFrame(firstWait);
         ReplyCheck check = checkReply(reply, frame, rules.testSum);
-        // A copy of a record taken for another slot (a reply sent twice) is passed over: the true
-        // answer may still come within this attempt's wait.
-        while (rules.record && !rules.stateNow && isComplete(rules, check)
-               && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy)) {
-            const qint64 left = firstWait - waited.elapsed();
-            reply = left > 0 ? line.readFrame(static_cast<int>(left)) : QByteArray();
+        // Maybe a copy of an answer taken before (a reply sent twice): passed over. A copy comes
+        // just before the true answer, so a record read waits a moment for one; then, as for a
+        // count at once, the request is asked again (a true answer comes alike again).
+        if ((rules.record || rules.stateNow) && isComplete(rules, check)
+            && CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+            reply = rules.record && !rules.stateNow
+                        ? line.readFrame(static_cast<int>(qBound<qint64>(0, firstWait - waited.elapsed(), qint64(settings.batchFrameTimeoutMs))))
+                        : QByteArray();
             check = checkReply(reply, frame, rules.testSum);
+            if (!isComplete(rules, check) || CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+                askAgainNow = true;
+                continue;
+            }
         }
-        // A copy of a count taken before: asked again (an unchanged count is answered alike, as
-        // the one copy came).
-        if (rules.stateNow && isComplete(rules, check)
-            && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy))
-            continue;
         while (check.status == ReplyStatus::Ok && check.frames < framesExpected(rules, check.unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
             if (next.isEmpty())

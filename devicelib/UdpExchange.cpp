@@ -51,8 +51,9 @@ struct Waiter {
     QByteArray reply;
     bool done = false;
     bool sawBadSum = false;
-    bool refuseCount = false;  // a copy of a count taken before is no answer to this one
-    bool askAgain = false;     // a copy of the count came: asked again at once, not after the wait
+    bool refuseCount = false;      // a count may be a copy of one taken before
+    QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
+    bool askAgain = false;         // one came: asked again at once, not after the wait
     qint64 owedMs = 0;         // how long a send of this exchange may still be answered
 };
 
@@ -317,10 +318,10 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         if (check.status == ReplyStatus::BadChecksum) {
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
-        } else if (waiter && !waiter->done && CopiedAnswer::isCopy(waiter->controller, data, waiter->request, waiter->refuseCount)) {
-            // A copy of an answer taken before: the attempt is still owed its answer. A count is
-            // asked again at once (an unchanged count is answered alike, as the one copy came).
-            waiter->askAgain = waiter->rules.stateNow;
+        } else if (waiter && !waiter->done && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->refuseCount, &waiter->passedOver)) {
+            // Maybe a copy of an answer taken before: the attempt is still owed its answer, and it
+            // is asked again at once (the true answer, if it was one, comes alike again).
+            waiter->askAgain = true;
             return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
@@ -332,9 +333,7 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         attempts.removeAt(lateRead);  // no such read is asked now: the ended exchange's late answer
         return;
     }
-    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is
-    // asked. A copy of an answer taken is known as one from now on.
-    CopiedAnswer::isCopy(controllerKey(datagram.senderAddress(), datagram.senderPort(), data), data, {}, false);
+    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
 }
 
 bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check)
