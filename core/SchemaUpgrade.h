@@ -44,6 +44,10 @@ bool AddShippedFixedShift(QString *error = nullptr);
 // (a table not there yet, duplicates already stored) is passed over, an older one kept.
 void CreateRecordIndexes();
 
+// The indexes the schema source makes on the server engine only (the employee-number order of the
+// reports, by characters), made where a database from before them lacks one. Quiet, as above.
+void CreateServerIndexes();
+
 // The door-record tables (MJ_MacRecord, MJ_MacJBRecord, MJ_MacANRecord) without their unique key,
 // as an upgraded database may hold them: rows equal in every column are deleted in place, one
 // transaction per table, then the keys are built where the rows allow. A table with its key is
