@@ -2,15 +2,15 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <utility>
 
 using namespace ControllerFrame;
 
 namespace {
 struct CopiedAnswerTaken {
     QByteArray request, reply;
-    bool record = false;    // "20": compared by its record
-    bool batch = false;     // "2F": compared whole, with the batch it was taken for
-    bool copySeen = false;  // "18", "2F": its one copy came
+    bool record = false;  // "20": compared by its record
+    bool batch = false;   // "2F": compared whole, with the batch it was taken for
     qint64 forgetAt = 0;
 };
 
@@ -81,53 +81,56 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
     constexpr int kKeptMost = 64;
     if (list.size() >= kKeptMost)
         list.removeFirst();
-    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, false, copiedAnswerClockMs() + keptMs});
+    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, copiedAnswerClockMs() + keptMs});
 }
 
-bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request, bool refuseCount)
+bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
+              QList<QByteArray> *passedOver)
 {
     const auto found = copiedAnswersTaken().find(controller);
     if (found == copiedAnswersTaken().end())
         return false;
     forgetOldAnswers(*found);
-    for (CopiedAnswerTaken &t : *found) {
-        // The same code.
-        if (t.batch || reply.mid(4, 1) != t.reply.mid(4, 1))
-            continue;
-        if (t.record) {
+    // What makes a copy: a record by its record (the door states beside it may change), a count
+    // or a batch by all its bytes.
+    QByteArray copyOf;
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
+        if (reply.mid(4, 1) != t.reply.mid(4, 1))
+            continue;  // another code
+        if (t.batch) {
+            if (reply == t.reply) {
+                copyOf = reply;
+                break;
+            }
+        } else if (t.record) {
             const QByteArray record = recordOfAnswer(reply);
-            if (record.isEmpty() || record != recordOfAnswer(t.reply) || reply.size() != t.reply.size())
-                continue;
-            return request != t.request;
+            if (!record.isEmpty() && record == recordOfAnswer(t.reply) && reply.size() == t.reply.size()
+                && request != t.request) {
+                copyOf = record;
+                break;
+            }
+        } else if (countsToo && reply == t.reply) {
+            copyOf = reply;
+            break;
         }
-        if (reply != t.reply || t.copySeen)
-            continue;
-        t.copySeen = true;
-        return refuseCount || request.isEmpty();
     }
-    return false;
+    if (copyOf.isEmpty() || passedOver->contains(copyOf))
+        return false;
+    passedOver->append(copyOf);
+    return true;
 }
 
-BatchCopy batchCopy(const QString &controller, const QByteArray &reply, const QByteArray &request)
+bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
 {
     const auto found = copiedAnswersTaken().find(controller);
-    if (found == copiedAnswersTaken().end())
-        return BatchCopy::Answer;
+    if (found == copiedAnswersTaken().end() || !holdsRecord(reply))
+        return false;
     forgetOldAnswers(*found);
-    const bool records = holdsRecord(reply);
-    BatchCopy verdict = BatchCopy::Answer;
-    for (CopiedAnswerTaken &t : *found) {
-        if (!t.batch || reply != t.reply)
-            continue;
-        // Another batch's records: no controller answers two batches alike.
-        if (records && request != t.request)
-            return BatchCopy::Copy;
-        if (!t.copySeen && verdict == BatchCopy::Answer) {
-            t.copySeen = true;
-            verdict = BatchCopy::MayBeCopy;
-        }
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
+        if (t.batch && reply == t.reply && request != t.request)
+            return true;
     }
-    return verdict;
+    return false;
 }
 
 } // namespace CopiedAnswer

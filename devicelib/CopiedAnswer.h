@@ -1,10 +1,11 @@
 // Answers taken from each controller, kept while a copy of one may still come: a reply that
-// equals one already taken from that controller for that code is a copy of it, and a copy never
-// stands for the answer to a later request. Kept for "18" (the count), "20" holding a record and
-// "2F" (a batch: an unchanged batch read again, and every empty batch, read alike).
+// equals one already taken from that controller for that code may be a late copy of it. Kept for
+// "18" (the count), "20" holding a record and "2F" (a batch: an unchanged batch read again, and
+// every empty batch, read alike).
 #pragma once
 #include "devicelib/ControllerFrame.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace CopiedAnswer {
@@ -12,19 +13,15 @@ namespace CopiedAnswer {
 // kept for keptMs (as long as any send of its exchange may still be answered).
 void remember(const QString &controller, const QByteArray &request, const QByteArray &reply,
               const ControllerFrame::CommandRules &rules, qint64 keptMs);
-// Whether reply is a copy of an answer taken before, and so no answer to request (empty: no
-// request waits for it). A "20" is a copy when it holds the record taken for another slot (the
-// same slot asked again is answered alike). A count is a copy once per answer taken: it is
-// refused when refuseCount is set or no request waits, else it is taken as before.
-bool isCopy(const QString &controller, const QByteArray &reply, const QByteArray &request,
-            bool refuseCount);
-
-enum class BatchCopy {
-    Answer,     // the controller's answer to request
-    Copy,       // the records of another batch taken: no answer, the true one may still come
-    MayBeCopy,  // the same as a batch taken for this request, or an empty one taken: asked
-                // again; the same once more (this answer's one copy came) is the controller's own
-};
-// A whole "2F" reply set against the batches taken from the controller.
-BatchCopy batchCopy(const QString &controller, const QByteArray &reply, const QByteArray &request);
+// Whether the exchange asking `request` passes reply over as a possible copy of an answer taken
+// before, and asks again: a "20" holding the record taken for another slot (the same slot asked
+// again is answered alike), a "2F" batch equal to one taken, or, when `countsToo`, a count equal
+// to one taken. The same answer once more in that exchange is its answer (one card swiped twice
+// in a second, a record at two slots; an unchanged count or batch). `passedOver` is the
+// exchange's own, empty at its start.
+bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
+              QList<QByteArray> *passedOver);
+// Whether a "2F" reply holds the records of a batch taken for another batch index: a copy, never
+// this request's answer (no controller answers two batches alike); the true one may still come.
+bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request);
 }

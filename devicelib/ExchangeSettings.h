@@ -25,7 +25,8 @@ struct ExchangeSettings {
     int netWaitMs = 5000;
     QString localAddress;            // local address of the UDP socket; "" means any
     quint8 sendKey = 0;              // key the caller put on keyed commands' codes
-    // A copy of a count ("18") already taken from the controller is no answer: for a count that
-    // decides a deletion, which must be the controller's state after the request.
+    // A count ("18") equal to one already taken from the controller may be a copy of it, and is
+    // asked again: for a count that decides a deletion, which must be the controller's state
+    // after the request.
     bool refuseCountCopy = false;
 };

@@ -4,6 +4,7 @@
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
 #include <QElapsedTimer>
+#include <utility>
 
 using namespace ControllerFrame;
 
@@ -26,10 +27,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         return result;
     }
     bool sawBadSum = false;
+    bool askAgainNow = false;  // the last attempt passed over a possible copy: no pause before the next
+    QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
     int foreign = 0;  // attempts answered by a frame with a wrong start byte or of another controller
     const int attempts = qMax(1, settings.serialAttempts);
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0 && !std::exchange(askAgainNow, false))
             Yield::pause(settings.serialAttemptPauseMs);
         line.clearInput();
         if (!line.write(frame))
@@ -38,19 +41,20 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         waited.start();
         QByteArray reply = line.readFrame(firstWait);
         ReplyCheck check = checkReply(reply, frame, rules.testSum);
-        // A copy of a record taken for another slot (a reply sent twice) is passed over: the true
-        // answer may still come within this attempt's wait.
-        while (rules.record && !rules.stateNow && isComplete(rules, check)
-               && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy)) {
-            const qint64 left = firstWait - waited.elapsed();
-            reply = left > 0 ? line.readFrame(static_cast<int>(left)) : QByteArray();
+        // Maybe a copy of an answer taken before (a reply sent twice): passed over. A copy comes
+        // just before the true answer, so a record read waits a moment for one; then, as for a
+        // count at once, the request is asked again (a true answer comes alike again).
+        if ((rules.record || rules.stateNow) && isComplete(rules, check)
+            && CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+            reply = rules.record && !rules.stateNow
+                        ? line.readFrame(static_cast<int>(qBound<qint64>(0, firstWait - waited.elapsed(), qint64(settings.batchFrameTimeoutMs))))
+                        : QByteArray();
             check = checkReply(reply, frame, rules.testSum);
+            if (!isComplete(rules, check) || CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+                askAgainNow = true;
+                continue;
+            }
         }
-        // A copy of a count taken before: asked again (an unchanged count is answered alike, as
-        // the one copy came).
-        if (rules.stateNow && isComplete(rules, check)
-            && CopiedAnswer::isCopy(controller, reply, frame, settings.refuseCountCopy))
-            continue;
         while (check.status == ReplyStatus::Ok && check.frames < framesExpected(rules, check.unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
             if (next.isEmpty())
@@ -64,11 +68,14 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
             ++foreign;
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
-        // A batch that is or may be a copy of one taken (a late reply to an earlier attempt) is
-        // asked again.
-        if (check.frames == BatchUnits
-            && CopiedAnswer::batchCopy(controller, reply, frame) != CopiedAnswer::BatchCopy::Answer)
+        // Another batch's records (a late reply to an earlier attempt) are no answer; what may be
+        // a copy of this batch, or of an empty one, is passed over and asked again at once.
+        if (check.frames == BatchUnits && CopiedAnswer::otherBatch(controller, reply, frame))
             continue;
+        if (check.frames == BatchUnits && CopiedAnswer::passOver(controller, reply, frame, false, &passedOver)) {
+            askAgainNow = true;
+            continue;
+        }
         CopiedAnswer::remember(controller, frame, reply, rules,
                                static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
         result.reply = reply;

@@ -50,11 +50,12 @@ struct Waiter {
     QByteArray reply;
     bool done = false;
     bool sawBadSum = false;
-    bool refuseCount = false;  // a copy of a count taken before is no answer to this one
-    bool askAgain = false;     // a copy of the count, or what may be a batch's: asked again at once
-    // Replies refused as what may be copies: each may as well have been the answer to one of this
-    // exchange's sends, which then is owed nothing once the exchange has its answer.
-    int refusedAlike = 0;
+    bool refuseCount = false;      // a count may be a copy of one taken before
+    QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
+    bool askAgain = false;         // one came: asked again at once, not after the wait
+    // Replies passed over as possible copies: each may as well have been the answer to one of
+    // this exchange's sends, which then is owed nothing once the exchange has its answer.
+    int passedAlike = 0;
     qint64 owedMs = 0;         // how long a send of this exchange may still be answered
 };
 
@@ -195,7 +196,7 @@ void UdpPort::endWaiting(Waiter *waiter)
     waiters.removeAll(waiter);
     // A send whose answer was refused as alike to one taken is not owed it: later requests need
     // not wait for it.
-    int answeredAlike = waiter->done ? waiter->refusedAlike : 0;
+    int answeredAlike = waiter->done ? waiter->passedAlike : 0;
     for (int i = 0; i < attempts.size() && answeredAlike > 0;) {
         if (attempts.at(i).owner == waiter) {
             attempts.removeAt(i);
@@ -331,12 +332,12 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
         } else if (waiter && !waiter->done && !waiter->rules.batch
-                   && CopiedAnswer::isCopy(waiter->controller, data, waiter->request, waiter->refuseCount)) {
-            // A copy of an answer taken before: the attempt is still owed its answer. A count is
-            // asked again at once (an unchanged count is answered alike, as the one copy came); a
-            // batch, which may come in pieces, is set against the copies once whole.
-            waiter->askAgain = waiter->rules.stateNow;
-            waiter->refusedAlike += waiter->rules.stateNow ? 1 : 0;
+                   && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->refuseCount, &waiter->passedOver)) {
+            // Maybe a copy of an answer taken before: the attempt is still owed its answer, and it
+            // is asked again at once (the true answer, if it was one, comes alike again). A batch,
+            // which may come in pieces, is set against the answers taken once whole.
+            waiter->askAgain = true;
+            ++waiter->passedAlike;
             return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
@@ -348,9 +349,7 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         attempts.removeAt(lateRead);  // no such read is asked now: the ended exchange's late answer
         return;
     }
-    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is
-    // asked. A copy of an answer taken is known as one from now on.
-    CopiedAnswer::isCopy(controllerKey(datagram.senderAddress(), datagram.senderPort(), data), data, {}, false);
+    // Otherwise nothing is owed by that sender: a stray, or a reply arriving while nothing is asked.
 }
 
 bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &check)
@@ -367,13 +366,14 @@ bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &ch
 
 bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
 {
-    // A copy of another batch is no answer (the true one may still come); what may be a copy of
-    // this batch, or of an empty one, is asked again.
+    // Another batch's records are no answer (the true one may still come); what may be a copy of
+    // this batch, or of an empty one, is passed over and asked again.
     if (waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits) {
-        const CopiedAnswer::BatchCopy copy = CopiedAnswer::batchCopy(waiter->controller, reply, waiter->request);
-        if (copy != CopiedAnswer::BatchCopy::Answer) {
-            waiter->askAgain = copy == CopiedAnswer::BatchCopy::MayBeCopy;
-            waiter->refusedAlike += waiter->askAgain ? 1 : 0;
+        if (CopiedAnswer::otherBatch(waiter->controller, reply, waiter->request))
+            return false;
+        if (CopiedAnswer::passOver(waiter->controller, reply, waiter->request, false, &waiter->passedOver)) {
+            waiter->askAgain = true;
+            ++waiter->passedAlike;
             return false;
         }
     }

@@ -86,26 +86,44 @@ DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &in
     if (++m_idleReads[slot] < kIdleReadsPerCount)
         return out;
     m_idleReads.remove(slot);
-    int records = RecordCount(address);
-    // A late copy of an earlier answer (the positioning count's) would send the door back to
-    // read every record again: a count that fell is asked once more before it is believed.
-    if (records >= 0 && records < index - 1)
-        records = RecordCount(address);
+    const int records = RecordCount(address);
     if (records < 0)
         return out;
-    if (records < index - 1) {
-        Reposition(controller, index, out);
-        return out;
-    }
-    // The slot before, which the door compares when it resumes, is read now if it never was.
-    if (m_read[controller].RecordAt(index - 1).isEmpty()) {
-        const Reply before = Read(address, index - 1);
-        // Looked up again: the exchange ran the event loop meanwhile.
-        SlotMemory &read = m_read[controller];
-        if (before.answered && !before.record.isEmpty() && !read.ReadElsewhere(before.record, index - 1))
-            read.Remember(index - 1, before.record);
+    // A count is no proof: a late copy of an earlier one (the positioning count's) may stand for
+    // it, even twice in a row. The slot before, read last, tells: empty or holding another record
+    // now, the controller was emptied since. Read now as well if it never was, for the door to
+    // compare when it resumes.
+    if (records < index - 1 || m_read[controller].RecordAt(index - 1).isEmpty()) {
+        if (EmptiedBefore(address, controller, index))
+            Reposition(controller, index, out);
     }
     return out;
+}
+
+bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString &controller, int index)
+{
+    const Reply before = Read(address, index - 1);
+    if (!before.answered)
+        return false;
+    // Looked up again: the exchange ran the event loop meanwhile.
+    SlotMemory &read = m_read[controller];
+    const QString held = read.RecordAt(index - 1);
+    if (before.record.isEmpty()) {
+        // An empty answer is alike for every slot past the last record, so it may be a copy of
+        // one read here: believed only when asked again.
+        const Reply again = Read(address, index - 1);
+        return again.answered && again.record.isEmpty();
+    }
+    if (before.record == held)
+        return false;
+    // A record read at another slot may be a copy of that answer: it proves nothing.
+    if (read.ReadElsewhere(before.record, index - 1))
+        return false;
+    if (held.isEmpty()) {
+        read.Remember(index - 1, before.record);
+        return false;
+    }
+    return true;
 }
 
 bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,

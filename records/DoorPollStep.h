@@ -55,8 +55,9 @@ public:
         bool repositioned = false;
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
-    // A slot found empty this many times in a row has the count asked: a count below index - 1,
-    // asked twice, means the controller was emptied or reset since, and index becomes 1.
+    // A slot found empty this many times in a row has the count asked: a count below index - 1
+    // has the slot before read again, and that slot empty or holding another record now means
+    // the controller was emptied or reset since: index becomes 1.
     static constexpr int kIdleReadsPerCount = 4;
     Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
     // Nothing read before is remembered (a new start positions every door from the count).
@@ -88,6 +89,9 @@ private:
     // refilled since the slots were read. A door that `waited` at the slot reads the one before again.
     bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
                    bool waited);
+    // Whether slot index - 1 shows the controller was emptied since it was read (empty, asked
+    // twice, or holding another record); what it holds is remembered when it never was read.
+    bool EmptiedBefore(const ControllerAddress &address, const QString &controller, int index);
     // The controller's slots hold other records now: the door reads again from the first.
     void Reposition(const QString &controller, int &index, Reply &out);
 

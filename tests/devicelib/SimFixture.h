@@ -2,6 +2,7 @@
 #pragma once
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
+#include "devicelib/RecordParser.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "tools/ctlsim/Simulator.h"
 #include <QtTest>
@@ -24,6 +25,15 @@ inline void fillRecords(SimController *controller, int count)
     const QDateTime base(QDate(2026, 3, 1), QTime(8, 0, 0));
     for (int i = 0; i < count; ++i)
         controller->records.append({static_cast<quint32>(0x0A0000 + i + 1), 0x81, base.addSecs(60 * i)});
+}
+
+// The record texts of the controller's slots, as a read of each gives them.
+inline QStringList expectedRecords(const SimController *controller)
+{
+    QStringList texts;
+    for (const SimRecord &record : controller->records)
+        texts << RecordParser::recordText(HexText::fromBytes(controller->recordBytes(record)), controller->wide34);
+    return texts;
 }
 
 // Records of a "2F" read: ask the count, then read batches 0 .. count div 51 (plus one more when

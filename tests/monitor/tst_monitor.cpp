@@ -98,6 +98,8 @@ private slots:
     void emptiedAndRefilledPastTheDoor();
     void copiedCountAtTheIdleCheck_data();
     void copiedCountAtTheIdleCheck();
+    void sameSwipeTwiceAtBothDoors_data();
+    void sameSwipeTwiceAtBothDoors();
     void refilledWhileDoorsRead_data();
     void refilledWhileDoorsRead();
     void soundsPlayWithAHoldTime();
@@ -230,17 +232,26 @@ QStringList ShownCards(CoolGrid *grid)
     return shown;
 }
 
-// A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`.
-void AddEngineAndLineRows(int firstPort)
+// A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`;
+// with a `column`, those rows for each of its `values`.
+void AddEngineAndLineRows(int firstPort, const char *column = nullptr, const QList<int> &values = {0})
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<bool>("serialLine");
     QTest::addColumn<int>("portIndex");
+    if (column)
+        QTest::addColumn<int>(column);
     int port = firstPort;
-    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        for (const bool serial : {false, true}) {
-            QTest::addRow("%s, %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
-                << engine << serial << port++;
+    for (const int value : values) {
+        for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+            for (const bool serial : {false, true}) {
+                const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+                QTestData &row = column ? QTest::addRow("%s, %s, %s %d", engineName, serial ? "serial" : "udp", column, value)
+                                        : QTest::addRow("%s, %s", engineName, serial ? "serial" : "udp");
+                row << engine << serial << port++;
+                if (column)
+                    row << value;
+            }
         }
     }
 }
@@ -1062,31 +1073,46 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
 }
 
-void TestMonitor::copiedCountAtTheIdleCheck_data() { AddEngineAndLineRows(30); }
+void TestMonitor::copiedCountAtTheIdleCheck_data()
+{
+    // Ports 30 to 33, then 80 to 83.
+    AddEngineAndLineRows(30, "copies", {1});
+    int port = 80;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const bool serial : {false, true}) {
+            QTest::addRow("%s, %s, copies 2", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", serial ? "serial" : "udp")
+                << engine << serial << port++ << 2;
+        }
+    }
+}
 
 void TestMonitor::copiedCountAtTheIdleCheck()
 {
-    // The door read twelve records and waits at the 13th slot. The answer to its count check
-    // comes after a copy of the positioning count's answer (no records): the door stays where
-    // it is. Every record is shown and lined in the day file once.
+    // The door read twelve records and waits at the 13th slot. The answers to its count checks
+    // come after a copy of the positioning count's answer (no records), once or at two checks in
+    // a row: a count alone never sends the door back, and it stays where it is. Every record is
+    // shown and lined in the day file once.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, serialLine);
     QFETCH(int, portIndex);
+    QFETCH(int, copies);
     SimController *ctl = AddController12(serialLine, portIndex);
     QVERIFY(ctl);
     constexpr int kRecords = 12;
     AddCardHolders(kRecords);
-    ctl->faults << SimFault{SimFault::CopyIntoLater, 0x18, 1};
+    SimFault copied{SimFault::CopyIntoLater, 0x18, 1};
+    copied.copies = copies;
+    ctl->faults << copied;
     Open();
     SelectDoors(List(), {"M0012-1"});
     const int linesBefore = DayFileLines();
-    // Read at its slot twice again after the check: a door sent back reads every record first.
-    constexpr int kReadsAtTheSlot = DoorPollStep::kIdleReadsPerCount + 2;
+    // Read at its slot twice again after the checks: a door sent back reads every record first.
+    const int readsAtTheSlot = DoorPollStep::kIdleReadsPerCount * copies + 2;
     QVERIFY2(PollUntil(
                  true,
                  [&] {
-                     return DataOf(*m_sim, "18").size() >= 2 && ReadsOfSlot(*m_sim, kRecords + 1) >= kReadsAtTheSlot
+                     return DataOf(*m_sim, "18").size() >= 1 + copies && ReadsOfSlot(*m_sim, kRecords + 1) >= readsAtTheSlot
                             && CountRows("select count(*) from MJ_MacRecord") == kRecords;
                  },
                  [&] {
@@ -1097,6 +1123,42 @@ void TestMonitor::copiedCountAtTheIdleCheck()
     QVERIFY(ctl->faults.isEmpty());
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords));
     QCOMPARE(DayFileLines() - linesBefore, kRecords);
+    QCOMPARE(ReadsOfSlot(*m_sim, 2), 1);
+}
+
+void TestMonitor::sameSwipeTwiceAtBothDoors_data() { AddEngineAndLineRows(84); }
+
+void TestMonitor::sameSwipeTwiceAtBothDoors()
+{
+    // One card swiped twice within a second at door 1, then another twice at door 2:
+    // each second slot holds the record the slot before holds. Both doors of the controller are
+    // polled. Each swipe is a record of its own: all four are shown and lined in the day file
+    // once, at once (a controller taken for silent is asked again only 5 s later).
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, serialLine);
+    QFETCH(int, portIndex);
+    SimController *ctl = AddController12(serialLine, portIndex);
+    QVERIFY(ctl);
+    AddCardHolders(2);
+    ctl->freezeClock(QDateTime::currentDateTime());
+    Open()->findChild<QAction *>("cmdSort")->trigger();
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    const int linesBefore = DayFileLines();
+    QVERIFY2(PollUntil(
+                 true, [&] { return Grid(0)->Rows() == 5 && DayFileLines() - linesBefore == 4; },
+                 [&] {
+                     for (const int reader : {1, 2}) {
+                         for (int twice = 0; twice < 2; ++twice)
+                             ctl->swipe(100 * 65536 + quint32(reader == 1 ? 1 : 2), reader);
+                     }
+                 },
+                 3000),
+             qPrintable(QStringLiteral("%1 shown").arg(Grid(0)->Rows() - 1)));
+    QCOMPARE(ShownCards(Grid(0)), (QStringList{"10000001", "10000001", "10000002", "10000002"}));
+    QCOMPARE(DayFileLines() - linesBefore, 4);
+    // The table keeps one row of each (its unique index).
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
 
 void TestMonitor::refilledWhileDoorsRead_data()

@@ -31,5 +31,6 @@ struct SimFault {
     int parts = 2;
     int gapMs = 0;
     int later = 1;
+    int copies = 1;       // CopyIntoLater: a copy before each of this many requests in a row, from the `later`-th
     QByteArray strayData;
 };

@@ -341,8 +341,10 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         const bool late = fault.kind == SimFault::Late;
         m_held.append({controller, late ? qMax(1, fault.later) : 1, !late, reply, send});
     }
-    if (faulty && fault.kind == SimFault::CopyIntoLater)
-        m_held.append({controller, qMax(1, fault.later), true, reply, send, baseCode});
+    if (faulty && fault.kind == SimFault::CopyIntoLater) {
+        for (int copy = 0; copy < qMax(1, fault.copies); ++copy)
+            m_held.append({controller, qMax(1, fault.later) + copy, true, reply, send, baseCode});
+    }
     deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
     for (const Held &h : held) {
         if (!h.beforeAnswer)
