@@ -56,6 +56,7 @@ void RecordCollection::Begin(const ControllerAddress &address)
     m_emptied = 0;
     m_lookOwed = false;
     m_decoder.SetController(address.macId);
+    m_decoder.BeginRun();
     if (address.connType == QLatin1String("NET") && !address.handedOver) {
         // One lookup per controller; every exchange of this controller uses that address.
         m_address.address = m_link.Public().URL_TO_IP(address.address.trimmed());
