@@ -2,6 +2,7 @@
 
 #include "attendance/EntryEditor.h"
 #include "core/Codes.h"
+#include "core/Dialect.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -95,9 +96,8 @@ QString RegisterList::SelectionCondition(QVariantList *params) const
 {
     const QString typed = txtEmpId->text();
     if (!typed.trimmed().isEmpty()) {
-        const QString pattern = LikePrefix(typed);
-        *params << pattern << pattern << pattern;
-        return QStringLiteral(" and (E.vemp_id like ? escape '!' or E.vEmp_name like ? escape '!' or E.vCardNo like ? escape '!')");
+        return QStringLiteral(" and ")
+               + TypedSearch({QStringLiteral("E.vemp_id"), QStringLiteral("E.vEmp_name"), QStringLiteral("E.vCardNo")}, typed, params);
     }
     if (cmbDepart->currentIndex() > 0) {
         *params << cmbDepart->currentText();

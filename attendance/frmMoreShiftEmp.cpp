@@ -2,6 +2,7 @@
 
 #include "attendance/ScheduleWriter.h"
 #include "core/Database.h"
+#include "core/Dialect.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -215,9 +216,7 @@ void frmMoreShiftEmp::cmdFind_Click()
     QVariantList params;
     const QString typed = txtEmpId->text();
     if (!typed.trimmed().isEmpty()) {
-        conditions << QStringLiteral("(vEmp_id like ? escape '!' or vEmp_name like ? escape '!' or vCardNo like ? escape '!')");
-        const QString pattern = LikePrefix(typed);
-        params << pattern << pattern << pattern;
+        conditions << TypedSearch({QStringLiteral("vEmp_id"), QStringLiteral("vEmp_name"), QStringLiteral("vCardNo")}, typed, &params);
     } else if (cmbDepart->currentIndex() > 0) {
         conditions << QStringLiteral("vDepart=?");
         params << cmbDepart->currentText().trimmed();

@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,8 +47,10 @@ frmMoreShiftSchcme::frmMoreShiftSchcme(QWidget *parent) : ListWindow(kMoreShiftS
         if (auto *window = qobject_cast<QDialog *>(CreateRegisteredWindow(QStringLiteral("frmEmployeeImport")))) {
             window->setParent(this, window->windowFlags() | Qt::Dialog);
             window->setProperty("ImportType", QStringLiteral("ShiftScheme"));
+            // Closing this window while the import reads deletes the import window with it.
+            const QPointer<QDialog> alive(window);
             Ui::RunModal(window);
-            delete window;
+            delete alive.data();
         }
     });
     AddCommand(QStringLiteral("cmdExport"), QStringLiteral("Export"), RightKind::Export,

@@ -5,6 +5,7 @@
 #include "core/CardNumber.h"
 #include "core/CardTables.h"
 #include "core/Database.h"
+#include "core/Dialect.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -17,6 +18,7 @@
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
 #include "shell/RecordListPrint.h"
+#include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -25,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -130,13 +133,7 @@ frmCardTempManage::~frmCardTempManage() = default;
 
 void frmCardTempManage::LoadDepartments()
 {
-    cmbDepart->clear();
-    cmbDepart->addItem(QStringLiteral("<") + Text(QStringLiteral("All")) + QStringLiteral(">"));
-    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QStringLiteral(" where "));
-    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart") + limit.sql + QStringLiteral(" order by vDepart"), limit.params);
-    for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
-        cmbDepart->addItem(rs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
 }
 
 bool frmCardTempManage::TestRight(int position)
@@ -158,10 +155,7 @@ void frmCardTempManage::cmdFind_Click()
     const QString search = txtEmpId->text();
     if (!search.trimmed().isEmpty()) {
         const QString card = gCardShowType == 2 ? QStringLiteral("vCardNoD") : QStringLiteral("vCardNo");
-        where << QStringLiteral("(vEmpId like ? escape '!' or vEmpName like ? escape '!' or ") + card
-                     + QStringLiteral(" like ? escape '!')");
-        const QString pattern = LikePrefix(search);
-        params << pattern << pattern << pattern;
+        where << TypedSearch({QStringLiteral("vEmpId"), QStringLiteral("vEmpName"), card}, search, &params);
     } else if (cmbDepart->currentIndex() != 0) {
         where << QStringLiteral("VisitDepart=?");
         params << cmbDepart->currentText();
@@ -292,9 +286,12 @@ void frmCardTempManage::cmdFrom_Click()
         return;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", kCardTempManageSection);
+    // This list may close while the import reads (the event loop runs).
+    const QPointer<frmCardTempManage> alive(this);
     ShowModal(window.get(), this);
-    // The imported cards show without a Find.
-    cmdFind_Click();
+    // The imported cards show without a Find, to an operator who may open the list.
+    if (alive && HasRight(gUserRights, kFunctionId, RightKind::Open))
+        cmdFind_Click();
 }
 
 void frmCardTempManage::cmdExcel_Click()

@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,31 +80,49 @@ qint64 MonotonicMs()
 // A trimmed day text as the stored date; invalid when it is no date.
 QDate DateOf(const QString &text) { return TextToDate(text.trimmed()); }
 
-// The begin and end texts of a validity cell, and whether each was left out.
-struct ValidityParts {
-    QString begin, end;
+// A validity cell read: its begin and end, each left out only when nothing stands for it.
+struct Validity {
+    QDate begin, end;
     bool beginOut = false, endOut = false;
 };
 
-// The begin is the cell's first ten characters and the end its last ten; a date alone is both. A
-// cell that opens with a separator leaves the begin out, one that closes with a separator the end.
-ValidityParts SplitValidity(const QString &cell)
+// What may stand between a validity's two dates; a date is written with "-", "/" or ".".
+bool IsValiditySeparator(QChar c)
 {
-    const auto isMark = [](QChar c) { return !c.isLetterOrNumber(); };
-    int from = 0, to = int(cell.size());
-    while (from < to && isMark(cell.at(from)))
-        ++from;
-    while (to > from && isMark(cell.at(to - 1)))
-        --to;
-    const QString text = cell.mid(from, to - from);
-    const bool oneDate = TextToDate(text).isValid();
-    ValidityParts parts;
-    parts.begin = oneDate ? text : text.left(10);
-    parts.end = oneDate ? text : text.right(10);
-    // Marks at both ends leave nothing out: the text between them must hold both.
-    parts.beginOut = !text.isEmpty() && from > 0 && to == cell.size();
-    parts.endOut = !text.isEmpty() && to < cell.size() && from == 0;
-    return parts;
+    static const QString marks = QStringLiteral(",;~/-\uFF0C\uFF1B\uFF5E");
+    return c.isSpace() || marks.contains(c);
+}
+
+// A date alone is both ends; else the cell is a begin, a run of separators and an end, and a
+// part is left out only when nothing is there ("2026-01-01," or ",2026-12-31"). Anything else
+// there must be a date: false, with `endWrong` telling which part is not.
+bool ReadValidity(const QString &cell, Validity *out, bool *endWrong)
+{
+    const QDate one = TextToDate(cell);
+    if (one.isValid()) {
+        out->begin = out->end = one;
+        return true;
+    }
+    bool beginRead = TextToDate(cell.left(10)).isValid();
+    for (int from = 0; from < cell.size();) {
+        if (!IsValiditySeparator(cell.at(from))) {
+            ++from;
+            continue;
+        }
+        int to = from;
+        while (to < cell.size() && IsValiditySeparator(cell.at(to)))
+            ++to;
+        const QString head = cell.left(from), tail = cell.mid(to);
+        const QDate begin = TextToDate(head), end = TextToDate(tail);
+        beginRead = beginRead || begin.isValid();
+        if ((head.isEmpty() || begin.isValid()) && (tail.isEmpty() || end.isValid()) && !(head.isEmpty() && tail.isEmpty())) {
+            *out = {begin, end, head.isEmpty(), tail.isEmpty()};
+            return true;
+        }
+        from = to;
+    }
+    *endWrong = beginRead;
+    return false;
 }
 } // namespace
 
@@ -222,8 +241,9 @@ void frmEmployeeImport::LoadCaption()
 
 void frmEmployeeImport::done(int result)
 {
-    // Closing during a run stops it at its next row, as Stop does.
+    // Closing during a run stops it at its next row, as Stop does; a read stops at its next turn.
     m_running = false;
+    m_closed = true;
     QDialog::done(result);
 }
 
@@ -275,13 +295,8 @@ void frmEmployeeImport::OpenWorkbook(const QString &path)
     // but starts nothing else.
     SheetReader reader;
     SheetRange sheet;
-    m_reading = true;
-    const bool read = reader.Open(path) && reader.ReadSheet(0, &sheet);
-    m_reading = false;
-    if (!read) {
-        RefuseBook(reader.Why());
+    if (!ReadBook(reader, path, 0, &sheet))
         return;
-    }
     m_bookPath = path;
     txtConsumeFilePath->setText(path);
     cmbWorkSheet->clear();
@@ -301,15 +316,27 @@ void frmEmployeeImport::FillCoolGrid()
     }
     SheetReader reader;
     SheetRange sheet;
-    m_reading = true;
-    const bool read = reader.Open(m_bookPath) && reader.ReadSheet(cmbWorkSheet->currentIndex(), &sheet);
-    m_reading = false;
-    if (!read) {
-        RefuseBook(reader.Why());
+    if (!ReadBook(reader, m_bookPath, cmbWorkSheet->currentIndex(), &sheet))
         return;
-    }
     m_sheet = std::move(sheet);
     ShowSheet(reader, cmbWorkSheet->currentIndex());
+}
+
+bool frmEmployeeImport::ReadBook(SheetReader &reader, const QString &path, int index, SheetRange *sheet)
+{
+    // The event loop runs during the read, so anything may close meanwhile: this window (the read
+    // stops) or the window that owns it, deleting this one (then nothing of it is touched).
+    const QPointer<frmEmployeeImport> alive(this);
+    m_closed = false;
+    reader.SetWanted([alive] { return alive && !alive->m_closed; });
+    m_reading = true;
+    const bool read = reader.Open(path) && reader.ReadSheet(index, sheet);
+    if (!alive)
+        return false;
+    m_reading = false;
+    if (!read && reader.Why() != SheetReader::Fault::Stopped)
+        RefuseBook(reader.Why());
+    return read;
 }
 
 bool frmEmployeeImport::ShowSheet(SheetReader &, int)
@@ -479,7 +506,9 @@ void frmEmployeeImport::LoadLookups()
     for (; !departs.Eof(); departs.MoveNext())
         m_departs.insert(departs.Text(0));
     // New departments hang under it, so it stays the same for the whole run.
-    Recordset root = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId='' order by vDepart"), QVariantList(), true);
+    Recordset root = ExecuteSql(QStringLiteral("select vDepart from Depart where vUpDepartId='' order by ")
+                                    + Dialect::ByCharacters(QStringLiteral("vDepart")),
+                                QVariantList(), true);
     if (!root.IsOpen())
         throw RuntimeError(ErrNo::ObjectClosed, QStringLiteral("select vDepart from Depart"));
     m_hasRoot = !root.Eof();
@@ -722,14 +751,13 @@ frmEmployeeImport::RowEnd frmEmployeeImport::EmployeeRow(int r)
     if (validity.isEmpty())
         return reject(5, Text(QStringLiteral("DateNull")));
     const QDateTime now = WorkstationNow();
-    const ValidityParts parts = SplitValidity(validity);
-    const QDate begin = parts.beginOut ? QDate(2000, 1, 1) : DateOf(parts.begin);
-    if (!begin.isValid())
-        return reject(5, Text(QStringLiteral("ErrTip12")));
+    Validity parts;
+    bool endWrong = false;
+    if (!ReadValidity(validity, &parts, &endWrong))
+        return reject(5, Text(endWrong ? QStringLiteral("ErrTip13") : QStringLiteral("ErrTip12")));
+    const QDate begin = parts.beginOut ? QDate(2000, 1, 1) : parts.begin;
     // An end left out is twenty years from today, as a new employee's card is.
-    const QDate end = parts.endOut ? now.date().addYears(20) : DateOf(parts.end);
-    if (!end.isValid())
-        return reject(5, Text(QStringLiteral("ErrTip13")));
+    const QDate end = parts.endOut ? now.date().addYears(20) : parts.end;
     if (end < begin)
         return reject(5, Text(QStringLiteral("EndBeforeBegin")));
     const struct {

@@ -76,6 +76,9 @@ private:
     const Kind *CurrentKind() const;
     QString Text(const QString &key) const;
     void LoadCaption();
+    // Reads sheet `index` of the workbook at `path`; false when it did not (a bad workbook is told),
+    // when the read stopped because this window closed, or when this window is gone.
+    bool ReadBook(SheetReader &reader, const QString &path, int index, SheetRange *sheet);
     bool ShowSheet(SheetReader &reader, int index);
     void RefuseBook(SheetReader::Fault fault);
     void Yield();
@@ -110,6 +113,7 @@ private:
     QString m_importType;
     bool m_running = false;
     bool m_reading = false;
+    bool m_closed = false; // closed since the read in hand began
     QString m_bookPath;
     SheetRange m_sheet;
     std::unique_ptr<BulkWriter> m_writer;

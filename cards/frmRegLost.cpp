@@ -154,7 +154,8 @@ void frmRegLost::Form_Load()
 {
     cmbDepart->clear();
     cmbDepart->addItem(QStringLiteral("<") + Text(QStringLiteral("All")) + QStringLiteral(">"));
-    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true);
+    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart order by ") + Dialect::ByCharacters(QStringLiteral("vDepart")),
+                              QVariantList(), true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         cmbDepart->addItem(rs.Text(0).trimmed());
     cmbDepart->setCurrentIndex(0);

@@ -106,6 +106,12 @@ QString ExpandSchemaScript(const QString &source, DbEngine engine)
                                                    : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
     out.replace(QStringLiteral("{{DATETIME}}"), pg ? QStringLiteral("timestamp(0)") : QStringLiteral("datetime"));
     out.replace(QStringLiteral("{{BLOB}}"), pg ? QStringLiteral("bytea") : QStringLiteral("blob"));
+    // The server's own statements: on the embedded engine they would repeat what is there.
+    static const QRegularExpression serverOnly(QStringLiteral(R"(^\{\{SERVER\}\}[^;]*;[ \t]*\n?)"),
+                                               QRegularExpression::MultilineOption);
+    if (!pg)
+        out.remove(serverOnly);
+    out.remove(QStringLiteral("{{SERVER}}"));
     return out;
 }
 

@@ -22,7 +22,8 @@ QList<TableDefinition> ScriptTableDefinitions(const QString &script);
 QString DefinedColumnName(const QString &definition);
 
 // The schema source of both engines, app/Database/schema.sql, with its type placeholders
-// ({{IDENTITY}}, {{DATETIME}}, {{BLOB}}) expanded for `engine`.
+// ({{IDENTITY}}, {{DATETIME}}, {{BLOB}}) expanded for `engine`; a statement marked {{SERVER}} at
+// its start is kept on the server engine only.
 QString ExpandSchemaScript(const QString &source, DbEngine engine);
 // Reads and expands the schema source beside the program; false with `error` when unreadable.
 bool ReadSchemaScript(const QString &appPath, DbEngine engine, QString *script, QString *error);

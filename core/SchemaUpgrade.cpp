@@ -347,6 +347,36 @@ void CreateRecordIndexes()
     ForgetPreparedStatements();
 }
 
+void CreateServerIndexes()
+{
+    if (CurrentEngine() != DbEngine::PostgreSQL)
+        return;
+    QFile f(gAppPath + QStringLiteral("Database/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    static const QRegularExpression createIndex(QStringLiteral("^\\{\\{SERVER\\}\\}CREATE\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\("),
+                                                QRegularExpression::CaseInsensitiveOption);
+    QSqlDatabase db = SharedDb();
+    bool made = false;
+    for (const QString &statement : SplitSqlScript(QString::fromUtf8(f.readAll()))) {
+        // Comment lines before a statement belong to it.
+        QStringList lines = statement.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && (lines.first().trimmed().startsWith(QStringLiteral("--")) || lines.first().trimmed().isEmpty()))
+            lines.removeFirst();
+        const QString create = lines.join(QLatin1Char('\n')).trimmed();
+        const QRegularExpressionMatch m = createIndex.match(create);
+        if (!m.hasMatch() || !TableExists(m.captured(2)) || !IndexDefinition(db, m.captured(1)).isEmpty())
+            continue;
+        if (!made)
+            ForgetPreparedStatements();
+        made = true;
+        QString ignored;
+        RunOn(db, create.mid(int(qstrlen("{{SERVER}}"))), {}, &ignored);
+    }
+    if (made)
+        ForgetPreparedStatements();
+}
+
 bool AddShippedFixedShift(QString *errorOut)
 {
     QString local;
@@ -377,7 +407,7 @@ bool AddShippedFixedShift(QString *errorOut)
     }, error);
 }
 
-bool RunColumnMigrations(QString *failure)
+bool RunColumnMigrations(QString *failure, bool report)
 {
     using Migration = bool (*)(QString *);
     static const std::pair<const char *, Migration> migrations[] = {
@@ -391,12 +421,14 @@ bool RunColumnMigrations(QString *failure)
         QString error;
         if (migrate(&error))
             continue;
-        Report(QString::fromLatin1(name), error);
+        if (report)
+            Report(QString::fromLatin1(name), error);
         if (all && failure)
             *failure = error;
         all = false;
     }
     CreateRecordIndexes();
+    CreateServerIndexes();
     return all;
 }
 

@@ -21,9 +21,9 @@ struct UpgradeAdditions {
 };
 bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
-// The start-up column migrations, in order; a failure is reported and rolled back, and the next
-// start tries again. False at a failure, with the reason in `error` when given.
-bool RunColumnMigrations(QString *error = nullptr);
+// The start-up column migrations, in order; a failure is rolled back and, with `report`, shown,
+// and the next start tries again. False at a failure, with the reason in `error` when given.
+bool RunColumnMigrations(QString *error = nullptr, bool report = true);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
 // card-bearing tables go from the display form to the hex form. Runs once: while Employee has no
@@ -43,6 +43,10 @@ bool AddShippedFixedShift(QString *error = nullptr);
 // index of the same name made to another key is replaced. Quiet: an index that cannot be built
 // (a table not there yet, duplicates already stored) is passed over, an older one kept.
 void CreateRecordIndexes();
+
+// The indexes the schema source makes on the server engine only (the employee-number order of the
+// reports, by characters), made where a database from before them lacks one. Quiet, as above.
+void CreateServerIndexes();
 
 // The door-record tables (MJ_MacRecord, MJ_MacJBRecord, MJ_MacANRecord) without their unique key,
 // as an upgraded database may hold them: rows equal in every column are deleted in place, one

@@ -1,6 +1,7 @@
 #include "doors/CardChooser.h"
 
 #include "core/Database.h"
+#include "core/Dialect.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/TextRules.h"
@@ -145,10 +146,11 @@ void CardChooser::cmdFind_Click()
         params += gDepartFilter.params;
     }
     const QString card = txtCardNo->text().trimmed();
-    if (!card.isEmpty()) {
-        sql += QStringLiteral(" and ") + CardColumn()
-               + (m_rules.prefixSearch ? QStringLiteral(" like ? escape '!'") : QStringLiteral("=?"));
-        params << (m_rules.prefixSearch ? LikePrefix(card) : card);
+    if (!card.isEmpty() && m_rules.prefixSearch) {
+        sql += QStringLiteral(" and ") + TypedSearch({CardColumn()}, card, &params);
+    } else if (!card.isEmpty()) {
+        sql += QStringLiteral(" and ") + CardColumn() + QStringLiteral("=?");
+        params << card;
     }
     if (cmbDepart->currentIndex() > 0) {
         sql += QStringLiteral(" and vDepart=?");

@@ -1,6 +1,7 @@
 #include "lift/frmLiftPowerInfo.h"
 
 #include "core/Database.h"
+#include "core/Dialect.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -157,10 +158,8 @@ QString frmLiftPowerInfo::Where(QVariantList *params) const
     if (!text.trimmed().isEmpty()) {
         // What is typed begins the employee number, the name or the shown card; "%" and "_" are
         // themselves.
-        where = QStringLiteral(" and (E.vEmp_id like ? escape '!' or E.vEmp_name like ? escape '!' or E.") + CardColumn()
-                + QStringLiteral(" like ? escape '!')");
-        const QString pattern = LikePrefix(text);
-        *params << pattern << pattern << pattern;
+        where = QStringLiteral(" and ")
+                + TypedSearch({QStringLiteral("E.vEmp_id"), QStringLiteral("E.vEmp_name"), QStringLiteral("E.") + CardColumn()}, text, params);
     } else if (cmbDepart->currentIndex() > 0) {
         where = QStringLiteral(" and E.vDepart=?");
         *params << cmbDepart->currentText().trimmed();

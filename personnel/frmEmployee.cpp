@@ -19,6 +19,7 @@
 #include "reports/ACRptEngine.h"
 #include "platform/NamedControl.h"
 #include "shell/StatusPanels.h"
+#include "shell/VisibleLists.h"
 #include "shell/WindowRegistry.h"
 #include "shell/frmExportExcel.h"
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -112,14 +114,7 @@ void frmEmployee::LoadCaption()
 
 void frmEmployee::LoadDepartments()
 {
-    cmbDepart->clear();
-    cmbDepart->addItem(QStringLiteral("<") + Text(QStringLiteral("All")) + QStringLiteral(">"));
-    const SqlFilter limit = DepartCondition(QStringLiteral("vDepart"), QStringLiteral(" where "));
-    Recordset rs = ExecuteSql(QStringLiteral("select vDepart from Depart") + limit.sql + QStringLiteral(" order by vDepart"), limit.params);
-    if (rs.IsOpen())
-        for (; !rs.Eof(); rs.MoveNext())
-            cmbDepart->addItem(rs.Text(0).trimmed());
-    cmbDepart->setCurrentIndex(0);
+    FillDepartBox(cmbDepart, Text(QStringLiteral("All")));
 }
 
 bool frmEmployee::TestRight(int position)
@@ -342,9 +337,12 @@ void frmEmployee::OpenEmployeeImport()
         return;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setProperty("ImportType", QStringLiteral("Employee"));
+    // This list may close while the import reads (the event loop runs).
+    const QPointer<frmEmployee> alive(this);
     ShowModal(window.get(), this);
-    // The imported employees show without a Find.
-    cmdFind_Click();
+    // The imported employees show without a Find, to an operator who may open the list.
+    if (alive && HasRight(gUserRights, kEmployeeFunctionId, RightKind::Open))
+        cmdFind_Click();
 }
 
 void frmEmployee::OpenLostCardWindow()

@@ -43,28 +43,60 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Lets the event loop run between the small steps of a read (a cell, a text, a cell laid out)
 // once BreathMs have passed since it last ran: bytes alone do not bound the time, as a slower
 // machine or denser cells take longer for the same bytes. The clock is read every kLook steps.
+// Anything may happen while the event loop runs, the reading window closing included: after each
+// turn the read asks whether it is still wanted, and once it is not it stops at its next step.
 class Pace {
 public:
-    void Step()
+    // False once the read is no longer wanted.
+    bool Step()
     {
         if (++m_steps < kLook)
-            return;
+            return !s_stopped;
         m_steps = 0;
         if (!s_since.isValid() || s_since.elapsed() >= SheetReader::BreathMs)
             Breathe();
+        return !s_stopped;
     }
     static void Breathe()
     {
         QCoreApplication::processEvents();
         s_since.start();
+        if (s_wanted && *s_wanted && !(*s_wanted)())
+            s_stopped = true;
     }
+    static bool Stopped() { return s_stopped; }
+
+    // One read's question, for as long as the read runs (a read started meanwhile has its own).
+    class Read {
+    public:
+        explicit Read(const std::function<bool()> *wanted) : m_outer(s_wanted), m_outerStopped(s_stopped)
+        {
+            s_wanted = wanted;
+            s_stopped = false;
+        }
+        ~Read()
+        {
+            s_wanted = m_outer;
+            s_stopped = m_outerStopped;
+        }
+        Read(const Read &) = delete;
+        Read &operator=(const Read &) = delete;
+
+    private:
+        const std::function<bool()> *m_outer;
+        bool m_outerStopped;
+    };
 
 private:
     static constexpr int kLook = 1024;
     static QElapsedTimer s_since; // the event loop's last turn during a read (one thread)
+    static const std::function<bool()> *s_wanted;
+    static bool s_stopped;
     int m_steps = 0;
 };
 QElapsedTimer Pace::s_since;
+const std::function<bool()> *Pace::s_wanted = nullptr;
+bool Pace::s_stopped = false;
 
 // The used range, built as the cells come: each cell is noted (place and text) in the order it
 // comes and the bounding box kept; the grid is laid out once at the end, so cells in any order
@@ -82,8 +114,7 @@ public:
             return Fault::TooMuchText;
         texts.Append(text);
         *number = quint32(texts.Count() - 1);
-        m_pace.Step();
-        return Fault::None;
+        return m_pace.Step() ? Fault::None : Fault::Stopped;
     }
     // Cell (row, col) holds text number `text`.
     Fault Add(int row, int col, quint32 text)
@@ -104,8 +135,7 @@ public:
                 return Fault::TooManyCells;
         }
         m_notes.append(quint64(row) << 44 | quint64(col) << 30 | quint64(text + 1));
-        m_pace.Step();
-        return Fault::None;
+        return m_pace.Step() ? Fault::None : Fault::Stopped;
     }
     // A cell of a new text.
     Fault Add(int row, int col, QStringView text)
@@ -132,7 +162,8 @@ public:
         for (const quint64 note : std::as_const(m_notes)) {
             const int row = int(note >> 44), col = int((note >> 30) & 0x3FFF);
             out->cells[qsizetype(row - m_top) * out->cols + (col - m_left)] = quint32(note & 0x3FFFFFFF);
-            m_pace.Step();
+            if (!m_pace.Step())
+                break; // the read reports that it stopped
         }
         m_notes = QVector<quint64>();
         texts.Squeeze();
@@ -300,7 +331,9 @@ protected:
                 kept = m_guarded ? SqueezeBlanks(data, n) : n;
                 const void *lt = memrchr(data, '<', size_t(kept));
                 m_run = lt ? data + kept - static_cast<const char *>(lt) - 1 : m_run + kept;
-                if (m_read > SheetReader::MostPartBytes)
+                if (Pace::Stopped())
+                    fault = Fault::Stopped;
+                else if (m_read > SheetReader::MostPartBytes)
                     fault = Fault::TooLarge;
                 else if (m_guarded && m_run > kMostRun)
                     fault = Fault::CellTooLong;
@@ -916,6 +949,13 @@ bool SheetReader::Fail(Fault fault, const QString &detail)
 
 bool SheetReader::Open(const QString &path)
 {
+    const Pace::Read read(&m_wanted);
+    const bool opened = OpenFile(path);
+    return Pace::Stopped() ? Fail(Fault::Stopped) : opened;
+}
+
+bool SheetReader::OpenFile(const QString &path)
+{
     m_path = path;
     m_names.clear();
     m_sheetFiles.clear();
@@ -947,7 +987,9 @@ bool SheetReader::ReadSheet(int index, SheetRange *out)
         return Fail(Fault::Missing);
     if (index < 0 || index >= m_names.size())
         return Fail(Fault::Damaged);
-    return m_xlsx ? ReadXlsx(index, out) : ReadXls(index, out);
+    const Pace::Read read(&m_wanted);
+    const bool done = m_xlsx ? ReadXlsx(index, out) : ReadXls(index, out);
+    return Pace::Stopped() ? Fail(Fault::Stopped) : done;
 }
 
 namespace {
@@ -1005,6 +1047,8 @@ bool RunXlsReader(const QStringList &args, const std::function<Fault(const QByte
         if (clock.elapsed() > SheetReader::XlsTimeoutMs)
             return stop(Fault::Damaged);
         Pace::Breathe();
+        if (Pace::Stopped())
+            return stop(Fault::Stopped);
     }
     pending += child.readAllStandardOutput();
     if (!pending.isEmpty() && !pending.endsWith('\n'))

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // The texts of a sheet's cells, each kept once, end to end in one string (a cell costs its
 // characters and four bytes, not a string object of its own).
@@ -73,13 +74,19 @@ public:
     static qint64 MostPartBytes;
 
     // NoXlsReader: the child program that reads .xls files is not there or does not start.
-    enum class Fault { None, Missing, NotWorkbook, Damaged, Password, NoSheets, TooLarge, TooManyCells, CellTooLong, TooMuchText, NoXlsReader };
+    // Stopped: the read was no longer wanted (see SetWanted); nothing to tell the operator.
+    enum class Fault { None, Missing, NotWorkbook, Damaged, Password, NoSheets, TooLarge, TooManyCells, CellTooLong, TooMuchText, NoXlsReader,
+                       Stopped };
 
     // Reads the sheet names; false with Why() when the file is no readable workbook.
     bool Open(const QString &path);
     QStringList SheetNames() const { return m_names; }
     // The used range of sheet `index` (of SheetNames()); false with Why() when it cannot be read.
     bool ReadSheet(int index, SheetRange *out);
+
+    // Asked each time the event loop has run during a read: false stops the read (fault Stopped),
+    // as when the window that reads has closed meanwhile. Read always when not given.
+    void SetWanted(std::function<bool()> wanted) { m_wanted = std::move(wanted); }
 
     Fault Why() const { return m_fault; }
     QString Detail() const { return m_detail; }
@@ -93,6 +100,7 @@ public:
 
 private:
     bool Fail(Fault fault, const QString &detail = QString());
+    bool OpenFile(const QString &path);
     bool OpenXls();
     bool ReadXls(int index, SheetRange *out);
     bool OpenXlsx();
@@ -104,4 +112,5 @@ private:
     QStringList m_sheetFiles; // .xlsx: the part of each sheet
     Fault m_fault = Fault::None;
     QString m_detail;
+    std::function<bool()> m_wanted;
 };

@@ -2,6 +2,7 @@
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
+#include "core/Dialect.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -211,8 +212,7 @@ void frmMacPowerInfo::cmdFind_Click()
     }
     const QString card = txtCardNo->text().trimmed();
     if (!card.isEmpty()) {
-        sql += QStringLiteral(" and ") + column + QStringLiteral(" like ? escape '!'");
-        params << LikePrefix(card);
+        sql += QStringLiteral(" and ") + TypedSearch({column}, card, &params);
     }
     if (cmbDepart->currentIndex() > 0) {
         sql += QStringLiteral(" and vDepart=?");

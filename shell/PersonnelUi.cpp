@@ -1,5 +1,6 @@
 #include "shell/PersonnelUi.h"
 
+#include "core/Dialect.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Rights.h"
@@ -53,9 +54,7 @@ QStringList EmployeeSearchConditions(const QString &search, const QString &depar
 {
     QStringList where;
     if (!search.trimmed().isEmpty()) {
-        where << QStringLiteral("(vEmp_id LIKE ? ESCAPE '!' or vEmp_name LIKE ? ESCAPE '!' or vCardNo LIKE ? ESCAPE '!')");
-        const QString pattern = LikePrefix(search);
-        *params << pattern << pattern << pattern;
+        where << TypedSearch({QStringLiteral("vEmp_id"), QStringLiteral("vEmp_name"), QStringLiteral("vCardNo")}, search, params);
     } else if (!depart.isEmpty()) {
         where << QStringLiteral("vDepart=?");
         *params << depart;

@@ -9,10 +9,11 @@ void FillDepartBox(QComboBox *box, const QString &allText, AllEntry form)
 {
     box->clear();
     box->addItem(form == AllEntry::Bracketed ? QLatin1Char('<') + allText + QLatin1Char('>') : allText);
+    // By characters: the same order on both engines, whatever the server's collation.
+    const QString order = QStringLiteral(" order by ") + Dialect::ByCharacters(QStringLiteral("vDepart"));
     Recordset rs = gUserDeparts.isEmpty()
-                       ? ExecuteSql(QStringLiteral("select vDepart from Depart order by vDepart"), QVariantList(), true)
-                       : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql
-                                        + QStringLiteral(" order by vDepart"),
+                       ? ExecuteSql(QStringLiteral("select vDepart from Depart") + order, QVariantList(), true)
+                       : ExecuteSql(QStringLiteral("select vDepart from Depart where vDepart") + gDepartFilter.sql + order,
                                     gDepartFilter.params, true);
     for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
         box->addItem(rs.Text(0).trimmed());

@@ -3,6 +3,7 @@
 --   {{IDENTITY}}  an integer key the engine numbers
 --   {{DATETIME}}  a date and time to the second
 --   {{BLOB}}      bytes
+--   {{SERVER}}    at a statement's start: the statement is made on the server engine only
 -- Column order is part of each table's definition. Seed rows may name language texts as
 -- :lang(Section,Key); they are bound from the chosen language's file.
 
@@ -583,6 +584,9 @@ CREATE TABLE MJ_MacRecord (
 CREATE UNIQUE INDEX MJ_MacRecord_INDEX ON MJ_MacRecord(cCardNo, dTime, cDoorId, cReadId, vStatusType);
 CREATE INDEX ix_MJ_MacRecord_dTime ON MJ_MacRecord(dTime);
 CREATE INDEX ix_MJ_MacRecord_emp ON MJ_MacRecord(vEmp_id, dTime);
+-- The server orders employee numbers by their characters (COLLATE "C", the same order as the
+-- embedded engine); only an index of that collation serves the reports' order.
+{{SERVER}}CREATE INDEX ix_MJ_MacRecord_empchars ON MJ_MacRecord(vEmp_id COLLATE "C", dTime);
 
 CREATE TABLE MJ_MacANRecord (
   cMacId varchar(10),
@@ -819,6 +823,7 @@ CREATE TABLE MoreShiftSchcme (
 );
 CREATE INDEX ix_MoreShiftSchcme_date ON MoreShiftSchcme(EmpShiftDate);
 CREATE INDEX ix_MoreShiftSchcme_shift ON MoreShiftSchcme(MoreShiftID);
+{{SERVER}}CREATE INDEX ix_MoreShiftSchcme_empchars ON MoreShiftSchcme(vEmp_ID COLLATE "C", EmpShiftDate);
 
 -- Registered leave, one row per entry; the columns are filled by position.
 CREATE TABLE Regleave (
@@ -898,6 +903,7 @@ CREATE TABLE WorkReportDay (
   UNIQUE (vEmp_id, dDate)
 );
 CREATE INDEX ix_WorkReportDay_date ON WorkReportDay(dDate);
+{{SERVER}}CREATE INDEX ix_WorkReportDay_empchars ON WorkReportDay(vEmp_id COLLATE "C", dDate);
 
 -- Month results: one row per employee and month text ("2024-3"); seven named columns, then the
 -- nineteen leave columns and the holiday days in fRegType20.
@@ -1045,6 +1051,7 @@ CREATE TABLE PatrolReportDetail (
   iResultType integer
 );
 CREATE INDEX ix_PatrolReportDetail_emp ON PatrolReportDetail(vEmp_Id, YMD, dPatrolTime);
+{{SERVER}}CREATE INDEX ix_PatrolReportDetail_empchars ON PatrolReportDetail(vEmp_Id COLLATE "C", YMD, dPatrolTime);
 CREATE INDEX ix_PatrolReportDetail_day ON PatrolReportDetail(YMD);
 
 -- A guard's counts of one month; YM is the month as the run names it ("2024-3").
@@ -1090,6 +1097,7 @@ CREATE TABLE MealDetail (
 -- No index on the time alone: each employee's calculation would rewrite its pages all over the
 -- table; the reports read by employee, and a month's deletion reads the table through.
 CREATE INDEX ix_MealDetail_emp ON MealDetail(vEmp_id, dMealTime);
+{{SERVER}}CREATE INDEX ix_MealDetail_empchars ON MealDetail(vEmp_id COLLATE "C", dMealTime);
 
 -- Staging rows of the meal calculation, the columns of MealDetail.
 CREATE TABLE MealDetailTmp (

@@ -243,6 +243,8 @@ private slots:
     void cardHoldersAndValidity();
     void cardRights_data() { TestApp::AddEngineRows(); }
     void cardRights();
+    void validityCells_data();
+    void validityCells();
 };
 
 void TestImport::cellTexts_data()
@@ -1078,6 +1080,102 @@ void TestImport::cardRights()
     const QString unheld = Lang("mdlRights", "UnheldCardPower") + " [000004D3] M0002 door 3";
     QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("PowerNotDeleted") + "[M0002-2]\r\n" + t + "[2,2]" + moved
                                + "\r\n" + t + "[3,2]" + unheld + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 2, 1) + "\r\n");
+}
+
+void TestImport::validityCells_data()
+{
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("xls") << ".xls";
+    QTest::newRow("xlsx") << ".xlsx";
+}
+
+// A validity decided by what its cells hold: a part is left out only when nothing stands for it,
+// and anything there that is not a date is refused on its column; a stray character at either
+// end of a cell (a stop, a comma, a bracket, an ideographic stop, an invisible mark) is no date.
+// In both imports, from either format.
+void TestImport::validityCells()
+{
+    QFETCH(QString, ext);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddDepart("Sales");
+    const QString zwsp = QString(QChar(0x200B)), lrm = QString(QChar(0x200E)), stop = QString(QChar(0x3002));
+    // The employee import's one cell: the stored begin and end, or the refusal's key.
+    const struct {
+        QString cell, stored;
+    } cells[] = {
+        {"2026-01-01,2026-12-31", "2026-01-01 2026-12-31"},
+        {"2026-01-01 ~ 2026-12-31", "2026-01-01 2026-12-31"},
+        {"2026/01/01 / 2026/12/31", "2026-01-01 2026-12-31"},
+        {"2026-01-01-2026-12-31", "2026-01-01 2026-12-31"},
+        {"2026-12-31", "2026-12-31 2026-12-31"},
+        {"2026-01-01,", "2026-01-01 2045-03-04"},
+        {",2026-12-31", "2000-01-01 2026-12-31"},
+        {"2026-01-01,2026-12-31.", "ErrTip13"},
+        {"2026-01-01,2026-12-31,", "ErrTip13"},
+        {"2026-01-01,2026-12-31)", "ErrTip13"},
+        {"2026-01-01,2026-12-31" + stop, "ErrTip13"},
+        {"2026-01-01,2026-12-31" + zwsp, "ErrTip13"},
+        {"2026-01-01,2026-12-31" + lrm, "ErrTip13"},
+        {"2026-12-31.", "ErrTip13"},
+        {"2026-12-31" + zwsp, "ErrTip13"},
+        {".2026-01-01,2026-12-31", "ErrTip12"},
+        {"(2026-01-01,2026-12-31", "ErrTip12"},
+        {zwsp + "2026-01-01,2026-12-31", "ErrTip12"},
+        {",2026-12-31.", "ErrTip12"},
+        {",", "ErrTip12"},
+    };
+    QStringList rows, expectedLog, expectedStored;
+    const QString t = "2025-03-04 08:00:00";
+    int row = 0, stored = 0;
+    for (const auto &c : cells) {
+        ++row;
+        const QString id = QStringLiteral("E%1").arg(row, 2, 10, QLatin1Char('0'));
+        rows << id + "|Name||Sales|1|" + c.cell;
+        if (c.stored.startsWith("ErrTip")) {
+            expectedLog << t + QStringLiteral("[%1,5]").arg(row) + Imp(c.stored.toLatin1().constData());
+        } else {
+            expectedStored << id + " " + c.stored;
+            ++stored;
+        }
+    }
+    const QString staff = app.file("staff" + ext);
+    QVERIFY(MakeBook(staff, EmployeeSheet(rows)));
+    frmEmployeeImport employees;
+    employees.setImportType("Employee");
+    employees.OpenWorkbook(staff);
+    employees.cmdStartImport_Click();
+    const QString log = LogText(app);
+    QCOMPARE(log, t + " " + Imp("Tip1") + "\r\n" + expectedLog.join("\r\n") + "\r\n" + t + " "
+                      + EndLine("ImportEmpInfoOk", stored, row - stored) + "\r\n");
+    QCOMPARE(Column("select vEmp_id||' '||" + Dialect::DateText("dBeginDate") + "||' '||" + Dialect::DateText("dEndDate")
+                    + " from Employee order by vEmp_id"),
+             expectedStored);
+
+    // The temporary-card import: each end in its own cell, the same stray characters refused.
+    const QStringList typos{"2026-12-31.", "2026-12-31,", "2026-12-31)", "2026-12-31" + stop, "2026-12-31" + zwsp,
+                            "2026-12-31" + lrm, ".2026-12-31", "(2026-12-31"};
+    QStringList cardRows, cardLog;
+    int n = 0;
+    for (const QString &typo : typos)
+        for (const bool atBegin : {true, false}) {
+            ++n;
+            cardRows << QStringLiteral("\t%1\tV%1\tName\t%2\tSales\t\t%3\t%4")
+                            .arg(n)
+                            .arg(300 + n)
+                            .arg(atBegin ? typo : QStringLiteral("2026-01-01"), atBegin ? QStringLiteral("2026-12-31") : typo);
+            cardLog << t + QStringLiteral("[%1,%2]").arg(n).arg(atBegin ? 7 : 8) + Imp(atBegin ? "ErrTip12" : "ErrTip13");
+        }
+    const QString visitors = app.file("visitors" + ext);
+    QVERIFY(MakeBook(visitors, TempCardSheet(cardRows)));
+    frmEmployeeImport cards;
+    cards.setImportType("frmCardTempManage");
+    cards.OpenWorkbook(visitors);
+    cards.cmdStartImport_Click();
+    QVERIFY2(LogText(app).endsWith(t + " " + Imp("Tip3") + "\r\n" + cardLog.join("\r\n") + "\r\n" + t + " "
+                                   + EndLine("ImportCardTempOK", 0, n) + "\r\n"),
+             qPrintable(LogText(app).mid(log.size())));
+    QCOMPARE(Count("CardTempManage"), 0);
 }
 
 QTEST_MAIN(TestImport)

@@ -24,6 +24,8 @@ private slots:
     void indexesPassOverStoredDuplicates();
     void upgradedRecordTablesGetTodaysIndexes_data() { TestApp::AddEngineRows(); }
     void upgradedRecordTablesGetTodaysIndexes();
+    void employeeOrderServedByAnIndex_data() { TestApp::AddEngineRows(); }
+    void employeeOrderServedByAnIndex();
 
 private:
     static void MakeVersion40(const TestApp &app);
@@ -230,6 +232,52 @@ void TestSchemaUpgrade::upgradedRecordTablesGetTodaysIndexes()
     ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("Passed"), 1, QStringLiteral("E1")});
     ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("通过"), 1, QStringLiteral("E1")});
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
+}
+
+// The reports' order, employee number by its characters and then the row's time: whether the
+// engine reads it from an index rather than sorting every row first. The server is told not to
+// sort wherever anything else serves.
+static bool OrderServedByIndex(const QString &table, const QString &employee, const QString &rest)
+{
+    const QString select = QStringLiteral("select * from ") + table + QStringLiteral(" order by ") + Dialect::ByCharacters(employee)
+                           + QLatin1Char(',') + rest;
+    const bool pg = CurrentEngine() == DbEngine::PostgreSQL;
+    if (pg)
+        ExecuteSql(QStringLiteral("set enable_sort=off"));
+    QStringList plan;
+    for (Recordset rs = ExecuteSql((pg ? QStringLiteral("explain ") : QStringLiteral("explain query plan ")) + select); rs.IsOpen() && !rs.Eof();
+         rs.MoveNext())
+        plan << rs.Text(pg ? 0 : 3);
+    if (pg)
+        ExecuteSql(QStringLiteral("reset enable_sort"));
+    const QString text = plan.join(QLatin1Char('\n'));
+    return !text.isEmpty() && !text.contains(QStringLiteral("Sort")) && !text.contains(QStringLiteral("TEMP B-TREE"));
+}
+
+// The report tables' employee order is served by an index on both engines, on a server database
+// made before the server's own indexes too once the start-up migrations ran.
+void TestSchemaUpgrade::employeeOrderServedByAnIndex()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const struct {
+        const char *table, *employee, *rest, *index;
+    } orders[] = {{"WorkReportDay", "vEmp_id", "dDate", "ix_WorkReportDay_empchars"},
+                  {"MJ_MacRecord", "vEmp_id", "dTime", "ix_MJ_MacRecord_empchars"},
+                  {"MealDetail", "vEmp_id", "dMealTime", "ix_MealDetail_empchars"},
+                  {"PatrolReportDetail", "vEmp_Id", "YMD,dPatrolTime", "ix_PatrolReportDetail_empchars"},
+                  {"MoreShiftSchcme", "vEmp_ID", "EmpShiftDate", "ix_MoreShiftSchcme_empchars"}};
+    for (const auto &o : orders)
+        QVERIFY2(OrderServedByIndex(QLatin1String(o.table), QLatin1String(o.employee), QLatin1String(o.rest)), o.table);
+    if (CurrentEngine() != DbEngine::PostgreSQL)
+        return;
+    for (const auto &o : orders) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(o.index));
+        QVERIFY2(!OrderServedByIndex(QLatin1String(o.table), QLatin1String(o.employee), QLatin1String(o.rest)), o.table);
+    }
+    QVERIFY(RunColumnMigrations());
+    for (const auto &o : orders)
+        QVERIFY2(OrderServedByIndex(QLatin1String(o.table), QLatin1String(o.employee), QLatin1String(o.rest)), o.table);
+    QVERIFY(app.ui().shown.empty());
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)
