@@ -23,6 +23,8 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +282,7 @@ private slots:
     void restoreChecksColumns();
     void killedRestoreLeavesNoCopy_data();
     void killedRestoreLeavesNoCopy();
+    void failedSideCopyNamesItsReason();
     void failedRestoreChangesNothing_data();
     void failedRestoreChangesNothing();
     void restoreWritesWhereTheFileLies();
@@ -666,11 +669,13 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
 
 void TestDatabaseFiles::killedExitLeavesAWholeDatabase_data()
 {
-    QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start
+    QTest::addColumn<QString>("point");  // a file whose appearance marks the moment; "" at the start;
+                                         // "written:<file>" once <file> itself changes beside its journal
     QTest::addColumn<bool>("loose");     // a fifth of the file free: it is rewritten, not only copied
     QTest::newRow("as the exit begins") << "" << true;
-    // Once the journal has grown past the engine's page cache, the file itself is being written.
-    QTest::newRow("while the file is compacted") << "Database/English/MJDataBase.db-journal>16777216" << true;
+    QTest::newRow("while the journal of the compaction is written") << "Database/English/MJDataBase.db-journal>16777216" << true;
+    // The journal is on the disk and the file half written over: the journal is hot.
+    QTest::newRow("while the file itself is compacted") << "written:Database/English/MJDataBase.db" << true;
     QTest::newRow("while bak.db is written from the compacted file") << "bak.db.part" << true;
     QTest::newRow("while bak.db is copied from a compact file") << "bak.db.part" << false;
     QTest::newRow("while the automatic backup is written") << "DBBakUp/*.part" << false;
@@ -706,10 +711,20 @@ void TestDatabaseFiles::killedExitLeavesAWholeDatabase()
     child.start(TestApp::ThisTestProgram(), {kExitChild, app.path()});
     QVERIFY(child.waitForStarted());
     QVERIFY(child.waitForReadyRead(30000));
-    const QFileInfo mark(app.file(point));
+    const bool written = point.startsWith(QLatin1String("written:"));
+    const QFileInfo mark(app.file(point.section(QLatin1Char(':'), -1)));
+    std::optional<QDateTime> journalSeen;  // the file's time when its journal was first seen
     const auto reached = [&] {
         if (point.isEmpty())
             return true;
+        if (written) {
+            if (!QFileInfo::exists(mark.absoluteFilePath() + QStringLiteral("-journal")))
+                return false;
+            const QDateTime now = QFileInfo(mark.absoluteFilePath()).lastModified();
+            if (!journalSeen)
+                journalSeen = now;
+            return now != *journalSeen;
+        }
         const QStringList found = mark.dir().entryList({mark.fileName()}, QDir::Files | QDir::Hidden);
         return !found.isEmpty() && QFileInfo(mark.dir().filePath(found.first())).size() > grownPast;
     };
@@ -1309,6 +1324,42 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     QCOMPARE(state.entries.size(), 1);
     QCOMPARE(state.entries.first(), 40000);
     QVERIFY(OpenConnection());
+}
+
+// The restored content cannot be written beside the file (files may grow no further, as on a full
+// disk): the restore says why, and the live file and its folder are as they were.
+void TestDatabaseFiles::failedSideCopyNamesItsReason()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    {
+        BulkWriter w;
+        for (int i = 0; i < 8000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('b'))});
+        w.Flush();
+        w.Commit();
+    }
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    AddLog(QStringLiteral("live"));
+    struct rlimit was {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 1 << 20;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString result = RestoreAccessDatabase(backup);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(result != QLatin1String("0"));
+    QVERIFY2(result.contains(QLatin1String("disk")) || result.contains(QLatin1String("large")), qPrintable(result));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
+    QStringList beside = BesideTheDatabase();
+    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(beside, QStringList());
 }
 
 void TestDatabaseFiles::failedRestoreChangesNothing_data()
