@@ -90,5 +90,5 @@ QString CopiesEnded::Error() const
 {
     if (Ended())
         return QString();
-    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(m_remaining.join(QStringLiteral(", ")));
+    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(Remaining());
 }

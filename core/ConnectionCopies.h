@@ -38,6 +38,8 @@ public:
     bool Ended() const { return m_remaining.isEmpty(); }
     // Why the files may not be touched: the copies still open, by name.
     QString Error() const;
+    // The copies still open, by name.
+    QString Remaining() const { return m_remaining.join(QStringLiteral(", ")); }
 
 private:
     QStringList m_remaining;

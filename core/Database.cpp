@@ -284,7 +284,9 @@ void ApplySessionSettings(QSqlDatabase &db)
 }
 } // namespace
 
-bool OpenConnection()
+bool OpenConnection() { return OpenConnection(QString()); }
+
+bool OpenConnection(const QString &embeddedFile)
 {
     LastConnectionErrorText().clear();
     CloseConnection();
@@ -301,7 +303,8 @@ bool OpenConnection()
         ApplySessionSettings(db);
         return true;
     }
-    const QString path = EmbeddedDatabasePath(gAppPath, gLanguage);
+    const QString programFile = EmbeddedDatabasePath(gAppPath, gLanguage);
+    const QString path = embeddedFile.isEmpty() ? programFile : embeddedFile;
     // Never create an empty database where the shipped one is missing.
     if (!QFileInfo(path).isFile())
         return false;
@@ -319,11 +322,34 @@ bool OpenConnection()
     probe.finish();
     // Write-ahead logging: a commit appends to the log instead of waiting on the disk twice, and
     // readers never wait on a writer. The mode stays with the file; where the file system cannot
-    // hold it the database keeps its rollback journal.
-    probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // hold it the database keeps its rollback journal. A file prepared beside the program's keeps
+    // its journal, so that nothing is left beside it.
+    if (path == programFile)
+        probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     probe.finish();
     ApplySessionSettings(db);
     return true;
+}
+
+ShortLockWait::ShortLockWait(int milliseconds)
+{
+    QSqlDatabase db = SharedDb();
+    m_embedded = db.isOpen() && db.driverName() == QLatin1String("QSQLITE");
+    if (m_embedded)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+}
+
+ShortLockWait::~ShortLockWait()
+{
+    QSqlDatabase db = SharedDb();
+    if (m_embedded && db.isOpen())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
+}
+
+bool IsLockedOut(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
 }
 
 bool OpenConnectionCopy(const QString &name, QString *error) { return OpenConnectionCopy(name, error, CopyEnder()); }

@@ -35,6 +35,10 @@ bool UsesServerLogin();
 void BuildConnectionString();
 // Opens the shared connection from the shared state; false on any error.
 bool OpenConnection();
+// The same, on the embedded database `embeddedFile` in place of the program's own file when the
+// kind is embedded (a file prepared beside it, to be brought to the current shape before it takes
+// the program file's place). That file stays in its rollback journal.
+bool OpenConnection(const QString &embeddedFile);
 // Why the last OpenConnection failed, in the server's words (empty when it opened or gave none).
 QString LastConnectionError();
 void CloseConnection();
@@ -49,6 +53,23 @@ void CloseConnectionCopy(const QString &name);
 // `password` when `mode` is exactly "0", else with the operating-system login. The shared
 // connection and gConnectionString stay as they are.
 bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode);
+
+// While it lives, a statement on the shared embedded connection waits at most `milliseconds` for
+// another process's lock instead of the long command timeout, for an operator's step that must
+// answer soon: it then fails as locked (IsLockedOut) and nothing is written. The server connection
+// is left as it is.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(int milliseconds = 30000);
+    ~ShortLockWait();
+    ShortLockWait(const ShortLockWait &) = delete;
+    ShortLockWait &operator=(const ShortLockWait &) = delete;
+
+private:
+    bool m_embedded = false;
+};
+// Whether the embedded engine refused for another connection's lock (busy or locked).
+bool IsLockedOut(const QSqlError &error);
 
 // One statement with its bound values.
 struct SqlStatement {

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/OperationLog.h"
 #include "core/PageCacheScope.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
@@ -25,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QUuid>
 #include <algorithm>
 #include <cerrno>
@@ -99,16 +101,21 @@ bool ReplaceFile(const QString &source, const QString &target, QString *error, b
     return false;
 }
 
-// Copies `source` to `target` byte for byte; `target` exists, empty and private.
-bool CopyBytes(const QString &source, const QString &target)
+// Copies `source` to `target` byte for byte; `target` exists, empty and private. False with the
+// system's reason (a full disk, no right to write) in `error`.
+bool CopyBytes(const QString &source, const QString &target, QString *error)
 {
+    const auto failed = [&](int code) {
+        *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, QString::fromLocal8Bit(std::strerror(code)));
+        return false;
+    };
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return failed(errno);
     const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = out >= 0;
+    int code = out >= 0 ? 0 : errno;
     bool inKernel = true;  // the kernel copies without the bytes coming through here, where it can
-    while (ok) {
+    while (code == 0) {
         ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) : -1;
         if (n < 0 && inKernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             inKernel = false;
@@ -120,6 +127,8 @@ bool CopyBytes(const QString &source, const QString &target)
             for (ssize_t at = 0; n > 0 && at < n;) {
                 const ssize_t w = ::write(out, buffer + at, size_t(n - at));
                 if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
                     n = -1;
                     break;
                 }
@@ -128,38 +137,32 @@ bool CopyBytes(const QString &source, const QString &target)
         }
         if (n == 0)
             break;
-        ok = n > 0;
+        if (n < 0)
+            code = errno;
     }
-    if (out >= 0)
-        ok = ::close(out) == 0 && ok;
+    if (out >= 0 && ::close(out) != 0 && code == 0)
+        code = errno;
     ::close(in);
-    return ok;
+    return code == 0 || failed(code);
 }
 
 // The log files the engine keeps beside a database in write-ahead logging.
 const char *const kLogSuffixes[] = {"-wal", "-shm"};
 
-// Moves the log files of database `from` to go with `to` (when a database file changes its name).
-void MoveLogs(const QString &from, const QString &to)
+// The journal and logs the engine may keep beside a database file.
+const char *const kBesideSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Removes a database file the program made for itself, with whatever the engine kept beside it.
+void RemoveDatabaseFile(const QString &file)
 {
-    for (const char *suffix : kLogSuffixes) {
-        const QString log = from + QLatin1String(suffix);
-        if (!QFileInfo::exists(log))
-            continue;
-        QFile::remove(to + QLatin1String(suffix));
-        std::rename(QFile::encodeName(log).constData(), QFile::encodeName(to + QLatin1String(suffix)).constData());
-    }
+    QFile::remove(file);
+    for (const char *suffix : kBesideSuffixes)
+        QFile::remove(file + QLatin1String(suffix));
 }
 
 QString InUseText(const QString &what)
 {
     return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(what);
-}
-
-bool IsBusy(const QSqlError &error)
-{
-    const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
 }
 
 // What became of making a database file alone before it is rewritten or replaced.
@@ -177,7 +180,7 @@ Settled SettleFile(const QString &file, QString *error)
             return Settled::Unreadable;
         QSqlQuery q(c.db());
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !q.next()) {
-            const bool busy = IsBusy(q.lastError());
+            const bool busy = IsLockedOut(q.lastError());
             *error = busy ? InUseText(file) : q.lastError().text();
             return busy ? Settled::Held : Settled::Unreadable;
         }
@@ -197,9 +200,11 @@ Settled SettleFile(const QString &file, QString *error)
     return Settled::Alone;
 }
 
-void ShowStillInUse(const QString &why)
+// Said by the exit when `what` still holds the file: the program has ended by then, so nothing is
+// left to try again; the file stays as it is, not compacted and not copied.
+void ShowStillInUseAtExit(const QString &what)
 {
-    Ui::MsgBox(why, ErrorTitle(), Ui::Icon::Exclamation);
+    Ui::MsgBox(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseAtExit")).arg(what), ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 bool SameFile(const QString &a, const QString &b)
@@ -331,9 +336,25 @@ bool QuickCheckPasses(QSqlQuery &q)
     return q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() && q.value(0).toString() == QLatin1String("ok");
 }
 
+// Whether `path` is a file in write-ahead logging with no log beside it to read: nothing but the
+// file holds its content, and no connection has it open in that mode (the first makes the log).
+bool LoggingFileAlone(const QString &path)
+{
+    QFile f(path);
+    const QByteArray header = f.open(QIODevice::ReadOnly) ? f.read(20) : QByteArray();
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2
+           && QFileInfo(path + QStringLiteral("-wal")).size() == 0;
+}
+
 Reading ReadThrough(PrivateConnection &c, const QString &path, QString *error)
 {
-    if (!c.Open(path, QStringLiteral("QSQLITE_OPEN_READONLY"), error))
+    // Even a reader makes the log and its index beside a file in write-ahead logging; one with no
+    // log to read is read as it lies, so that a check leaves nothing beside it.
+    const bool opened = LoggingFileAlone(path)
+        ? c.Open(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"),
+                 QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"), error)
+        : c.Open(path, QStringLiteral("QSQLITE_OPEN_READONLY"), error);
+    if (!opened)
         return Reading::Unopened;
     QSqlQuery q(c.db());
     return QuickCheckPasses(q) ? Reading::Whole : Reading::Damaged;
@@ -387,7 +408,7 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         return false;
     }
     const QString side = target + QStringLiteral(".part");
-    QFile::remove(side);
+    RemoveDatabaseFile(side);
     // The engine writes into an empty file made private beforehand, so the copy is never readable
     // by others, not even while it is written.
     if (!CreatePrivateFile(side, error))
@@ -404,17 +425,17 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         q.addBindValue(side);
         if (!q.exec()) {
             *error = q.lastError().text();
-            QFile::remove(side);
+            RemoveDatabaseFile(side);
             return false;
         }
     }
     if (!CheckDatabaseFile(side, error)) {
-        QFile::remove(side);
+        RemoveDatabaseFile(side);
         return false;
     }
     // Taking the place of the live file (`accessOf`), the copy is on the disk first.
     if ((!accessOf.isEmpty() && !TakeAccessOf(accessOf, side, error)) || !ReplaceFile(side, target, error, !accessOf.isEmpty())) {
-        QFile::remove(side);
+        RemoveDatabaseFile(side);
         return false;
     }
     return true;
@@ -471,7 +492,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
                          && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         const bool locked = opened && !wal && q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
                             && q.next();
-        const bool busy = opened && !locked && IsBusy(q.lastError());
+        const bool busy = opened && !locked && IsLockedOut(q.lastError());
         q.finish();
         if (locked)
             stamp = StampOf(source);
@@ -485,7 +506,8 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
         q.exec(QStringLiteral("ROLLBACK"));
         return whole ? Reading::Whole : Reading::Damaged;
     });
-    const bool copiedWhole = held.get() && CopyBytes(source, side);
+    QString copyError;
+    const bool copiedWhole = held.get() && CopyBytes(source, side, &copyError);
     copiedPromise.set_value();
     const Reading read = reading.get();
     PlainCopy result = PlainCopy::Done;
@@ -496,7 +518,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
         *error = inUse ? InUseText(source) : unopened;
         result = PlainCopy::Failed;
     } else if (!copiedWhole) {
-        *error = QStringLiteral("Cannot copy %1 to %2").arg(source, side);
+        *error = copyError;
         result = PlainCopy::Failed;
     }
     if (result != PlainCopy::Done || !ReplaceFile(side, target, error)) {
@@ -521,7 +543,7 @@ Compacted CompactInPlace(const QString &file, QString *error)
         return Compacted::Failed;
     QSqlQuery q(c.db());
     const auto failed = [&](Compacted otherwise) {
-        if (IsBusy(q.lastError())) {
+        if (IsLockedOut(q.lastError())) {
             *error = InUseText(file);
             return Compacted::InUse;
         }
@@ -598,15 +620,6 @@ bool WorthCompacting(const QString &file)
     return pages == 0 || free * 10 >= pages;
 }
 
-// Keeps the live file under a second name while a restore swaps it: a hard link keeps its
-// owner and mode, a copy is the fallback where links are not possible.
-bool KeepAside(const QString &live, const QString &previous)
-{
-    if (::link(QFile::encodeName(live).constData(), QFile::encodeName(previous).constData()) == 0)
-        return true;
-    return QFile::copy(live, previous);
-}
-
 bool SharedConnectionOpen() { return SharedDb().isValid() && SharedDb().isOpen(); }
 
 // The record of the last time the exit found `file` whole: the file's stamp then. It lies beside
@@ -635,12 +648,13 @@ void RecordFoundWhole(const QString &file, const FileStamp &stamp)
 }
 
 // A restored backup of an older version takes the current shape at once, as the next start would
-// give it; one of a version this program does not know is refused as the start refuses it.
+// give it; one of a version this program does not know is refused. Runs on the shared connection,
+// opened on the restored database; shows nothing: the reason goes back to the restore's message.
 bool BringRestoredUpToDate(QString *error)
 {
     switch (CheckDatabaseVersion()) {
     case VersionState::Unknown:
-        *error = LangText(QStringLiteral("mdlMain"), QStringLiteral("VersionUnknown"));
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("RestoreVersionUnknown"));
         return false;
     case VersionState::NeedsUpgrade:
         if (!UpgradeDatabase(error))
@@ -649,7 +663,84 @@ bool BringRestoredUpToDate(QString *error)
     case VersionState::Current:
         break;
     }
-    return RunColumnMigrations(error);
+    return RunColumnMigrations(error, false);
+}
+
+// Where a restore makes the restored content ready beside the live file `live`.
+QString RestoreSideFile(const QString &live) { return live + QStringLiteral(".restore"); }
+
+// Brings the restored embedded database `file` to the current shape through the shared connection,
+// opened on it as it will open on the live file; closed again after. A connection that does not
+// open so (or opens on a server) leaves it as it is: the restore would leave the program without
+// its database.
+bool PrepareRestored(const QString &file, QString *error)
+{
+    if (!OpenConnection(file) || CurrentEngine() != DbEngine::SQLite) {
+        CloseConnection();
+        *error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+        return false;
+    }
+    const bool ready = BringRestoredUpToDate(error);
+    CloseConnection();
+    return ready;
+}
+
+// The same for the restored server database `staging`, before it replaces the live one: the shared
+// connection is opened on it for the work and left closed.
+bool PrepareRestoredServer(const QString &staging, QString *error)
+{
+    const QString live = gServerDbName;
+    CloseConnection();
+    gConnected = false;
+    gServerDbName = staging;
+    bool ready = OpenConnection();
+    if (!ready)
+        *error = LastConnectionError();
+    ready = ready && BringRestoredUpToDate(error);
+    CloseConnection();
+    gServerDbName = live;
+    return ready;
+}
+
+// Whether the files `a` and `b` hold the same bytes.
+bool SameBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd())
+        if (fa.read(1 << 20) != fb.read(1 << 20))
+            return false;
+    return true;
+}
+
+// An earlier version of the program kept the live content beside the file as ".before-restore"
+// while it restored; one stopped half-way left it there. It goes unless it is a sound database
+// other than the live one: that is moved among the automatic copies, which a restore offers, and
+// the operator is told where.
+void KeepOrRemovePreviousContent(const QString &live)
+{
+    const QString previous = live + QStringLiteral(".before-restore");
+    if (!QFileInfo::exists(previous))
+        return;
+    QString error;
+    const bool own = SameFile(previous, live) || (QFileInfo(previous).isFile() && SameBytes(previous, live));
+    // Its log, moved beside it with it, is taken in first.
+    const bool sound = !own && QFileInfo(previous).isFile()
+                       && (!QFileInfo::exists(previous + QStringLiteral("-wal")) || SettleFile(previous, &error) == Settled::Alone)
+                       && CheckDatabaseFile(previous, &error);
+    const QString kept = gAppPath + QStringLiteral("DBBakUp/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                         + QStringLiteral("_before_restore.db");
+    if (sound && QDir(gAppPath).mkpath(QStringLiteral("DBBakUp")) && !QFileInfo::exists(kept)
+        && std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) {
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(kept), ErrorTitle(), Ui::Icon::Information);
+        return;
+    }
+    if (sound) {  // it cannot be moved: it stays where it is, said
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(previous), ErrorTitle(), Ui::Icon::Information);
+        return;
+    }
+    RemoveDatabaseFile(previous);
 }
 
 // ---- server database ----
@@ -800,9 +891,16 @@ void RemoveLeftoverCopies()
     QDir backups(gAppPath + QStringLiteral("DBBakUp"));
     for (const QString &name : backups.entryList({QStringLiteral("*.db.part")}, QDir::Files | QDir::Hidden))
         backups.remove(name);
-    for (const QString &side : {gAppPath + QStringLiteral("bak.db.part"), CurrentAccessDatabaseFile() + QStringLiteral(".part"),
-                                WholeRecordPath(CurrentAccessDatabaseFile()) + QStringLiteral(".part")})
+    const QString live = CurrentAccessDatabaseFile();
+    for (const QString &side : {gAppPath + QStringLiteral("bak.db.part"), live + QStringLiteral(".part"),
+                                WholeRecordPath(live) + QStringLiteral(".part")})
         QFile::remove(side);
+    // A restore stopped half-way: the restored content made ready beside the live file (its backup
+    // is still where it was chosen from), with the journal of its upgrade.
+    const QString incoming = RestoreSideFile(live);
+    for (const QString &copy : {incoming, incoming + QStringLiteral(".part")})
+        RemoveDatabaseFile(copy);
+    KeepOrRemovePreviousContent(live);
 }
 
 bool UnchangedSinceFoundWhole(const QString &file)
@@ -822,6 +920,23 @@ void RollBackCutShortRewrite(const QString &file)
     QString error;
     if (c.Open(file, QString(), &error))
         QSqlQuery(c.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+QString LogBeforeRewrite(const QString &text)
+{
+    const ShortLockWait wait;
+    const SqlStatement row = LogStatement(text);
+    QSqlQuery q(SharedDb());
+    bool ok = q.prepare(row.sql);
+    for (const QVariant &value : row.params)
+        q.addBindValue(BindableValue(value));
+    ok = ok && q.exec();
+    if (!ok && IsLockedOut(q.lastError()))
+        return InUseText(CurrentAccessDatabaseFile());
+    // Any other failure is the ordinary log line's, said as such, and the command goes on.
+    if (!ok)
+        WriteLog(text);
+    return kOk;
 }
 
 QString BackupAccessDatabase(const QString &target)
@@ -849,64 +964,41 @@ QString RestoreAccessDatabase(const QString &source)
     if (!CheckDatabaseFile(source, &error, Holds::EverySchemaTable))
         return error;
     const QString live = CurrentAccessDatabaseFile();
-    const QString incoming = live + QStringLiteral(".restore");
-    const QString previous = live + QStringLiteral(".before-restore");
+    const QString incoming = RestoreSideFile(live);
     const CopiesEnded ended;
     if (!ended.Ended())
         return ended.Error();
     CloseConnection();
-    // A sound live file is written over where it lies, under its own locks, so that a process
-    // that has it open goes on in the restored content; a damaged or missing one is replaced. One
-    // still held by a connection is left as it is.
-    const Settled settled = QFileInfo(live).isFile() ? SettleFile(live, &error) : Settled::Unreadable;
-    if (settled == Settled::Held) {
-        gConnected = OpenConnection();
-        return error;
-    }
-    const bool inPlace = settled == Settled::Alone;
-    // The restored content is a checked copy beside the live file first; the live content is kept
-    // until the restored database has opened.
-    QFile::remove(previous);
-    bool ok = WriteCheckedCopy(source, incoming, &error, live);
-    if (ok && inPlace) {
-        // The live content is kept byte for byte: a damaged file may not read through.
-        ok = CreatePrivateFile(previous, &error) && CopyBytes(live, previous) && BackUpInto(incoming, live, &error);
-    } else if (ok) {
-        if (QFileInfo(live).isFile() && !KeepAside(live, previous)) {
-            error = QStringLiteral("Cannot keep a copy of %1").arg(live);
-            ok = false;
-        }
-        if (ok) {
-            MoveLogs(live, previous);
-            ok = ReplaceFile(incoming, live, &error, true);
-            if (!ok)
-                MoveLogs(previous, live);
-        }
-    }
-    QFile::remove(incoming);
+    gConnected = false;
+    // The restored content is made ready beside the live file first: copied, checked, an older
+    // version upgraded and its columns migrated. The live file is touched only once all of that
+    // worked, so that no failure has anything to put back.
+    RemoveDatabaseFile(incoming);
+    bool ok = WriteCheckedCopy(source, incoming, &error, live) && PrepareRestored(incoming, &error);
+    // A sound live file is written over where it lies, through the engine's backup under its own
+    // locks and in one transaction, so that a process that has it open goes on in the restored
+    // content and commits into it. A damaged or missing one is replaced, with the journal and logs
+    // of the damaged content. One still held by a connection is left as it is.
     if (ok) {
-        gConnected = OpenConnection();
-        if (gConnected && BringRestoredUpToDate(&error)) {
-            QFile::remove(previous);
-            for (const char *suffix : kLogSuffixes)
-                QFile::remove(previous + QLatin1String(suffix));
-            return kOk;
+        switch (QFileInfo(live).isFile() ? SettleFile(live, &error) : Settled::Unreadable) {
+        case Settled::Alone:
+            ok = BackUpInto(incoming, live, &error);
+            break;
+        case Settled::Held:
+            ok = false;
+            break;
+        case Settled::Unreadable:
+            for (const char *suffix : kBesideSuffixes)
+                QFile::remove(live + QLatin1String(suffix));
+            ok = ReplaceFile(incoming, live, &error, true);
+            break;
         }
-        if (!gConnected)
-            error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
-        CloseConnection();
-        QString ignored;
-        if (QFileInfo(previous).isFile()) {
-            if (inPlace && BackUpInto(previous, live, &ignored))
-                QFile::remove(previous);
-            else if (!inPlace && ReplaceFile(previous, live, &ignored, true))
-                MoveLogs(previous, live);
-        }
-    } else if (inPlace) {
-        QFile::remove(previous);
     }
+    RemoveDatabaseFile(incoming);
     gConnected = OpenConnection();
-    return error;
+    if (ok && !gConnected)
+        error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
+    return ok && gConnected ? kOk : error;
 }
 
 bool CompactAccessDatabase(const QString &file, bool, QString *why)
@@ -982,7 +1074,7 @@ bool RunExitSequence()
     CloseConnection();
     gConnected = false;
     if (!ended.Ended()) {
-        ShowStillInUse(ended.Error());
+        ShowStillInUseAtExit(ended.Remaining());
         return false;
     }
     const QString file = CurrentAccessDatabaseFile();
@@ -1004,7 +1096,7 @@ bool RunExitSequence()
     case Settled::Alone:
         break;
     case Settled::Held:
-        ShowStillInUse(error);
+        ShowStillInUseAtExit(file);
         return false;
     case Settled::Unreadable:
         return damaged();
@@ -1018,7 +1110,7 @@ bool RunExitSequence()
         case Compacted::Damaged:
             return damaged();
         case Compacted::InUse:
-            ShowStillInUse(error);
+            ShowStillInUseAtExit(file);
             return false;
         }
     }
@@ -1096,13 +1188,16 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     if (!RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
         !RunOn(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
         return error;
+    // The filling may use the shared connection for its own work and leave it closed.
+    const bool sharedWasOpen = SharedConnectionOpen();
     if (!fill(staging, &error)) {
         QString ignored;
         RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        if (sharedWasOpen && !SharedConnectionOpen())
+            gConnected = OpenConnection();
         return error;
     }
 
-    const bool sharedWasOpen = SharedConnectionOpen();
     CloseConnection();
     gConnected = false;
     QString ignored;
@@ -1175,9 +1270,14 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
         QStringList lacking;
         if (!MissingSchemaParts(c.db(), &lacking, why))
             return false;
-        if (!lacking.isEmpty())
+        if (!lacking.isEmpty()) {
             *why = NotOurDatabase(source, lacking);
-        return lacking.isEmpty();
+            return false;
+        }
+        c.db().close();
+        // An older version takes the current shape before it replaces the live one, as on the
+        // embedded road: the program goes on with it at once, restarted or not.
+        return PrepareRestoredServer(staging, why);
     });
     return result;
 }

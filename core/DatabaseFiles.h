@@ -33,6 +33,12 @@ bool CreatePrivateFile(const QString &path, QString *error);
 // bak.db.part and the database's own .part). Run at start, while no copy can be under way.
 void RemoveLeftoverCopies();
 
+// Writes the operation-log row of a command that rewrites the database files (compaction,
+// restore) before it starts, waiting at most about 30 s for another process's lock instead of the
+// long command timeout. The "in use" text when locked, with nothing written: the command then does
+// nothing. Else "0", also when the row failed for another reason (shown as any log line's failure).
+QString LogBeforeRewrite(const QString &text);
+
 // Closes the shared connection, writes a consistent copy of the embedded database to `target`
 // (replacing it) and reopens the connection whether or not the copy worked. Backups are
 // readable by their owner only. "0", or the reason it failed.

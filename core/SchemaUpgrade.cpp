@@ -407,7 +407,7 @@ bool AddShippedFixedShift(QString *errorOut)
     }, error);
 }
 
-bool RunColumnMigrations(QString *failure)
+bool RunColumnMigrations(QString *failure, bool report)
 {
     using Migration = bool (*)(QString *);
     static const std::pair<const char *, Migration> migrations[] = {
@@ -421,7 +421,8 @@ bool RunColumnMigrations(QString *failure)
         QString error;
         if (migrate(&error))
             continue;
-        Report(QString::fromLatin1(name), error);
+        if (report)
+            Report(QString::fromLatin1(name), error);
         if (all && failure)
             *failure = error;
         all = false;

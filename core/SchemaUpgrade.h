@@ -21,9 +21,9 @@ struct UpgradeAdditions {
 };
 bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
-// The start-up column migrations, in order; a failure is reported and rolled back, and the next
-// start tries again. False at a failure, with the reason in `error` when given.
-bool RunColumnMigrations(QString *error = nullptr);
+// The start-up column migrations, in order; a failure is rolled back and, with `report`, shown,
+// and the next start tries again. False at a failure, with the reason in `error` when given.
+bool RunColumnMigrations(QString *error = nullptr, bool report = true);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
 // card-bearing tables go from the display form to the hex form. Runs once: while Employee has no

@@ -895,6 +895,17 @@ void frmMDI::LogMenu(const QString &name)
         WriteLog(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)));
 }
 
+bool frmMDI::LogRewriteMenu(const QString &name)
+{
+    if (!m_items.contains(name))
+        return true;
+    const QString logged = LogBeforeRewrite(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)));
+    if (logged == QLatin1String("0"))
+        return true;
+    Ui::MsgBox(logged, ErrorTitle(), Ui::Icon::Exclamation);
+    return false;
+}
+
 bool frmMDI::OpenDirect(int id, bool log, const std::function<void(QWidget *)> &setUp,
                         const std::function<void()> &beforeLoad)
 {
@@ -969,8 +980,9 @@ void frmMDI::mnuRestData_Click()
 {
     if (!TestOpenRight(57))
         return;
-    LogMenu(QStringLiteral("mnuRestData"));
     CloseAllChildren();
+    if (!LogRewriteMenu(QStringLiteral("mnuRestData")))
+        return;
     if (Ui::MsgBox(MDIText("RestoreAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
     RestDataBase(IsServerKind(gDbKind));
@@ -998,8 +1010,9 @@ void frmMDI::mnuCompressData_Click()
 {
     if (!TestOpenRight(58))
         return;
-    LogMenu(QStringLiteral("mnuCompressData"));
     CloseAllChildren();
+    if (!LogRewriteMenu(QStringLiteral("mnuCompressData")))
+        return;
     CompressData(IsServerKind(gDbKind));
 }
 

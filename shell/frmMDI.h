@@ -115,6 +115,9 @@ private:
     // bar and of being the program's main window.
     void FinishUnload();
     void LogMenu(const QString &name);
+    // The same for a command that rewrites the database files: the row waits only a short while
+    // for another process's lock; false, said to the operator, when it could not be written.
+    bool LogRewriteMenu(const QString &name);
 
     void BackUp(bool server);
     void RestDataBase(bool server);

@@ -10,6 +10,7 @@
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
 #include "core/Startup.h"
 
@@ -228,19 +229,23 @@ private:
     QList<int> m_stored;
 };
 
-// The test program started as a child that runs the exit sequence: "--exit-child <folder>". It
-// says "exiting" on stdout first.
+// The test program started as a child that runs one rewrite, to be killed in its middle:
+// "--exit-child <folder>" the exit sequence, "--restore-child <folder> <backup>" a restore. It
+// says "started" on stdout first.
 const QString kExitChild = QStringLiteral("--exit-child");
+const QString kRestoreChild = QStringLiteral("--restore-child");
 
-int RunExitChild(const QStringList &args)
+int RunRewriteChild(const QStringList &args)
 {
     Ui::ScopedScript script;
     QString error;
     if (!TestApp::Attach(args.value(2), TestApp::Engine::SQLite, QString(), &error))
         return 2;
-    std::fputs("exiting\n", stdout);
+    std::fputs("started\n", stdout);
     std::fflush(stdout);
-    return RunExitSequence() ? 0 : 1;
+    if (args.value(1) == kExitChild)
+        return RunExitSequence() ? 0 : 1;
+    return RestoreAccessDatabase(args.value(3)) == QLatin1String("0") ? 0 : 1;
 }
 
 } // namespace
@@ -273,6 +278,13 @@ private slots:
     void serverRestoreRefusesAnotherDatabase();
     void restoreChecksColumns_data();
     void restoreChecksColumns();
+    void killedRestoreLeavesNoCopy_data();
+    void killedRestoreLeavesNoCopy();
+    void failedRestoreChangesNothing_data();
+    void failedRestoreChangesNothing();
+    void restoreWritesWhereTheFileLies();
+    void exitCopyIsOneMoment();
+    void startRollsBackACutShortRewrite();
     void deleteMonthData_data() { TestApp::AddEngineRows(); }
     void deleteMonthData();
     void deleteMonthDataIsAllOrNothing();
@@ -352,7 +364,32 @@ private:
             out << QStringLiteral("alter table %1 drop column %2").arg(QLatin1String(c[0]), QLatin1String(c[1]));
         return out << QStringLiteral("alter table CardTempManage add vCardNo26 varchar(8)") << QStringLiteral("drop table PowerHeader")
                    << QStringLiteral("create table PowerHeader (iPowerId integer, PowerText varchar(20))")
-                   << QStringLiteral("delete from Log") << QStringLiteral("insert into Log(LogText,dTime) values('older','2024-03-05 08:00:00')");
+                   << QStringLiteral("delete from Log") << QStringLiteral("insert into Log(LogText,dTime) values('older','2024-03-05 08:00:00')")
+                   << QStringLiteral("update Version set VersionNo='V4.0'");
+    }
+    // Runs `statements` on the closed database `file`, on a connection of its own.
+    static bool Rewritten(const QString &file, const QStringList &statements)
+    {
+        bool ok = true;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rewritten"));
+            db.setDatabaseName(file);
+            ok = db.open();
+            for (const QString &sql : statements) {
+                QSqlQuery q(db);
+                ok = ok && q.exec(sql);
+                if (!ok)
+                    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rewritten"));
+        return ok;
+    }
+    // An older database whose upgrade stops at its last step: the Version row refuses to change.
+    static QStringList OlderRefusingUpgrade()
+    {
+        return OlderVersion() << QStringLiteral("create trigger refuse_upgrade before update on Version begin select raise(abort, 'upgrade refused'); end");
     }
     static int Count(const QString &table)
     {
@@ -596,8 +633,10 @@ void TestDatabaseFiles::rewritesEndEveryConnection()
     const bool done = RunRewrite(app, rewrite, backup, &why);
     const bool stuck = copy == QLatin1String("stuck");
     QCOMPARE(done, !stuck);
+    // The exit's word fits a program that has ended: nothing to try again.
     if (stuck)
-        QCOMPARE(why, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(QStringLiteral("test-copy")));
+        QCOMPARE(why, LangText(QStringLiteral("mdlExeSql"), rewrite == QLatin1String("exit") ? QStringLiteral("InUseAtExit") : QStringLiteral("InUse"))
+                          .arg(QStringLiteral("test-copy")));
     // No copy opens while the file is rewritten.
     if (copy == QLatin1String("eager"))
         QCOMPARE(thread->Refusal(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("Rewriting")));
@@ -750,7 +789,7 @@ void TestDatabaseFiles::outsideWriterLosesNoRow_data()
     const std::pair<OutsideWriter::Kind, const char *> kinds[] = {{OutsideWriter::Kind::ProcessARow, "a process a row"},
                                                                   {OutsideWriter::Kind::ProcessARowInLog, "a process a row, write-ahead logging"},
                                                                   {OutsideWriter::Kind::OneProcess, "one writing process throughout"}};
-    for (const char *rewrite : {"compaction", "exit", "restore"})
+    for (const char *rewrite : {"compaction", "exit", "restore", "failed restore"})
         for (const auto &[kind, name] : kinds)
             QTest::addRow("%s, %s", rewrite, name) << QString::fromLatin1(rewrite) << int(kind);
 }
@@ -758,7 +797,8 @@ void TestDatabaseFiles::outsideWriterLosesNoRow_data()
 // Another process inserts rows one at a time while the file is compacted, the exit runs, or a
 // backup is restored: every row it stored is in the file afterwards (a restore replaces those
 // stored before it), and the file is whole; or the rewrite is refused and says why. A process that
-// keeps the file open throughout holds off the exit.
+// keeps the file open throughout holds off the exit. A backup of an older version whose upgrade
+// fails is refused with that reason, and the live file loses nothing.
 void TestDatabaseFiles::outsideWriterLosesNoRow()
 {
     QFETCH(QString, rewrite);
@@ -769,6 +809,9 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     AddLog(QStringLiteral("backed up"));
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    const bool failing = rewrite == QLatin1String("failed restore");
+    if (failing)
+        QVERIFY(Rewritten(backup, OlderRefusingUpgrade()));
     // Large enough that a rewrite takes a while, with a fifth free so that the exit compacts it.
     constexpr int kRows = 60000;
     {
@@ -785,7 +828,8 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     // A few rounds, each while rows arrive, the program opening the file again after an exit.
     int replacedUpTo = 0;  // a restore replaces the rows stored before it: those up to this one
     bool anyDone = false;
-    for (int round = 0; round < 3; ++round) {
+    // A failed restore is quick: more rounds, so that one meets a row in flight.
+    for (int round = 0, rounds = failing ? 8 : 3; round < rounds; ++round) {
         QVERIFY(writer.WaitFor(5));
         if (!SharedDb().isOpen())
             QVERIFY(OpenConnection());
@@ -805,7 +849,10 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
         if (rewrite == QLatin1String("restore") && done)
             replacedUpTo = (writer.Stored().isEmpty() ? 0 : writer.Stored().last()) + 1;
         if (!done)
-            QVERIFY2(why.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).section(QLatin1Char('('), 0, 0)), qPrintable(why));
+            QVERIFY2(why.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).section(QLatin1Char('('), 0, 0))
+                         || (failing && why.contains(QLatin1String("upgrade refused"))),
+                     qPrintable(why));
+        QVERIFY(!failing || !done);
         if (rewrite == QLatin1String("exit") && oneProcess)
             QVERIFY(!done);
         anyDone = anyDone || done;
@@ -1173,11 +1220,13 @@ void TestDatabaseFiles::restoreChecksColumns()
     if (kind == QLatin1String("older")) {
         QCOMPARE(result, QStringLiteral("0"));
         QCOMPARE(LogTexts(), QStringList{QStringLiteral("older")});
-        // The restored database has the current shape at once: the card check works on it.
-        if (!server) {
-            QCOMPARE(CardTakenBy(QStringLiteral("0000000001"), QStringLiteral("00000001")), CardHolderKind::None);
-            QVERIFY(app.ui().shown.empty());
-        }
+        // The restored database has the current shape at once, on either engine, restarted or not:
+        // upgraded, its columns migrated, and the card check works on it.
+        QCOMPARE(CheckDatabaseVersion(), VersionState::Current);
+        QVERIFY(ColumnExists(QStringLiteral("Employee"), QStringLiteral("vCardNoH")));
+        QVERIFY(ColumnExists(QStringLiteral("CardTempManage"), QStringLiteral("vCardNoH")));
+        QCOMPARE(CardTakenBy(QStringLiteral("0000000001"), QStringLiteral("00000001")), CardHolderKind::None);
+        QVERIFY(app.ui().shown.empty());
         return;
     }
     QVERIFY2(result.startsWith(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NotDatabase")) + QStringLiteral(": ") + source),
@@ -1195,11 +1244,256 @@ void TestDatabaseFiles::restoreChecksColumns()
     }
 }
 
+void TestDatabaseFiles::killedRestoreLeavesNoCopy_data()
+{
+    QTest::addColumn<QString>("point");  // a file whose appearance (past a size) marks the moment
+    QTest::newRow("while the restored content is copied beside the file") << "Database/English/MJDataBase.db.restore.part";
+    QTest::newRow("while the live file is written") << "Database/English/MJDataBase.db-journal>8388608";
+}
+
+// A restore of an older backup killed half-way: the next start leaves no copy of the database
+// beside the file, says nothing, and the file is whole with either its own rows or the backup's.
+void TestDatabaseFiles::killedRestoreLeavesNoCopy()
+{
+    QFETCH(QString, point);
+    const qint64 grownPast = point.section(QLatin1Char('>'), 1).toLongLong();
+    point = point.section(QLatin1Char('>'), 0, 0);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const auto fill = [](const QChar c) {
+        BulkWriter w;
+        for (int i = 0; i < 40000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, c)});
+        w.Flush();
+        w.Commit();
+    };
+    fill(QLatin1Char('b'));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(CopyAccessDatabase(backup), QStringLiteral("0"));
+    // An older version, with its rows: the restore copies it, upgrades it, and writes it in.
+    QStringList older = OlderVersion();
+    older.removeAll(QStringLiteral("delete from Log"));
+    older.erase(std::remove_if(older.begin(), older.end(), [](const QString &sql) { return sql.contains(QLatin1String("'older'")); }), older.end());
+    QVERIFY(Rewritten(backup, older));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    fill(QLatin1Char('x'));
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+
+    QProcess child;
+    child.start(TestApp::ThisTestProgram(), {kRestoreChild, app.path(), backup});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    const QFileInfo mark(app.file(point));
+    bool hit = false;
+    while (!hit && child.state() == QProcess::Running) {
+        hit = mark.dir().exists(mark.fileName()) && QFileInfo(mark.absoluteFilePath()).size() > grownPast;
+        if (!hit)
+            QThread::usleep(100);
+    }
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(hit, "the child ended before the point was reached");
+
+    app.ui().clear();
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+    CloseConnection();
+    QStringList beside = BesideTheDatabase();
+    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(beside, QStringList());
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    // All of one content: its own rows, or the backup's.
+    QCOMPARE(state.entries.size(), 1);
+    QCOMPARE(state.entries.first(), 40000);
+    QVERIFY(OpenConnection());
+}
+
+void TestDatabaseFiles::failedRestoreChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("statements");  // what makes the backup fail
+    QTest::addColumn<QString>("reason");           // in the result
+    QTest::newRow("older version, its upgrade fails") << OlderRefusingUpgrade() << "upgrade refused";
+    // An employee whose card number the migration rewrites, and a table that refuses the rewrite.
+    QTest::newRow("older columns, their migration fails")
+        << (OlderVersion().mid(0, OlderVersion().size() - 1)
+            << QStringLiteral("insert into Employee(vEmp_id,vEmp_name,vCardNo) values('E1','One','0000012345')")
+            << QStringLiteral("create trigger refuse_migration before update on Employee begin select raise(abort, 'migration refused'); end"))
+        << "migration refused";
+    QTest::newRow("a version this program does not know") << QStringList{QStringLiteral("update Version set VersionNo='V9.9'")}
+                                                           << LangText(QStringLiteral("mdlExeSql"), QStringLiteral("RestoreVersionUnknown"));
+}
+
+// A backup that cannot be brought to the current shape is refused with the reason, shown nowhere
+// here (the restore window shows it once): the live file is as it was, and nothing is left beside it.
+void TestDatabaseFiles::failedRestoreChangesNothing()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QString, reason);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(CopyAccessDatabase(backup), QStringLiteral("0"));
+    QVERIFY(Rewritten(backup, statements));
+    AddLog(QStringLiteral("live"));
+    const QString result = RestoreAccessDatabase(backup);
+    QVERIFY2(result != QLatin1String("0") && result.contains(reason), qPrintable(result));
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(SharedDb().isOpen());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
+    QCOMPARE(CheckDatabaseVersion(), VersionState::Current);
+    QStringList beside = BesideTheDatabase();
+    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    QCOMPARE(beside, QStringList());
+}
+
+// Another process holds the live file open through a restore and writes after it: the restore
+// writes where the file lies, so that process writes on into the restored content and loses no row.
+void TestDatabaseFiles::restoreWritesWhereTheFileLies()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("backed up"));
+    const QString backup = app.file(QStringLiteral("backup.db"));
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    AddLog(QStringLiteral("replaced"));
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+    // In its rollback journal, so that the other process may keep it open while it is restored.
+    QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
+    OutsideWriter writer(live, OutsideWriter::Kind::OneProcess, app.file(QStringLiteral("stop")));
+    QVERIFY(writer.WaitFor(5));
+    QCOMPARE(RestoreAccessDatabase(backup), QStringLiteral("0"));
+    const int replacedUpTo = writer.Stored().last() + 1;  // the row in flight may have gone before
+    QVERIFY(writer.WaitFor(5));
+    writer.Stop();
+    CloseConnection();
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    QCOMPARE(state.entries.value(QStringLiteral("backed up")), 1);
+    QCOMPARE(state.entries.value(QStringLiteral("replaced")), 0);
+    int after = 0;
+    for (int n : writer.Stored()) {
+        if (n <= replacedUpTo)
+            continue;
+        QVERIFY2(state.entries.value(QStringLiteral("w%1").arg(n)) == 1, qPrintable(QStringLiteral("row w%1 lost").arg(n)));
+        ++after;
+    }
+    QVERIFY(after >= 4);
+}
+
+// The exit copies a compact file byte for byte while another process updates a row near its start
+// and one at its end in each transaction: every bak.db holds both rows of one transaction, never
+// halves of two (which would read whole all the same).
+void TestDatabaseFiles::exitCopyIsOneMoment()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("000000"));
+    {
+        BulkWriter w;
+        for (int i = 0; i < 60000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('x'))});
+        w.Flush();
+        w.Commit();
+    }
+    AddLog(QStringLiteral("000000"));
+    const QString live = CurrentAccessDatabaseFile(), bak = app.file(QStringLiteral("bak.db"));
+    CloseConnection();
+    QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
+    const QString stop = app.file(QStringLiteral("stop"));
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DB"), live);
+    env.insert(QStringLiteral("STOP"), stop);
+    writer.setProcessEnvironment(env);
+    // Both rows take the same number, six digits wide, so that they stay on their pages.
+    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1)); n=$(printf %06d $i);"
+                                                       " sqlite3 -cmd '.timeout 20000' \"$DB\" \"begin; update Log set LogText='$n' where iLogId=(select min(iLogId) from Log);"
+                                                       " update Log set LogText='$n' where iLogId=(select max(iLogId) from Log); commit;\"; done")});
+    QVERIFY(writer.waitForStarted());
+    for (int round = 0; round < 6; ++round) {
+        QThread::msleep(100);
+        QVERIFY(RunExitSequence());
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bak"));
+        QStringList ends;
+        {
+            db.setDatabaseName(bak);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("select LogText from Log where iLogId in ((select min(iLogId) from Log), (select max(iLogId) from Log))")));
+            while (q.next())
+                ends << q.value(0).toString();
+            q = QSqlQuery();
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("bak"));
+        QCOMPARE(ends.size(), 2);
+        QVERIFY2(ends[0] == ends[1], qPrintable(ends.join(QStringLiteral(" / "))));
+    }
+    QFile(stop).open(QIODevice::WriteOnly);
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY(OpenConnection());
+}
+
+// A rewrite cut short leaves its journal beside a file half written: the start rolls it back
+// before it checks the file, finds it sound, says nothing, and the file holds what it held before
+// that rewrite.
+void TestDatabaseFiles::startRollsBackACutShortRewrite()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    {
+        BulkWriter w;
+        for (int i = 0; i < 20000; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(300, QLatin1Char('x'))});
+        w.Flush();
+        w.Commit();
+    }
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+    QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
+    // The file and its journal as a rewrite leaves them when the program stops in its middle: the
+    // journal on the disk, pages of the file already written over from a cache too small to hold them.
+    const QString cutFile = app.file(QStringLiteral("cut.db")), cutJournal = app.file(QStringLiteral("cut.db-journal"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rewrite"));
+        db.setDatabaseName(live);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA cache_size=10")));
+        QVERIFY(q.exec(QStringLiteral("begin")));
+        QVERIFY(q.exec(QStringLiteral("update Log set LogText=substr(LogText,1,100)")));
+        QVERIFY(QFile::exists(live + QStringLiteral("-journal")));
+        QVERIFY(QFile::copy(live, cutFile) && QFile::copy(live + QStringLiteral("-journal"), cutJournal));
+        QVERIFY(q.exec(QStringLiteral("rollback")));
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rewrite"));
+    QVERIFY(BytesOf(cutFile) != BytesOf(live));  // the file itself was written
+    QVERIFY(QFile::remove(live) && QFile::rename(cutFile, live) && QFile::rename(cutJournal, live + QStringLiteral("-journal")));
+
+    app.ui().clear();
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(app.ui().shown.empty());
+    CloseConnection();
+    const FileState state = StateOf(live);
+    QCOMPARE(state.integrity, QStringLiteral("ok"));
+    QCOMPARE(state.entries.value(QString(300, QLatin1Char('x'))), 20000);
+    QVERIFY(OpenConnection());
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == kExitChild)
-        return RunExitChild(app.arguments());
+    if (app.arguments().value(1) == kExitChild || app.arguments().value(1) == kRestoreChild)
+        return RunRewriteChild(app.arguments());
     QTEST_SET_MAIN_SOURCE_PATH
     TestDatabaseFiles test;
     return QTest::qExec(&test, argc, argv);

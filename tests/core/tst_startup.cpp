@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
@@ -27,6 +29,7 @@ private slots:
     void refusedServerLoginGivesTheServersReason();
     void missingEmbeddedDatabaseIsNotCreated();
     void leftoverCopiesAreRemovedAtStart();
+    void previousContentOfARestoreIsKeptWhenItHoldsData();
     void damagedDatabaseIsReportedOnce_data();
     void damagedDatabaseIsReportedOnce();
     void singleInstanceLockInProgramFolder();
@@ -203,8 +206,15 @@ void TestStartup::leftoverCopiesAreRemovedAtStart()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     QVERIFY(QDir(app.path()).mkpath(QStringLiteral("DBBakUp")));
+    // A restore stopped half-way leaves full copies beside the file: the restored content, its
+    // side copy, the journal of its upgrade, and (an earlier version's) the previous content.
     const QStringList leftovers{QStringLiteral("DBBakUp/20240101080000.db.part"), QStringLiteral("bak.db.part"),
-                                QStringLiteral("Database/English/MJDataBase.db.part")};
+                                QStringLiteral("Database/English/MJDataBase.db.part"),
+                                QStringLiteral("Database/English/MJDataBase.db.restore.part"),
+                                QStringLiteral("Database/English/MJDataBase.db.restore.part-journal"),
+                                QStringLiteral("Database/English/MJDataBase.db.restore"),
+                                QStringLiteral("Database/English/MJDataBase.db.restore-journal"),
+                                QStringLiteral("Database/English/MJDataBase.db.before-restore")};
     const QStringList kept{QStringLiteral("DBBakUp/20240101070000.db"), QStringLiteral("DBBakUp/notes.part")};
     for (const QString &name : leftovers + kept) {
         QFile f(app.file(name));
@@ -216,6 +226,42 @@ void TestStartup::leftoverCopiesAreRemovedAtStart()
         QVERIFY2(!QFile::exists(app.file(name)), qPrintable(name));
     for (const QString &name : kept)
         QVERIFY2(QFile::exists(app.file(name)), qPrintable(name));
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+}
+
+// The previous content an unfinished restore left beside the file goes when it is the live file
+// itself, or the same bytes; one that holds other data is moved among the copies a restore
+// offers, and the start says where.
+void TestStartup::previousContentOfARestoreIsKeptWhenItHoldsData()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString live = CurrentAccessDatabaseFile(), previous = live + QStringLiteral(".before-restore");
+    ExecuteSql(QStringLiteral("insert into Log(LogText) values('only in the previous content')"));
+    CloseConnection();
+    QVERIFY(QFile::copy(live, previous));
+    QVERIFY(OpenConnection());
+    ExecuteSql(QStringLiteral("delete from Log"));
+    CloseConnection();
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(!QFile::exists(previous));
+    const QStringList saved = QDir(app.file(QStringLiteral("DBBakUp"))).entryList({QStringLiteral("*.db")}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    const QString kept = app.file(QStringLiteral("DBBakUp/")) + saved[0];
+    QVERIFY(DatabaseCopies().contains(kept));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(kept));
+
+    // A hard link of the live file, and a byte copy of it, hold nothing else: they go, unsaid.
+    for (const bool link : {true, false}) {
+        CloseConnection();
+        app.ui().clear();
+        QVERIFY(link ? ::link(QFile::encodeName(live).constData(), QFile::encodeName(previous).constData()) == 0 : QFile::copy(live, previous));
+        QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+        QVERIFY(!QFile::exists(previous));
+        QVERIFY(app.ui().shown.empty());
+        QCOMPARE(QDir(app.file(QStringLiteral("DBBakUp"))).entryList({QStringLiteral("*.db")}, QDir::Files).size(), 1);
+    }
 }
 
 // The lock lies in the program folder, whatever the temporary folder; a lock whose program is
@@ -279,6 +325,7 @@ void TestStartup::damagedDatabaseIsReportedOnce()
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
+    const QStringList besideBefore = QFileInfo(file).dir().entryList(QDir::Files);
     int chooser = 0;
     Hooks().showDatabaseChooser = [&] {
         ++chooser;
@@ -299,6 +346,8 @@ void TestStartup::damagedDatabaseIsReportedOnce()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll() == before);
+    // The check wrote nothing beside it either: no log, no index of one.
+    QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files), besideBefore);
 }
 
 void TestStartup::singleInstanceLockInProgramFolder()

@@ -29,8 +29,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -129,6 +131,8 @@ private slots:
     void openerSetsUpBeforeAndAfterLoad();
     void menuCommandsLogAndRoute();
     void directCommandsTestTheirRight();
+    void rewriteCommandsAnswerWhileLocked_data();
+    void rewriteCommandsAnswerWhileLocked();
     void rightsEditorSaveString();
     void rightsEditorReportsFailedSave();
     void rightsEditorDepartsAndDoors();
@@ -531,6 +535,52 @@ void TestMainWindow::menuCommandsLogAndRoute()
     QCOMPARE(app.ui().shown.front().text, LangText("frmMDI", "RestoreAsk"));
     QCOMPARE(app.ui().fileRequests.size(), size_t(1));
     QCOMPARE(app.ui().fileRequests.front().defaultSuffix, QStringLiteral("db"));
+}
+
+void TestMainWindow::rewriteCommandsAnswerWhileLocked_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("compaction") << "mnuCompressData";
+    QTest::newRow("restore") << "mnuRestData";
+}
+
+// Another process holds a write transaction far longer than an operator waits: compaction and
+// restore give the "in use" word while it still holds it, and change nothing, not even the log.
+void TestMainWindow::rewriteCommandsAnswerWhileLocked()
+{
+    QFETCH(QString, item);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("delete from Log"));
+    gDbKind.clear();
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("57=100000/58=100000"));
+    frmMDI w;
+    const QString live = EmbeddedDatabasePath(gAppPath, gLanguage), held = app.file(QStringLiteral("held"));
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {live});
+    QVERIFY(holder.waitForStarted());
+    holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 40\ncommit;\n")
+                     .arg(held)
+                     .toUtf8());
+    QVERIFY(holder.waitForBytesWritten(5000));
+    holder.closeWriteChannel();
+    QDeadlineTimer start(30000);
+    while (!QFile::exists(held) && !start.hasExpired())
+        QThread::msleep(20);
+    QVERIFY(QFile::exists(held));
+    const qint64 size = QFileInfo(live).size();
+    app.ui().clear();
+    QAction *command = w.MenuItem(item);
+    command->setEnabled(true);
+    command->trigger();
+    QVERIFY(holder.state() == QProcess::Running);  // the word came while the other still held the file
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText("mdlExeSql", "InUse").arg(live));
+    QVERIFY(app.ui().fileRequests.empty());
+    holder.kill();
+    holder.waitForFinished();
+    QCOMPARE(LogLines(), QStringList());
+    QCOMPARE(QFileInfo(live).size(), size);
 }
 
 void TestMainWindow::directCommandsTestTheirRight()
