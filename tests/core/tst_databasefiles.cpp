@@ -394,6 +394,15 @@ private:
     {
         return OlderVersion() << QStringLiteral("create trigger refuse_upgrade before update on Version begin select raise(abort, 'upgrade refused'); end");
     }
+    // Stores `rows` log entries of `text` in one transaction.
+    static void FillLog(int rows, const QString &text)
+    {
+        BulkWriter w;
+        for (int i = 0; i < rows; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {text});
+        w.Flush();
+        w.Commit();
+    }
     static int Count(const QString &table)
     {
         Recordset rs = ExecuteSql(QStringLiteral("select count(*) from ") + table);
@@ -1275,14 +1284,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     point = point.section(QLatin1Char('>'), 0, 0);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    const auto fill = [](const QChar c) {
-        BulkWriter w;
-        for (int i = 0; i < 40000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, c)});
-        w.Flush();
-        w.Commit();
-    };
-    fill(QLatin1Char('b'));
+    FillLog(40000, QString(900, QLatin1Char('b')));
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(CopyAccessDatabase(backup), QStringLiteral("0"));
     // An older version, with its rows: the restore copies it, upgrades it, and writes it in.
@@ -1291,7 +1293,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     older.erase(std::remove_if(older.begin(), older.end(), [](const QString &sql) { return sql.contains(QLatin1String("'older'")); }), older.end());
     QVERIFY(Rewritten(backup, older));
     ExecuteSql(QStringLiteral("delete from Log"));
-    fill(QLatin1Char('x'));
+    FillLog(40000, QString(900, QLatin1Char('x')));
     const QString live = CurrentAccessDatabaseFile();
     CloseConnection();
 
@@ -1333,13 +1335,7 @@ void TestDatabaseFiles::failedSideCopyNamesItsReason()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("backed up"));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 8000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('b'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(8000, QString(900, QLatin1Char('b')));
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     ExecuteSql(QStringLiteral("delete from Log"));
@@ -1444,13 +1440,7 @@ void TestDatabaseFiles::exitCopyIsOneMoment()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("000000"));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 60000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('x'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(60000, QString(900, QLatin1Char('x')));
     AddLog(QStringLiteral("000000"));
     const QString live = CurrentAccessDatabaseFile(), bak = app.file(QStringLiteral("bak.db"));
     CloseConnection();
@@ -1499,13 +1489,7 @@ void TestDatabaseFiles::startRollsBackACutShortRewrite()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 20000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(300, QLatin1Char('x'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(20000, QString(300, QLatin1Char('x')));
     const QString live = CurrentAccessDatabaseFile();
     CloseConnection();
     QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
