@@ -138,6 +138,15 @@ QStringList BesideTheDatabase()
     return left;
 }
 
+// The same, less the log and its index of a connection that is open.
+QStringList CopiesBesideTheDatabase()
+{
+    QStringList left = BesideTheDatabase();
+    left.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    left.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    return left;
+}
+
 // Runs the rewrite named "exit", "compaction" or "restore" (from `backup`) of the live file; false
 // when it was not done, with what it said in `why`.
 bool RunRewrite(TestApp &app, const QString &rewrite, const QString &backup, QString *why)
@@ -443,8 +452,8 @@ void TestDatabaseFiles::restoreThatDoesNotReopenIsAFailure()
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     AddLog(QStringLiteral("live"));
     const QString live = CurrentAccessDatabaseFile();
-    // The connection cannot open again once the file is swapped (it points at a server that is
-    // not there): the restore reports that and puts the previous file back.
+    // The shared connection cannot open on the restored content (it points at a server that is not
+    // there): the restore reports that before it touches the live file.
     gDbKind = QStringLiteral("SQL");
     gServerName = QStringLiteral("127.0.0.1:1");
     gLoginId = QStringLiteral("nobody");
@@ -1316,10 +1325,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
     QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
     CloseConnection();
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     // All of one content: its own rows, or the backup's.
@@ -1352,10 +1358,7 @@ void TestDatabaseFiles::failedSideCopyNamesItsReason()
     QVERIFY(result != QLatin1String("0"));
     QVERIFY2(result.contains(QLatin1String("disk")) || result.contains(QLatin1String("large")), qPrintable(result));
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
 }
 
 void TestDatabaseFiles::failedRestoreChangesNothing_data()
@@ -1391,10 +1394,7 @@ void TestDatabaseFiles::failedRestoreChangesNothing()
     QVERIFY(SharedDb().isOpen());
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
     QCOMPARE(CheckDatabaseVersion(), VersionState::Current);
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
 }
 
 // Another process holds the live file open through a restore and writes after it: the restore
