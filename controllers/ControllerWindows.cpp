@@ -89,11 +89,12 @@ CloseDeferral::Scope::~Scope()
     if (QWidget *w = m_d.m_window) {
         // Closed once the handler that waited has returned, as the operator asked.
         QTimer::singleShot(0, w, [w] {
-            SetClosePending(w, false);
-            if (auto *list = qobject_cast<ListWindow *>(w))
+            if (auto *list = qobject_cast<ListWindow *>(w)) {
+                SetClosePending(w, false);
                 list->CloseWindow();
-            else
-                w->close();
+            } else {
+                CloseItself(w);
+            }
         });
     }
 }

@@ -11,6 +11,7 @@
 #include "shell/CoolGrid.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,6 +27,8 @@ namespace {
 const QString kMeetingRealSection = QStringLiteral("frmMeetingReal");
 QString MeetingRealText(const char *key) { return LangText(kMeetingRealSection, QLatin1String(key)); }
 const TotalGridLayout kMeetingRealLayout{0, true};
+constexpr int kResultCol = 5;       // of the swipe grid
+constexpr int kCellPaddingPx = 12;  // a cell's margins beside its text
 } // namespace
 
 frmMeetingReal::frmMeetingReal(const QString &meetingNo, const QString &place, QWidget *parent)
@@ -88,7 +91,9 @@ frmMeetingReal::frmMeetingReal(const QString &meetingNo, const QString &place, Q
     grids->addWidget(Label5, 0, 1);
     grids->addWidget(CoolGrid_, 1, 0);
     grids->addWidget(CoolGrid1, 1, 1);
-    grids->setColumnStretch(1, 1);
+    // The swipe grid takes most of the room: its lines say why a sign-in did not count.
+    grids->setColumnStretch(0, 3);
+    grids->setColumnStretch(1, 2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addWidget(Frame11);
@@ -166,7 +171,7 @@ void frmMeetingReal::FormatGrids()
     CoolGrid_->SetRowHeightMin(300);
     CoolGrid_->SetColBoolean(1, false);
     const int widths[] = {0, 1500, 1500, 1000, 2500, 4000};
-    for (int c = 1; c < 6; ++c)
+    for (int c = 1; c <= kResultCol; ++c)
         CoolGrid_->SetColWidth(c, widths[c]);
     CoolGrid_->SetRows(1);
     CoolGrid1->SetCols(7);
@@ -356,8 +361,15 @@ bool frmMeetingReal::Show(const QList<LiveRead> &reads)
     // A row a swipe, added together: the grid fits its columns and repaints once for all.
     QList<QStringList> rows;
     rows.reserve(swipes.size());
-    for (const Swipe &s : swipes)
+    // The result column widens to its longest line: one that tells why a sign-in did not count
+    // names both times, and the operator reads it whole.
+    const QFontMetrics metrics(CoolGrid_->font());
+    int resultWidth = CoolGrid_->ColWidth(kResultCol);
+    for (const Swipe &s : swipes) {
         rows.append({s.name, s.shownCard, s.seat, s.time, s.result});
+        resultWidth = qMax(resultWidth, CoolGrid::PixelsToTwips(metrics.horizontalAdvance(s.result) + kCellPaddingPx));
+    }
+    CoolGrid_->SetColWidth(kResultCol, resultWidth);
     CoolGrid_->AddRows(rows, 1);
     const Swipe &last = swipes.last();
     txtUserName->setText(last.name);

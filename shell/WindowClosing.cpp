@@ -24,6 +24,15 @@ bool ProgramUnloading() { return gWindowClosingUnloading; }
 
 void SetProgramUnloading(bool unloading) { gWindowClosingUnloading = unloading; }
 
+void CloseItself(QWidget *window)
+{
+    SetClosePending(window, false);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
 CloseStep AskToClose(QWidget *window)
 {
     // A work window in the main window's area puts off its own close, not its frame's.

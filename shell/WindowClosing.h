@@ -20,6 +20,10 @@ enum class CloseStep {
     Refused,  // it kept itself open
 };
 
+// Closes a window that has ended its work in hand and closes itself, with its frame when it
+// stands in one in the main window's area (the frame would stay behind, empty).
+void CloseItself(QWidget *window);
+
 // Asks `window` to close, without waiting: its work in hand may only end once the caller's own
 // handler has returned (the caller may run inside it), so whoever asked looks again later. A
 // frame in the main window's area whose work window closed itself closes with it.

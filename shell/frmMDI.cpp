@@ -58,6 +58,7 @@ QString QuestionTitle() { return LangText(QStringLiteral("Public"), QStringLiter
 // them: longer than any device wait a window's work holds (a controller's replies and retries).
 constexpr int kUnloadStepMs = 20;
 constexpr int kUnloadWaitMs = 30000;
+int gUnloadWaitMs = kUnloadWaitMs;
 
 // A window as the operator knows it: its caption, else its name (a frame's, its work window's).
 QString WindowName(const QWidget *w)
@@ -1118,6 +1119,8 @@ void frmMDI::CompressData(bool server)
         Ui::MsgBox(MDIText("CompressErr") + QStringLiteral("\n\n") + why, ErrorTitle(), Ui::Icon::Exclamation);
 }
 
+void frmMDI::SetUnloadWaitMs(int ms) { gUnloadWaitMs = ms > 0 ? ms : kUnloadWaitMs; }
+
 bool frmMDI::Unload(bool restarting)
 {
     m_restarting = restarting;
@@ -1150,7 +1153,7 @@ void frmMDI::closeEvent(QCloseEvent *event)
     QString kept;
     const CloseStep step = CloseWindowsForUnload(&kept);
     m_unloadBusy = false;
-    if (step == CloseStep::Refused || (step == CloseStep::Pending && m_unloadClock.elapsed() >= kUnloadWaitMs)) {
+    if (step == CloseStep::Refused || (step == CloseStep::Pending && m_unloadClock.elapsed() >= gUnloadWaitMs)) {
         CancelUnload(kept);
         return;
     }

@@ -56,6 +56,9 @@ public:
     // window kept itself open, and while windows still end their work: the unloading then ends
     // by itself once they have closed (a restart goes on with the start-up road).
     bool Unload(bool restarting = false);
+    // How long an unloading waits for windows to end their work before it gives up (30 s; 0
+    // puts that back). A test's seam.
+    static void SetUnloadWaitMs(int ms);
 
     // Re-reads the company texts into the title, icon, background, telephone and contact.
     void ApplyCompanyInfo();

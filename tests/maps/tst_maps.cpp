@@ -97,6 +97,8 @@ private slots:
     void silentControllerAndCloseMidCycle();
     void failedLookupKeepsTheRecord_data() { TestApp::AddEngineRows(); }
     void failedLookupKeepsTheRecord();
+    void sameSwipeTwiceAndCopiedCounts_data() { TestApp::AddEngineRows(); }
+    void sameSwipeTwiceAndCopiedCounts();
 
 private:
     QString Picture(const char *name, int width, int height);
@@ -636,6 +638,43 @@ void TestMaps::failedLookupKeepsTheRecord()
     window.StopMapPoll();
     QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
     QCOMPARE(m_played.count("DingDong.wav"), 1);
+}
+
+void TestMaps::sameSwipeTwiceAndCopiedCounts()
+{
+    // A card refused twice within a second at door 1: two records alike at two slots, both
+    // shown at once. Then the doors' count checks are answered after copies of the first count
+    // (no records), at door 1 twice in a row: no door goes back to read the records again.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), MapPort(20 + int(app.engine())));
+    QVERIFY(ctl);
+    AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(MapPort(20 + int(app.engine()))));
+    ctl->freezeClock(QDateTime::currentDateTime());
+    SimFault copied{SimFault::CopyIntoLater, 0x18, 1};
+    copied.copies = 4;
+    ctl->faults << copied;
+    const int plan = AddMap("Plan", Picture("plan.png", 400, 300));
+    PlaceDoor("M0001-1", plan, 0, 0);
+    PlaceDoor("M0001-2", plan, 1500, 0);
+    frmMacMap window;
+    MakeQuick(window.Exchange());
+    // Waits of 2 s a send: a read refused three times would hold the second record 6 s.
+    window.Exchange().Device().setTcpWait(2000);
+    window.show();
+    window.StartMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    ctl->swipe(200 * 65536 + 2, 1, false);
+    ctl->swipe(200 * 65536 + 2, 1, false);
+    auto *messages = window.findChild<QTreeWidget *>("txtMessage");
+    QTRY_COMPARE_WITH_TIMEOUT(messages->topLevelItemCount(), 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctl->faults.isEmpty() && DataOf(*m_sim, "18").size() >= 6, 10000);
+    const int readsBefore = DataOf(*m_sim, "20").size();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 2 * DoorPollStep::kIdleReadsPerCount, 5000);
+    window.StopMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QCOMPARE(messages->topLevelItemCount(), 2);
+    QCOMPARE(m_played.count("SOUND24.WAV"), 2);
 }
 
 QTEST_MAIN(TestMaps)

@@ -351,6 +351,12 @@ void TestMeetingReal::swipesSignAttendees()
         rows << cells.join(QLatin1Char('|'));
     }
     QCOMPARE(rows, expected);
+    // In a window 1,270 px wide the line of a sign-in not counted shows whole, its times too.
+    w.resize(1270, 800);
+    w.show();
+    grid->scrollToTop();
+    QTRY_VERIFY2(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(outside),
+                 qPrintable(QStringLiteral("%1 of %2").arg(grid->columnWidth(5)).arg(grid->fontMetrics().horizontalAdvance(outside))));
     // The frame shows the last swipe's attendee.
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("A7"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtCardNO"))->text(), card(7));

@@ -6,6 +6,7 @@
 #include "MonitorFixture.h"
 
 #include "ProgramWindows.h"
+#include "controllers/ControllerWindows.h"
 #include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
@@ -20,8 +21,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QCloseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QSqlQuery>
@@ -33,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -116,6 +120,40 @@ void ExitWhenAsked(Simulator &sim, frmMDI *main, std::function<bool(const FrameL
     });
 }
 
+// A work window in the main window's area whose work goes on until the test ends it, as a device
+// wait would: a close asked meanwhile waits for that end, and the window then closes itself.
+class BusyWindow : public QWidget {
+public:
+    BusyWindow() : m_deferral(this)
+    {
+        setObjectName(QStringLiteral("busy"));
+        setWindowTitle(QStringLiteral("Busy work"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        m_work.emplace(m_deferral);
+    }
+    void EndWork() { m_work.reset(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!m_deferral.Defer(event))
+            QWidget::closeEvent(event);
+    }
+
+private:
+    CloseDeferral m_deferral;
+    std::optional<CloseDeferral::Scope> m_work;
+};
+
+QPointer<BusyWindow> AddBusyWindow(frmMDI &main)
+{
+    auto *busy = new BusyWindow;
+    main.findChild<QMdiArea *>()->addSubWindow(busy)->show();
+    return busy;
+}
+
+int Frames(frmMDI &main) { return int(main.findChild<QMdiArea *>()->subWindowList().size()); }
+
 // The employees whose cards are swiped: their swipes go to the card records.
 void AddSwipeEmployees(int count)
 {
@@ -166,8 +204,15 @@ private slots:
     void exitWhileACollectionRuns();
     void reLoginWhileTheMonitorStores();
     void exitStopsWhereAWindowKeepsItsWork();
+    void aWindowClosingItselfTakesItsFrame_data();
+    void aWindowClosingItselfTakesItsFrame();
+    void exitWaitsForAWindowStillEnding();
+    void exitGivesUpOnAWindowStillEnding();
+    void reLoginTwiceWhileAWindowEnds();
 
 private:
+    // Controller M0012 at a port of its own (and M0013 when `second`), its doors in area Site.
+    QStringList AddControllers(bool second);
     // The main window with the monitor open on door M0012-1 (and M0013-1 when `second`), started
     // with Watch or Watch and store.
     frmMacReal *OpenMonitor(frmMDI &main, bool storing, bool second = false);
@@ -192,6 +237,22 @@ void TestMonitorExit::init()
 
 frmMacReal *TestMonitorExit::OpenMonitor(frmMDI &main, bool storing, bool second)
 {
+    const QStringList doors = AddControllers(second);
+    main.show();
+    if (!main.OpenNode(QStringLiteral("MacReal")))
+        return nullptr;
+    auto *w = qobject_cast<frmMacReal *>(main.findChild<QMdiArea *>()->activeSubWindow()->widget());
+    MakeQuick(w->Exchange());
+    SelectDoors(w->findChild<QListWidget *>(QStringLiteral("ListView")), doors);
+    MonitorExitTrigger(w, storing ? "cmdReal" : "cmdStart");
+    // Positioned on the empty controllers before the first swipe.
+    if (!QTest::qWaitFor([&] { return DataOf(*m_sim, "20").size() >= doors.size(); }, 5000))
+        return nullptr;
+    return w;
+}
+
+QStringList TestMonitorExit::AddControllers(bool second)
+{
     // A port of its own for each case: a late answer of one case must not reach the next.
     const quint16 port = MonitorTestPort(2, 2 * (m_program++ % 15));
     m_sim = std::make_unique<Simulator>();
@@ -205,17 +266,7 @@ frmMacReal *TestMonitorExit::OpenMonitor(frmMDI &main, bool storing, bool second
     }
     AddArea(QStringLiteral("Site"), QString());
     ExecuteSql(QStringLiteral("update LayerDoorInfo set vLayerId='Site'"));
-    main.show();
-    if (!main.OpenNode(QStringLiteral("MacReal")))
-        return nullptr;
-    auto *w = qobject_cast<frmMacReal *>(main.findChild<QMdiArea *>()->activeSubWindow()->widget());
-    MakeQuick(w->Exchange());
-    SelectDoors(w->findChild<QListWidget *>(QStringLiteral("ListView")), doors);
-    MonitorExitTrigger(w, storing ? "cmdReal" : "cmdStart");
-    // Positioned on the empty controllers before the first swipe.
-    if (!QTest::qWaitFor([&] { return DataOf(*m_sim, "20").size() >= doors.size(); }, 5000))
-        return nullptr;
-    return w;
+    return doors;
 }
 
 void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed)
@@ -466,6 +517,164 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     RunProgramLoop();
     QTRY_VERIFY(main.isNull());
     QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
+}
+
+void TestMonitorExit::aWindowClosingItselfTakesItsFrame_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<QString>("code");  // the frame's close comes while the 2nd request of it waits
+    // Stopped, its last cycle still waiting for a reply.
+    QTest::newRow("monitor after Stop") << QStringLiteral("MacReal") << QStringLiteral("20");  // Stop comes with it
+    // "Open door" over the four doors, at the second door.
+    QTest::newRow("remote doors mid open door") << QStringLiteral("MacOpendoor") << QStringLiteral("1A");
+}
+
+void TestMonitorExit::aWindowClosingItselfTakesItsFrame()
+{
+    // The operator closes a window's frame while its work waits for a controller: the window ends
+    // its work, then closes itself, and its frame goes with it; no empty frame stays behind.
+    QFETCH(QString, node);
+    QFETCH(QString, code);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "15=111111/16=111111");
+    AddControllers(false);
+    for (int door = 2; door <= 4; ++door)
+        ExecuteSql(QStringLiteral("insert into LayerDoorInfo(vLayerId,vDoorId) values('Site',?)"), {QStringLiteral("M0012-%1").arg(door)});
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    QVERIFY(main->OpenNode(node));
+    QPointer<QMdiSubWindow> frame = main->findChild<QMdiArea *>()->activeSubWindow();
+    QVERIFY(frame);
+    QPointer<QWidget> w = frame->widget();
+    // Replies come late, within the wait.
+    SimFault late{SimFault::Delay, 0};
+    late.delayMs = 100;
+    m_ctl->faults << late;
+    auto *monitor = qobject_cast<frmMacReal *>(w.data());
+    bool asked = false, closedAtOnce = true;
+    int seen = 0;
+    QObject::connect(m_sim.get(), &Simulator::requestArrived, frame, [&](const FrameLogEntry &e) {
+        if (asked || e.baseCode != code || ++seen != 2)
+            return;
+        asked = true;
+        if (monitor)
+            MonitorExitTrigger(monitor, "cmdStop");
+        closedAtOnce = frame->close();
+    });
+    if (monitor) {
+        MakeQuick(monitor->Exchange());
+        MonitorExitTrigger(w, "cmdReal");
+    } else {
+        w->findChild<QAction *>(QStringLiteral("cmdAll"))->trigger();
+        QTimer::singleShot(0, w, [w] { MonitorExitTrigger(w, "cmdOpenDoor"); });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
+    QVERIFY(!closedAtOnce);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
+    QTRY_VERIFY(frame.isNull());
+    QCOMPARE(Frames(*main), 0);
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
+    RunProgramLoop();
+    QTRY_VERIFY(main.isNull());
+}
+
+void TestMonitorExit::exitWaitsForAWindowStillEnding()
+{
+    // Exit while a window ends work that outlasts many of the exit's looks at it: asked again and
+    // again, it is still ending its work, and the exit sequence waits for it (a window taken for
+    // closed would have it run under that work). Once the work ends, the window closes with its
+    // frame and the program ends.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    bool waited = false;
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
+    QTimer::singleShot(300, busy, [&] {
+        // Fifteen looks later.
+        waited = main && main->isVisible() && ProgramUnloading() && SharedDb().isOpen()
+                 && !QFileInfo::exists(app.file(QStringLiteral("bak.db"))) && Frames(*main) == 1;
+        busy->EndWork();
+    });
+    RunProgramLoop();
+    QVERIFY(waited);
+    QVERIFY(busy.isNull());
+    QTRY_VERIFY(main.isNull());
+    QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
+}
+
+void TestMonitorExit::exitGivesUpOnAWindowStillEnding()
+{
+    // A window still ending its work when the exit's wait is over (30 s, shortened here) stops the
+    // exit with one line naming it; the program goes on, and the window closes with its frame once
+    // its work ends. The next Exit then ends the program.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    frmMDI::SetUnloadWaitMs(200);
+    const struct WaitPutBack {
+        ~WaitPutBack() { frmMDI::SetUnloadWaitMs(0); }
+    } putBack;
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    app.ui().shown.clear();
+    QVERIFY(!main->close());
+    QTRY_COMPARE_WITH_TIMEOUT(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("Busy work")), 3000);
+    const size_t said = app.ui().shown.size();
+    QVERIFY(!ProgramUnloading());
+    QVERIFY(main->isVisible());
+    QVERIFY(SharedDb().isOpen());
+    QVERIFY(!QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
+    busy->EndWork();
+    QTRY_VERIFY(busy.isNull());
+    QCOMPARE(Frames(*main), 0);
+    QVERIFY(main);
+    QTest::qWait(100);
+    QCOMPARE(app.ui().shown.size(), said);
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
+    RunProgramLoop();
+    QTRY_VERIFY(main.isNull());
+}
+
+void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
+{
+    // System -> Log in again while a window ends its work, and again as it has just closed: the
+    // start-up road runs once, after the window has closed.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    int startups = 0;
+    const std::function<void()> startup = ShellHooks().startup;
+    ShellHooks().startup = [&] {
+        if (++startups > 1)
+            return;
+        // The login window waits for the operator in a loop of its own: nothing of the old main
+        // window may start the program again meanwhile.
+        QEventLoop login;
+        QTimer::singleShot(200, &login, &QEventLoop::quit);
+        login.exec();
+        // Then the program runs on from its own loop.
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::quit(); });
+    };
+    const auto reLogin = [main] { main->MenuItem(QStringLiteral("mnuReLogin"))->trigger(); };
+    QTimer::singleShot(0, main, reLogin);
+    // The second comes as the window has just closed, before the unloading looks again.
+    QTimer::singleShot(100, busy, [busy, main, reLogin] {
+        busy->EndWork();
+        QTimer::singleShot(0, main, reLogin);
+    });
+    RunProgramLoop();
+    ShellHooks().startup = startup;
+    QCOMPARE(startups, 1);
+    QVERIFY(busy.isNull());
+    QTRY_VERIFY(main.isNull());
 }
 
 QTEST_MAIN(TestMonitorExit)
