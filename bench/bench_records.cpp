@@ -125,8 +125,9 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
             }
             const double bareRun = double(t.nsecsElapsed()) / 1e9;
             frmMacData window;
-            // With the deletion: its fresh count, the looks at the first batch and at the next
-            // record's batch, and "21" count too.
+            // With the deletion: its fresh count, the looks at the batch read longest ago and at
+            // the last record's batch (each asked twice, as its answer is alike the batch's read),
+            // and "21" count too.
             window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
             window.SelectAll();
             t.restart();

@@ -265,7 +265,7 @@ bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, con
     if (positioned) {
         // Each start positions its doors again: reads of an earlier run do not count.
         const int due = DataOf(*m_sim, "20").size() + List()->selectedItems().size();
-        while (DataOf(*m_sim, "20").size() < due && clock.elapsed() < 5000)
+        while (DataOf(*m_sim, "20").size() < due && clock.elapsed() < limitMs)
             QTest::qWait(10);
         positioned();
     }
@@ -623,15 +623,18 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
         if (panel == 2 && !text.isEmpty())
             said << text;
     });
-    // A swipe stored first, so that the store has a connection of its own to lose.
+    // A swipe stored first, so that the store has a connection of its own to lose. Generous
+    // waits, each ended as soon as the swipe is stored: beside other tests a pass, and the store's
+    // own connection opened again, may take seconds.
     QVERIFY(PollUntil(true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
-                      [&] { ctl->swipe(100 * 65536 + 3, 1); }));
+                      [&] { ctl->swipe(100 * 65536 + 3, 1); }, 30000));
     QVERIFY(PollUntil(
         true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 2; },
         [&] {
             end();
             ctl->swipe(100 * 65536 + 1, 1);
-        }));
+        },
+        30000));
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     // The monitor tries again a few seconds after a failed open: a generous wait for the store.
     QString unreachable;
