@@ -86,8 +86,16 @@ RecordCollection::CountStep RecordCollection::FreshCount()
     pubOpterDerviceMJ &device = m_link.Device();
     const bool refused = device.RefuseCountCopy();
     device.setRefuseCountCopy(true);
+    const int covered = Covered();
     const CountStep step = Count();
     device.setRefuseCountCopy(refused);
+    // Fewer records than this collection has read: the controller was emptied since (by another
+    // workstation, or a reset), and what it holds now was never read. This count is taken after
+    // it: it still tells the holes.
+    if (step.outcome == ExchangeOutcome::Ok && step.records < covered) {
+        noteEmptied(-1);
+        m_count = step.records;
+    }
     return step;
 }
 
@@ -253,13 +261,6 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         const CountStep fresh = FreshCount();
         if (fresh.outcome != ExchangeOutcome::Ok)
             return ClearOutcome::Kept;
-        // Fewer records than this collection has read: the controller was emptied since (by
-        // another workstation, or a reset), and what it holds now was never read. This count is
-        // taken after it: it still tells the holes.
-        if (fresh.records < Covered()) {
-            noteEmptied(-1);
-            m_count = fresh.records;
-        }
         // Records arrived meanwhile, or the controller is read again: the batches not read yet.
         QSet<int> readNow;
         bool countAgain = false;
@@ -322,10 +323,6 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             const CountStep after = FreshCount();
             if (after.outcome != ExchangeOutcome::Ok)
                 return ClearOutcome::Kept;
-            if (after.records < Covered()) {
-                noteEmptied(-1);
-                m_count = after.records;
-            }
             if (after.records != Covered())
                 continue;
         }

@@ -99,7 +99,9 @@ public:
     ControllerExchange &Link() { return m_link; }
 
 private:
-    CountStep FreshCount();  // Count, where a copy of an earlier answer is no answer
+    // Count, where a copy of an earlier answer is no answer; a count below the records read
+    // notes the emptying.
+    CountStep FreshCount();
     BatchStep readBatch(int index, bool check);
     // "21", sent at once.
     ClearOutcome Clear();
