@@ -466,7 +466,9 @@ void frmEmployeeImport::ReportEnd()
     const QString summary = (m_refused == 0 ? Text(QLatin1String(kind->success)) : Text(QStringLiteral("SomeRefused"))) + QLatin1Char(' ')
                             + Text(QStringLiteral("RowCounts")).arg(m_stored).arg(m_refused);
     m_log->Line(summary);
-    const QString text = summary + QLatin1Char('\n') + Text(QStringLiteral("LogAt")).arg(QDir::toNativeSeparators(m_log->Path()));
+    // Where the refused rows are told only when there are some.
+    const QString logAt = Text(m_refused == 0 ? QStringLiteral("LogAtAll") : QStringLiteral("LogAt"));
+    const QString text = summary + QLatin1Char('\n') + logAt.arg(QDir::toNativeSeparators(m_log->Path()));
     if (m_refused == 0)
         SuccessBox(text, this);
     else

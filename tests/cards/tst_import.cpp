@@ -45,10 +45,11 @@ QString EndLine(const char *success, int stored, int refused)
     return (refused ? Imp("SomeRefused") : Imp(success)) + " " + Imp("RowCounts").arg(stored).arg(refused);
 }
 
-// The box at the end of a run: the end line and where the log is.
+// The box at the end of a run: the end line and where the log is (said as where the refused rows
+// are only when some were refused).
 QString EndBox(const TestApp &app, const char *success, int stored, int refused)
 {
-    return EndLine(success, stored, refused) + "\n" + Imp("LogAt").arg(QDir::toNativeSeparators(app.path() + "FormDataIn/2025-03-04.txt"));
+    return EndLine(success, stored, refused) + "\n" + Imp(refused ? "LogAt" : "LogAtAll").arg(QDir::toNativeSeparators(app.path() + "FormDataIn/2025-03-04.txt"));
 }
 
 // The heading row and rows of an employee sheet: 20 columns, "|" between cells.

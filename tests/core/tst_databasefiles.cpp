@@ -138,6 +138,15 @@ QStringList BesideTheDatabase()
     return left;
 }
 
+// The same, less the log and its index of a connection that is open.
+QStringList CopiesBesideTheDatabase()
+{
+    QStringList left = BesideTheDatabase();
+    left.removeAll(QStringLiteral("MJDataBase.db-wal"));
+    left.removeAll(QStringLiteral("MJDataBase.db-shm"));
+    return left;
+}
+
 // Runs the rewrite named "exit", "compaction" or "restore" (from `backup`) of the live file; false
 // when it was not done, with what it said in `why`.
 bool RunRewrite(TestApp &app, const QString &rewrite, const QString &backup, QString *why)
@@ -394,6 +403,15 @@ private:
     {
         return OlderVersion() << QStringLiteral("create trigger refuse_upgrade before update on Version begin select raise(abort, 'upgrade refused'); end");
     }
+    // Stores `rows` log entries of `text` in one transaction.
+    static void FillLog(int rows, const QString &text)
+    {
+        BulkWriter w;
+        for (int i = 0; i < rows; ++i)
+            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {text});
+        w.Flush();
+        w.Commit();
+    }
     static int Count(const QString &table)
     {
         Recordset rs = ExecuteSql(QStringLiteral("select count(*) from ") + table);
@@ -434,8 +452,8 @@ void TestDatabaseFiles::restoreThatDoesNotReopenIsAFailure()
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     AddLog(QStringLiteral("live"));
     const QString live = CurrentAccessDatabaseFile();
-    // The connection cannot open again once the file is swapped (it points at a server that is
-    // not there): the restore reports that and puts the previous file back.
+    // The shared connection cannot open on the restored content (it points at a server that is not
+    // there): the restore reports that before it touches the live file.
     gDbKind = QStringLiteral("SQL");
     gServerName = QStringLiteral("127.0.0.1:1");
     gLoginId = QStringLiteral("nobody");
@@ -1275,14 +1293,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     point = point.section(QLatin1Char('>'), 0, 0);
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    const auto fill = [](const QChar c) {
-        BulkWriter w;
-        for (int i = 0; i < 40000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, c)});
-        w.Flush();
-        w.Commit();
-    };
-    fill(QLatin1Char('b'));
+    FillLog(40000, QString(900, QLatin1Char('b')));
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(CopyAccessDatabase(backup), QStringLiteral("0"));
     // An older version, with its rows: the restore copies it, upgrades it, and writes it in.
@@ -1291,7 +1302,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     older.erase(std::remove_if(older.begin(), older.end(), [](const QString &sql) { return sql.contains(QLatin1String("'older'")); }), older.end());
     QVERIFY(Rewritten(backup, older));
     ExecuteSql(QStringLiteral("delete from Log"));
-    fill(QLatin1Char('x'));
+    FillLog(40000, QString(900, QLatin1Char('x')));
     const QString live = CurrentAccessDatabaseFile();
     CloseConnection();
 
@@ -1314,10 +1325,7 @@ void TestDatabaseFiles::killedRestoreLeavesNoCopy()
     QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
     QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
     CloseConnection();
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     // All of one content: its own rows, or the backup's.
@@ -1333,13 +1341,7 @@ void TestDatabaseFiles::failedSideCopyNamesItsReason()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("backed up"));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 8000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('b'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(8000, QString(900, QLatin1Char('b')));
     const QString backup = app.file(QStringLiteral("backup.db"));
     QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
     ExecuteSql(QStringLiteral("delete from Log"));
@@ -1356,10 +1358,7 @@ void TestDatabaseFiles::failedSideCopyNamesItsReason()
     QVERIFY(result != QLatin1String("0"));
     QVERIFY2(result.contains(QLatin1String("disk")) || result.contains(QLatin1String("large")), qPrintable(result));
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
 }
 
 void TestDatabaseFiles::failedRestoreChangesNothing_data()
@@ -1395,10 +1394,7 @@ void TestDatabaseFiles::failedRestoreChangesNothing()
     QVERIFY(SharedDb().isOpen());
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("live")});
     QCOMPARE(CheckDatabaseVersion(), VersionState::Current);
-    QStringList beside = BesideTheDatabase();
-    beside.removeAll(QStringLiteral("MJDataBase.db-wal"));
-    beside.removeAll(QStringLiteral("MJDataBase.db-shm"));
-    QCOMPARE(beside, QStringList());
+    QCOMPARE(CopiesBesideTheDatabase(), QStringList());
 }
 
 // Another process holds the live file open through a restore and writes after it: the restore
@@ -1444,13 +1440,7 @@ void TestDatabaseFiles::exitCopyIsOneMoment()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("000000"));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 60000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(900, QLatin1Char('x'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(60000, QString(900, QLatin1Char('x')));
     AddLog(QStringLiteral("000000"));
     const QString live = CurrentAccessDatabaseFile(), bak = app.file(QStringLiteral("bak.db"));
     CloseConnection();
@@ -1499,13 +1489,7 @@ void TestDatabaseFiles::startRollsBackACutShortRewrite()
 {
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
-    {
-        BulkWriter w;
-        for (int i = 0; i < 20000; ++i)
-            w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QString(300, QLatin1Char('x'))});
-        w.Flush();
-        w.Commit();
-    }
+    FillLog(20000, QString(300, QLatin1Char('x')));
     const QString live = CurrentAccessDatabaseFile();
     CloseConnection();
     QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));

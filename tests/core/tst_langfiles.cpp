@@ -112,7 +112,7 @@ void TestLangFiles::traditionalUsesTaiwanTerms()
     static const char *const mainland[] = {"范圍", "數據", "信息", "運行", "搜索", "查找", "網絡", "程序", "窗口", "打印", "串口",
                                            "端口", "序列號", "實時", "當前", "創建", "用戶", "登錄", "文件", "批量", "內置",
                                            "導入", "導出", "設置", "保存", "模塊", "擴展", "添加", "選中", "字體", "單擊",
-                                           "雙擊", "設備", "掩碼", "網關", "連接", "簽卡", "身份證", "重啟", "採集"};
+                                           "雙擊", "設備", "掩碼", "網關", "連接", "簽卡", "身份", "重啟", "採集", "遠程"};
     QStringList found;
     for (const QString &raw : text.split(QLatin1Char('\n')))
         for (const char *term : mainland)
@@ -126,8 +126,7 @@ void TestLangFiles::traditionalUsesTaiwanTerms()
     for (const QString &lang : Languages()) {
         const IniFile ini(LanPath(lang));
         for (const auto &n : named)
-            QCOMPARE(ini.read(QStringLiteral("frmMDI"), QLatin1String(n.entry)).toLower(),
-                     ini.read(QLatin1String(n.window), QStringLiteral("Caption")).toLower());
+            QCOMPARE(ini.read(QStringLiteral("frmMDI"), QLatin1String(n.entry)), ini.read(QLatin1String(n.window), QStringLiteral("Caption")));
     }
     // An imported row is logged as imported, and the import names a card's holder as the editors do.
     const IniFile traditional(LanPath(QStringLiteral("ChineseTraditional")));
