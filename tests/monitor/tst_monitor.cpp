@@ -48,18 +48,6 @@ private:
     bool m_device;
 };
 
-QString DayFilePath()
-{
-    return gAppPath + QStringLiteral("Data/DCJL") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
-}
-
-int DayFileLines()
-{
-    QFile f(DayFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().count('\n');
-}
 } // namespace
 
 class TestMonitor : public QObject {
@@ -100,8 +88,6 @@ private slots:
     void copiedCountAtTheIdleCheck();
     void sameSwipeTwiceAtBothDoors_data();
     void sameSwipeTwiceAtBothDoors();
-    void everyPointOfThePollStep_data();
-    void everyPointOfThePollStep();
     void refilledWhileDoorsRead_data();
     void refilledWhileDoorsRead();
     void soundsPlayWithAHoldTime();
@@ -202,37 +188,6 @@ SimController *TestMonitor::AddController12(bool serialLine, int portIndex)
 }
 
 namespace {
-// Employees E1 to E<count> hold the cards 100/00001 on (the simulator's card 100 * 65536 + n).
-void AddCardHolders(int count)
-{
-    for (int n = 1; n <= count; ++n)
-        ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values(?,?,'Sales',?)",
-                   {QStringLiteral("E%1").arg(n), QStringLiteral("P%1").arg(n), QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'))});
-}
-
-QStringList CardsFrom(int first, int last)
-{
-    QStringList cards;
-    for (int n = first; n <= last; ++n)
-        cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
-    return cards;
-}
-
-// The "20" reads the simulator took of a slot, by every door.
-int ReadsOfSlot(const Simulator &sim, int slot)
-{
-    const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
-    const QStringList reads = DataOf(sim, "20");
-    return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
-}
-
-QStringList ShownCards(CoolGrid *grid)
-{
-    QStringList shown;
-    for (const QStringList &row : GridRows(grid, 6))
-        shown << row.at(0);
-    return shown;
-}
 
 // A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`;
 // with a `column`, those rows for each of its `values`.
@@ -261,22 +216,7 @@ void AddEngineAndLineRows(int firstPort, const char *column = nullptr, const QLi
 
 bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned, int limitMs)
 {
-    storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
-    QElapsedTimer clock;
-    clock.start();
-    if (positioned) {
-        // Each start positions its doors again: reads of an earlier run do not count.
-        const int due = DataOf(*m_sim, "20").size() + List()->selectedItems().size();
-        while (DataOf(*m_sim, "20").size() < due && clock.elapsed() < 5000)
-            QTest::qWait(10);
-        positioned();
-    }
-    while (!done() && clock.elapsed() < limitMs)
-        QTest::qWait(20);
-    m_window->StopMacReal();
-    while (m_window->CycleRunning() && clock.elapsed() < limitMs + 3000)
-        QTest::qWait(10);
-    return done() && !m_window->CycleRunning();
+    return PollMonitorUntil(*m_window, *m_sim, storing, done, positioned, limitMs);
 }
 
 void TestMonitor::windowStates()
@@ -1163,157 +1103,7 @@ void TestMonitor::sameSwipeTwiceAtBothDoors()
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
 
-namespace {
-// The requests of one door's poll step, in order, when nothing goes wrong: the positioning count
-// (none yet; three records come right after it), the reads of the three, then rounds of four
-// empty reads of slot 4 and a count check.
-QString PollStepCode(int n)
-{
-    if (n == 1)
-        return QStringLiteral("18");
-    if (n <= 4)
-        return QStringLiteral("20");
-    return (n - 5) % 5 == 4 ? QStringLiteral("18") : QStringLiteral("20");
-}
 
-// The request's place among those of its code.
-int PollStepOrdinal(int n)
-{
-    int ordinal = 0;
-    for (int m = 1; m <= n; ++m)
-        ordinal += PollStepCode(m) == PollStepCode(n);
-    return ordinal;
-}
-
-enum class PollStepFault { Copy, Emptied, Refilled, Identical };
-constexpr int kPollStepPoints = 10;  // past the first count check and the first empty read after it
-} // namespace
-
-void TestMonitor::everyPointOfThePollStep_data()
-{
-    QTest::addColumn<int>("engineRow");
-    QTest::addColumn<int>("point");   // after the point-th "18" or "20" was answered
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<int>("copyOf");  // Copy: the answer to this request comes again before the next of its code
-    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
-        for (int k = 1; k <= kPollStepPoints; ++k) {
-            const QString at = QStringLiteral("%1 after %2 %3").arg(engineName).arg(PollStepCode(k)).arg(k);
-            // Every empty read is answered alike: a copy of the first stands for a copy of any.
-            for (int j = 1; j <= k; ++j)
-                if (j <= 5 || PollStepCode(j) == QLatin1String("18"))
-                    QTest::newRow(qPrintable(at + QStringLiteral(", copy of %1 %2").arg(PollStepCode(j)).arg(j)))
-                    << engine << k << int(PollStepFault::Copy) << j;
-            QTest::newRow(qPrintable(at + QStringLiteral(", emptied"))) << engine << k << int(PollStepFault::Emptied) << 0;
-            // Past the door: while it waits at its slot (or before it read anything).
-            if (k == 1 || k >= 5)
-                QTest::newRow(qPrintable(at + QStringLiteral(", emptied and refilled past the door")))
-                    << engine << k << int(PollStepFault::Refilled) << 0;
-            QTest::newRow(qPrintable(at + QStringLiteral(", an identical record"))) << engine << k << int(PollStepFault::Identical) << 0;
-        }
-    }
-}
-
-void TestMonitor::everyPointOfThePollStep()
-{
-    // One door watched and stored; at every point of its poll step, one fault: a copy of an
-    // earlier answer coming just before the next answer of its code, the controller emptied
-    // (new records come once the door reads from the first slot again), emptied and refilled
-    // past the door, or a swipe identical to the last record. Every record the door can read is
-    // shown, stored and lined in the day file once, in order, and the door goes on reading.
-    static int row = 0;
-    m_app.reset();
-    TESTAPP_FOR_ENGINE(app);
-    QFETCH(int, point);
-    QFETCH(int, fault);
-    QFETCH(int, copyOf);
-    // An address of its own a row, on one port: what the library still owes one row is not another's.
-    const QString ip = QStringLiteral("127.0.1.%1").arg(1 + row++ % 250);
-    const quint16 port = MonitorTestPort(3, 10);
-    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
-    QVERIFY(ctl);
-    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
-    AddArea("Site", "");
-    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    AddCardHolders(9);
-    ctl->freezeClock(QDateTime::currentDateTime());
-    const auto swipe = [ctl](int n) { ctl->swipe(100 * 65536 + quint32(n), 1); };
-    QStringList expected;
-    // Read on past the fault; a copy comes just before the answer to the target request.
-    int target = point + 1;
-    while (fault == int(PollStepFault::Copy) && PollStepCode(target) != PollStepCode(copyOf))
-        ++target;
-    const int readOn = target + 1;
-    if (fault == int(PollStepFault::Copy)) {
-        const QString code = PollStepCode(copyOf);
-        SimFault copy{SimFault::CopyIntoLater, quint8(code.toInt(nullptr, 16)), 1, PollStepOrdinal(copyOf) - 1};
-        copy.later = PollStepOrdinal(target) - PollStepOrdinal(copyOf);
-        ctl->faults << copy;
-        expected = CardsFrom(1, 3);
-    } else if (fault == int(PollStepFault::Emptied)) {
-        expected = CardsFrom(1, qBound(0, point - 1, 3)) + CardsFrom(4, 5);
-    } else if (fault == int(PollStepFault::Refilled)) {
-        expected = CardsFrom(point == 1 ? 4 : 1, 9);
-    } else {
-        expected = CardsFrom(1, 3) << CardsFrom(3, 3);
-    }
-    int answered = 0;
-    bool emptied = false, refilled = false;
-    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
-        // The new records of an emptied controller come once the door reads the first slot again.
-        if (emptied && !refilled && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000001"))) {
-            refilled = true;
-            swipe(4);
-            swipe(5);
-        }
-    });
-    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
-        if (e.baseCode != QLatin1String("18") && e.baseCode != QLatin1String("20"))
-            return;
-        if (++answered == 1) {
-            for (int n = 1; n <= 3; ++n)
-                swipe(n);
-        }
-        if (answered != point)
-            return;
-        switch (PollStepFault(fault)) {
-        case PollStepFault::Copy:
-            break;
-        case PollStepFault::Emptied:
-            ctl->emptyByOtherClient();
-            emptied = true;
-            break;
-        case PollStepFault::Refilled:
-            ctl->emptyByOtherClient();
-            for (int n = 4; n <= 9; ++n)
-                swipe(n);
-            break;
-        case PollStepFault::Identical:
-            swipe(3);
-            break;
-        }
-    });
-    Open();
-    SelectDoors(List(), {"M0012-1"});
-    const int linesBefore = DayFileLines();
-    const int distinct = int(QSet<QString>(expected.begin(), expected.end()).size());
-    // Within 4 s: a controller taken for silent is asked again only after 5.
-    QVERIFY2(PollUntil(
-                 true,
-                 [&] {
-                     return ShownCards(Grid(0)).size() >= expected.size() && DayFileLines() - linesBefore >= expected.size()
-                            && CountRows("select count(*) from MJ_MacRecord") >= distinct && answered >= readOn
-                            && ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1;
-                 },
-                 {}, 4000),
-             qPrintable(QStringLiteral("%1 shown of %2: %3").arg(ShownCards(Grid(0)).size()).arg(expected.size()).arg(ShownCards(Grid(0)).join(' '))));
-    QCOMPARE(ShownCards(Grid(0)), expected);
-    QCOMPARE(DayFileLines() - linesBefore, int(expected.size()));
-    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), distinct);
-    QVERIFY(ctl->faults.isEmpty());
-    // Not stalled: the door read its next slot, empty, after the last record.
-    QVERIFY(ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1);
-}
 
 void TestMonitor::refilledWhileDoorsRead_data()
 {
