@@ -10,6 +10,7 @@ namespace {
 struct CopiedAnswerTaken {
     QByteArray request, reply;
     bool record = false;  // "20": compared by its record
+    bool batch = false;   // "2F": compared whole, with the batch it was taken for
     qint64 forgetAt = 0;
 };
 
@@ -35,6 +36,23 @@ void forgetOldAnswers(QList<CopiedAnswerTaken> &list)
         list.removeFirst();
 }
 
+// Whether a reply of one or more frames holds a record (a slot not all F).
+bool holdsRecord(const QByteArray &reply)
+{
+    int pos = 0;
+    while (pos + HeaderBytes + TrailerBytes <= reply.size()) {
+        const int length = static_cast<quint8>(reply.at(pos + 5));
+        if (length < HeaderBytes + TrailerBytes || pos + length > reply.size())
+            return false;
+        for (int i = pos + HeaderBytes; i < pos + length - TrailerBytes; ++i) {
+            if (static_cast<quint8>(reply.at(i)) != 0xFF)
+                return true;
+        }
+        pos += length;
+    }
+    return false;
+}
+
 // The record bytes of a "20" reply; empty when it holds none (an empty slot is alike for every
 // slot past the last record: one standing for another loses nothing).
 QByteArray recordOfAnswer(const QByteArray &reply)
@@ -54,14 +72,16 @@ namespace CopiedAnswer {
 void remember(const QString &controller, const QByteArray &request, const QByteArray &reply,
               const CommandRules &rules, qint64 keptMs)
 {
-    if (rules.batch || !(rules.stateNow || rules.record) || (rules.record && recordOfAnswer(reply).isEmpty()))
+    if (!(rules.stateNow || rules.record || rules.batch) || (rules.record && recordOfAnswer(reply).isEmpty()))
         return;
     QList<CopiedAnswerTaken> &list = copiedAnswersTaken()[controller];
     forgetOldAnswers(list);
-    constexpr int kKeptMost = 16;  // a bound: a copy comes within moments of its answer
+    // A bound: a copy comes within moments of its answer (a collection looks again at batches
+    // read a few dozen requests before).
+    constexpr int kKeptMost = 64;
     if (list.size() >= kKeptMost)
         list.removeFirst();
-    list.append({request, reply, rules.record && !rules.stateNow, copiedAnswerClockMs() + keptMs});
+    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, copiedAnswerClockMs() + keptMs});
 }
 
 bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
@@ -72,12 +92,17 @@ bool passOver(const QString &controller, const QByteArray &reply, const QByteArr
         return false;
     forgetOldAnswers(*found);
     // What makes a copy: a record by its record (the door states beside it may change), a count
-    // by all its bytes.
+    // or a batch by all its bytes.
     QByteArray copyOf;
     for (const CopiedAnswerTaken &t : std::as_const(*found)) {
         if (reply.mid(4, 1) != t.reply.mid(4, 1))
             continue;  // another code
-        if (t.record) {
+        if (t.batch) {
+            if (reply == t.reply) {
+                copyOf = reply;
+                break;
+            }
+        } else if (t.record) {
             const QByteArray record = recordOfAnswer(reply);
             if (!record.isEmpty() && record == recordOfAnswer(t.reply) && reply.size() == t.reply.size()
                 && request != t.request) {
@@ -93,6 +118,19 @@ bool passOver(const QString &controller, const QByteArray &reply, const QByteArr
         return false;
     passedOver->append(copyOf);
     return true;
+}
+
+bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
+{
+    const auto found = copiedAnswersTaken().find(controller);
+    if (found == copiedAnswersTaken().end() || !holdsRecord(reply))
+        return false;
+    forgetOldAnswers(*found);
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
+        if (t.batch && reply == t.reply && request != t.request)
+            return true;
+    }
+    return false;
 }
 
 } // namespace CopiedAnswer

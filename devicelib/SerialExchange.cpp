@@ -1,7 +1,6 @@
 #include "devicelib/SerialExchange.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
-#include "devicelib/RepeatedBatch.h"
 #include "devicelib/SerialLine.h"
 #include "devicelib/Yield.h"
 #include <QElapsedTimer>
@@ -69,15 +68,16 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
             ++foreign;
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
-        if (check.frames == BatchUnits) {
-            // A late copy of the batch before (its reply to an earlier attempt) is no answer.
-            if (RepeatedBatch::isRepeat(controller, frame, reply))
-                continue;
-            RepeatedBatch::remember(controller, frame, reply);
-        } else {
-            CopiedAnswer::remember(controller, frame, reply, rules,
-                                   static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
+        // Another batch's records (a late reply to an earlier attempt) are no answer; what may be
+        // a copy of this batch, or of an empty one, is passed over and asked again at once.
+        if (check.frames == BatchUnits && CopiedAnswer::otherBatch(controller, reply, frame))
+            continue;
+        if (check.frames == BatchUnits && CopiedAnswer::passOver(controller, reply, frame, false, &passedOver)) {
+            askAgainNow = true;
+            continue;
         }
+        CopiedAnswer::remember(controller, frame, reply, rules,
+                               static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
         result.reply = reply;
         return result;
     }

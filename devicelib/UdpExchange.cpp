@@ -1,7 +1,6 @@
 #include "devicelib/UdpExchange.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
-#include "devicelib/RepeatedBatch.h"
 #include "devicelib/Yield.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,6 +53,9 @@ struct Waiter {
     bool refuseCount = false;      // a count may be a copy of one taken before
     QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
     bool askAgain = false;         // one came: asked again at once, not after the wait
+    // Replies passed over as possible copies: each may as well have been the answer to one of
+    // this exchange's sends, which then is owed nothing once the exchange has its answer.
+    int passedAlike = 0;
     qint64 owedMs = 0;         // how long a send of this exchange may still be answered
 };
 
@@ -192,6 +194,17 @@ void UdpPort::scheduleRelease()
 void UdpPort::endWaiting(Waiter *waiter)
 {
     waiters.removeAll(waiter);
+    // A send whose answer was refused as alike to one taken is not owed it: later requests need
+    // not wait for it.
+    int answeredAlike = waiter->done ? waiter->passedAlike : 0;
+    for (int i = 0; i < attempts.size() && answeredAlike > 0;) {
+        if (attempts.at(i).owner == waiter) {
+            attempts.removeAt(i);
+            --answeredAlike;
+        } else {
+            ++i;
+        }
+    }
     for (Attempt &attempt : attempts) {
         if (attempt.owner == waiter) {
             attempt.owner = nullptr;
@@ -318,10 +331,13 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         if (check.status == ReplyStatus::BadChecksum) {
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
-        } else if (waiter && !waiter->done && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->refuseCount, &waiter->passedOver)) {
+        } else if (waiter && !waiter->done && !waiter->rules.batch
+                   && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->refuseCount, &waiter->passedOver)) {
             // Maybe a copy of an answer taken before: the attempt is still owed its answer, and it
-            // is asked again at once (the true answer, if it was one, comes alike again).
+            // is asked again at once (the true answer, if it was one, comes alike again). A batch,
+            // which may come in pieces, is set against the answers taken once whole.
             waiter->askAgain = true;
+            ++waiter->passedAlike;
             return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
@@ -350,13 +366,18 @@ bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &ch
 
 bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
 {
-    const bool batch = waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits;
-    if (batch && RepeatedBatch::isRepeat(waiter->controller, waiter->request, reply))
-        return false;
-    if (batch)
-        RepeatedBatch::remember(waiter->controller, waiter->request, reply);
-    else
-        CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
+    // Another batch's records are no answer (the true one may still come); what may be a copy of
+    // this batch, or of an empty one, is passed over and asked again.
+    if (waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits) {
+        if (CopiedAnswer::otherBatch(waiter->controller, reply, waiter->request))
+            return false;
+        if (CopiedAnswer::passOver(waiter->controller, reply, waiter->request, false, &waiter->passedOver)) {
+            waiter->askAgain = true;
+            ++waiter->passedAlike;
+            return false;
+        }
+    }
+    CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
     waiter->reply = reply;
     waiter->done = true;
     return true;

@@ -6,6 +6,8 @@
 #include "devicelib/pubOpterPublic.h"
 #include "devicelib/RecordParser.h"
 
+#include <optional>
+
 namespace {
 // Rounds of reading a count that grew, or a controller found emptied, before "21" is given up
 // for this run.
@@ -46,12 +48,15 @@ void RecordCollection::Begin(const ControllerAddress &address)
     m_count = 0;
     m_lastCount = 0;
     m_safeBatches.clear();
+    m_readAt.clear();
+    m_reads = 0;
     m_staleBatches.clear();
     m_failedBatches.clear();
     m_counts = DecodeCounts();
     m_emptied = 0;
     m_lookOwed = false;
     m_decoder.SetController(address.macId);
+    m_decoder.BeginRun();
     if (address.connType == QLatin1String("NET") && !address.handedOver) {
         // One lookup per controller; every exchange of this controller uses that address.
         m_address.address = m_link.Public().URL_TO_IP(address.address.trimmed());
@@ -103,6 +108,7 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
 RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
 {
     BatchStep step;
+    const int readAt = ++m_reads;
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
     step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
     const bool readBefore = m_safeBatches.contains(index);
@@ -148,6 +154,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
                 m_staleBatches.insert(it.key());
         }
         m_safeBatches.insert(index, read);
+        m_readAt.insert(index, readAt);
         m_staleBatches.remove(index);
         m_failedBatches.remove(index);
         // Another record where one was read: the controller was emptied since.
@@ -156,6 +163,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     } else if (!check) {
         // A look that failed leaves the batch as it was read; a read that failed does not.
         m_safeBatches.remove(index);
+        m_readAt.remove(index);
         m_staleBatches.remove(index);
         m_failedBatches.insert(index);
     }
@@ -186,6 +194,27 @@ int RecordCollection::LastRecordBatch() const
         }
     }
     return -1;
+}
+
+bool RecordCollection::HoldsRecord(int index) const
+{
+    if (m_staleBatches.contains(index))
+        return false;
+    for (const QString &slot : m_safeBatches.value(index)) {
+        if (!slot.isEmpty())
+            return true;
+    }
+    return false;
+}
+
+int RecordCollection::EarliestRead() const
+{
+    int earliest = -1;
+    for (auto it = m_safeBatches.constBegin(); it != m_safeBatches.constEnd(); ++it) {
+        if (HoldsRecord(it.key()) && (earliest < 0 || m_readAt.value(it.key()) < m_readAt.value(earliest)))
+            earliest = it.key();
+    }
+    return earliest;
 }
 
 int RecordCollection::NextBatchToRead(int count) const
@@ -249,30 +278,57 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         }
         if (countAgain)
             continue;
-        // A count proves nothing of what the slots hold. Any emptying since the first batch was
-        // read has put another record in its first slot, however far the controller was filled
-        // again: it is looked at once more, unless just read.
-        const int next = qMax(fresh.records, Covered()) / RecordsPerBatch;
-        if (next != 0 && !readNow.contains(0)) {
+        // The last thing seen before "21" must show both an emptying since the slots were read (a
+        // slot read before holding another record, or none) and a record past the last slot read.
+        // A look at the batch read earliest that holds a record shows an emptying since any
+        // batch was read; the batch of the last slot read shows what arrived after it, unless it
+        // is full (or holds no record to compare): then a count straight after the look does.
+        const int covered = Covered();
+        const int last = covered == 0 ? 0 : (covered - 1) / RecordsPerBatch;
+        const int earliest = EarliestRead();
+        const bool lastAlone = m_safeBatches.value(last).size() < RecordsPerBatch
+                               && (HoldsRecord(last) || earliest < 0);
+        // The looks in turn; the last of them (and the count after it) and "21" go without the
+        // pause, one round trip apart: only a record arriving within that round trip is deleted
+        // unread.
+        QList<int> looks;
+        if (earliest >= 0 && (earliest != last || !lastAlone))
+            looks << earliest;
+        if (lastAlone)
+            looks << last;
+        std::optional<WithoutPause> brisk;
+        bool emptied = false;
+        for (int i = 0; i < looks.size() && !emptied; ++i) {
             if (!goOn())
                 return ClearOutcome::Kept;
-            const BatchStep first = readBatch(0, true);
-            if (!first.Safe())
+            if (i == looks.size() - 1)
+                brisk.emplace(m_link.Device());
+            const BatchStep look = readBatch(looks.at(i), true);
+            if (!look.Safe())
                 return ClearOutcome::Kept;
-            if (first.changed)
+            emptied = look.changed;
+        }
+        if (emptied)
+            continue;
+        if (lastAlone) {
+            // So many arrived that the next batch may hold more: count again.
+            if (m_safeBatches.value(last).size() == RecordsPerBatch || NextBatchToRead(fresh.records) >= 0)
+                continue;
+        } else {
+            if (!brisk)
+                brisk.emplace(m_link.Device());
+            if (!goOn())
+                return ClearOutcome::Kept;
+            const CountStep after = FreshCount();
+            if (after.outcome != ExchangeOutcome::Ok)
+                return ClearOutcome::Kept;
+            if (after.records < Covered()) {
+                noteEmptied(-1);
+                m_count = after.records;
+            }
+            if (after.records != Covered())
                 continue;
         }
-        if (!goOn())
-            return ClearOutcome::Kept;
-        // The batch where the next record lands: whatever arrived before this look is read and
-        // stored first. The look and "21" go without the pause, one round trip apart.
-        WithoutPause brisk(m_link.Device());
-        const BatchStep look = readBatch(next, true);
-        if (!look.Safe())
-            return ClearOutcome::Kept;
-        // Emptied meanwhile, or so many arrived that the next batch may hold more: count again.
-        if (look.changed || m_safeBatches.value(next).size() == RecordsPerBatch || NextBatchToRead(fresh.records) >= 0)
-            continue;
         if (!goOn())
             return ClearOutcome::Kept;
         return Clear();

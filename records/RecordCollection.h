@@ -79,12 +79,15 @@ public:
         Kept,         // "21" not sent: the records stay on the controller
         StillArriving,  // "21" not sent: every record read is stored, and more kept arriving
     };
-    // Sends a fresh "18" and reads the batches it shows not read yet. Then two looks: the first
-    // batch again (when it is not the next one), and the batch where the next record would land
-    // (slot count + 1), whose records are read and stored. "21" follows that last look at once;
-    // the two go without the pause, so that only a record arriving within that one round trip is
-    // deleted unread. A look whose batch filled up goes round again (a few rounds at most).
-    // `goOn` is asked before every exchange.
+    // Sends a fresh "18" and reads the batches it shows not read yet. Then the looks: at the
+    // batch read longest ago that holds a record (an emptying since any batch was read puts
+    // another record in its slots, however far the controller was filled again), and last at
+    // the batch of the last slot read, whose new records are read and stored. When that batch is
+    // full, what arrives lands in the next one: the look at the batch read longest ago is last,
+    // and a count straight after it. "21" follows at once; the last look (and count) and "21"
+    // go without the pause, so that only a record arriving within that one round trip is deleted
+    // unread. A look whose batch filled up, or a count that grew, goes round again (a few rounds
+    // at most). `goOn` is asked before every exchange.
     // A fresh count below the records read, or another record in a slot read before, means the
     // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
     // the day's record file (the serial and the window's EmptiedByOther text), and the
@@ -108,6 +111,10 @@ private:
     int LastRecordBatch() const;
     // The first batch that holds a record not read yet, by a count; -1 when none.
     int NextBatchToRead(int count) const;
+    // Whether a batch read since the controller was last found emptied holds a record.
+    bool HoldsRecord(int index) const;
+    // Of those batches, the one read longest ago; -1 when none.
+    int EarliestRead() const;
 
     ControllerExchange &m_link;
     Mode m_mode;
@@ -116,6 +123,8 @@ private:
     int m_count = 0;                      // the record count last read; 0 once found emptied since
     int m_lastCount = 0;                  // the record count last read
     QMap<int, QStringList> m_safeBatches;  // batch index -> its slots read, holes ("") included
+    QMap<int, int> m_readAt;              // batch index -> the read (m_reads) its slots are from
+    int m_reads = 0;                      // batch reads since Begin
     QSet<int> m_staleBatches;             // of those, read before the controller was last emptied
     QSet<int> m_failedBatches;            // batches whose last read was not safe
     DecodeCounts m_counts;

@@ -303,11 +303,18 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
     SteadyDays steadyDays;
 
     QList<PlannedRow> rows;
+    QSet<QString> storedNow;  // this call's records, by serial and text
     for (int b = 0; b < batches.size() && !lookupFailed; ++b) {
         const QString &macId = batches.at(b).macId;
         const QString &macSn = batches.at(b).macSn;
         const bool lift = macSn.startsWith(QLatin1String("06"));
         for (const QString &text : textsOf.at(b)) {
+            // The same record at another slot (one card swiped twice in a second) is read, and its
+            // row is the first one's: neither new nor stored before.
+            const QString key = macSn + QLatin1Char('/') + text;
+            if (m_storedThisRun.contains(key) || storedNow.contains(key))
+                continue;
+            storedNow.insert(key);
             const QString card = text.left(layout.cardLength);
             const QString status = text.mid(layout.cardLength, 2);
             const QString time = RecordTime(text, layout, &steadyDays);
@@ -445,6 +452,11 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
         return result;
     }
     stored();
+    if (m_inRun) {
+        if (m_storedThisRun.size() > kLinedUnstoredMost)
+            m_storedThisRun.clear();  // a bound, not a rule: at worst a repeat counts as stored before
+        m_storedThisRun.unite(storedNow);
+    }
     result.counts.fresh = fresh;
     result.counts.already = already;
     return result;

@@ -70,6 +70,14 @@ public:
         m_readerDoors.clear();
     }
     QString Controller() const { return m_macId; }
+    // Records stored from here on make one run (a collection of a controller): the same record
+    // read again in it, at another slot (one card swiped twice in a second), is read, neither new
+    // nor stored before. Within one call that holds without a run.
+    void BeginRun()
+    {
+        m_storedThisRun.clear();
+        m_inRun = true;
+    }
     // Reads and stores on the connection of this name (made on the thread that decodes) instead
     // of the shared one, with the texts given instead of reading them.
     void UseConnection(const QString &connectionName, const RecordTexts &texts)
@@ -117,4 +125,7 @@ private:
     // Serial and text of the records whose day-file line is written and whose rows are not yet
     // committed: a retry of them writes no second line.
     QSet<QString> m_linedUnstored;
+    // Serial and text of the records stored since BeginRun.
+    QSet<QString> m_storedThisRun;
+    bool m_inRun = false;
 };

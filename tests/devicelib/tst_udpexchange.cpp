@@ -235,7 +235,12 @@ void tst_udpexchange::batchReadOfMoreThan51()
     QFETCH(bool, split);
     m_ctl->wide34 = wide;
     fillRecords(m_ctl, 120);
+    // Records of a day of its own: the batches of the row before, taken moments ago, read
+    // alike would be asked again as possible copies.
+    const QString day = split ? QStringLiteral("20260302") : QStringLiteral("20260301");
     if (split) {
+        for (SimRecord &r : m_ctl->records)
+            r.time = r.time.addDays(1);
         SimFault fault{SimFault::Split, 0x2F};
         fault.parts = 3;
         fault.gapMs = 10;
@@ -247,11 +252,12 @@ void tst_udpexchange::batchReadOfMoreThan51()
     });
     QCOMPARE(records.size(), 120);
     const QString firstCard = wide ? "0000655361" : "01000001";
-    QCOMPARE(records.first(), firstCard + "8120260301080000");
+    QCOMPARE(records.first(), firstCard + "81" + day + "080000");
     const QString lastCard = wide ? "0000655480" : "01000120";
-    QCOMPARE(records.last(), lastCard + "8120260301095900");
-    // 18, then batches 0 to 3: batch 3 comes back empty.
-    QCOMPARE(m_sim->log().size(), 5);
+    QCOMPARE(records.last(), lastCard + "81" + day + "095900");
+    // 18, then batches 0 to 3: batch 3 comes back empty. After the first row, an empty batch
+    // alike was taken moments ago: it may be a copy, and is asked once more.
+    QCOMPARE(m_sim->log().size(), split ? 6 : 5);
     QCOMPARE(m_sim->log().last().dataHex.left(4), QStringLiteral("0003"));
 }
 

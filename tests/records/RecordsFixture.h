@@ -43,6 +43,17 @@ inline void AddEmployee(const QString &id, const QString &display, const QString
     QVERIFY(gLastSqlOk);
 }
 
+// Cards 010/00000 to 010/00003 (0A0000 to 0A0003), registered to employees E0 to E3.
+inline void AddRegisteredCards()
+{
+    for (int i = 0; i < 4; ++i) {
+        const quint32 card = 0x0A0000 + i;
+        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("010%1").arg(i, 5, 10, QLatin1Char('0')),
+                    QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
+                    QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
 inline int Count(const QString &sql, const QVariantList &params = {})
 {
     Recordset rs = ExecuteSql(sql, params);

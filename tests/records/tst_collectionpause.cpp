@@ -1,6 +1,6 @@
 // The deletion's window against records arriving: the collection's last look at the controller
 // and its "21" follow each other at once, while every other UDP request waits the pause before
-// it is sent.
+// it is sent, the next controller's too.
 #include "RecordsFixture.h"
 
 #include "devicelib/pubOpterDerviceMJ.h"
@@ -26,35 +26,56 @@ void TestCollectionPause::clearGoesWithoutThePause()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     gCardProtocol = QStringLiteral("0");
     Simulator sim;
-    const quint16 port = RecTestPort(kPauseProgram, 1);
-    SimController *c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
-    QVERIFY(c);
-    AddMac(QStringLiteral("M0001"), c->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));
-    AddDoors(QStringLiteral("M0001"), 4);
+    // Two controllers: the pause set aside for the first one's last look and "21" is back for
+    // the second one's requests.
+    QList<SimController *> controllers;
     const QDateTime base(QDate(2026, 3, 1), QTime(8, 0, 0));
-    for (int i = 0; i < 60; ++i)
-        c->records.append({quint32(0x0A0000 + i), 0x81, base.addSecs(60 * i)});
+    for (int k = 1; k <= 2; ++k) {
+        const quint16 port = RecTestPort(kPauseProgram, k);
+        SimController *c = sim.addUdpController(4, 11 + k, QHostAddress(QStringLiteral("127.0.0.2")), port);
+        QVERIFY(c);
+        const QString id = QStringLiteral("M000%1").arg(k);
+        AddMac(id, c->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));
+        AddDoors(id, 4);
+        for (int i = 0; i < 60; ++i)
+            c->records.append({quint32(0x0A0000 + i), 0x81, base.addSecs(60 * (i + 100 * k))});
+        controllers << c;
+    }
 
     frmMacData window;
     window.Exchange().Device().setUdpPause(kCollectionPauseMs);
     window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
     window.SelectAll();
     window.RunCommand(QStringLiteral("cmdStart"));
-    QCOMPARE(c->clears, 1);
-    QCOMPARE(RecordRows(), 60);
+    for (SimController *c : controllers)
+        QCOMPARE(c->clears, 1);
+    QCOMPARE(RecordRows(), 120);
 
-    // "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the next record
-    // lands), "21": each request at least the pause after the one before (a timer may fire a
-    // little early) but the last look and "21", well inside it.
-    const QList<FrameLogEntry> &log = sim.log();
+    // Each controller: "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the
+    // next record lands), "21": each request at least the pause after the one before (a timer may
+    // fire a little early) but the last look and "21", well inside it. A look (or count) answered
+    // alike the one before is asked again at once, within its exchange: one request here.
+    QList<FrameLogEntry> log;
     QStringList sent;
-    for (const FrameLogEntry &e : log)
-        sent << e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
-    QCOMPARE(sent.join(QLatin1Char(' ')), QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21"));
+    QList<QDateTime> lastOf;  // when each request was last sent again
+    for (const FrameLogEntry &e : sim.log()) {
+        const QString what = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+        if (!log.isEmpty() && sent.last() == what && log.last().controller == e.controller) {
+            lastOf.last() = e.at;
+            continue;
+        }
+        sent << what;
+        log << e;
+        lastOf << e.at;
+    }
+    const QString one = QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21");
+    QCOMPARE(sent.join(QLatin1Char(' ')), one + QLatin1Char(' ') + one);
     for (int i = 1; i < log.size(); ++i) {
-        const qint64 gap = log.at(i - 1).at.msecsTo(log.at(i).at);
-        const QString what = log.at(i).baseCode + QStringLiteral(" after ") + QString::number(gap) + QStringLiteral(" ms");
-        if (i >= log.size() - 2)
+        const qint64 gap = lastOf.at(i - 1).msecsTo(log.at(i).at);
+        const QString what = log.at(i).controller + QLatin1Char(' ') + log.at(i).baseCode + QStringLiteral(" after ")
+                             + QString::number(gap) + QStringLiteral(" ms");
+        const bool brisk = sent.at(i) == QLatin1String("21") || (i + 1 < sent.size() && sent.at(i + 1) == QLatin1String("21"));
+        if (brisk)
             QVERIFY2(gap < kCollectionPauseMs / 2, qPrintable(what));
         else
             QVERIFY2(gap >= kCollectionPauseMs * 9 / 10, qPrintable(what));

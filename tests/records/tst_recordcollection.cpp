@@ -208,12 +208,7 @@ std::unique_ptr<Rig> TestRecordCollection::MakeRig(TestApp &app, const QString &
         return nullptr;
     AddDoors(QStringLiteral("M0001"), 4);
     // Cards 010/00000 to 010/00003 are registered; 010/00004 to 010/00006 are not.
-    for (int i = 0; i < 4; ++i) {
-        const quint32 card = 0x0A0000 + i;
-        AddEmployee(QStringLiteral("E%1").arg(i), QStringLiteral("010%1").arg(i, 5, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 10, 10, QLatin1Char('0')),
-                    QStringLiteral("%1").arg(card, 8, 16, QLatin1Char('0')).toUpper());
-    }
+    AddRegisteredCards();
     rig->controller->records = MakeRecords(records);
     return rig;
 }
@@ -231,17 +226,23 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
 
     // "21" only after a fresh "18" that follows batch reads, with nothing but batch reads (the
     // looks among them) between that "18" and the "21", each workstation's requests taken apart
-    // from another's.
+    // from another's; save the count straight after the last look, when it closes the looks.
     QHash<QString, QStringList> asked;  // sender -> its requests so far
     for (const FrameLogEntry &e : rig.sim.log()) {
         QStringList &mine = asked[e.from];
         // the library's own repeats of one "21" belong to the same exchange
         if (e.baseCode == QLatin1String("21") && (mine.isEmpty() || mine.last() != e.baseCode)) {
-            const int count = static_cast<int>(mine.lastIndexOf(QStringLiteral("18")));
-            QVERIFY2(count >= 1 && count < mine.size() - 1, qPrintable(mine.join(' ')));
-            QCOMPARE(mine.at(count - 1), QStringLiteral("2F"));
-            for (int i = count + 1; i < mine.size(); ++i)
-                QCOMPARE(mine.at(i), QStringLiteral("2F"));
+            QStringList before = mine;
+            const QStringList untilLast = mine.mid(0, mine.size() - 1);
+            if (mine.size() >= 2 && mine.last() == QLatin1String("18") && mine.at(mine.size() - 2) == QLatin1String("2F")
+                && untilLast.lastIndexOf(QStringLiteral("18")) > untilLast.indexOf(QStringLiteral("2F")))
+                before.removeLast();
+            // (a fresh count straight before "21" when the controller held nothing read)
+            const int count = static_cast<int>(before.lastIndexOf(QStringLiteral("18")));
+            QVERIFY2(count >= 1 && count <= before.size() - 1, qPrintable(mine.join(' ')));
+            QCOMPARE(before.at(count - 1), QStringLiteral("2F"));
+            for (int i = count + 1; i < before.size(); ++i)
+                QCOMPARE(before.at(i), QStringLiteral("2F"));
         }
         // the library's own repeat of a count, asked again at once, is one count
         if (e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
@@ -517,14 +518,15 @@ void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
     if (retried) {
         // Read again after the question: the batch of the last record read is looked at first.
+        // Each look before "21", answered alike the batch's read, is asked twice.
         QCOMPARE(SentFrames(rig->sim),
-                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0002 21"));
+                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 21"));
     } else {
         QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001"));
         rig->sim.clearLog();
         Collect(window, true);
         QCOMPARE(app.ui().shown.size(), size_t(1));
-        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0002 21"));
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 21"));
     }
     QCOMPARE(RecordRows(), 130);
     QVERIFY(rig->controller->records.isEmpty());
@@ -575,15 +577,16 @@ void TestRecordCollection::emptiedControllerIsReadAgain_data()
     QTest::addColumn<QString>("ending");  // the last requests of the run
     for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *name = engine ? ", postgres" : ", sqlite";
-        // The fresh count (5) is below what was read: batch 0 is read again, then looked at.
+        // The fresh count (5) is below what was read: batch 0 is read again, then looked at (the
+        // look, answered alike the read, asked twice).
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
-            << engine << false << 4 << QStringLiteral("2F0003 18 2F0000 2F0000 21");
+            << engine << false << 4 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 21");
         // Batches 2 and 3 then come back empty where the first count said records were.
         QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name))
-            << engine << true << 2 << QStringLiteral("2F0003 18 2F0000 2F0000 21");
+            << engine << true << 2 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 21");
         // The fresh count (130) still says what was read; the first batch's look finds others.
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the fresh count") + name))
-            << engine << false << 0 << QStringLiteral("2F0003 18 2F0000 18 2F0000 21");
+            << engine << false << 0 << QStringLiteral("2F0003 18 2F0000 18 2F0000 2F0000 21");
     }
 }
 
@@ -1062,8 +1065,10 @@ void TestRecordCollection::batchesByCount_data()
     QTest::addColumn<QStringList>("batches");
     QTest::addColumn<QStringList>("indexes");  // lblIndex after each batch
     QTest::newRow("50") << 50 << QStringList{"0000"} << QStringList{"50"};
-    QTest::newRow("51") << 51 << QStringList{"0000", "0001", "0002"} << QStringList{"51", "51", "51"};
-    QTest::newRow("102") << 102 << QStringList{"0000", "0001", "0002", "0003"} << QStringList{"51", "102", "102", "102"};
+    // The second empty batch is read alike the first: it may be a copy, and is asked again.
+    QTest::newRow("51") << 51 << QStringList{"0000", "0001", "0002", "0002"} << QStringList{"51", "51", "51", "51"};
+    QTest::newRow("102") << 102 << QStringList{"0000", "0001", "0002", "0003", "0003"}
+                         << QStringList{"51", "102", "102", "102", "102"};
     QTest::newRow("120") << 120 << QStringList{"0000", "0001", "0002", "0003"} << QStringList{"51", "102", "120", "120"};
 }
 
@@ -1123,9 +1128,10 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
     const QString sent = SentFrames(rig->sim);
-    // Batch 1 three times unanswered, then again; the deletion after a fresh count.
+    // Batch 1 three times unanswered, then again; the deletion after a fresh count and the
+    // looks, each answered alike the batch's read and so asked twice.
     QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002")), qPrintable(sent));
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0000 2F0001 21")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0000 2F0000 2F0001 2F0001 21")), qPrintable(sent));
     QCOMPARE(RecordRows(), 60);
 
     // Answered No: a Stop line, the records of the batch read before it stored and counted, no "21".

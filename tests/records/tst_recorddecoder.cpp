@@ -26,6 +26,8 @@ private slots:
     void failedWriteLeavesNoCutLine();
     void refusedRecordLinedOnce_data() { TestApp::AddEngineRows(); }
     void refusedRecordLinedOnce();
+    void repeatedSwipeIsReadNotStoredBefore_data() { TestApp::AddEngineRows(); }
+    void repeatedSwipeIsReadNotStoredBefore();
 
 private:
     static void Register();
@@ -329,6 +331,37 @@ void TestRecordDecoder::refusedRecordLinedOnce()
     QVERIFY(decoder.DecodeAll({{QStringLiteral("M0001"), QStringLiteral("0400012"), {record, QString()}}}).Complete());
     QVERIFY(day.open(QIODevice::ReadOnly));
     QCOMPARE(day.readAll(), line + line);
+}
+
+void TestRecordDecoder::repeatedSwipeIsReadNotStoredBefore()
+{
+    // One card swiped twice in a second: the same record at two slots, in one batch or in two
+    // batches of a run. The second is read; it is neither new nor stored before this run.
+    TESTAPP_FOR_ENGINE(app);
+    Register();
+    gCardProtocol = QStringLiteral("0");
+    gShowAlarm = true;
+    const QString twice = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
+    const QString across = QStringLiteral("1234567881") + QStringLiteral("20240105090000");
+    const QString other = QStringLiteral("2001234581") + QStringLiteral("20240105083000");
+    RecordDecoder decoder;
+    decoder.SetController(QStringLiteral("M0001"));
+    decoder.BeginRun();
+    const auto counts = [&decoder](const QStringList &texts) {
+        const DecodeResult r = decoder.Decode(texts + QStringList{QString()}, QStringLiteral("0400012"));
+        return QStringLiteral("%1 read, %2 new, %3 stored before").arg(r.counts.read).arg(r.counts.fresh).arg(r.counts.already);
+    };
+    QCOMPARE(counts({twice, twice, other}), QStringLiteral("3 read, 2 new, 0 stored before"));
+    QCOMPARE(counts({across}), QStringLiteral("1 read, 1 new, 0 stored before"));
+    QCOMPARE(counts({across}), QStringLiteral("1 read, 0 new, 0 stored before"));
+    QCOMPARE(RecordRows(), 3);
+    // The next run: each is stored before, and its repeat is read.
+    decoder.BeginRun();
+    QCOMPARE(counts({twice, twice, across}), QStringLiteral("3 read, 0 new, 2 stored before"));
+    // Both lines of a repeat are in the day's file: two records were read.
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll().count(twice.toLatin1() + "0400012\r\n"), 4);
 }
 
 QTEST_MAIN(TestRecordDecoder)

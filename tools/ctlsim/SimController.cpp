@@ -351,6 +351,7 @@ QByteArray SimController::answer(const SimRequest &request, QString *note)
         return oneRecord(static_cast<int>(bigEndian(d, 0, 3)), request);
     case 0x21:
         ++clears;
+        deletedByClear += records;
         records.clear();
         return reply(request, {});
     case 0x35:
@@ -462,6 +463,32 @@ QByteArray SimController::searchReply(const SimRequest &request) const
     out += bigEndianBytes(sum, 2);
     out.append(static_cast<char>(ReplyEnd));
     return out;
+}
+
+QByteArray SimController::takeRequest()
+{
+    ++requestsTaken;
+    answersGiven.append(QByteArray());
+    for (const SimStep &step : std::as_const(steps)) {
+        if (step.atRequest == requestsTaken && step.copyOfAnswer > 0 && step.copyOfAnswer < requestsTaken)
+            return answersGiven.at(step.copyOfAnswer - 1);
+    }
+    return {};
+}
+
+void SimController::answered(const QByteArray &reply)
+{
+    if (!answersGiven.isEmpty())
+        answersGiven.last() = reply;
+    for (const SimStep &step : std::as_const(steps)) {
+        if (step.atRequest != requestsTaken)
+            continue;
+        if (step.emptied && step.byReset)
+            resetRecordMemory();
+        else if (step.emptied)
+            emptyByOtherClient();
+        records += step.arrive;
+    }
 }
 
 bool SimController::takeFault(quint8 baseCode, SimFault *fault)

@@ -44,6 +44,18 @@ struct SimTempRight {
     QByteArray begin, end;  // YY MM DD hh mm, BCD
 };
 
+// Something that befalls a controller at one of its requests, whatever the command (counted from
+// 1 over every request it takes): the record memory emptied (another workstation's "21", or a
+// reset), then records arriving (after an emptying: a refill), once that request is answered; or
+// a copy of the answer to an earlier request sent just before this request's answer.
+struct SimStep {
+    int atRequest = 0;
+    bool emptied = false;
+    bool byReset = false;       // that emptying is a reset of the record memory
+    QList<SimRecord> arrive;
+    int copyOfAnswer = 0;       // the request whose answer goes again; 0 for none
+};
+
 // A request frame taken apart.
 struct SimRequest {
     bool wellFormed = false;
@@ -132,6 +144,13 @@ public:
     bool emptiedByReset = false;  // that emptying is a reset of the record memory instead
     int emptiedByOthers = 0;      // emptyings by another client
     int memoryResets = 0;         // resets of the record memory
+    // Steps at given requests, and the answers given so far (the n-th request's at n - 1, "" when
+    // it got none), for a copy of one.
+    QList<SimStep> steps;
+    int requestsTaken = 0;
+    QList<QByteArray> answersGiven;
+    // Every record this workstation's "21" deleted, in the order they were held.
+    QList<SimRecord> deletedByClear;
     // Another client's "21": every record is gone, the count is 0.
     void emptyByOtherClient();
     // The record memory reset (a power fault, a reset at the controller): every record is gone,
@@ -145,6 +164,11 @@ public:
     QByteArray answer(const SimRequest &request, QString *note);
     // The reply to the network search "49" (null when this controller keeps silent).
     QByteArray searchReply(const SimRequest &request) const;
+    // Counts a request taken and gives the copy of an earlier answer its step sends before this
+    // request's answer ("" for none).
+    QByteArray takeRequest();
+    // Records the answer to the request taken last and does what its steps bring after it.
+    void answered(const QByteArray &reply);
     // Takes the fault that applies to this request of a command, if any; called once a request.
     bool takeFault(quint8 baseCode, SimFault *fault);
 

@@ -310,12 +310,16 @@ QList<Simulator::Held> Simulator::takeHeld(SimController *controller, quint8 bas
 void Simulator::respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
                         const Sender &send, const SimRequest *request)
 {
+    const QByteArray copy = controller->takeRequest();
     SimFault fault;
     const bool faulty = controller->takeFault(baseCode, &fault);
     if (faulty && fault.kind == SimFault::Lost) {
         entry.note = faultName(fault.kind);
+        controller->answered({});
         return;
     }
+    if (!copy.isEmpty())
+        send(copy);
     const QList<Held> held = takeHeld(controller, baseCode);
     for (const Held &h : held) {
         if (h.beforeAnswer)
@@ -346,6 +350,7 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         if (!h.beforeAnswer)
             h.send(h.bytes);
     }
+    controller->answered(reply);
 }
 
 void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,

@@ -30,6 +30,10 @@ const char *commandHelp =
     "  empty SERIAL                                another client deletes the records (\"21\")\n"
     "  reset SERIAL                                the record memory is reset: no record left\n"
     "  arrive SERIAL N                             N card records arrive at once (a refill after empty)\n"
+    "  at SERIAL N empty|reset|arrive K|refill K   once the N-th request from now is answered: another\n"
+    "                                              client's \"21\", a reset, K records arriving, or both\n"
+    "  at SERIAL N copy M                          a copy of the answer to the M-th request from now just\n"
+    "                                              before the answer to the N-th (M < N)\n"
     "  state SERIAL                                records, rights and mode of a controller\n"
     "  quit\n";
 
@@ -70,6 +74,29 @@ void runCommand(Simulator &sim, const QString &line)
         // Cards told apart by the records held, as swipes within one second would be.
         for (int i = 0; ok && i < count; ++i)
             controller->swipe(0x0A0000 + static_cast<quint32>(controller->records.size() % 0x10000), 1 + i % 2);
+    } else if (verb == QLatin1String("at") && words.size() >= 4) {
+        SimStep step;
+        const int n = words.at(2).toInt(&ok);
+        ok = ok && n > 0;
+        step.atRequest = controller->requestsTaken + n;
+        const QString what = words.at(3).toLower();
+        const int k = words.value(4).toInt();
+        if (what == QLatin1String("empty") || what == QLatin1String("reset")) {
+            step.emptied = true;
+            step.byReset = what == QLatin1String("reset");
+        } else if ((what == QLatin1String("arrive") || what == QLatin1String("refill")) && k > 0 && k <= 100000) {
+            step.emptied = what == QLatin1String("refill");
+            const QDateTime now = controller->clock();
+            for (int i = 0; i < k; ++i)
+                step.arrive.append({0x0A0000 + static_cast<quint32>((controller->records.size() + i) % 0x10000), 0x81,
+                                    now.addSecs(i)});
+        } else if (what == QLatin1String("copy") && k > 0 && k < n) {
+            step.copyOfAnswer = controller->requestsTaken + k;
+        } else {
+            ok = false;
+        }
+        if (ok)
+            controller->steps.append(step);
     } else if (verb == QLatin1String("state")) {
         ok = true;
         out() << controller->serial() << ": " << controller->records.size() << " records, "
