@@ -14,12 +14,14 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -181,6 +183,10 @@ void frmMeetingReal::FormatGrids()
         CoolGrid1->SetColWidth(c, 1000);
     CoolGrid1->SetColWidth(6, 1500);
     PrepareTotalGrid(CoolGrid1, kMeetingRealLayout, MeetingRealText("Sum"));
+    // The totals keep room for all their columns; the swipes take the rest of the width.
+    const int rowHeads = CoolGrid1->verticalHeader()->isHidden() ? 0 : CoolGrid1->verticalHeader()->sizeHint().width();
+    CoolGrid1->setMinimumWidth(CoolGrid1->horizontalHeader()->length() + rowHeads + 2 * CoolGrid1->frameWidth() +
+                               CoolGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 bool frmMeetingReal::Polling() const { return Timer2->isActive(); }

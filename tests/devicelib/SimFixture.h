@@ -6,6 +6,7 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "tools/ctlsim/Simulator.h"
 #include <QtTest>
+#include <functional>
 
 // Ports of one test program: a base far from the protocol's 60000, plus an offset per program,
 // so test programs run side by side without meeting.
@@ -101,4 +102,26 @@ void checkSendKeyRow(pubOpterDerviceMJ &device, Simulator *sim, SimController *c
     QCOMPARE(sim->log().at(0).baseCode, baseCode);
     if (baseCode == QLatin1String("2F"))
         QCOMPARE(device.MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 5);
+}
+
+// One card swiped twice at one reader within a second: the same record text at slots 2 and 3.
+// Slot 3's answer looks like a copy of slot 2's: it is asked again once, and the same answer
+// again is slot 3's own, taken at once, with no wait. `send` exchanges a command with `controller`.
+inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim, SimController *controller,
+                                      const std::function<QString(const QString &)> &send)
+{
+    fillRecords(controller, 4);
+    controller->records[2] = controller->records[1];
+    QStringList read;
+    QElapsedTimer clock;
+    clock.start();
+    for (int slot = 1; slot <= 4; ++slot) {
+        read << device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(slot, 3)), "0");
+        QCOMPARE(device.ErrCode(), 0);
+    }
+    QCOMPARE(read, expectedRecords(controller));
+    QCOMPARE(read.at(1), read.at(2));
+    // Slot 3 asked twice, the others once.
+    QCOMPARE(sim->log().size(), 5);
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 }

@@ -654,28 +654,7 @@ void tst_udpexchange::recordReadsAfterAFault()
 
 void tst_udpexchange::sameRecordAtTwoSlots()
 {
-    // One card swiped twice at one reader within a second: the same record text at slots 2 and
-    // 3. Slot 3's answer looks like a copy of slot 2's: it is asked again once, and the same
-    // answer again is slot 3's own, taken at once. A copy of slot 2's answer ahead of slot 4's
-    // own answer is still passed over.
-    fillRecords(m_ctl, 4);
-    m_ctl->records[2] = m_ctl->records[1];
-    QStringList read;
-    QElapsedTimer clock;
-    clock.start();
-    for (int slot = 1; slot <= 3; ++slot) {
-        if (slot == 3)
-            m_ctl->faults << SimFault{SimFault::CopyIntoNext, 0x20, 1};
-        read << m_device->MJGetRecordRunInfo34OR26(send("20" + m_device->NumToStrHex(slot, 3)), "0");
-        QCOMPARE(m_device->ErrCode(), 0);
-    }
-    read << m_device->MJGetRecordRunInfo34OR26(send("20" + m_device->NumToStrHex(4, 3)), "0");
-    QCOMPARE(m_device->ErrCode(), 0);
-    QCOMPARE(read, expectedRecords(m_ctl));
-    QCOMPARE(read.at(1), read.at(2));
-    // Slot 3 asked twice; the copy ahead of slot 4's answer is passed over within its wait.
-    QCOMPARE(m_sim->log().size(), 5);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    checkSameRecordAtTwoSlots(*m_device, m_sim, m_ctl, [this](const QString &command) { return send(command); });
 }
 
 void tst_udpexchange::copiedCountIsNoFreshCount()

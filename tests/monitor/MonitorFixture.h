@@ -4,9 +4,16 @@
 
 #include "../doors/DoorFixture.h"
 
+#include "core/Globals.h"
 #include "monitor/AreaDoors.h"
+#include "monitor/frmMacReal.h"
 
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QListWidget>
+#include <algorithm>
+#include <functional>
 
 // Ports of this folder's programs, away from the other test folders.
 inline quint16 MonitorTestPort(int program, int index) { return static_cast<quint16>(49500 + program * 40 + index); }
@@ -40,4 +47,73 @@ inline void SelectDoors(QListWidget *list, const QStringList &doorIds)
     list->clearSelection();
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSelected(doorIds.contains(DoorIdOf(list->item(i))));
+}
+
+// The day file of today's records and its lines.
+inline QString DayFilePath()
+{
+    return gAppPath + QStringLiteral("Data/DCJL") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+}
+
+inline int DayFileLines()
+{
+    QFile f(DayFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().count('\n');
+}
+
+// Employees E1 to E<count> hold the cards 100/00001 on (the simulator's card 100 * 65536 + n).
+inline void AddCardHolders(int count)
+{
+    for (int n = 1; n <= count; ++n)
+        ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values(?,?,'Sales',?)",
+                   {QStringLiteral("E%1").arg(n), QStringLiteral("P%1").arg(n), QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'))});
+}
+
+inline QStringList CardsFrom(int first, int last)
+{
+    QStringList cards;
+    for (int n = first; n <= last; ++n)
+        cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
+    return cards;
+}
+
+// The "20" reads the simulator took of a slot, by every door.
+inline int ReadsOfSlot(const Simulator &sim, int slot)
+{
+    const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
+    const QStringList reads = DataOf(sim, "20");
+    return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
+}
+
+inline QStringList ShownCards(CoolGrid *grid)
+{
+    QStringList shown;
+    for (const QStringList &row : GridRows(grid, 6))
+        shown << row.at(0);
+    return shown;
+}
+
+// Polls in the given mode until `done` holds or `limitMs` pass; then stops. `positioned` runs once
+// every chosen door has been read once (records added then come after the doors' start index).
+inline bool PollMonitorUntil(frmMacReal &window, const Simulator &sim, bool storing, const std::function<bool()> &done,
+                             const std::function<void()> &positioned = {}, int limitMs = 5000)
+{
+    storing ? window.StartMacDataReal() : window.StartMacReal();
+    QElapsedTimer clock;
+    clock.start();
+    if (positioned) {
+        // Each start positions its doors again: reads of an earlier run do not count.
+        const int due = DataOf(sim, "20").size() + window.findChild<QListWidget *>("ListView")->selectedItems().size();
+        while (DataOf(sim, "20").size() < due && clock.elapsed() < limitMs)
+            QTest::qWait(10);
+        positioned();
+    }
+    while (!done() && clock.elapsed() < limitMs)
+        QTest::qWait(20);
+    window.StopMacReal();
+    while (window.CycleRunning() && clock.elapsed() < limitMs + 3000)
+        QTest::qWait(10);
+    return done() && !window.CycleRunning();
 }

@@ -48,18 +48,6 @@ private:
     bool m_device;
 };
 
-QString DayFilePath()
-{
-    return gAppPath + QStringLiteral("Data/DCJL") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
-}
-
-int DayFileLines()
-{
-    QFile f(DayFilePath());
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return f.readAll().count('\n');
-}
 } // namespace
 
 class TestMonitor : public QObject {
@@ -200,37 +188,6 @@ SimController *TestMonitor::AddController12(bool serialLine, int portIndex)
 }
 
 namespace {
-// Employees E1 to E<count> hold the cards 100/00001 on (the simulator's card 100 * 65536 + n).
-void AddCardHolders(int count)
-{
-    for (int n = 1; n <= count; ++n)
-        ExecuteSql("insert into Employee(vEmp_id,vEmp_name,vDepart,vCardNo) values(?,?,'Sales',?)",
-                   {QStringLiteral("E%1").arg(n), QStringLiteral("P%1").arg(n), QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'))});
-}
-
-QStringList CardsFrom(int first, int last)
-{
-    QStringList cards;
-    for (int n = first; n <= last; ++n)
-        cards << QStringLiteral("100%1").arg(n, 5, 10, QLatin1Char('0'));
-    return cards;
-}
-
-// The "20" reads the simulator took of a slot, by every door.
-int ReadsOfSlot(const Simulator &sim, int slot)
-{
-    const QString at = QStringLiteral("%1").arg(slot, 6, 16, QLatin1Char('0')).toUpper();
-    const QStringList reads = DataOf(sim, "20");
-    return int(std::count_if(reads.begin(), reads.end(), [&](const QString &d) { return d.startsWith(at); }));
-}
-
-QStringList ShownCards(CoolGrid *grid)
-{
-    QStringList shown;
-    for (const QStringList &row : GridRows(grid, 6))
-        shown << row.at(0);
-    return shown;
-}
 
 // A row an engine and line (UDP, serial), each with a controller address of its own from `firstPort`;
 // with a `column`, those rows for each of its `values`.
@@ -259,22 +216,7 @@ void AddEngineAndLineRows(int firstPort, const char *column = nullptr, const QLi
 
 bool TestMonitor::PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned, int limitMs)
 {
-    storing ? m_window->StartMacDataReal() : m_window->StartMacReal();
-    QElapsedTimer clock;
-    clock.start();
-    if (positioned) {
-        // Each start positions its doors again: reads of an earlier run do not count.
-        const int due = DataOf(*m_sim, "20").size() + List()->selectedItems().size();
-        while (DataOf(*m_sim, "20").size() < due && clock.elapsed() < limitMs)
-            QTest::qWait(10);
-        positioned();
-    }
-    while (!done() && clock.elapsed() < limitMs)
-        QTest::qWait(20);
-    m_window->StopMacReal();
-    while (m_window->CycleRunning() && clock.elapsed() < limitMs + 3000)
-        QTest::qWait(10);
-    return done() && !m_window->CycleRunning();
+    return PollMonitorUntil(*m_window, *m_sim, storing, done, positioned, limitMs);
 }
 
 void TestMonitor::windowStates()
@@ -1163,6 +1105,8 @@ void TestMonitor::sameSwipeTwiceAtBothDoors()
     // The table keeps one row of each (its unique index).
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
+
+
 
 void TestMonitor::refilledWhileDoorsRead_data()
 {

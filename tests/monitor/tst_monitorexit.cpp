@@ -145,11 +145,14 @@ private:
     std::optional<CloseDeferral::Scope> m_work;
 };
 
-QPointer<BusyWindow> AddBusyWindow(frmMDI &main)
+// The main window (gone once closed), shown with a busy window in its area.
+QPointer<frmMDI> MainWithBusyWindow(QPointer<BusyWindow> *busy)
 {
-    auto *busy = new BusyWindow;
-    main.findChild<QMdiArea *>()->addSubWindow(busy)->show();
-    return busy;
+    QPointer<frmMDI> main = new frmMDI;
+    main->show();
+    *busy = new BusyWindow;
+    main->findChild<QMdiArea *>()->addSubWindow(*busy)->show();
+    return main;
 }
 
 int Frames(frmMDI &main) { return int(main.findChild<QMdiArea *>()->subWindowList().size()); }
@@ -588,9 +591,8 @@ void TestMonitorExit::exitWaitsForAWindowStillEnding()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
-    QPointer<frmMDI> main = new frmMDI;
-    main->show();
-    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    QPointer<BusyWindow> busy;
+    QPointer<frmMDI> main = MainWithBusyWindow(&busy);
     bool waited = false;
     QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
     QTimer::singleShot(300, busy, [&] {
@@ -618,9 +620,8 @@ void TestMonitorExit::exitGivesUpOnAWindowStillEnding()
     const struct WaitPutBack {
         ~WaitPutBack() { frmMDI::SetUnloadWaitMs(0); }
     } putBack;
-    QPointer<frmMDI> main = new frmMDI;
-    main->show();
-    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    QPointer<BusyWindow> busy;
+    QPointer<frmMDI> main = MainWithBusyWindow(&busy);
     app.ui().shown.clear();
     QVERIFY(!main->close());
     QTRY_COMPARE_WITH_TIMEOUT(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("Busy work")), 3000);
@@ -647,9 +648,8 @@ void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", "16=111111");
-    QPointer<frmMDI> main = new frmMDI;
-    main->show();
-    QPointer<BusyWindow> busy = AddBusyWindow(*main);
+    QPointer<BusyWindow> busy;
+    QPointer<frmMDI> main = MainWithBusyWindow(&busy);
     int startups = 0;
     const std::function<void()> startup = ShellHooks().startup;
     ShellHooks().startup = [&] {
