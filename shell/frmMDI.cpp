@@ -138,8 +138,12 @@ frmMDI::frmMDI()
     m_unloadStep->setInterval(kUnloadStepMs);
     connect(m_unloadStep, &QTimer::timeout, this, [this] {
         const bool restarting = m_restarting;
-        if (close() && restarting && ShellHooks().startup)
-            ShellHooks().startup();
+        // The start-up waits for the windows closed by this step to be deleted: it meets none of them.
+        if (close() && restarting)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
+                if (ShellHooks().startup)
+                    ShellHooks().startup();
+            }, Qt::QueuedConnection);
     });
 
     m_mdi = new QMdiArea(this);
