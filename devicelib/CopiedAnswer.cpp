@@ -1,5 +1,5 @@
 #include "devicelib/CopiedAnswer.h"
-#include <QElapsedTimer>
+#include "devicelib/DeviceClock.h"
 #include <QHash>
 #include <QList>
 #include <utility>
@@ -14,14 +14,6 @@ struct CopiedAnswerTaken {
     qint64 forgetAt = 0;
 };
 
-qint64 copiedAnswerClockMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
 // Controller -> its answers taken, oldest first: a poll of many controllers keeps each one's.
 QHash<QString, QList<CopiedAnswerTaken>> &copiedAnswersTaken()
 {
@@ -31,7 +23,7 @@ QHash<QString, QList<CopiedAnswerTaken>> &copiedAnswersTaken()
 
 void forgetOldAnswers(QList<CopiedAnswerTaken> &list)
 {
-    const qint64 now = copiedAnswerClockMs();
+    const qint64 now = DeviceClock::nowMs();
     while (!list.isEmpty() && list.first().forgetAt <= now)
         list.removeFirst();
 }
@@ -81,7 +73,7 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
     constexpr int kKeptMost = 64;
     if (list.size() >= kKeptMost)
         list.removeFirst();
-    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, copiedAnswerClockMs() + keptMs});
+    list.append({request, reply, rules.record && !rules.stateNow, rules.batch, DeviceClock::nowMs() + keptMs});
 }
 
 bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,

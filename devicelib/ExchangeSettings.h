@@ -25,8 +25,8 @@ struct ExchangeSettings {
     int netWaitMs = 5000;
     QString localAddress;            // local address of the UDP socket; "" means any
     quint8 sendKey = 0;              // key the caller put on keyed commands' codes
-    // A count ("18") equal to one already taken from the controller may be a copy of it, and is
-    // asked again: for a count that decides a deletion, which must be the controller's state
-    // after the request.
-    bool refuseCountCopy = false;
+    // The answer decides something (a deletion, an emptying, a door's place) and must be the
+    // controller's own after the request: a count equal to one taken before, and an empty record
+    // or batch (every empty slot answers alike), may be copies too and are screened as such.
+    bool decisive = false;
 };

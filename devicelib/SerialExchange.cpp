@@ -45,12 +45,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         // just before the true answer, so a record read waits a moment for one; then, as for a
         // count at once, the request is asked again (a true answer comes alike again).
         if ((rules.record || rules.stateNow) && isComplete(rules, check)
-            && CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+            && CopiedAnswer::passOver(controller, reply, frame, settings.decisive, &passedOver)) {
             reply = rules.record && !rules.stateNow
                         ? line.readFrame(static_cast<int>(qBound<qint64>(0, firstWait - waited.elapsed(), qint64(settings.batchFrameTimeoutMs))))
                         : QByteArray();
             check = checkReply(reply, frame, rules.testSum);
-            if (!isComplete(rules, check) || CopiedAnswer::passOver(controller, reply, frame, settings.refuseCountCopy, &passedOver)) {
+            if (!isComplete(rules, check) || CopiedAnswer::passOver(controller, reply, frame, settings.decisive, &passedOver)) {
                 askAgainNow = true;
                 continue;
             }

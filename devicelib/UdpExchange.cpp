@@ -1,6 +1,7 @@
 #include "devicelib/UdpExchange.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
+#include "devicelib/DeviceClock.h"
 #include "devicelib/Yield.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,14 +14,6 @@
 using namespace ControllerFrame;
 
 namespace {
-
-qint64 now()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 bool isFrom(const QNetworkDatagram &datagram, const QHostAddress &address, int port)
 {
@@ -50,7 +43,7 @@ struct Waiter {
     QByteArray reply;
     bool done = false;
     bool sawBadSum = false;
-    bool refuseCount = false;      // a count may be a copy of one taken before
+    bool decisive = false;         // see ExchangeSettings::decisive
     QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
     bool askAgain = false;         // one came: asked again at once, not after the wait
     // Replies passed over as possible copies: each may as well have been the answer to one of
@@ -172,10 +165,10 @@ void UdpPort::awaitAllOwed()
         if (first)
             deadline = until;
         until = qMin(until, deadline);
-        if (!owing || until <= now())
+        if (!owing || until <= DeviceClock::nowMs())
             return;
         // A port may go while the loop runs: the next turn looks them all up again.
-        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(until - now()));
+        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(until - DeviceClock::nowMs()));
     }
 }
 
@@ -187,7 +180,7 @@ void UdpPort::scheduleRelease()
     for (const Attempt &attempt : attempts)
         next = qMin(next, attempt.forgetAt);
     const QString key = m_key;
-    QTimer::singleShot(static_cast<int>(qBound(qint64(1), next - now() + 1, qint64(60000))),
+    QTimer::singleShot(static_cast<int>(qBound(qint64(1), next - DeviceClock::nowMs() + 1, qint64(60000))),
                        QCoreApplication::instance(), [key] { releaseIfIdle(key); });
 }
 
@@ -217,7 +210,7 @@ void UdpPort::endWaiting(Waiter *waiter)
 
 void UdpPort::forgetOld()
 {
-    const qint64 t = now();
+    const qint64 t = DeviceClock::nowMs();
     for (int i = attempts.size() - 1; i >= 0; --i) {
         if (!attempts.at(i).owner && attempts.at(i).forgetAt <= t)
             attempts.removeAt(i);
@@ -270,7 +263,7 @@ void UdpPort::awaitNoneOwed(const Waiter &waiter)
         }
         if (until < 0)
             return;
-        Yield::waitFor(socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - now())));
+        Yield::waitFor(socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - DeviceClock::nowMs())));
     }
 }
 
@@ -332,7 +325,7 @@ void UdpPort::take(const QNetworkDatagram &datagram)
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
         } else if (waiter && !waiter->done && !waiter->rules.batch
-                   && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->refuseCount, &waiter->passedOver)) {
+                   && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->decisive, &waiter->passedOver)) {
             // Maybe a copy of an answer taken before: the attempt is still owed its answer, and it
             // is asked again at once (the true answer, if it was one, comes alike again). A batch,
             // which may come in pieces, is set against the answers taken once whole.
@@ -401,10 +394,10 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     // The pause keeps requests apart on the line: counted from the end of the exchange before,
     // so that what the caller did meanwhile (storing a batch) is part of it, not added to it.
     static qint64 lastEnded = -1;
-    const qint64 since = lastEnded < 0 ? settings.udpPauseMs : now() - lastEnded;
+    const qint64 since = lastEnded < 0 ? settings.udpPauseMs : DeviceClock::nowMs() - lastEnded;
     Yield::pause(static_cast<int>(qMax<qint64>(0, settings.udpPauseMs - since)));
     const struct EndedAt {
-        ~EndedAt() { lastEnded = now(); }
+        ~EndedAt() { lastEnded = DeviceClock::nowMs(); }
     } endedAt;
     const QHostAddress target(ip.trimmed());
     if (target.isNull() || port < 1 || port > 0xFFFF) {
@@ -428,7 +421,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.target = target;
     waiter.port = static_cast<quint16>(port);
     waiter.controller = controllerKey(target, port, frame);
-    waiter.refuseCount = settings.refuseCountCopy;
+    waiter.decisive = settings.decisive;
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long
     // again as the whole exchange may last; after that it counts as lost.
@@ -450,7 +443,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
         attempt.target = target;
         attempt.port = waiter.port;
         attempt.owner = &waiter;
-        attempt.forgetAt = now() + lateWindow;
+        attempt.forgetAt = DeviceClock::nowMs() + lateWindow;
         udpPort->attempts.append(attempt);
         QElapsedTimer clock;
         clock.start();

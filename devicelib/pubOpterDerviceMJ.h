@@ -102,9 +102,10 @@ public:
     void setTcpWait(int v) { m_settings.tcpWaitMs = qMax(1, v); }
     int NetWait() const { return m_settings.netWaitMs; }
     void setNetWait(int v) { m_settings.netWaitMs = qMax(1, v); }
-    // Whether a copy of a count already taken is refused as the answer to "18" (off by default).
-    bool RefuseCountCopy() const { return m_settings.refuseCountCopy; }
-    void setRefuseCountCopy(bool v) { m_settings.refuseCountCopy = v; }
+    // Whether the answers asked now decide something, and a possible copy of one taken before (a
+    // count, an empty record or batch among them) is no answer until asked again (off by default).
+    bool Decisive() const { return m_settings.decisive; }
+    void setDecisive(bool v) { m_settings.decisive = v; }
     QString LocalAddress() const { return m_settings.localAddress; }
     void setLocalAddress(const QString &v) { m_settings.localAddress = v; }
     // Code page of names sent to controllers ("GBK" by default, "BIG5" possible).

@@ -84,11 +84,11 @@ RecordCollection::CountStep RecordCollection::FreshCount()
 {
     // The count decides the deletion: a copy of a count taken before is no answer to this one.
     pubOpterDerviceMJ &device = m_link.Device();
-    const bool refused = device.RefuseCountCopy();
-    device.setRefuseCountCopy(true);
+    const bool refused = device.Decisive();
+    device.setDecisive(true);
     const int covered = Covered();
     const CountStep step = Count();
-    device.setRefuseCountCopy(refused);
+    device.setDecisive(refused);
     // Fewer records than this collection has read: the controller was emptied since (by another
     // workstation, or a reset), and what it holds now was never read. This count is taken after
     // it: it still tells the holes.

@@ -367,7 +367,7 @@ void tst_serialexchange::copiedCountIsNoFreshCount()
     late.delayMs = 300;
     m_ctl->faults << twice << late;
     m_device->setSerialReplyTimeout(500);
-    m_device->setRefuseCountCopy(true);
+    m_device->setDecisive(true);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     fillRecords(m_ctl, 2);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));

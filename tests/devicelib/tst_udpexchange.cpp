@@ -668,7 +668,7 @@ void tst_udpexchange::copiedCountIsNoFreshCount()
     SimFault late{SimFault::Delay, 0x18, 1};
     late.delayMs = 250;
     m_ctl->faults << twice << late;
-    m_device->setRefuseCountCopy(true);
+    m_device->setDecisive(true);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     fillRecords(m_ctl, 2);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));

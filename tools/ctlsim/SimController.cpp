@@ -465,15 +465,20 @@ QByteArray SimController::searchReply(const SimRequest &request) const
     return out;
 }
 
-QByteArray SimController::takeRequest()
+QList<QByteArray> SimController::takeRequest()
 {
     ++requestsTaken;
     answersGiven.append(QByteArray());
+    QList<QByteArray> copies;
     for (const SimStep &step : std::as_const(steps)) {
-        if (step.atRequest == requestsTaken && step.copyOfAnswer > 0 && step.copyOfAnswer < requestsTaken)
-            return answersGiven.at(step.copyOfAnswer - 1);
+        const bool due = requestsTaken >= step.atRequest && requestsTaken < step.atRequest + qMax(1, step.copyRequests);
+        if (due && step.copyOfAnswer > 0 && step.copyOfAnswer < step.atRequest) {
+            const QByteArray copy = answersGiven.at(step.copyOfAnswer - 1);
+            for (int n = 0; n < qMax(1, step.copyTimes) && !copy.isEmpty(); ++n)
+                copies.append(copy);
+        }
     }
-    return {};
+    return copies;
 }
 
 void SimController::answered(const QByteArray &reply)

@@ -54,6 +54,9 @@ struct SimStep {
     bool byReset = false;       // that emptying is a reset of the record memory
     QList<SimRecord> arrive;
     int copyOfAnswer = 0;       // the request whose answer goes again; 0 for none
+    int copyTimes = 1;          // that copy so many times back to back (a datagram delivered twice)
+    // That copy also before the answers to so many requests in a row from this one (any command).
+    int copyRequests = 1;
 };
 
 // A request frame taken apart.
@@ -164,9 +167,9 @@ public:
     QByteArray answer(const SimRequest &request, QString *note);
     // The reply to the network search "49" (null when this controller keeps silent).
     QByteArray searchReply(const SimRequest &request) const;
-    // Counts a request taken and gives the copy of an earlier answer its step sends before this
-    // request's answer ("" for none).
-    QByteArray takeRequest();
+    // Counts a request taken and gives the copies of earlier answers its steps send before this
+    // request's answer, in order (none: empty).
+    QList<QByteArray> takeRequest();
     // Records the answer to the request taken last and does what its steps bring after it.
     void answered(const QByteArray &reply);
     // Takes the fault that applies to this request of a command, if any; called once a request.

@@ -32,5 +32,6 @@ struct SimFault {
     int gapMs = 0;
     int later = 1;
     int copies = 1;       // CopyIntoLater: a copy before each of this many requests in a row, from the `later`-th
+    int together = 1;     // CopyIntoLater: each time, this many copies back to back (a datagram delivered twice)
     QByteArray strayData;
 };

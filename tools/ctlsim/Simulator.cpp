@@ -310,7 +310,7 @@ QList<Simulator::Held> Simulator::takeHeld(SimController *controller, quint8 bas
 void Simulator::respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
                         const Sender &send, const SimRequest *request)
 {
-    const QByteArray copy = controller->takeRequest();
+    const QList<QByteArray> copies = controller->takeRequest();
     SimFault fault;
     const bool faulty = controller->takeFault(baseCode, &fault);
     if (faulty && fault.kind == SimFault::Lost) {
@@ -318,7 +318,7 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         controller->answered({});
         return;
     }
-    if (!copy.isEmpty())
+    for (const QByteArray &copy : copies)
         send(copy);
     const QList<Held> held = takeHeld(controller, baseCode);
     for (const Held &h : held) {
@@ -342,8 +342,10 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         m_held.append({controller, late ? qMax(1, fault.later) : 1, !late, reply, send});
     }
     if (faulty && fault.kind == SimFault::CopyIntoLater) {
-        for (int copy = 0; copy < qMax(1, fault.copies); ++copy)
-            m_held.append({controller, qMax(1, fault.later) + copy, true, reply, send, baseCode});
+        for (int copy = 0; copy < qMax(1, fault.copies); ++copy) {
+            for (int twice = 0; twice < qMax(1, fault.together); ++twice)
+                m_held.append({controller, qMax(1, fault.later) + copy, true, reply, send, baseCode});
+        }
     }
     deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
     for (const Held &h : held) {

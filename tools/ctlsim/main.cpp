@@ -32,8 +32,9 @@ const char *commandHelp =
     "  arrive SERIAL N                             N card records arrive at once (a refill after empty)\n"
     "  at SERIAL N empty|reset|arrive K|refill K   once the N-th request from now is answered: another\n"
     "                                              client's \"21\", a reset, K records arriving, or both\n"
-    "  at SERIAL N copy M                          a copy of the answer to the M-th request from now just\n"
-    "                                              before the answer to the N-th (M < N)\n"
+    "  at SERIAL N copy M [T [R]]                  a copy of the answer to the M-th request from now just\n"
+    "                                              before the answer to the N-th (M < N); T copies back to\n"
+    "                                              back, before each of R requests in a row from the N-th\n"
     "  state SERIAL                                records, rights and mode of a controller\n"
     "  quit\n";
 
@@ -92,6 +93,8 @@ void runCommand(Simulator &sim, const QString &line)
                                     now.addSecs(i)});
         } else if (what == QLatin1String("copy") && k > 0 && k < n) {
             step.copyOfAnswer = controller->requestsTaken + k;
+            step.copyTimes = qBound(1, words.value(5, QStringLiteral("1")).toInt(), 16);
+            step.copyRequests = qBound(1, words.value(6, QStringLiteral("1")).toInt(), 16);
         } else {
             ok = false;
         }
