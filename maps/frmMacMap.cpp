@@ -159,6 +159,7 @@ void frmMacMap::StartMapPoll()
     m_tools[ToolCancel]->setEnabled(false);
     // Every door is positioned anew: only records that come after the start are shown.
     m_recIndex.clear();
+    m_step.Restart();
     Timer1->start();
     m_board->Tabs()->setEnabled(false);
 }
@@ -220,7 +221,7 @@ void frmMacMap::MapPollCycle()
         int index = m_recIndex.value(doorId, 0);
         DoorPollStep::Reply reply;
         try {
-            reply = m_step.Poll(address, index, DoorPollStep::Positioning::CountPlusOne);
+            reply = m_step.Poll(doorId, address, index, DoorPollStep::Positioning::CountPlusOne);
         } catch (const RuntimeError &) {
             continue;  // a serial or port that is no number: this door cannot be reached
         }

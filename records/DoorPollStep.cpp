@@ -3,6 +3,7 @@
 #include "core/CardNumber.h"
 #include "core/Globals.h"
 #include "devicelib/pubOpterDerviceMJ.h"
+#include "records/DecisiveAsk.h"
 
 namespace {
 int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
@@ -40,6 +41,8 @@ int DoorPollStep::StartIndex(int count, Positioning rule)
 
 int DoorPollStep::RecordCount(const ControllerAddress &address)
 {
+    // It places a door: a copy of a count taken before is no answer to it.
+    const DecisiveAsk decisive(m_link.Device());
     const ExchangeResult count = m_link.SendControllerCommand(address, QStringLiteral("18"), true);
     if (ClassifyExchange(count.errCode, count.reply, true) != ExchangeOutcome::Ok)
         return -1;
@@ -48,79 +51,122 @@ int DoorPollStep::RecordCount(const ControllerAddress &address)
     return ok && records >= 0 ? records : -1;
 }
 
-DoorPollStep::Reply DoorPollStep::Poll(const ControllerAddress &address, int &index, Positioning rule)
+DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddress &address, int &index, Positioning rule)
 {
-    Reply out;
+    const QString controller = address.macId + QLatin1Char('|') + address.serial;
+    DoorMark &mark = m_doors[door];
+    if (mark.controller != controller)
+        mark = DoorMark{controller};
     if (index == 0) {
         const int records = RecordCount(address);
         if (records < 0)
-            return out;
+            return {};
         index = StartIndex(records, rule);
+        // Even a count asked decisively may be a copy of one from before what the door read: it
+        // steps past those reads rather than taking them again.
+        DoorMark &placed = m_doors[door];
+        if (index < placed.reached)
+            placed.resumeAt = placed.reached;
+    } else if (mark.resumeAt == 0) {
+        mark.reached = index;
     }
-    const QString controller = address.macId + QLatin1Char('|') + address.serial;
-    out = Read(address, index);
-    if (out.answered && !out.record.isEmpty() && m_read[controller].ReadElsewhere(out.record, index))
-        out = Read(address, index);  // asked once more, the answer stands
-    if (!out.answered)
-        return out;
+    Reply out;
+    while (true) {
+        out = ReadSlot(address, controller, index);
+        if (!out.answered)
+            return out;
+        // Looked up again: the exchange ran the event loop meanwhile.
+        DoorMark &placed = m_doors[door];
+        const ControllerReads &reads = m_read[controller];
+        const QString now = reads.now.RecordAt(index);
+        if (index < placed.resumeAt) {
+            // An empty answer may be a copy: the door waits here, still stepping past once records come.
+            if (out.record.isEmpty())
+                break;
+            if (reads.before.RecordAt(index) == out.record && (now.isEmpty() || now == out.record)) {
+                m_read[controller].now.Remember(index, out.record);
+                ++index;
+                continue;
+            }
+        }
+        placed.resumeAt = 0;
+        placed.reached = index;
+        break;
+    }
     const Slot slot(controller, index);
     if (!out.record.isEmpty()) {
         m_idleReads.remove(slot);
         const bool waited = m_waited.remove(slot);
-        if (!SlotsHold(address, controller, index, out.record, waited))
+        if (!SlotsHold(address, controller, index, out.record, waited)) {
             Reposition(controller, index, out);
-        else
-            m_read[controller].Remember(index, out.record);
+        } else {
+            m_read[controller].now.Remember(index, out.record);
+            // Taken past unless the caller comes back to it (a store refused): a new start
+            // before its next turn steps past it as well.
+            m_doors[door].reached = index + 1;
+        }
         return out;
     }
     if (index <= 1) {
         m_idleReads.remove(slot);
         return out;
     }
-    // Emptied and refilled past this slot while the door waits here, before a count could tell:
-    // the door finds out when it resumes, by the slot before.
+    // Emptied and refilled past this slot while the door waits here: the door finds out when it
+    // resumes, by the slot before.
     m_waited.insert(slot);
     // A controller emptied since (by a collection elsewhere) or whose record memory was reset
-    // keeps its new records from slot 1 on, and this slot stays empty for ever: every few empty
-    // reads the count tells, and a count below the records read puts the door at the first.
+    // keeps its new records from slot 1 on, and this slot stays empty for ever, or is refilled to
+    // the same count: every few empty reads the slot before tells. A count would not: a copy of
+    // an earlier one may stand for it, and one equal to the slot before says nothing of a refill.
     if (++m_idleReads[slot] < kIdleReadsPerCount)
         return out;
     m_idleReads.remove(slot);
-    const int records = RecordCount(address);
-    if (records < 0)
-        return out;
-    // A count is no proof: a late copy of an earlier one (the positioning count's) may stand for
-    // it, even twice in a row. The slot before, read last, tells: empty or holding another record
-    // now, the controller was emptied since. Read now as well if it never was, for the door to
-    // compare when it resumes.
-    if (records < index - 1 || m_read[controller].RecordAt(index - 1).isEmpty()) {
-        if (EmptiedBefore(address, controller, index))
-            Reposition(controller, index, out);
+    if (EmptiedBefore(address, controller, index))
+        Reposition(controller, index, out);
+    return out;
+}
+
+DoorPollStep::Reply DoorPollStep::ReadSlot(const ControllerAddress &address, const QString &controller, int index)
+{
+    Reply out = Read(address, index);
+    // A record read at another slot is more likely a late, stray or repeated copy of that answer:
+    // asked again, decisively; a copy delivered twice, or before each of two asks, still leaves
+    // the true answer to the last ask.
+    for (int ask = 1; ask < kAsksOfACopy && out.answered && !out.record.isEmpty()
+                      && m_read[controller].ReadElsewhere(out.record, index);
+         ++ask) {
+        const DecisiveAsk decisive(m_link.Device());
+        out = Read(address, index);
     }
     return out;
 }
 
 bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString &controller, int index)
 {
+    const DecisiveAsk decisive(m_link.Device());
     const Reply before = Read(address, index - 1);
     if (!before.answered)
         return false;
     // Looked up again: the exchange ran the event loop meanwhile.
-    SlotMemory &read = m_read[controller];
-    const QString held = read.RecordAt(index - 1);
+    ControllerReads &reads = m_read[controller];
+    const QString held = reads.now.RecordAt(index - 1);
     if (before.record.isEmpty()) {
         // An empty answer is alike for every slot past the last record, so it may be a copy of
-        // one read here: believed only when asked again.
-        const Reply again = Read(address, index - 1);
-        return again.answered && again.record.isEmpty();
+        // one read here, even delivered twice: believed only when asked twice more.
+        for (int ask = 1; ask < kAsksOfACopy; ++ask) {
+            const Reply again = Read(address, index - 1);
+            if (!again.answered || !again.record.isEmpty())
+                return false;
+        }
+        return true;
     }
     if (before.record == held)
         return false;
     // A record read at another slot may be a copy of that answer: it proves nothing.
-    if (read.ReadElsewhere(before.record, index - 1))
+    if (reads.ReadElsewhere(before.record, index - 1))
         return false;
     if (held.isEmpty()) {
-        read.Remember(index - 1, before.record);
+        reads.now.Remember(index - 1, before.record);
         return false;
     }
     return true;
@@ -129,18 +175,19 @@ bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString
 bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
                              bool waited)
 {
-    const SlotMemory &read = m_read[controller];
-    const QString before = read.RecordAt(index);
+    const ControllerReads &reads = m_read[controller];
+    const QString before = reads.now.RecordAt(index);
     // A copy asked again that still names another slot proves nothing either way.
-    if (read.Known(record) && before != record)
+    if (reads.Known(record) && before != record && reads.before.RecordAt(index) != record)
         return true;
     if (!before.isEmpty())
         return before == record;
     if (!waited || index <= 1)
         return true;
-    const QString anchor = read.RecordAt(index - 1);
+    const QString anchor = reads.now.RecordAt(index - 1);
     if (anchor.isEmpty())
         return true;
+    const DecisiveAsk decisive(m_link.Device());
     const Reply again = Read(address, index - 1);
     return !again.answered || again.record.isEmpty() || again.record == anchor || m_read[controller].Known(again.record);
 }
@@ -150,17 +197,24 @@ void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
     index = 1;
     out.record.clear();  // read again at its slot among the others
     out.repositioned = true;
-    m_read.remove(controller);
+    m_read[controller].Settle();
+    // Taken for emptied on what copies may have given, the slots still hold what the doors read:
+    // each door steps past it rather than taking it again.
+    for (DoorMark &mark : m_doors) {
+        if (mark.controller == controller)
+            mark.resumeAt = qMax(mark.resumeAt, mark.reached);
+    }
     const auto ofController = [&](const Slot &slot) { return slot.first == controller; };
     m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return ofController(it.key()); });
     m_waited.removeIf(ofController);
 }
 
-void DoorPollStep::Forget()
+void DoorPollStep::Restart()
 {
     m_idleReads.clear();
     m_waited.clear();
-    m_read.clear();
+    for (ControllerReads &reads : m_read)
+        reads.Settle();
 }
 
 DoorPollStep::Reply DoorPollStep::Read(const ControllerAddress &address, int index)
@@ -203,4 +257,24 @@ void DoorPollStep::SlotMemory::Remember(int index, const QString &record)
         if (m_slotOf.value(gone) == oldest)
             m_slotOf.remove(gone);
     }
+}
+
+void DoorPollStep::SlotMemory::Absorb(const SlotMemory &newer)
+{
+    for (const int index : newer.m_order)
+        Remember(index, newer.m_recordAt.value(index));
+}
+
+bool DoorPollStep::ControllerReads::ReadElsewhere(const QString &record, int index) const
+{
+    // Read at this very slot before is no copy of another slot's answer.
+    if (now.RecordAt(index) == record || before.RecordAt(index) == record)
+        return false;
+    return now.ReadElsewhere(record, index) || before.ReadElsewhere(record, index);
+}
+
+void DoorPollStep::ControllerReads::Settle()
+{
+    before.Absorb(now);
+    now = SlotMemory();
 }

@@ -3,15 +3,20 @@
 // stored record is read at the index ("20" + the index as three bytes, no send key):
 //
 //     DoorPollStep step(link);
-//     const DoorPollStep::Reply r = step.Poll(address, index, DoorPollStep::Positioning::CountPlusOne);
+//     const DoorPollStep::Reply r = step.Poll(doorId, address, index, DoorPollStep::Positioning::CountPlusOne);
 //     if (r.answered && !r.record.isEmpty()) { ...store, show...; if (stored) ++index; }
 //
-// The step never advances the index past a record: the caller does, once the record is safe.
-// A "20" reply does not name its slot: a reply holding a record already read at another slot of
-// the controller (by this door or another) is asked once more, as it is more likely a late, stray
-// or repeated copy of that answer. A slot read before that holds another record now, and a door
-// that waited at its slot and resumes to find the slot before it changed, tell that the controller
-// was emptied and refilled since: the door reads again from the first slot.
+// The step never advances the index past a record it returns: the caller does, once the record is
+// safe; the caller keeps any other index the step sets (a positioning, the first slot again, a
+// step past records read before).
+// An answer may come late, however late, and twice, and its bytes cannot tell it from a fresh
+// one: what the step decides never rests on one answer that such a copy could have given. A "20"
+// reply does not name its slot: a record already read at another slot of the controller is asked
+// again. A count alone never places a door: a door placed before what it read (a copied count at
+// a new start, or a controller taken for emptied) steps past each slot that still holds the record
+// it read there, never showing it again. The slot before a waiting door's slot, read now and then
+// and when the door finds records again, tells an emptying: empty each time it is asked (three
+// times), or holding another record than was read there; the door then reads again from the first slot.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
@@ -55,13 +60,13 @@ public:
         bool repositioned = false;
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
-    // A slot found empty this many times in a row has the count asked: a count below index - 1
-    // has the slot before read again, and that slot empty or holding another record now means
-    // the controller was emptied or reset since: index becomes 1.
+    // `door` names the door for what it read before (any text, one per door polled).
+    // A slot found empty this many times in a row has the slot before read again, as above.
     static constexpr int kIdleReadsPerCount = 4;
-    Reply Poll(const ControllerAddress &address, int &index, Positioning rule);
-    // Nothing read before is remembered (a new start positions every door from the count).
-    void Forget();
+    Reply Poll(const QString &door, const ControllerAddress &address, int &index, Positioning rule);
+    // A new start: every door is positioned again from the count, and what was read before is
+    // kept only for a door placed before it to step past.
+    void Restart();
 
 private:
     // What was read at the slots of one controller: the newest reads, by slot and by record.
@@ -72,6 +77,8 @@ private:
         bool ReadElsewhere(const QString &record, int index) const;
         bool Known(const QString &record) const { return m_slotOf.contains(record); }
         void Remember(int index, const QString &record);
+        // Takes in what `newer` read, over what this one read at the same slots.
+        void Absorb(const SlotMemory &newer);
 
     private:
         // Enough for every door of a controller to find what another door read lately, far more
@@ -81,18 +88,37 @@ private:
         QHash<QString, int> m_slotOf;  // a record read at two slots: the later one
         QQueue<int> m_order;           // slots, oldest read first
     };
+    // A controller's reads since its doors were last placed (what tells an emptying), and before
+    // that (what a door placed before them steps past; a copy of any of them is known).
+    struct ControllerReads {
+        SlotMemory now, before;
+        bool ReadElsewhere(const QString &record, int index) const;
+        bool Known(const QString &record) const { return now.Known(record) || before.Known(record); }
+        void Settle();  // the doors are placed anew
+    };
+    // Where a door got to: the index its caller last gave while it was not stepping past reads.
+    struct DoorMark {
+        QString controller;
+        int reached = 0;
+        int resumeAt = 0;  // placed before reads of its own: steps past them up to this slot
+    };
     using Slot = QPair<QString, int>;  // (controller, index)
 
     int RecordCount(const ControllerAddress &address);  // -1 when not answered
     Reply Read(const ControllerAddress &address, int index);
+    // A read of `index`; a record read at another slot is asked again, up to kAsksOfACopy in all,
+    // and the first answer that is no such record is the answer (the same record each time is).
+    Reply ReadSlot(const ControllerAddress &address, const QString &controller, int index);
+    static constexpr int kAsksOfACopy = 3;
     // A read of `index` that holds a record: false when it tells the controller was emptied and
     // refilled since the slots were read. A door that `waited` at the slot reads the one before again.
     bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
                    bool waited);
-    // Whether slot index - 1 shows the controller was emptied since it was read (empty, asked
-    // twice, or holding another record); what it holds is remembered when it never was read.
+    // Whether slot index - 1 shows the controller was emptied since it was read (empty each of
+    // kAsksOfACopy times, or holding another record); what it holds is remembered when it never was read.
     bool EmptiedBefore(const ControllerAddress &address, const QString &controller, int index);
-    // The controller's slots hold other records now: the door reads again from the first.
+    // The controller's slots hold other records now: the door reads again from the first, and
+    // every door of it steps past what still holds what it read.
     void Reposition(const QString &controller, int &index, Reply &out);
 
     ControllerExchange &m_link;
@@ -100,5 +126,6 @@ private:
     // another serial starts afresh.
     QHash<Slot, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
     QSet<Slot> m_waited;           // slots a door found empty and waits at
-    QHash<QString, SlotMemory> m_read;
+    QHash<QString, ControllerReads> m_read;
+    QHash<QString, DoorMark> m_doors;  // by the caller's door name
 };

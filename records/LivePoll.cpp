@@ -21,7 +21,7 @@ void LivePoll::Start()
     m_recIndex.clear();
     m_readAhead.clear();
     m_stored.clear();
-    m_step.Forget();
+    m_step.Restart();
     m_decodeFailShown = false;
     m_uncommittedInARow = 0;
     m_unreachableUntil = 0;  // the line of an earlier run stays until the database is reached
@@ -105,17 +105,18 @@ bool LivePoll::PollPass(bool storing)
             continue;
         // A door whose records wait to be stored reads on after them.
         int index = m_readAhead.value(door.doorId, m_recIndex.value(door.doorId, 0));
-        const bool positioning = index == 0;
+        const int readFrom = index;
         DoorPollStep::Reply reply;
         try {
-            reply = m_step.Poll(door.address, index, DoorPollStep::Positioning::MonitorRule);
+            reply = m_step.Poll(door.doorId, door.address, index, DoorPollStep::Positioning::MonitorRule);
         } catch (const RuntimeError &) {
             continue;  // a serial or port that is no number: this door cannot be reached
         }
         if (!alive)
             return false;
-        if (positioning && index != 0)
-            m_recIndex.insert(door.doorId, index);
+        // Positioned, or stepped past records read before.
+        if (index != readFrom && !reply.repositioned)
+            (m_readAhead.contains(door.doorId) ? m_readAhead : m_recIndex).insert(door.doorId, index);
         if (reply.repositioned)
             Reposition(door, index);
         // A controller that does not answer at all is asked again a few seconds later, not at

@@ -5,6 +5,7 @@
 #include "../monitor/MonitorFixture.h"
 
 #include "core/WavePlayer.h"
+#include "devicelib/DeviceClock.h"
 #include "maps/MapBoard.h"
 #include "maps/MapStore.h"
 #include "maps/MapsWindows.h"
@@ -483,8 +484,7 @@ void TestMaps::livePositioningStatesAndCards()
     window.StartMapPoll();
     // Both doors positioned after the one stored record, then read from record 2.
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
-    // One count a door to position it; a door reading nothing asks the count again now and then
-    // (to notice an emptied controller), so more may follow.
+    // One count a door to position it (a count alike to one taken lately may be asked again).
     QVERIFY(DataOf(*m_sim, "18").size() >= 2);
     QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), QStringLiteral("000002"));
     QTRY_VERIFY_WITH_TIMEOUT(DoorButton(window.Board(), "M0001-2")->property("doorOpen").isValid(), 3000);
@@ -643,17 +643,22 @@ void TestMaps::failedLookupKeepsTheRecord()
 void TestMaps::sameSwipeTwiceAndCopiedCounts()
 {
     // A card refused twice within a second at door 1: two records alike at two slots, both
-    // shown at once. Then the doors' count checks are answered after copies of the first count
-    // (no records), at door 1 twice in a row: no door goes back to read the records again.
+    // shown at once. Then the poll is stopped and started again, twice: the counts that position
+    // the doors come after copies of the first count (no records), later than any window that
+    // remembers an answer: no door shows the records again.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), MapPort(20 + int(app.engine())));
     QVERIFY(ctl);
     AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(MapPort(20 + int(app.engine()))));
     ctl->freezeClock(QDateTime::currentDateTime());
-    SimFault copied{SimFault::CopyIntoLater, 0x18, 1};
-    copied.copies = 4;
-    ctl->faults << copied;
+    int counts = 0, firstCount = 0;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("18") && ++counts == 1)
+            firstCount = ctl->requestsTaken + 1;
+        else if (e.baseCode == QLatin1String("18") && firstCount > 0 && ctl->requestsTaken >= firstCount + 4)
+            DeviceClock::advance(600000);
+    });
     const int plan = AddMap("Plan", Picture("plan.png", 400, 300));
     PlaceDoor("M0001-1", plan, 0, 0);
     PlaceDoor("M0001-2", plan, 1500, 0);
@@ -668,9 +673,19 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     ctl->swipe(200 * 65536 + 2, 1, false);
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
     QTRY_COMPARE_WITH_TIMEOUT(messages->topLevelItemCount(), 2, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(ctl->faults.isEmpty() && DataOf(*m_sim, "18").size() >= 6, 10000);
-    const int readsBefore = DataOf(*m_sim, "20").size();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 2 * DoorPollStep::kIdleReadsPerCount, 5000);
+    for (int start = 0; start < 2; ++start) {
+        window.StopMapPoll();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+        const int readsBefore = DataOf(*m_sim, "20").size();
+        // Before the answers to both doors' counts (a read between them).
+        SimStep copy;
+        copy.atRequest = ctl->requestsTaken + 1;
+        copy.copyOfAnswer = firstCount;
+        copy.copyRequests = 3;
+        ctl->steps << copy;
+        window.StartMapPoll();
+        QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 2 * DoorPollStep::kIdleReadsPerCount, 5000);
+    }
     window.StopMapPoll();
     QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
     QCOMPARE(messages->topLevelItemCount(), 2);

@@ -192,7 +192,7 @@ void TestMeetingReal::startIndexFromCount()
     // Stop and Start read the count again.
     Press(&w, "cmdStop");
     QTRY_VERIFY(w.ReadIndex(0) >= index);
-    // A door reading nothing asks its count again now and then: the one asked after Start is new.
+    // The count asked after Start is new.
     QTRY_VERIFY(!w.CycleRunning());
     const int counted = Sent(*m_sim, "18").size();
     Press(&w, "cmdReal");

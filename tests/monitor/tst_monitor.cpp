@@ -2,8 +2,8 @@
 // door list's order and pictures before a read, the hold choices and photo sizes; positioning
 // from the record count; records of two polled doors of one controller stored and shown once,
 // also with stray copies of earlier replies; a controller emptied, or emptied and refilled past a
-// door (after its count check, before it, or between the reads of two doors); a copied count at
-// a door's count check; door states by controller type; event, refused and passed card display with their
+// door (after its check of the slot before, before it, or between the reads of two doors); a
+// copied count at a new start; door states by controller type; event, refused and passed card display with their
 // sounds (with and without a hold time), pictures and holds.
 #include "MonitorFixture.h"
 #include "ServerAdmin.h"
@@ -14,6 +14,7 @@
 #include "devicelib/SerialPortMap.h"
 #include "shell/frmMDI.h"
 #include "core/WavePlayer.h"
+#include "devicelib/DeviceClock.h"
 #include "monitor/frmMacReal.h"
 #include "records/DoorPollStep.h"
 #include "shell/StatusPanels.h"
@@ -84,8 +85,8 @@ private slots:
     void strayCopiesAtTwoDoors();
     void emptiedAndRefilledPastTheDoor_data() { TestApp::AddEngineRows(); }
     void emptiedAndRefilledPastTheDoor();
-    void copiedCountAtTheIdleCheck_data();
-    void copiedCountAtTheIdleCheck();
+    void copiedCountAtANewStart_data();
+    void copiedCountAtANewStart();
     void sameSwipeTwiceAtBothDoors_data();
     void sameSwipeTwiceAtBothDoors();
     void refilledWhileDoorsRead_data();
@@ -1018,7 +1019,7 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
 }
 
-void TestMonitor::copiedCountAtTheIdleCheck_data()
+void TestMonitor::copiedCountAtANewStart_data()
 {
     // Ports 30 to 33, then 80 to 83.
     AddEngineAndLineRows(30, "copies", {1});
@@ -1031,12 +1032,13 @@ void TestMonitor::copiedCountAtTheIdleCheck_data()
     }
 }
 
-void TestMonitor::copiedCountAtTheIdleCheck()
+void TestMonitor::copiedCountAtANewStart()
 {
-    // The door read twelve records and waits at the 13th slot. The answers to its count checks
-    // come after a copy of the positioning count's answer (no records), once or at two checks in
-    // a row: a count alone never sends the door back, and it stays where it is. Every record is
-    // shown and lined in the day file once.
+    // The door read twelve records and waits at the 13th slot; it is stopped and started again.
+    // The count that positions it comes after a copy of the first count's answer (no records),
+    // later than any window that remembers an answer, once or before two counts in a row: a count
+    // alone never places a door, it steps past what it read. Every record is shown and lined in
+    // the day file once, and one swiped after the new start too.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, serialLine);
@@ -1045,30 +1047,35 @@ void TestMonitor::copiedCountAtTheIdleCheck()
     SimController *ctl = AddController12(serialLine, portIndex);
     QVERIFY(ctl);
     constexpr int kRecords = 12;
-    AddCardHolders(kRecords);
+    AddCardHolders(kRecords + 1);
     SimFault copied{SimFault::CopyIntoLater, 0x18, 1};
     copied.copies = copies;
     ctl->faults << copied;
+    int counts = 0;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode == QLatin1String("18") && ++counts >= 2)
+            DeviceClock::advance(600000);
+    });
     Open();
     SelectDoors(List(), {"M0012-1"});
     const int linesBefore = DayFileLines();
-    // Read at its slot twice again after the checks: a door sent back reads every record first.
-    const int readsAtTheSlot = DoorPollStep::kIdleReadsPerCount * copies + 2;
     QVERIFY2(PollUntil(
                  true,
-                 [&] {
-                     return DataOf(*m_sim, "18").size() >= 1 + copies && ReadsOfSlot(*m_sim, kRecords + 1) >= readsAtTheSlot
-                            && CountRows("select count(*) from MJ_MacRecord") == kRecords;
-                 },
+                 [&] { return ReadsOfSlot(*m_sim, kRecords + 1) >= 2 && CountRows("select count(*) from MJ_MacRecord") == kRecords; },
                  [&] {
                      for (quint32 r = 1; r <= kRecords; ++r)
                          ctl->swipe(100 * 65536 + r, 1);
                  }),
-             qPrintable(QStringLiteral("%1 shown, %2 counts").arg(Grid(0)->Rows() - 1).arg(DataOf(*m_sim, "18").size())));
+             qPrintable(QStringLiteral("%1 shown").arg(Grid(0)->Rows() - 1)));
+    const int readsBefore = ReadsOfSlot(*m_sim, kRecords + 1);
+    QVERIFY2(PollUntil(
+                 true, [&] { return Grid(0)->Rows() - 1 >= kRecords + 1 && ReadsOfSlot(*m_sim, kRecords + 2) >= 2; },
+                 [&] { ctl->swipe(100 * 65536 + kRecords + 1, 1); }),
+             qPrintable(QStringLiteral("%1 shown, %2 counts, %3 reads of the slot").arg(Grid(0)->Rows() - 1).arg(counts).arg(ReadsOfSlot(*m_sim, kRecords + 1) - readsBefore)));
+    QCOMPARE(counts, 2);
     QVERIFY(ctl->faults.isEmpty());
-    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords));
-    QCOMPARE(DayFileLines() - linesBefore, kRecords);
-    QCOMPARE(ReadsOfSlot(*m_sim, 2), 1);
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords + 1));
+    QCOMPARE(DayFileLines() - linesBefore, kRecords + 1);
 }
 
 void TestMonitor::sameSwipeTwiceAtBothDoors_data() { AddEngineAndLineRows(84); }

@@ -1,8 +1,11 @@
 // The live monitor's poll step at every point against the simulator: after each "18" and "20"
-// of one door, a copy of an earlier answer, the controller emptied, emptied and refilled past the
-// door, or a swipe identical to the last record.
+// of one door, a copy of an earlier answer (within the late window, later than it, delivered
+// twice, or before each of two requests), the controller emptied, emptied and refilled past the
+// door or to the same count, or a swipe identical to the last record; a copy of the count at a new
+// start; doors starting on a controller that already holds records; two faults at once.
 #include "MonitorFixture.h"
 
+#include "devicelib/DeviceClock.h"
 #include "monitor/frmMacReal.h"
 #include "records/DoorPollStep.h"
 
@@ -15,6 +18,8 @@ private slots:
     void cleanup();
     void everyPointOfThePollStep_data();
     void everyPointOfThePollStep();
+    void slotBeforeChecks_data();
+    void slotBeforeChecks();
 
 private:
     std::unique_ptr<TestApp> m_app;
@@ -39,68 +44,122 @@ void TestMonitorPollStep::cleanup()
 
 namespace {
 // The requests of one door's poll step, in order, when nothing goes wrong: the positioning count
-// (none yet; three records come right after it), the reads of the three, then rounds of four
-// empty reads of slot 4 and a count check.
-QString PollStepCode(int n)
+// (three records come right after it), the reads of the three, then rounds of four empty reads
+// of the next slot and a read of the slot before.
+QString PollStepCode(int n) { return n == 1 ? QStringLiteral("18") : QStringLiteral("20"); }
+
+// The slot the request reads, past the records the controller held before (0: the count).
+int PollStepSlot(int n)
 {
     if (n == 1)
-        return QStringLiteral("18");
+        return 0;
     if (n <= 4)
-        return QStringLiteral("20");
-    return (n - 5) % 5 == 4 ? QStringLiteral("18") : QStringLiteral("20");
+        return n - 1;
+    return (n - 5) % 5 == 4 ? 3 : 4;
 }
 
 // The request's place among those of its code.
-int PollStepOrdinal(int n)
-{
-    int ordinal = 0;
-    for (int m = 1; m <= n; ++m)
-        ordinal += PollStepCode(m) == PollStepCode(n);
-    return ordinal;
-}
+int PollStepOrdinal(int n) { return n == 1 ? 1 : n - 1; }
 
-enum class PollStepFault { Copy, Emptied, Refilled, Identical };
-constexpr int kPollStepPoints = 10;  // past the first count check and the first empty read after it
+enum class PollStepFault { Copy, Emptied, Refilled, RefilledAlike, Identical };
+constexpr int kPollStepPoints = 10;  // past the first check of the slot before and the first empty read after it
+// Moves the device library's clock past every window that remembers an answer taken.
+constexpr qint64 kLaterThanAnyWindow = 600000;
+
+// How a copy comes: within the late window or later, once or twice back to back, before one
+// request or before each of two in a row.
+struct CopyKind {
+    const char *name;
+    int together, copies;
+    bool late;
+};
+constexpr CopyKind kCopyKinds[] = {
+    {"copy", 1, 1, false},
+    {"late copy", 1, 1, true},
+    {"late copy twice", 2, 1, true},
+    {"late copy before two requests", 1, 2, true},
+};
+
+// Old records a controller holds before the door starts: cards 10 and 11.
+QStringList HeldCards(int held) { return held > 0 ? CardsFrom(10, 9 + held) : QStringList(); }
+
+int SlotOf(const FrameLogEntry &e) { return e.dataHex.left(6).toInt(nullptr, 16); }
 } // namespace
 
 void TestMonitorPollStep::everyPointOfThePollStep_data()
 {
     QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("held");    // records on the controller before the door starts
     QTest::addColumn<int>("point");   // after the point-th "18" or "20" was answered
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("copyOf");  // Copy: the answer to this request comes again before the next of its code
+    QTest::addColumn<int>("together");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("late");
+    // A second fault: at the first read of the slot before after the first fault, a copy of an
+    // empty slot's answer, later than the window, twice.
+    QTest::addColumn<bool>("emptyCopies");
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
-        for (int k = 1; k <= kPollStepPoints; ++k) {
-            const QString at = QStringLiteral("%1 after %2 %3").arg(engineName).arg(PollStepCode(k)).arg(k);
-            // Every empty read is answered alike: a copy of the first stands for a copy of any.
-            for (int j = 1; j <= k; ++j)
-                if (j <= 5 || PollStepCode(j) == QLatin1String("18"))
-                    QTest::newRow(qPrintable(at + QStringLiteral(", copy of %1 %2").arg(PollStepCode(j)).arg(j)))
-                    << engine << k << int(PollStepFault::Copy) << j;
-            QTest::newRow(qPrintable(at + QStringLiteral(", emptied"))) << engine << k << int(PollStepFault::Emptied) << 0;
-            // Past the door: while it waits at its slot (or before it read anything).
-            if (k == 1 || k >= 5)
-                QTest::newRow(qPrintable(at + QStringLiteral(", emptied and refilled past the door")))
-                    << engine << k << int(PollStepFault::Refilled) << 0;
-            QTest::newRow(qPrintable(at + QStringLiteral(", an identical record"))) << engine << k << int(PollStepFault::Identical) << 0;
+        for (const int held : {0, 2}) {
+            for (int k = 1; k <= kPollStepPoints; ++k) {
+                const QString at = QStringLiteral("%1, %2 held, after %3 %4").arg(engineName).arg(held).arg(PollStepCode(k)).arg(k);
+                const auto add = [&](const QString &what, int fault, int copyOf, const CopyKind &kind, bool emptyCopies) {
+                    QTest::newRow(qPrintable(at + QStringLiteral(", ") + what))
+                        << engine << held << k << fault << copyOf << kind.together << kind.copies << kind.late << emptyCopies;
+                };
+                // Every empty read is answered alike: a copy of the first stands for a copy of any.
+                // A copy of the count comes at the count of a new start right after the point.
+                for (int j = 1; j <= k; ++j) {
+                    if (j > 5 && PollStepSlot(j) != 3)
+                        continue;
+                    for (const CopyKind &kind : kCopyKinds) {
+                        // A controller holding records before: the copies that tell it apart.
+                        if (held > 0 && !(kind.together == 2 || j == 1))
+                            continue;
+                        add(QStringLiteral("%1 of %2 %3").arg(QLatin1String(kind.name), PollStepCode(j)).arg(j), int(PollStepFault::Copy),
+                            j, kind, false);
+                    }
+                }
+                const CopyKind none{"", 1, 1, false};
+                add(QStringLiteral("emptied"), int(PollStepFault::Emptied), 0, none, false);
+                // Past the door: while it waits at its slot (or before it read anything).
+                if (k == 1 || k >= 5)
+                    add(QStringLiteral("emptied and refilled past the door"), int(PollStepFault::Refilled), 0, none, false);
+                if (k >= 5)
+                    add(QStringLiteral("emptied and refilled to the same count"), int(PollStepFault::RefilledAlike), 0, none, false);
+                add(QStringLiteral("an identical record"), int(PollStepFault::Identical), 0, none, false);
+                // Two at once: each of these, then a doubled empty copy at the next check.
+                const CopyKind twice = kCopyKinds[2];
+                add(QStringLiteral("late copy twice of 18 1, empty copies"), int(PollStepFault::Copy), 1, twice, true);
+                add(QStringLiteral("late copy twice of 20 %1, empty copies").arg(qMin(k, 4)), int(PollStepFault::Copy), qMax(2, qMin(k, 4)),
+                    twice, true);
+                add(QStringLiteral("an identical record, empty copies"), int(PollStepFault::Identical), 0, none, true);
+            }
         }
     }
 }
 
 void TestMonitorPollStep::everyPointOfThePollStep()
 {
-    // One door watched and stored; at every point of its poll step, one fault: a copy of an
-    // earlier answer coming just before the next answer of its code, the controller emptied
-    // (new records come once the door reads from the first slot again), emptied and refilled
-    // past the door, or a swipe identical to the last record. Every record the door can read is
-    // shown, stored and lined in the day file once, in order, and the door goes on reading.
+    // One door watched and stored; at every point of its poll step, a fault: a copy of an earlier
+    // answer coming before the next answer of its code (for the count, at a new start right
+    // after the point), the controller emptied (new records come once the door reads from the
+    // first slot again), emptied and refilled past the door or to the count it had, or a swipe
+    // identical to the last record; with or without a copy of an empty answer twice at the next
+    // check of the slot before. Every record the door can read is shown, stored and lined in the
+    // day file once, in order, the old records it started after never, and the door goes on reading.
     static int row = 0;
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, held);
     QFETCH(int, point);
     QFETCH(int, fault);
     QFETCH(int, copyOf);
+    QFETCH(int, together);
+    QFETCH(int, copies);
+    QFETCH(bool, late);
+    QFETCH(bool, emptyCopies);
     // An address of its own a row, on one port: what the library still owes one row is not another's.
     const QString ip = QStringLiteral("127.0.1.%1").arg(1 + row++ % 250);
     const quint16 port = MonitorTestPort(3, 10);
@@ -109,49 +168,86 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
     AddArea("Site", "");
     ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    AddCardHolders(9);
+    AddCardHolders(11);
     ctl->freezeClock(QDateTime::currentDateTime());
     const auto swipe = [ctl](int n) { ctl->swipe(100 * 65536 + quint32(n), 1); };
+    for (int n = 10; n < 10 + held; ++n)
+        swipe(n);
     QStringList expected;
+    const bool restart = fault == int(PollStepFault::Copy) && copyOf == 1;
     // Read on past the fault; a copy comes just before the answer to the target request.
     int target = point + 1;
-    while (fault == int(PollStepFault::Copy) && PollStepCode(target) != PollStepCode(copyOf))
+    while (fault == int(PollStepFault::Copy) && !restart && PollStepCode(target) != PollStepCode(copyOf))
         ++target;
-    const int readOn = target + 1;
+    int readOn = target + 1;
+    const QString copiedCode = PollStepCode(qMax(1, copyOf));
+    // The arrival of its code that the copy (each copy) comes before.
+    int copiedAt = 0;
     if (fault == int(PollStepFault::Copy)) {
-        const QString code = PollStepCode(copyOf);
-        SimFault copy{SimFault::CopyIntoLater, quint8(code.toInt(nullptr, 16)), 1, PollStepOrdinal(copyOf) - 1};
-        copy.later = PollStepOrdinal(target) - PollStepOrdinal(copyOf);
+        SimFault copy{SimFault::CopyIntoLater, quint8(copiedCode.toInt(nullptr, 16)), 1, PollStepOrdinal(copyOf) - 1};
+        copy.later = restart ? 1 : PollStepOrdinal(target) - PollStepOrdinal(copyOf);
+        copy.together = together;
+        copy.copies = copies;
+        copiedAt = PollStepOrdinal(copyOf) + copy.later;
         ctl->faults << copy;
         expected = CardsFrom(1, 3);
     } else if (fault == int(PollStepFault::Emptied)) {
         expected = CardsFrom(1, qBound(0, point - 1, 3)) + CardsFrom(4, 5);
     } else if (fault == int(PollStepFault::Refilled)) {
-        expected = CardsFrom(point == 1 ? 4 : 1, 9);
+        // Right after the count, the door takes what it finds at its start slot for new.
+        expected = CardsFrom(point == 1 ? 4 + held : 1, 9);
+    } else if (fault == int(PollStepFault::RefilledAlike)) {
+        expected = CardsFrom(1, 3) + CardsFrom(4, 3 + held + 3);
     } else {
         expected = CardsFrom(1, 3) << CardsFrom(3, 3);
     }
     int answered = 0;
-    bool emptied = false, refilled = false;
+    bool emptied = false, refilled = false, restartDue = false;
+    QHash<QString, int> arrivals;  // by code
+    int lastEmptyRequest = 0, lastEmptySlot = 0;
+    bool faultDone = false, emptyCopied = !emptyCopies;
     connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("18") && e.baseCode != QLatin1String("20"))
+            return;
+        // Every answer taken so far is older than any window that remembers it.
+        if (late && e.baseCode == copiedCode && ++arrivals[e.baseCode] >= copiedAt && arrivals[e.baseCode] < copiedAt + copies)
+            DeviceClock::advance(kLaterThanAnyWindow);
         // The new records of an emptied controller come once the door reads the first slot again.
-        if (emptied && !refilled && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000001"))) {
+        if (emptied && !refilled && e.baseCode == QLatin1String("20") && SlotOf(e) == 1) {
             refilled = true;
             swipe(4);
             swipe(5);
+        }
+        // The check of the slot before: a late empty answer's copy comes twice before its answer.
+        if (!emptyCopied && faultDone && e.baseCode == QLatin1String("20") && lastEmptyRequest > 0 && SlotOf(e) == lastEmptySlot - 1) {
+            emptyCopied = true;
+            SimStep step;
+            step.atRequest = ctl->requestsTaken + 1;
+            step.copyOfAnswer = lastEmptyRequest;
+            step.copyTimes = 2;
+            ctl->steps << step;
+            DeviceClock::advance(kLaterThanAnyWindow);
         }
     });
     connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
         if (e.baseCode != QLatin1String("18") && e.baseCode != QLatin1String("20"))
             return;
+        if (e.baseCode == QLatin1String("20")) {
+            const bool empty = SlotOf(e) > int(ctl->records.size());
+            lastEmptySlot = empty ? SlotOf(e) : 0;
+            if (empty)
+                lastEmptyRequest = ctl->requestsTaken;
+        }
         if (++answered == 1) {
             for (int n = 1; n <= 3; ++n)
                 swipe(n);
         }
         if (answered != point)
             return;
+        faultDone = true;
         switch (PollStepFault(fault)) {
         case PollStepFault::Copy:
+            restartDue = restart;
             break;
         case PollStepFault::Emptied:
             ctl->emptyByOtherClient();
@@ -160,6 +256,11 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         case PollStepFault::Refilled:
             ctl->emptyByOtherClient();
             for (int n = 4; n <= 9; ++n)
+                swipe(n);
+            break;
+        case PollStepFault::RefilledAlike:
+            ctl->emptyByOtherClient();
+            for (int n = 4; n <= 3 + held + 3; ++n)
                 swipe(n);
             break;
         case PollStepFault::Identical:
@@ -174,15 +275,31 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
     const int linesBefore = DayFileLines();
     const int distinct = int(QSet<QString>(expected.begin(), expected.end()).size());
+    const auto done = [&] {
+        return !restartDue && ShownCards(cards).size() >= expected.size() && DayFileLines() - linesBefore >= expected.size()
+               && CountRows("select count(*) from MJ_MacRecord") >= distinct && answered >= readOn && emptyCopied
+               && ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1;
+    };
     // Within 4 s: a controller taken for silent is asked again only after 5.
-    QVERIFY2(PollMonitorUntil(
-                 *m_window, *m_sim, true,
-                 [&] {
-                     return ShownCards(cards).size() >= expected.size() && DayFileLines() - linesBefore >= expected.size()
-                            && CountRows("select count(*) from MJ_MacRecord") >= distinct && answered >= readOn
-                            && ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1;
-                 },
-                 {}, 4000),
+    m_window->StartMacDataReal();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 4000) {
+        if (restartDue) {
+            // Stopped and started again: the door is positioned by a new count.
+            m_window->StopMacReal();
+            while (m_window->CycleRunning() && clock.elapsed() < 4000)
+                QTest::qWait(5);
+            m_window->StartMacDataReal();
+            restartDue = false;
+            readOn = answered + 7;
+        }
+        QTest::qWait(20);
+    }
+    m_window->StopMacReal();
+    while (m_window->CycleRunning() && clock.elapsed() < 7000)
+        QTest::qWait(10);
+    QVERIFY2(done() && !m_window->CycleRunning(),
              qPrintable(QStringLiteral("%1 shown of %2: %3").arg(ShownCards(cards).size()).arg(expected.size()).arg(ShownCards(cards).join(' '))));
     QCOMPARE(ShownCards(cards), expected);
     QCOMPARE(DayFileLines() - linesBefore, int(expected.size()));
@@ -190,6 +307,102 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     QVERIFY(ctl->faults.isEmpty());
     // Not stalled: the door read its next slot, empty, after the last record.
     QVERIFY(ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1);
+}
+
+void TestMonitorPollStep::slotBeforeChecks_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("emptyCopy");  // else a copy of a record read at another slot
+    QTest::addColumn<int>("together");
+    QTest::addColumn<int>("copies");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        for (const bool emptyCopy : {true, false}) {
+            for (const CopyKind &kind : kCopyKinds) {
+                if (kind.late)
+                    QTest::addRow("%s, %s %s", engineName, emptyCopy ? "empty" : "record", kind.name)
+                        << engine << emptyCopy << kind.together << kind.copies;
+            }
+        }
+    }
+}
+
+void TestMonitorPollStep::slotBeforeChecks()
+{
+    // A door started on a controller already holding three records waits at the fourth slot,
+    // then reads three new ones and waits at the seventh. At the checks of the slot before, a
+    // copy later than any window: of an empty slot's answer (at the first check, where nothing
+    // was read before), or of the answer holding the first new record (at the first check after
+    // the new ones). Neither tells an emptying: the door is never sent back to the first slot,
+    // the old records are never shown, and each new one is shown and lined once.
+    static int row = 0;
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, emptyCopy);
+    QFETCH(int, together);
+    QFETCH(int, copies);
+    const QString ip = QStringLiteral("127.0.2.%1").arg(1 + row++ % 250);
+    const quint16 port = MonitorTestPort(3, 11);
+    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    QVERIFY(ctl);
+    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    AddCardHolders(6);
+    ctl->freezeClock(QDateTime::currentDateTime());
+    const auto swipe = [ctl](int n) { ctl->swipe(100 * 65536 + quint32(n), 1); };
+    for (int n = 1; n <= 3; ++n)
+        swipe(n);
+    int lastEmptyRequest = 0, lastEmptySlot = 0, firstNewRequest = 0, checks = 0;
+    bool copied = false, swiped = false;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("20") || lastEmptySlot == 0 || SlotOf(e) != lastEmptySlot - 1)
+            return;
+        // A check of the slot before.
+        ++checks;
+        const int copyOf = emptyCopy ? lastEmptyRequest : firstNewRequest;
+        if (!copied && ((emptyCopy && checks == 1) || (!emptyCopy && copyOf > 0 && SlotOf(e) == 6))) {
+            copied = true;
+            SimStep step;
+            step.atRequest = ctl->requestsTaken + 1;
+            step.copyOfAnswer = copyOf;
+            step.copyTimes = together;
+            step.copyRequests = copies;
+            ctl->steps << step;
+            DeviceClock::advance(kLaterThanAnyWindow);
+        }
+    });
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("20"))
+            return;
+        const bool empty = SlotOf(e) > int(ctl->records.size());
+        lastEmptySlot = empty ? SlotOf(e) : 0;
+        if (empty)
+            lastEmptyRequest = ctl->requestsTaken;
+        if (SlotOf(e) == 4 && !empty && firstNewRequest == 0)
+            firstNewRequest = ctl->requestsTaken;
+        // The new records come once the first check passed.
+        if (!swiped && checks >= 1 && empty) {
+            swiped = true;
+            for (int n = 4; n <= 6; ++n)
+                swipe(n);
+        }
+    });
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    SelectDoors(m_window->findChild<QListWidget *>("ListView"), {"M0012-1"});
+    CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
+    const int linesBefore = DayFileLines();
+    // Past the copy: two more checks of the slot before.
+    QVERIFY2(PollMonitorUntil(
+                 *m_window, *m_sim, true,
+                 [&] { return copied && checks >= 3 && ShownCards(cards).size() >= 3; }, {}, 4000),
+             qPrintable(QStringLiteral("%1 checks, %2 shown: %3").arg(checks).arg(ShownCards(cards).size()).arg(ShownCards(cards).join(' '))));
+    QCOMPARE(ShownCards(cards), CardsFrom(4, 6));
+    QCOMPARE(DayFileLines() - linesBefore, 3);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 3);
+    QCOMPARE(ReadsOfSlot(*m_sim, 1), 0);
 }
 
 QTEST_MAIN(TestMonitorPollStep)
