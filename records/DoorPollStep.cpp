@@ -80,15 +80,18 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
         const ControllerReads &reads = m_read[controller];
         const QString now = reads.now.RecordAt(index);
         if (index < placed.resumeAt) {
-            // An empty answer may be a copy: the door waits here, still stepping past once records come.
-            if (out.record.isEmpty())
+            // An empty answer may be a copy, and a slot never read tells nothing: the door takes
+            // what it finds there and steps past what it read further on.
+            const QString was = reads.before.RecordAt(index);
+            if (out.record.isEmpty() || was.isEmpty())
                 break;
-            if (reads.before.RecordAt(index) == out.record && (now.isEmpty() || now == out.record)) {
+            if (was == out.record && (now.isEmpty() || now == out.record)) {
                 m_read[controller].now.Remember(index, out.record);
                 ++index;
                 continue;
             }
         }
+        // Caught up, or the slot holds another record than it read: the controller changed.
         placed.resumeAt = 0;
         placed.reached = index;
         break;
@@ -103,7 +106,8 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
             m_read[controller].now.Remember(index, out.record);
             // Taken past unless the caller comes back to it (a store refused): a new start
             // before its next turn steps past it as well.
-            m_doors[door].reached = index + 1;
+            DoorMark &taken = m_doors[door];
+            taken.reached = qMax(taken.reached, index + 1);
         }
         return out;
     }

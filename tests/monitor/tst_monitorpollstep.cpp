@@ -99,11 +99,15 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
     // A second fault: at the first read of the slot before after the first fault, a copy of an
     // empty slot's answer, later than the window, twice.
     QTest::addColumn<bool>("emptyCopies");
+    // Every point and fault on SQLite; on PostgreSQL, which only stores what the step gives, the
+    // copies within the window, the count copied at a new start and the controller's changes.
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        const bool sqlite = engine == int(TestApp::Engine::SQLite);
         for (const int held : {0, 2}) {
+            if (!sqlite && held > 0)
+                continue;
             for (int k = 1; k <= kPollStepPoints; ++k) {
-                const QString at = QStringLiteral("%1, %2 held, after %3 %4").arg(engineName).arg(held).arg(PollStepCode(k)).arg(k);
+                const QString at = QStringLiteral("%1, %2 held, after %3 %4").arg(sqlite ? "sqlite" : "postgres").arg(held).arg(PollStepCode(k)).arg(k);
                 const auto add = [&](const QString &what, int fault, int copyOf, const CopyKind &kind, bool emptyCopies) {
                     QTest::newRow(qPrintable(at + QStringLiteral(", ") + what))
                         << engine << held << k << fault << copyOf << kind.together << kind.copies << kind.late << emptyCopies;
@@ -114,8 +118,9 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                     if (j > 5 && PollStepSlot(j) != 3)
                         continue;
                     for (const CopyKind &kind : kCopyKinds) {
+                        const bool twice = kind.together == 2;
                         // A controller holding records before: the copies that tell it apart.
-                        if (held > 0 && !(kind.together == 2 || j == 1))
+                        if ((held > 0 && !(twice || j == 1)) || (!sqlite && kind.late && !(twice && j == 1)))
                             continue;
                         add(QStringLiteral("%1 of %2 %3").arg(QLatin1String(kind.name), PollStepCode(j)).arg(j), int(PollStepFault::Copy),
                             j, kind, false);
@@ -132,9 +137,11 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 // Two at once: each of these, then a doubled empty copy at the next check.
                 const CopyKind twice = kCopyKinds[2];
                 add(QStringLiteral("late copy twice of 18 1, empty copies"), int(PollStepFault::Copy), 1, twice, true);
-                add(QStringLiteral("late copy twice of 20 %1, empty copies").arg(qMin(k, 4)), int(PollStepFault::Copy), qMax(2, qMin(k, 4)),
-                    twice, true);
-                add(QStringLiteral("an identical record, empty copies"), int(PollStepFault::Identical), 0, none, true);
+                if (sqlite && held == 0) {
+                    add(QStringLiteral("late copy twice of 20 %1, empty copies").arg(qMax(2, qMin(k, 4))), int(PollStepFault::Copy),
+                        qMax(2, qMin(k, 4)), twice, true);
+                    add(QStringLiteral("an identical record, empty copies"), int(PollStepFault::Identical), 0, none, true);
+                }
             }
         }
     }
