@@ -105,7 +105,7 @@ public:
             m_status->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
             m_status->setWordWrap(true);
             m_status->setMargin(24);
-            m_status->setMinimumWidth(m_status->fontMetrics().averageCharWidth() * 60);
+            m_status->setMinimumWidth(m_status->fontMetrics().averageCharWidth() * 72);
         }
         m_status->setText(text);
         m_status->adjustSize();
