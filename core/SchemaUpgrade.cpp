@@ -6,10 +6,12 @@
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
+#include "core/LangText.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaScript.h"
 #include "core/Startup.h"
 #include "platform/IniFile.h"
+#include "platform/Ui.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -285,9 +287,9 @@ bool AddControllerSendKeyColumn(QString *errorOut)
 
 namespace {
 
-// The engine's own text of index `name` (empty when there is none), lower-cased, without blanks
-// and without the index's name, so that two definitions of one key compare equal.
-QString IndexDefinition(QSqlDatabase &db, const QString &name)
+// The engine's catalog text of index `name`: the statement as written on the embedded engine,
+// the server's own rendering of it there; empty when there is no such index.
+QString IndexCatalogText(QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
     q.prepare(CurrentEngine() == DbEngine::PostgreSQL
@@ -296,18 +298,57 @@ QString IndexDefinition(QSqlDatabase &db, const QString &name)
     q.addBindValue(name);
     if (!q.exec() || !q.next())
         return QString();
-    QString text = q.value(0).toString().toLower();
-    text.remove(QRegularExpression(QStringLiteral("\\s+")));
-    text.remove(QStringLiteral("ifnotexists"));
-    return text.replace(name.toLower(), QString());
+    return q.value(0).toString();
 }
 
-} // namespace
-
-void CreateRecordIndexes()
+// An index statement reduced to what makes its key: unique or not, the table, and the key list
+// (with its WHERE) lower-cased, without blanks, quotes, parentheses and the server's casts and
+// "USING btree", so that the statement of the schema source and the server's rendering of the
+// index built from it compare equal. Empty when `statement` is no index statement.
+QString ComparableIndex(const QString &statement)
 {
-    // The record tables' indexes (and the log's time index) as the schema source makes them on a
-    // fresh database.
+    static const QRegularExpression head(
+        QStringLiteral(R"re(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+(?:IF\s+NOT\s+EXISTS\s+)?\S+\s+ON\s+(?:ONLY\s+)?(?:"?\w+"?\.)?"?(\w+)"?\s*(?:USING\s+btree\s*)?(.*?)[\s;]*$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cast(
+        QStringLiteral(R"re(::\s*(?:character varying|timestamp(?:\(\d+\))? without time zone|double precision|"?\w+"?)(?:\(\d+\))?)re"));
+    static const QRegularExpression noise(QStringLiteral(R"([\s"()])"));
+    const QRegularExpressionMatch m = head.match(statement);
+    if (!m.hasMatch())
+        return QString();
+    QString key = m.captured(3).toLower();
+    key.remove(cast);
+    key.remove(noise);
+    return (m.capturedLength(1) ? QStringLiteral("unique ") : QString()) + m.captured(2).toLower() + QLatin1Char(' ') + key;
+}
+
+// One index a start must build: a missing one, or one of that name made to another key.
+struct IndexBuild {
+    QString name;
+    QString create;
+    bool replaces = false;
+};
+
+// Whether an index is as the schema source makes it is read from the catalog, never by building
+// it: each build below is one transaction (drop and create together), and neither engine keeps
+// an index whose CREATE did not finish, so a start killed midway leaves the older index or none,
+// and the next start finds that and builds it.
+void AddIndexBuild(QList<IndexBuild> *builds, QSqlDatabase &db, const QString &name, const QString &create)
+{
+    for (const IndexBuild &b : *builds)
+        if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    const QString current = IndexCatalogText(db, name);
+    if (current.isEmpty())
+        builds->append({name, create, false});
+    else if (ComparableIndex(current) != ComparableIndex(create))
+        builds->append({name, create, true});
+}
+
+// Adds the record tables' indexes (and the log's time index) of the schema source that are missing
+// or made to another key.
+void AddRecordIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
+{
     QString script, error;
     if (!ReadSchemaScript(gAppPath, CurrentEngine(), &script, &error))
         return;
@@ -316,38 +357,16 @@ void CreateRecordIndexes()
     const QStringList recordTables{QStringLiteral("MJ_MacRecord"), QStringLiteral("MJ_MacANRecord"),
                                    QStringLiteral("MJ_MacJBRecord"), QStringLiteral("MJ_LiftRecords"),
                                    QStringLiteral("MJ_LiftBJRecords"), QStringLiteral("Log")};
-    ForgetPreparedStatements();
-    QSqlDatabase db = SharedDb();
     for (const QString &statement : SplitSqlScript(script)) {
         const QString create = statement.trimmed();
         const QRegularExpressionMatch m = createIndex.match(create);
-        if (!m.hasMatch() || !recordTables.contains(m.captured(2), Qt::CaseInsensitive) || !TableExists(m.captured(2)))
-            continue;
-        const QString name = m.captured(1);
-        QString ignored;
-        const QString current = IndexDefinition(db, name);
-        if (current.isEmpty()) {
-            // Quiet: a unique key the stored rows already break is passed over.
-            RunOn(db, create, {}, &ignored);
-            continue;
-        }
-        // An index of that name made to another key (an older release's) gives way to today's,
-        // when the stored rows let it be built; otherwise the older one stays.
-        const QString probe = name + QStringLiteral("_probe");
-        QString probeCreate = create;
-        probeCreate.replace(m.capturedStart(1), name.size(), probe);
-        if (!db.transaction())
-            continue;
-        bool replace = RunOn(db, probeCreate, {}, &ignored) && IndexDefinition(db, probe) != current;
-        replace = replace && RunOn(db, QStringLiteral("DROP INDEX ") + probe, {}, &ignored)
-                  && RunOn(db, QStringLiteral("DROP INDEX ") + name, {}, &ignored) && RunOn(db, create, {}, &ignored);
-        if (!replace || !db.commit())
-            db.rollback();
+        if (m.hasMatch() && recordTables.contains(m.captured(2), Qt::CaseInsensitive) && TableExists(m.captured(2), db))
+            AddIndexBuild(builds, db, m.captured(1), create);
     }
-    ForgetPreparedStatements();
 }
 
-void CreateServerIndexes()
+// Adds the server engine's own indexes of the schema source that are missing.
+void AddServerIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
 {
     if (CurrentEngine() != DbEngine::PostgreSQL)
         return;
@@ -356,25 +375,56 @@ void CreateServerIndexes()
         return;
     static const QRegularExpression createIndex(QStringLiteral("^\\{\\{SERVER\\}\\}CREATE\\s+INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\("),
                                                 QRegularExpression::CaseInsensitiveOption);
-    QSqlDatabase db = SharedDb();
-    bool made = false;
     for (const QString &statement : SplitSqlScript(QString::fromUtf8(f.readAll()))) {
-        // Comment lines before a statement belong to it.
-        QStringList lines = statement.split(QLatin1Char('\n'));
-        while (!lines.isEmpty() && (lines.first().trimmed().startsWith(QStringLiteral("--")) || lines.first().trimmed().isEmpty()))
-            lines.removeFirst();
-        const QString create = lines.join(QLatin1Char('\n')).trimmed();
+        const QString create = statement.trimmed();
         const QRegularExpressionMatch m = createIndex.match(create);
-        if (!m.hasMatch() || !TableExists(m.captured(2)) || !IndexDefinition(db, m.captured(1)).isEmpty())
-            continue;
-        if (!made)
-            ForgetPreparedStatements();
-        made = true;
-        QString ignored;
-        RunOn(db, create.mid(int(qstrlen("{{SERVER}}"))), {}, &ignored);
+        if (m.hasMatch() && TableExists(m.captured(2), db) && IndexCatalogText(db, m.captured(1)).isEmpty())
+            AddIndexBuild(builds, db, m.captured(1), create.mid(int(qstrlen("{{SERVER}}"))));
     }
-    if (made)
-        ForgetPreparedStatements();
+}
+
+// Builds `builds` in order, quietly: one that cannot be built (duplicates already stored) is
+// passed over, an older index of its name kept. A build on a large table takes a while, so a
+// note says what is being done until the last one is done.
+void BuildIndexes(QSqlDatabase &db, const QList<IndexBuild> &builds)
+{
+    if (builds.isEmpty())
+        return;
+    ForgetPreparedStatements();
+    const QString note = LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexBuilding"));
+    for (int i = 0; i < builds.size(); ++i) {
+        const IndexBuild &b = builds.at(i);
+        Ui::ShowStatus(note.arg(i + 1).arg(builds.size()));
+        QString ignored;
+        if (!b.replaces) {
+            RunOn(db, b.create, {}, &ignored);
+            continue;
+        }
+        if (!db.transaction())
+            continue;
+        if (!RunOn(db, QStringLiteral("DROP INDEX ") + b.name, {}, &ignored) || !RunOn(db, b.create, {}, &ignored) || !db.commit())
+            db.rollback();
+    }
+    Ui::ShowStatus(QString());
+    ForgetPreparedStatements();
+}
+
+} // namespace
+
+void CreateRecordIndexes()
+{
+    QSqlDatabase db = SharedDb();
+    QList<IndexBuild> builds;
+    AddRecordIndexBuilds(&builds, db);
+    BuildIndexes(db, builds);
+}
+
+void CreateServerIndexes()
+{
+    QSqlDatabase db = SharedDb();
+    QList<IndexBuild> builds;
+    AddServerIndexBuilds(&builds, db);
+    BuildIndexes(db, builds);
 }
 
 bool AddShippedFixedShift(QString *errorOut)
@@ -427,8 +477,12 @@ bool RunColumnMigrations(QString *failure, bool report)
             *failure = error;
         all = false;
     }
-    CreateRecordIndexes();
-    CreateServerIndexes();
+    // One pass, so that the note counts every index this start builds.
+    QSqlDatabase db = SharedDb();
+    QList<IndexBuild> builds;
+    AddRecordIndexBuilds(&builds, db);
+    AddServerIndexBuilds(&builds, db);
+    BuildIndexes(db, builds);
     return all;
 }
 
@@ -446,7 +500,7 @@ bool RemoveDuplicateRecords(QString *table, QString *error)
     bool cleaned = false;
     for (const KeyedTable &t : tables) {
         const QString name = QLatin1String(t.table);
-        if (!TableExists(name) || !IndexDefinition(db, QLatin1String(t.key)).isEmpty())
+        if (!TableExists(name) || !IndexCatalogText(db, QLatin1String(t.key)).isEmpty())
             continue;
         QStringList columns;
         QSqlQuery probe(db);

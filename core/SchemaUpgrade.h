@@ -21,8 +21,9 @@ struct UpgradeAdditions {
 };
 bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
-// The start-up column migrations, in order; a failure is rolled back and, with `report`, shown,
-// and the next start tries again. False at a failure, with the reason in `error` when given.
+// The start-up column migrations, in order, then the indexes of CreateRecordIndexes and
+// CreateServerIndexes (one note counting them all); a failure is rolled back and, with `report`,
+// shown, and the next start tries again. False at a failure, with the reason in `error` when given.
 bool RunColumnMigrations(QString *error = nullptr, bool report = true);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
@@ -39,13 +40,16 @@ bool AddControllerSendKeyColumn(QString *error = nullptr);
 // an empty table); without it the calculation finds every day absent. A stored row is left alone.
 bool AddShippedFixedShift(QString *error = nullptr);
 // The record tables' indexes as the schema source makes them on a fresh database: the unique keys
-// that keep a controller record from being stored twice and the date indexes of the reports. An
-// index of the same name made to another key is replaced. Quiet: an index that cannot be built
-// (a table not there yet, duplicates already stored) is passed over, an older one kept.
+// that keep a controller record from being stored twice and the date indexes of the reports. Only
+// a missing index is built, or one of the same name made to another key replaced (both read from
+// the catalog; one already today's costs nothing), with a note shown while they are built
+// (Ui::ShowStatus). Quiet otherwise: an index that cannot be built (a table not there yet,
+// duplicates already stored) is passed over, an older one kept.
 void CreateRecordIndexes();
 
 // The indexes the schema source makes on the server engine only (the employee-number order of the
-// reports, by characters), made where a database from before them lacks one. Quiet, as above.
+// reports, by characters), made where a database from before them lacks one. Quiet, with the
+// note, as above.
 void CreateServerIndexes();
 
 // The door-record tables (MJ_MacRecord, MJ_MacJBRecord, MJ_MacANRecord) without their unique key,

@@ -1,7 +1,10 @@
 #include "devicelib/CopiedAnswer.h"
 #include "devicelib/DeviceClock.h"
+#include <QCryptographicHash>
 #include <QHash>
 #include <QList>
+#include <QQueue>
+#include <QSet>
 #include <utility>
 
 using namespace ControllerFrame;
@@ -18,6 +21,36 @@ struct CopiedAnswerTaken {
 QHash<QString, QList<CopiedAnswerTaken>> &copiedAnswersTaken()
 {
     static QHash<QString, QList<CopiedAnswerTaken>> taken;
+    return taken;
+}
+
+// Counts and batches taken, of any age, by a digest of their bytes: where an answer decides, a
+// copy however late is screened too (an unchanged count or batch is then asked twice).
+class AnswersEverTaken {
+public:
+    bool contains(const QByteArray &reply) const { return m_digests.contains(digest(reply)); }
+    void add(const QByteArray &reply)
+    {
+        const QByteArray d = digest(reply);
+        if (m_digests.contains(d))
+            return;
+        // A bound, far past the batches of the largest record memory.
+        constexpr int kKeptMost = 4096;
+        if (m_order.size() >= kKeptMost)
+            m_digests.remove(m_order.dequeue());
+        m_digests.insert(d);
+        m_order.enqueue(d);
+    }
+
+private:
+    static QByteArray digest(const QByteArray &reply) { return QCryptographicHash::hash(reply, QCryptographicHash::Sha1); }
+    QSet<QByteArray> m_digests;
+    QQueue<QByteArray> m_order;
+};
+
+QHash<QString, AnswersEverTaken> &answersEverTaken()
+{
+    static QHash<QString, AnswersEverTaken> taken;
     return taken;
 }
 
@@ -74,42 +107,16 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
     if (list.size() >= kKeptMost)
         list.removeFirst();
     list.append({request, reply, rules.record && !rules.stateNow, rules.batch, DeviceClock::nowMs() + keptMs});
+    if (rules.batch || rules.stateNow)
+        answersEverTaken()[controller].add(reply);
 }
 
-bool passOver(const QString &controller, const QByteArray &reply, const QByteArray &request, bool countsToo,
-              QList<QByteArray> *passedOver)
+void disown(const QString &controller, const QByteArray &request, const QByteArray &reply)
 {
     const auto found = copiedAnswersTaken().find(controller);
     if (found == copiedAnswersTaken().end())
-        return false;
-    forgetOldAnswers(*found);
-    // What makes a copy: a record by its record (the door states beside it may change), a count
-    // or a batch by all its bytes.
-    QByteArray copyOf;
-    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
-        if (reply.mid(4, 1) != t.reply.mid(4, 1))
-            continue;  // another code
-        if (t.batch) {
-            if (reply == t.reply) {
-                copyOf = reply;
-                break;
-            }
-        } else if (t.record) {
-            const QByteArray record = recordOfAnswer(reply);
-            if (!record.isEmpty() && record == recordOfAnswer(t.reply) && reply.size() == t.reply.size()
-                && request != t.request) {
-                copyOf = record;
-                break;
-            }
-        } else if (countsToo && reply == t.reply) {
-            copyOf = reply;
-            break;
-        }
-    }
-    if (copyOf.isEmpty() || passedOver->contains(copyOf))
-        return false;
-    passedOver->append(copyOf);
-    return true;
+        return;
+    found->removeIf([&](const CopiedAnswerTaken &t) { return t.request == request && t.reply == reply; });
 }
 
 bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
@@ -122,6 +129,75 @@ bool otherBatch(const QString &controller, const QByteArray &reply, const QByteA
         if (t.batch && reply == t.reply && request != t.request)
             return true;
     }
+    return false;
+}
+
+Screen::Screen(const QString &controller, const QByteArray &request, const CommandRules &rules, bool decisive)
+    : m_controller(controller), m_request(request), m_rules(rules), m_decisive(decisive)
+{
+}
+
+bool Screen::mayBeCopy(const QByteArray &reply) const
+{
+    // Every empty slot and every empty batch answers alike: where the answer decides, an empty
+    // one may be a copy of any of them.
+    if (m_decisive && m_rules.batch && !holdsRecord(reply))
+        return true;
+    if (m_decisive && m_rules.record && !m_rules.stateNow && recordOfAnswer(reply).isEmpty())
+        return true;
+    if (m_decisive && (m_rules.batch || m_rules.stateNow)) {
+        const auto ever = answersEverTaken().constFind(m_controller);
+        if (ever != answersEverTaken().constEnd() && ever->contains(reply))
+            return true;
+    }
+    const auto found = copiedAnswersTaken().find(m_controller);
+    if (found == copiedAnswersTaken().end())
+        return false;
+    forgetOldAnswers(*found);
+    // A record by its record (the door states beside it may change), a count or a batch by all
+    // its bytes.
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
+        if (reply.mid(4, 1) != t.reply.mid(4, 1))
+            continue;  // another code
+        if (t.batch) {
+            if (reply == t.reply)
+                return true;
+        } else if (t.record) {
+            const QByteArray record = recordOfAnswer(reply);
+            if (!record.isEmpty() && record == recordOfAnswer(t.reply) && reply.size() == t.reply.size()
+                && m_request != t.request)
+                return true;
+        } else if (m_decisive && reply == t.reply) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Screen::Heard Screen::hear(const QByteArray &reply)
+{
+    if (m_rules.batch && otherBatch(m_controller, reply, m_request))
+        return Heard::Refuse;
+    if (!mayBeCopy(reply)) {
+        m_held.clear();
+        return Heard::Take;
+    }
+    // A copy comes before the answer: another reply after it in the same send is the answer.
+    if (holding() && reply != m_held) {
+        m_held.clear();
+        return Heard::Take;
+    }
+    m_held = reply;
+    return Heard::Hold;
+}
+
+bool Screen::settle()
+{
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    // Answered alike to an earlier send, whose answer was passed over: the controller's own.
+    if (m_passedOver.contains(held))
+        return true;
+    m_passedOver.append(held);
     return false;
 }
 

@@ -29,4 +29,8 @@ struct ExchangeSettings {
     // controller's own after the request: a count equal to one taken before, and an empty record
     // or batch (every empty slot answers alike), may be copies too and are screened as such.
     bool decisive = false;
+    // How long a reply that may be a copy is held for the answer that may follow it on UDP: a
+    // copy delivered twice, or before the answer, comes within moments of it. A serial line holds
+    // one as long as a further frame of a batch.
+    int copySettleMs = 30;
 };

@@ -1,11 +1,13 @@
 // A serial exchange: port opened exclusively for the call, up to N attempts, reply checked.
 #pragma once
+#include <QString>
 #include "devicelib/ExchangeSettings.h"
 #include <QByteArray>
 
 struct ExchangeResult {
     int errCode = 0;
     QByteArray reply;
+    QString controller;  // names the controller for the memories of answers taken
 };
 
 namespace SerialExchange {

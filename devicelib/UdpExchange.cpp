@@ -10,6 +10,7 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
+#include <optional>
 
 using namespace ControllerFrame;
 
@@ -43,9 +44,8 @@ struct Waiter {
     QByteArray reply;
     bool done = false;
     bool sawBadSum = false;
-    bool decisive = false;         // see ExchangeSettings::decisive
-    QList<QByteArray> passedOver;  // possible copies of answers taken before, passed over once
-    bool askAgain = false;         // one came: asked again at once, not after the wait
+    std::optional<CopiedAnswer::Screen> screen;  // replies that may be copies of answers taken before
+    QElapsedTimer heldFor;                       // since the screen began to hold a reply
     // Replies passed over as possible copies: each may as well have been the answer to one of
     // this exchange's sends, which then is owed nothing once the exchange has its answer.
     int passedAlike = 0;
@@ -83,6 +83,8 @@ public:
     QList<Attempt> attempts;  // oldest first
 
     void readPending();
+    // The waiter's answer, remembered as taken.
+    void accept(Waiter *waiter, const QByteArray &reply);
     void endWaiting(Waiter *waiter);
     void awaitNoneOwed(const Waiter &waiter);
 
@@ -324,14 +326,6 @@ void UdpPort::take(const QNetworkDatagram &datagram)
         if (check.status == ReplyStatus::BadChecksum) {
             if (attempt.owner)
                 attempt.owner->sawBadSum = true;
-        } else if (waiter && !waiter->done && !waiter->rules.batch
-                   && CopiedAnswer::passOver(waiter->controller, data, waiter->request, waiter->decisive, &waiter->passedOver)) {
-            // Maybe a copy of an answer taken before: the attempt is still owed its answer, and it
-            // is asked again at once (the true answer, if it was one, comes alike again). A batch,
-            // which may come in pieces, is set against the answers taken once whole.
-            waiter->askAgain = true;
-            ++waiter->passedAlike;
-            return;
         } else if (waiter && !waiter->done && !offer(waiter, data, check)) {
             return;  // refused: the attempt is still owed its answer
         }
@@ -359,21 +353,27 @@ bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &ch
 
 bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
 {
-    // Another batch's records are no answer (the true one may still come); what may be a copy of
-    // this batch, or of an empty one, is passed over and asked again.
-    if (waiter->rules.batch && checkReply(reply, waiter->request, false).frames == BatchUnits) {
-        if (CopiedAnswer::otherBatch(waiter->controller, reply, waiter->request))
-            return false;
-        if (CopiedAnswer::passOver(waiter->controller, reply, waiter->request, false, &waiter->passedOver)) {
-            waiter->askAgain = true;
-            ++waiter->passedAlike;
-            return false;
-        }
+    // What may be a copy of an answer taken before is held a moment (the attempt is still owed
+    // its answer); another batch's records are no answer at all (the true one may still come).
+    switch (waiter->screen->hear(reply)) {
+    case CopiedAnswer::Screen::Heard::Refuse:
+        return false;
+    case CopiedAnswer::Screen::Heard::Hold:
+        if (!waiter->heldFor.isValid())
+            waiter->heldFor.start();
+        return false;
+    case CopiedAnswer::Screen::Heard::Take:
+        break;
     }
+    accept(waiter, reply);
+    return true;
+}
+
+void UdpPort::accept(Waiter *waiter, const QByteArray &reply)
+{
     CopiedAnswer::remember(waiter->controller, waiter->request, reply, waiter->rules, waiter->owedMs);
     waiter->reply = reply;
     waiter->done = true;
-    return true;
 }
 
 struct WaitingScope {
@@ -421,7 +421,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.target = target;
     waiter.port = static_cast<quint16>(port);
     waiter.controller = controllerKey(target, port, frame);
-    waiter.decisive = settings.decisive;
+    waiter.screen.emplace(waiter.controller, frame, waiter.rules, settings.decisive);
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long
     // again as the whole exchange may last; after that it counts as lost.
@@ -451,15 +451,35 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
             udpPort->readPending();
             if (waiter.done) {
                 result.reply = waiter.reply;
+                result.controller = waiter.controller;
                 return result;
             }
-            if (waiter.askAgain && send + 1 < sends) {
-                waiter.askAgain = false;
+            qint64 remaining = waitMs - clock.elapsed();
+            if (waiter.screen->holding()) {
+                const qint64 settleLeft = settings.copySettleMs - waiter.heldFor.elapsed();
+                if (settleLeft <= 0 || remaining <= 0) {
+                    // Only a possible copy came: taken when the same came alone before, else
+                    // passed over and asked again at once (what else is still on its way is
+                    // screened as it comes).
+                    const QByteArray held = waiter.screen->held();
+                    waiter.heldFor.invalidate();
+                    if (waiter.screen->settle()) {
+                        // It answered one of the sends, as the reply passed over answered another.
+                        ++waiter.passedAlike;
+                        udpPort->accept(&waiter, held);
+                        result.reply = waiter.reply;
+                        result.controller = waiter.controller;
+                        return result;
+                    }
+                    ++waiter.passedAlike;
+                    if (send + 1 < sends || remaining <= 0)
+                        break;
+                    continue;
+                }
+                remaining = qMin(remaining, settleLeft);
+            } else if (remaining <= 0) {
                 break;
             }
-            const qint64 remaining = waitMs - clock.elapsed();
-            if (remaining <= 0)
-                break;
             Yield::waitFor(udpPort->socket, &QUdpSocket::readyRead, static_cast<int>(remaining));
         }
     }

@@ -1,4 +1,5 @@
 #include "devicelib/pubOpterDerviceMJ.h"
+#include "devicelib/CopiedAnswer.h"
 #include "devicelib/CardText.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
@@ -62,8 +63,10 @@ QString pubOpterDerviceMJ::exchange(const QString &command,
     const QPointer<pubOpterDerviceMJ> self(this);
     const ExchangeSettings settings = m_settings;
     const ExchangeResult result = run(request, settings);
-    if (self)
+    if (self) {
         m_errCode = result.errCode;
+        m_lastTaken = {result.controller, request, result.reply};
+    }
     return HexText::fromBytes(result.reply);
 }
 
@@ -75,6 +78,12 @@ QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int 
 }
 
 void pubOpterDerviceMJ::AwaitOwedAnswers() { UdpExchange::awaitOwedAnswers(); }
+
+void pubOpterDerviceMJ::DisownLastAnswer()
+{
+    if (!m_lastTaken.controller.isEmpty())
+        CopiedAnswer::disown(m_lastTaken.controller, m_lastTaken.request, m_lastTaken.reply);
+}
 
 QString pubOpterDerviceMJ::udp(const QString &ip, qint32 port, const QString &command, int waitMs)
 {

@@ -106,6 +106,9 @@ public:
     // count, an empty record or batch among them) is no answer until asked again (off by default).
     bool Decisive() const { return m_settings.decisive; }
     void setDecisive(bool v) { m_settings.decisive = v; }
+    // How long a UDP reply that may be a copy is held for an answer that may follow it.
+    int CopySettle() const { return m_settings.copySettleMs; }
+    void setCopySettle(int v) { m_settings.copySettleMs = qMax(1, v); }
     QString LocalAddress() const { return m_settings.localAddress; }
     void setLocalAddress(const QString &v) { m_settings.localAddress = v; }
     // Code page of names sent to controllers ("GBK" by default, "BIG5" possible).
@@ -118,6 +121,9 @@ public:
     // Before a new run of requests: waits, letting the event loop run, until no answer to an
     // earlier UDP exchange of any object is owed any more (at most one exchange's whole time).
     static void AwaitOwedAnswers();
+    // The last answer taken was found to be a copy of another request's: it no longer stands
+    // for its own request's answer in what the library remembers.
+    void DisownLastAnswer();
 
 private:
     QString frame(qint32 number, qint16 type, const QString &data, bool wide34);
@@ -134,4 +140,8 @@ private:
     // The last name converted, with its code page: a person's rights go out door after door.
     mutable QString m_lastName, m_lastNameCodePage, m_lastNameField;
     ExchangeSettings m_settings;
+    struct LastTaken {
+        QString controller;
+        QByteArray request, reply;
+    } m_lastTaken;
 };

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QUrl>
 
@@ -89,6 +91,37 @@ public:
         return QFileDialog::getExistingDirectory(parent ? parent : QApplication::activeWindow(), QString(), start);
     }
     bool openFolder(const QString &folder) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+    void showStatus(const QString &text) override
+    {
+        if (text.isEmpty()) {
+            delete m_status;
+            return;
+        }
+        if (!m_status) {
+            m_status = new QLabel;
+            m_status->setObjectName(QStringLiteral("lblStatus"));
+            m_status->setWindowTitle(DefaultTitle());
+            m_status->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            m_status->setWordWrap(true);
+            m_status->setMargin(24);
+            m_status->setMinimumWidth(m_status->fontMetrics().averageCharWidth() * 72);
+        }
+        m_status->setText(text);
+        m_status->adjustSize();
+        if (!m_status->isVisible()) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                m_status->move(screen->availableGeometry().center() - m_status->rect().center());
+            m_status->show();
+        }
+        // Painted now: the step that follows keeps the thread until it is done.
+        m_status->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    // A plain pointer the widget clears when it goes: the backend outlives the application.
+    QPointer<QLabel> m_status;
 };
 
 WidgetBackend &widgetBackend()
@@ -124,6 +157,7 @@ QString ChooseFile(const FileDialogRequest &request, QWidget *parent)
 int RunModal(QDialog *dialog) { return CurrentBackend().runModal(dialog); }
 QString ChooseFolder(const QString &start, QWidget *parent) { return CurrentBackend().chooseFolder(start, parent); }
 bool OpenFolder(const QString &folder) { return CurrentBackend().openFolder(folder); }
+void ShowStatus(const QString &text) { CurrentBackend().showStatus(text); }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText, QWidget *parent)
 {
@@ -190,6 +224,7 @@ void ScriptedBackend::clear()
 {
     folders.clear();
     openedFolders.clear();
+    statuses.clear();
     shown.clear();
     answers.clear();
     files.clear();

@@ -49,6 +49,10 @@ public:
     virtual QString chooseFolder(const QString &start, QWidget *parent) = 0;
     // Shows a folder in the desktop's file manager; false when none could show it.
     virtual bool openFolder(const QString &folder) = 0;
+    // Shows what a long step that runs before any window is doing (a small window of its own),
+    // or takes it away when `text` is empty. The step's thread is busy until the next call: the
+    // text is painted before this returns.
+    virtual void showStatus(const QString &text) = 0;
 };
 
 // Installs a backend (nullptr restores the widget backend). The seam does not own it.
@@ -67,6 +71,8 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
                  QWidget *parent = nullptr);
 QString ChooseFolder(const QString &start = QString(), QWidget *parent = nullptr);
 bool OpenFolder(const QString &folder);
+// A note of what is being done while a long step runs; an empty text takes it away.
+void ShowStatus(const QString &text);
 
 // A scripted backend for tests: answers are taken from queues in order; what was shown is kept.
 class ScriptedBackend : public Backend {
@@ -83,6 +89,7 @@ public:
     std::vector<Message> inputRequests;    // each input box asked: prompt as text, and title
     std::vector<QString> folders;          // next folder-dialog results; default: cancel
     std::vector<QString> openedFolders;    // each folder shown in the file manager
+    std::vector<QString> statuses;         // each status note shown, an empty text when taken away
 
     Answer showMessage(const Message &m, QWidget *parent) override;
     QString chooseFile(const FileDialogRequest &r, QWidget *parent) override;
@@ -91,6 +98,7 @@ public:
                      QWidget *parent) override;
     QString chooseFolder(const QString &start, QWidget *parent) override;
     bool openFolder(const QString &folder) override;
+    void showStatus(const QString &text) override { statuses.push_back(text); }
 
     QString lastText() const { return shown.empty() ? QString() : shown.back().text; }
     void clear();

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/LangText.h"
+#include "devicelib/DecisiveAnswers.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
 #include "devicelib/RecordParser.h"
@@ -12,6 +13,9 @@ namespace {
 // Rounds of reading a count that grew, or a controller found emptied, before "21" is given up
 // for this run.
 constexpr int kClearRounds = 4;
+// Asks of a batch answered each time with another batch's records before the batch counts as
+// unanswered.
+constexpr int kAsksOfACopiedBatch = 3;
 
 // The pause before a UDP request set aside while it lives: the last look and "21" follow each
 // other as fast as the line allows.
@@ -83,12 +87,12 @@ RecordCollection::CountStep RecordCollection::Count()
 RecordCollection::CountStep RecordCollection::FreshCount()
 {
     // The count decides the deletion: a copy of a count taken before is no answer to this one.
-    pubOpterDerviceMJ &device = m_link.Device();
-    const bool refused = device.Decisive();
-    device.setDecisive(true);
     const int covered = Covered();
-    const CountStep step = Count();
-    device.setDecisive(refused);
+    CountStep step;
+    {
+        const DecisiveAnswers decisive(m_link.Device());
+        step = Count();
+    }
     // Fewer records than this collection has read: the controller was emptied since (by another
     // workstation, or a reset), and what it holds now was never read. This count is taken after
     // it: it still tells the holes.
@@ -118,16 +122,28 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     BatchStep step;
     const int readAt = ++m_reads;
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
-    step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
+    bool isBatch = true;
+    QStringList slotTexts;
+    // The records of another batch read in this run are never this batch's answer, however late
+    // that answer comes again: asked again, and given up after a few.
+    for (int ask = 0;; ++ask) {
+        step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
+        slotTexts = step.outcome == ExchangeOutcome::Ok
+                    ? RecordParser::batchSlots(m_link.LastReply(), gCardProtocol, &isBatch)
+                    : QStringList();
+        if (step.outcome != ExchangeOutcome::Ok || !isBatch || !HeldByAnotherBatch(index, slotTexts))
+            break;
+        m_link.Device().DisownLastAnswer();
+        if (ask + 1 == kAsksOfACopiedBatch) {
+            step.outcome = ExchangeOutcome::NoAnswer;
+            break;
+        }
+    }
     const bool readBefore = m_safeBatches.contains(index);
     // A batch read before an emptying was noted is expected to differ: that is no new emptying.
     const bool stale = m_staleBatches.contains(index);
     const QStringList before = m_safeBatches.value(index);
     QStringList read;
-    bool isBatch = true;
-    const QStringList slotTexts = step.outcome == ExchangeOutcome::Ok
-                                  ? RecordParser::batchSlots(m_link.LastReply(), gCardProtocol, &isBatch)
-                                  : QStringList();
     // Units of the other card protocol's size: no batch read, as over a serial line.
     if (!isBatch)
         step.outcome = ExchangeOutcome::DeviceError;
@@ -176,6 +192,25 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         m_failedBatches.insert(index);
     }
     return step;
+}
+
+bool RecordCollection::HeldByAnotherBatch(int index, const QStringList &slotTexts) const
+{
+    QStringList filled = slotTexts;
+    while (!filled.isEmpty() && filled.last().isEmpty())
+        filled.removeLast();
+    if (filled.isEmpty())
+        return false;  // every empty batch answers alike
+    for (auto it = m_safeBatches.constBegin(); it != m_safeBatches.constEnd(); ++it) {
+        if (it.key() == index)
+            continue;
+        QStringList other = *it;
+        while (!other.isEmpty() && other.last().isEmpty())
+            other.removeLast();
+        if (other == filled)
+            return true;
+    }
+    return false;
 }
 
 int RecordCollection::Covered() const
@@ -304,6 +339,9 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                 return ClearOutcome::Kept;
             if (i == looks.size() - 1)
                 brisk.emplace(m_link.Device());
+            // A look decides the deletion: a copy of an earlier answer (an empty batch's too) is
+            // no answer to it.
+            const DecisiveAnswers decisive(m_link.Device());
             const BatchStep look = readBatch(looks.at(i), true);
             if (!look.Safe())
                 return ClearOutcome::Kept;

@@ -113,6 +113,9 @@ private:
     int LastRecordBatch() const;
     // The first batch that holds a record not read yet, by a count; -1 when none.
     int NextBatchToRead(int count) const;
+    // Whether the records of a batch's answer are those another batch of this run was read with:
+    // a copy of that batch's answer.
+    bool HeldByAnotherBatch(int index, const QStringList &slotTexts) const;
     // Whether a batch read since the controller was last found emptied holds a record.
     bool HoldsRecord(int index) const;
     // Of those batches, the one read longest ago; -1 when none.

@@ -2,13 +2,47 @@
 // databases of both engines: each runs once, and does nothing on a current database.
 #include "TestApp.h"
 
+#include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/LangText.h"
 #include "core/SchemaInfo.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Startup.h"
 
+#include <QProcess>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QtTest>
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace {
+
+// The test program started as a child that runs one start of the program folder given after it
+// (on the server database named third, when one is), to be killed in its middle. Each status note it shows goes to stdout as a line "status:<text>".
+const QString kStartChild = QStringLiteral("--start-child");
+
+class PrintingBackend : public Ui::ScriptedBackend {
+public:
+    void showStatus(const QString &text) override
+    {
+        std::printf("status:%s\n", qPrintable(text));
+        std::fflush(stdout);
+    }
+};
+
+int RunStartChild(const QString &appPath, const QString &serverDb)
+{
+    // The test's server databases are named in the test, not in the folder's settings.
+    gServerDbName = serverDb;
+    PrintingBackend ui;
+    Ui::SetBackend(&ui);
+    return RunStartup(appPath) == StartupResult::LoginShown ? 0 : 1;
+}
+
+} // namespace
 
 class TestSchemaUpgrade : public QObject {
     Q_OBJECT
@@ -26,6 +60,12 @@ private slots:
     void upgradedRecordTablesGetTodaysIndexes();
     void employeeOrderServedByAnIndex_data() { TestApp::AddEngineRows(); }
     void employeeOrderServedByAnIndex();
+    void startBuildsOnlyMissingOrChangedIndexes_data();
+    void startBuildsOnlyMissingOrChangedIndexes();
+    void indexBuildIsShown_data();
+    void indexBuildIsShown();
+    void startKilledWhileBuildingIsFinishedNext_data() { TestApp::AddEngineRows(); }
+    void startKilledWhileBuildingIsFinishedNext();
 
 private:
     static void MakeVersion40(const TestApp &app);
@@ -280,5 +320,229 @@ void TestSchemaUpgrade::employeeOrderServedByAnIndex()
     QVERIFY(app.ui().shown.empty());
 }
 
-QTEST_GUILESS_MAIN(TestSchemaUpgrade)
+// Counts the CREATE INDEX statements the database runs from now on, whether they are kept or
+// rolled back: on the embedded engine through the connection's authorizer (asked at every
+// prepare), on the server through an event trigger that draws from a sequence (which no rollback
+// gives back).
+class IndexBuildCounter {
+public:
+    IndexBuildCounter()
+    {
+        QSqlDatabase db = SharedDb();
+        if (CurrentEngine() == DbEngine::PostgreSQL) {
+            QSqlQuery q(db);
+            for (const char *sql : {"create sequence test_index_builds",
+                                    "create function test_count_index_build() returns event_trigger language plpgsql as "
+                                    "$$ begin perform nextval('test_index_builds'); end $$",
+                                    "create event trigger test_index_builds on ddl_command_start when tag in ('CREATE INDEX') "
+                                    "execute function test_count_index_build()"})
+                m_ok = m_ok && q.exec(QString::fromLatin1(sql));
+            return;
+        }
+        const QVariant handle = db.driver()->handle();
+        m_ok = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0;
+        if (m_ok) {
+            m_sqlite = *static_cast<sqlite3 *const *>(handle.data());
+            sqlite3_set_authorizer(m_sqlite, &IndexBuildCounter::Authorize, this);
+        }
+    }
+    ~IndexBuildCounter()
+    {
+        if (m_sqlite)
+            sqlite3_set_authorizer(m_sqlite, nullptr, nullptr);
+    }
+    IndexBuildCounter(const IndexBuildCounter &) = delete;
+    IndexBuildCounter &operator=(const IndexBuildCounter &) = delete;
+
+    bool Ok() const { return m_ok; }
+    int Count() const
+    {
+        if (m_sqlite)
+            return m_count;
+        QSqlQuery q(SharedDb());
+        return q.exec(QStringLiteral("select case when is_called then last_value else 0 end from test_index_builds")) && q.next()
+                   ? q.value(0).toInt()
+                   : -1;
+    }
+
+private:
+    static int Authorize(void *self, int action, const char *, const char *, const char *, const char *)
+    {
+        if (action == SQLITE_CREATE_INDEX || action == SQLITE_CREATE_TEMP_INDEX)
+            ++static_cast<IndexBuildCounter *>(self)->m_count;
+        return SQLITE_OK;
+    }
+
+    bool m_ok = true;
+    sqlite3 *m_sqlite = nullptr;
+    int m_count = 0;
+};
+
+void TestSchemaUpgrade::startBuildsOnlyMissingOrChangedIndexes_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QStringList>("change"); // what happened to the database since it was made
+    QTest::addColumn<int>("builds");         // indexes the next start builds
+    const QStringList none;
+    const QStringList missing{QStringLiteral("drop index ix_MJ_MacRecord_emp"), QStringLiteral("drop index MJ_MacJBRecord_INDEX")};
+    const QStringList older{QStringLiteral("drop index MJ_MacJBRecord_INDEX"),
+                            QStringLiteral("create unique index MJ_MacJBRecord_INDEX on MJ_MacJBRecord(cMacId,cDoorId,dTime,iStatus,vMemo)"),
+                            QStringLiteral("drop index ix_MJ_MacRecord_dTime"),
+                            QStringLiteral("create index ix_MJ_MacRecord_dTime on MJ_MacRecord(dTime,cCardNo)")};
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::addRow("%s: today's indexes", name) << engine << none << 0;
+        QTest::addRow("%s: two missing", name) << engine << missing << 2;
+        QTest::addRow("%s: two of an older key", name) << engine << older << 2;
+    }
+    QTest::addRow("postgres: a server index missing")
+        << int(TestApp::Engine::PostgreSQL)
+        << QStringList{QStringLiteral("drop index ix_MJ_MacRecord_empchars"), QStringLiteral("drop index ix_MealDetail_empchars")} << 2;
+}
+
+// A start builds the indexes that are missing or made to another key, and no other: on a
+// database whose indexes are today's it runs no CREATE INDEX at all.
+void TestSchemaUpgrade::startBuildsOnlyMissingOrChangedIndexes()
+{
+    QFETCH(QStringList, change);
+    QFETCH(int, builds);
+    TESTAPP_FOR_ENGINE(app);
+    const auto allIndexes = [] {
+        return QStringList{RecordIndexes().join(QLatin1Char('\n')),
+                           One(CurrentEngine() == DbEngine::PostgreSQL
+                                   ? QStringLiteral("select string_agg(indexdef, ';' order by indexname) from pg_indexes where schemaname=current_schema()")
+                                   : QStringLiteral("select group_concat(sql, ';') from (select sql from sqlite_master where type='index' order by name)"))};
+    };
+    const QStringList fresh = allIndexes();
+    for (const QString &sql : change) {
+        ExecuteSql(sql);
+        QVERIFY2(gLastSqlOk, qPrintable(sql));
+    }
+    QCOMPARE(allIndexes() != fresh, !change.isEmpty());
+
+    IndexBuildCounter counter;
+    QVERIFY(counter.Ok());
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), builds);
+    QCOMPARE(allIndexes(), fresh);
+    // The next start finds them all today's.
+    QVERIFY(RunColumnMigrations());
+    CreateRecordIndexes();
+    CreateServerIndexes();
+    QCOMPARE(counter.Count(), builds);
+    QCOMPARE(allIndexes(), fresh);
+    QVERIFY(app.ui().shown.empty());
+}
+
+void TestSchemaUpgrade::indexBuildIsShown_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("second"); // how the note of the second of two builds reads
+    QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("index 2 of 2");
+    QTest::newRow("ChineseSimple") << QStringLiteral("ChineseSimple") << QStringLiteral("第 2 个索引（共 2 个）");
+    QTest::newRow("ChineseTraditional") << QStringLiteral("ChineseTraditional") << QStringLiteral("第 2 個索引（共 2 個）");
+}
+
+// Keeps each status note with the number of `indexes` there when it was shown.
+class IndexWatchingBackend : public Ui::ScriptedBackend {
+public:
+    explicit IndexWatchingBackend(QStringList indexes) : m_indexes(std::move(indexes)) {}
+    void showStatus(const QString &text) override
+    {
+        ScriptedBackend::showStatus(text);
+        QSqlQuery q(SharedDb());
+        q.prepare(QStringLiteral("select count(*) from sqlite_master where type='index' and name in ('%1')").arg(m_indexes.join(QStringLiteral("','"))));
+        there.push_back(q.exec() && q.next() ? q.value(0).toInt() : -1);
+    }
+    std::vector<int> there;
+
+private:
+    QStringList m_indexes;
+};
+
+// A start that builds indexes says so before each build, in the program's language, and takes
+// the note away when it is done; a start with nothing to build shows nothing.
+void TestSchemaUpgrade::indexBuildIsShown()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, second);
+    TestApp app(TestApp::Engine::SQLite, language);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QStringList dropped{QStringLiteral("ix_MJ_MacRecord_emp"), QStringLiteral("ix_MJ_MacANRecord_dTime")};
+    for (const QString &ix : dropped)
+        ExecuteSql(QStringLiteral("drop index ") + ix);
+    CloseConnection();
+
+    IndexWatchingBackend ui(dropped);
+    Ui::SetBackend(&ui);
+    const StartupResult started = RunStartup(app.path());
+    Ui::SetBackend(&app.ui());
+    QCOMPARE(started, StartupResult::LoginShown);
+    const QString note = GetLangText(language, QStringLiteral("mdlMain"), QStringLiteral("IndexBuilding"));
+    QVERIFY(!note.isEmpty());
+    QCOMPARE(QStringList(ui.statuses.begin(), ui.statuses.end()), (QStringList{note.arg(1).arg(2), note.arg(2).arg(2), QString()}));
+    QVERIFY(ui.statuses.at(1).contains(second));
+    QCOMPARE(ui.there, (std::vector<int>{0, 1, 2}));
+    QVERIFY(ui.shown.empty());
+
+    ui.clear();
+    ui.there.clear();
+    Ui::SetBackend(&ui);
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    Ui::SetBackend(&app.ui());
+    QVERIFY(ui.statuses.empty());
+}
+
+// A start killed while it builds the door records' indexes leaves every record, and the next
+// start finds what is missing and builds it.
+void TestSchemaUpgrade::startKilledWhileBuildingIsFinishedNext()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QStringList fresh = RecordIndexes();
+    constexpr int kRows = 200000;
+    {
+        BulkWriter w;
+        const QDateTime base(QDate(2026, 1, 1), QTime(0, 0));
+        for (int i = 0; i < kRows; ++i)
+            w.Insert(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType,vEmp_id) values(?,?,?,?,?,?,?)"),
+                     {QStringLiteral("%1").arg(0x100000 + i % 5000, 8, 16, QLatin1Char('0')), base.addSecs(i), QStringLiteral("M0001-1"), 1,
+                      QStringLiteral("1"), 1, QStringLiteral("E%1").arg(i % 5000)});
+        QVERIFY(w.Flush());
+        QVERIFY(w.Commit());
+    }
+    for (const char *ix : {"MJ_MacRecord_INDEX", "ix_MJ_MacRecord_dTime", "ix_MJ_MacRecord_emp"}) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
+        QVERIFY2(gLastSqlOk, ix);
+    }
+    CloseConnection();
+
+    QProcess child;
+    child.start(TestApp::ThisTestProgram(), {kStartChild, app.path(), app.serverDatabase()});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("status:") && child.state() == QProcess::Running && child.waitForReadyRead(30000))
+        said += child.readAllStandardOutput();
+    // An ended child has no id left: a kill of id 0 would reach this test itself.
+    if (child.state() == QProcess::Running && child.processId() > 0)
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(30000);
+    QCOMPARE(child.state(), QProcess::NotRunning);
+    said += child.readAllStandardOutput() + child.readAllStandardError();
+    QVERIFY2(said.contains("status:"), said.constData());
+    QVERIFY2(!said.contains("status:\n"), "the start ended before it was killed");
+
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QCOMPARE(RecordIndexes(), fresh);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), kRows);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == kStartChild)
+        return RunStartChild(app.arguments().value(2), app.arguments().value(3));
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestSchemaUpgrade test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_schemaupgrade.moc"

@@ -125,3 +125,69 @@ inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim,
     QCOMPARE(sim->log().size(), 5);
     QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
 }
+
+// Copies of an earlier answer before the answer asked for: once, twice back to back (a datagram
+// delivered twice), or before the answers to two requests in a row. Each kind of answer a copy
+// can be mistaken for: a count asked decisively, an empty slot or batch for a decisive read of
+// one that holds records, a batch read again after records arrived, another slot's record. The
+// answer asked for is taken, whatever the copies; an unchanged one too.
+inline void addCopyRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("together");
+    QTest::addColumn<int>("copies");
+    for (const char *kind : {"count", "empty slot", "empty batch", "batch again", "another slot", "unchanged count"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, one copy").arg(kind))) << QString(kind) << 1 << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1, two back to back").arg(kind))) << QString(kind) << 2 << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1, before two answers").arg(kind))) << QString(kind) << 1 << 2;
+    }
+}
+
+inline void checkCopyRow(pubOpterDerviceMJ &device, SimController *controller,
+                         const std::function<QString(const QString &)> &send)
+{
+    QFETCH(QString, kind);
+    QFETCH(int, together);
+    QFETCH(int, copies);
+    fillRecords(controller, 3);
+    // The first request's answer comes again before the second's (and the third's).
+    const auto copyFirst = [&](quint8 code) {
+        SimFault copy{SimFault::CopyIntoLater, code, 1};
+        copy.copies = copies;
+        copy.together = together;
+        controller->faults << copy;
+    };
+    const QStringList records = expectedRecords(controller);
+    if (kind == QLatin1String("count") || kind == QLatin1String("unchanged count")) {
+        copyFirst(0x18);
+        QCOMPARE(device.MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+        if (kind == QLatin1String("count"))
+            fillRecords(controller, 2);
+        device.setDecisive(true);
+        QCOMPARE(device.MJGetCountRecordsFromRunInfo(send("18")),
+                 kind == QLatin1String("count") ? QStringLiteral("5") : QStringLiteral("3"));
+    } else if (kind == QLatin1String("empty slot")) {
+        copyFirst(0x20);
+        QVERIFY(device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(9, 3)), "0").isEmpty());
+        device.setDecisive(true);
+        QCOMPARE(device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(1, 3)), "0"), records.at(0));
+    } else if (kind == QLatin1String("empty batch")) {
+        copyFirst(0x2F);
+        QVERIFY(device.MJGetModRecordRunInfo34OR26(send("2F" + device.NumToStrHex(1, 2)), "0").trimmed().isEmpty());
+        device.setDecisive(true);
+        QCOMPARE(device.MJGetModRecordRunInfo34OR26(send("2F" + device.NumToStrHex(0, 2)), "0").split(' ', Qt::SkipEmptyParts),
+                 records);
+    } else if (kind == QLatin1String("batch again")) {
+        copyFirst(0x2F);
+        send("2F" + device.NumToStrHex(0, 2));
+        fillRecords(controller, 2);
+        device.setDecisive(true);
+        QCOMPARE(device.MJGetModRecordRunInfo34OR26(send("2F" + device.NumToStrHex(0, 2)), "0").split(' ', Qt::SkipEmptyParts).size(),
+                 5);
+    } else {
+        copyFirst(0x20);
+        QCOMPARE(device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(1, 3)), "0"), records.at(0));
+        QCOMPARE(device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(2, 3)), "0"), records.at(1));
+    }
+    QCOMPARE(device.ErrCode(), 0);
+}

@@ -33,6 +33,8 @@ private slots:
     void releasedWhileReadingCards();
     void repeatedBatchIsNotTheNext();
     void copiedCountIsNoFreshCount();
+    void copiesNeverStandForTheAnswer_data() { addCopyRows(); }
+    void copiesNeverStandForTheAnswer();
     void sameRecordAtTwoSlots();
     void sendKeyRules_data();
     void sendKeyRules();
@@ -358,8 +360,8 @@ void tst_serialexchange::sameRecordAtTwoSlots()
 void tst_serialexchange::copiedCountIsNoFreshCount()
 {
     // The answer to the first "18" comes twice, the copy while the next "18", answered late, is
-    // awaited: where the count decides a deletion, the copy is no answer, and the count is asked
-    // again.
+    // awaited: where the count decides a deletion, the copy is no answer; it is held while the
+    // answer after it comes, which is taken without asking again.
     fillRecords(m_ctl, 3);
     SimFault twice{SimFault::Duplicate, 0x18, 1};
     twice.gapMs = 150;
@@ -372,7 +374,7 @@ void tst_serialexchange::copiedCountIsNoFreshCount()
     fillRecords(m_ctl, 2);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
     QCOMPARE(m_device->ErrCode(), 0);
-    QCOMPARE(m_sim->log().size(), 3);
+    QCOMPARE(m_sim->log().size(), 2);
 }
 
 void tst_serialexchange::sendKeyRules_data()
@@ -383,6 +385,11 @@ void tst_serialexchange::sendKeyRules_data()
 void tst_serialexchange::sendKeyRules()
 {
     checkSendKeyRow(*m_device, m_sim, m_ctl, [this](const QString &frame) { return m_device->GetAndSendInfo(Com, frame); });
+}
+
+void tst_serialexchange::copiesNeverStandForTheAnswer()
+{
+    checkCopyRow(*m_device, m_ctl, [this](const QString &command) { return send(command); });
 }
 
 QTEST_GUILESS_MAIN(tst_serialexchange)

@@ -46,6 +46,8 @@ private slots:
     void recordReadsAfterAFault_data();
     void recordReadsAfterAFault();
     void copiedCountIsNoFreshCount();
+    void copiesNeverStandForTheAnswer_data() { addCopyRows(); }
+    void copiesNeverStandForTheAnswer();
     void sameRecordAtTwoSlots();
     void anotherSlotsAnswerIsNoAnswer_data();
     void anotherSlotsAnswerIsNoAnswer();
@@ -719,6 +721,11 @@ void tst_udpexchange::anotherSlotsAnswerIsNoAnswer()
         QCOMPARE(first, expected.at(0));
     QCOMPARE(read(2), expected.at(1));
     QCOMPARE(m_device->ErrCode(), 0);
+}
+
+void tst_udpexchange::copiesNeverStandForTheAnswer()
+{
+    checkCopyRow(*m_device, m_ctl, [this](const QString &command) { return send(command); });
 }
 
 QTEST_GUILESS_MAIN(tst_udpexchange)

@@ -1,11 +1,14 @@
 // Every point of a collection with deletion against the controller simulator, without the pause:
 // for counts on both sides of the batch bounds, at each request of the collection in turn (each
 // "18", "2F" and look), one fault: the controller emptied, emptied and refilled, records arriving,
-// a copy of an earlier answer given as this request's answer, another workstation's "21". Every
-// row holds: no record deleted from the controller that is not stored, each record lined once, no
-// "emptied" note when nothing was emptied.
+// another workstation's "21", or a copy of an earlier answer given just before this request's
+// answer: once, once but later than the library remembers any answer, twice back to back (a
+// datagram delivered twice), or before this request's and the next one's; each copy also after 3
+// records arrived. Every row holds: no record deleted from the controller that is not stored, each
+// record lined once, no "emptied" note when nothing was emptied.
 #include "RecordsFixture.h"
 
+#include "devicelib/DeviceClock.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "records/DayRecordFile.h"
 #include "records/RecordCollection.h"
@@ -20,7 +23,11 @@ struct PointFault {
     bool emptied = false;
     bool byReset = false;
     int arriving = 0;    // records arriving (after the emptying: the refill)
-    int copyOf = 0;      // the request whose answer is given again as this one's
+    int copyOf = 0;      // the request whose answer is given again before this one's
+    int copyTimes = 1;     // that copy so many times back to back
+    int copyRequests = 1;  // before this request's answer and the next ones', so many in all
+    bool copyLate = false;       // older than any answer the library remembers
+    int arrivedBefore = 0;       // records arriving once the request before is answered
 };
 
 // The faults tried at request `at` (copies of every answer before it).
@@ -33,8 +40,20 @@ QList<PointFault> PointFaultsAt(int at)
     for (int arriving : {1, 3, 51})
         faults.append({QStringLiteral("%1 arriving").arg(arriving), false, false, arriving, 0});
     faults.append({QStringLiteral("another workstation's \"21\""), true, false, 0, 0});
-    for (int k = 1; k < at; ++k)
+    for (int k = 1; k < at; ++k) {
         faults.append({QStringLiteral("a copy of answer %1").arg(k), false, false, 0, k});
+        for (int arrived : {0, 3}) {
+            if (arrived > 0 && at < 2)
+                continue;
+            const QString after = arrived > 0 ? QStringLiteral(" after 3 arrived") : QString();
+            faults.append({QStringLiteral("a copy of answer %1 later than remembered%2").arg(k).arg(after), false, false,
+                           0, k, 1, 1, true, arrived});
+            faults.append({QStringLiteral("two copies of answer %1 back to back%2").arg(k).arg(after), false, false, 0, k,
+                           2, 1, false, arrived});
+            faults.append({QStringLiteral("a copy of answer %1 before this and the next answer%2").arg(k).arg(after), false,
+                           false, 0, k, 1, 2, false, arrived});
+        }
+    }
     return faults;
 }
 
@@ -58,6 +77,7 @@ QSet<QString> PointStoredTimes()
 
 struct PointRun {
     QStringList requests;  // the base codes the controller took, in order
+    QStringList dbg;
     QList<SimRecord> deleted;
     int stored = 0;
     QList<QByteArray> lines, notes;
@@ -85,13 +105,32 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
         step.byReset = fault.byReset;
         step.arrive = PointRecords(fault.arriving, first + count);
         step.copyOfAnswer = fault.copyOf;
+        step.copyTimes = fault.copyTimes;
+        step.copyRequests = fault.copyRequests;
         c->steps.append(step);
+        if (fault.arrivedBefore > 0) {
+            SimStep arrival;
+            arrival.atRequest = at - 1;
+            arrival.arrive = PointRecords(fault.arrivedBefore, first + count + 500);
+            c->steps.append(arrival);
+        }
+    }
+    if (fault.copyLate) {
+        // A long while passes after the copied answer: it, and every answer before it, grows
+        // older than the library remembers; the answers after it are fresh.
+        const int copied = fault.copyOf;
+        QObject::connect(&sim, &Simulator::requestArrived, &sim, [c, copied](const FrameLogEntry &) {
+            if (c->requestsTaken == copied)
+                DeviceClock::advance(60000);
+        });
     }
     ControllerExchange link;
     link.Device().setUdpPause(0);
     // Short waits, as the simulator answers at once; a run lasts a few milliseconds, well inside
     // the time an answer taken is known for (the sends' waits).
     link.Device().setTcpWait(300);
+    // The simulator sends a copy and the answer after it at once: a short hold sees both.
+    link.Device().setCopySettle(5);
     RecordCollection collection(link);
     collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
     const RecordCollection::CountStep counted = collection.Count();
@@ -100,8 +139,10 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
             collection.ReadBatch(j);
         run.outcome = collection.ClearWhenSafe([] { return true; });
     }
-    for (const FrameLogEntry &e : sim.log())
+    for (const FrameLogEntry &e : sim.log()) {
         run.requests << e.baseCode;
+        run.dbg << e.note;
+    }
     run.deleted = c->deletedByClear;
     run.stored = Count(QStringLiteral("select count(*) from MJ_MacRecord"));
     QFile day(DayRecordFilePath());
@@ -123,6 +164,8 @@ private slots:
     void init();
     void everyPointOfACollection_data() { TestApp::AddEngineRows(); }
     void everyPointOfACollection();
+    void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
+    void aCopyOlderThanRememberedAmongManyBatches();
 };
 
 void TestCollectionPoints::init() { gCardProtocol = QStringLiteral("0"); }
@@ -138,7 +181,9 @@ void TestCollectionPoints::everyPointOfACollection()
     int first = 0;  // every run's records of their own: no answer of one run is a copy in the next
     QStringList failures;
     int rows = 0;
-    for (int count : {1, 50, 51, 52, 102, 153}) {
+    QList<int> counts{1, 50, 51, 52, 102, 153};
+    if (qEnvironmentVariableIsSet("DBG_COUNTS")) { counts.clear(); for (const QString &c : qEnvironmentVariable("DBG_COUNTS").split(',')) counts << c.toInt(); }
+    for (int count : counts) {
         const PointRun clean = CollectAt(count, 0, {}, first);
         first += 1000;
         QVERIFY2(clean.outcome == RecordCollection::ClearOutcome::Cleared && clean.deleted.size() == count
@@ -146,7 +191,10 @@ void TestCollectionPoints::everyPointOfACollection()
                  qPrintable(QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '))));
         for (int at = 1; at <= clean.requests.size(); ++at) {
             for (const PointFault &fault : PointFaultsAt(at)) {
+                if (qEnvironmentVariableIsSet("DBG_AT") && (qEnvironmentVariableIntValue("DBG_AT") != at || !fault.name.contains(qEnvironmentVariable("DBG_FAULT")))) continue;
+                QElapsedTimer dbgClock; dbgClock.start();
                 const PointRun run = CollectAt(count, at, fault, first);
+                if (dbgClock.elapsed() > 150) qDebug() << "SLOW" << dbgClock.elapsed() << count << at << fault.name << run.requests.join(' ') << int(run.outcome) << run.dbg;
                 ++rows;
                 const QSet<QString> stored = PointStoredTimes();
                 QStringList unread;
@@ -160,12 +208,13 @@ void TestCollectionPoints::everyPointOfACollection()
                 // last look and the count after it see it together; a refill to the very count
                 // read, between the two, is seen by neither.
                 const int clearAt = static_cast<int>(run.requests.indexOf(QStringLiteral("21"))) + 1;
-                const bool lastTrip = clearAt > 0 && at == clearAt - 1;
+                const int arrivedAt = fault.arrivedBefore > 0 ? at - 1 : at;
+                const bool lastTrip = clearAt > 0 && arrivedAt == clearAt - 1;
                 bool onlyCountsAfter = clearAt > 0 && at < clearAt - 1;
                 for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
                     onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
                 const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
-                const bool arrivedOnly = unread.size() <= fault.arriving;
+                const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
                 const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
                 QStringList wrong;
                 if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
@@ -187,6 +236,31 @@ void TestCollectionPoints::everyPointOfACollection()
     }
     QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" of ")
                                             + QString::number(rows) + QStringLiteral(" rows:\n") + failures.join('\n')));
+}
+
+void TestCollectionPoints::aCopyOlderThanRememberedAmongManyBatches()
+{
+    // 20,000 records; the answer to the 50th request (batch 48) comes again just before the
+    // answer to the 100th (batch 98), long after the library forgot it: batch 98 is still read,
+    // stored and lined, and nothing is lined twice.
+    TESTAPP_FOR_ENGINE(app);
+    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
+           QString::number(RecTestPort(kPointsProgram, 0)));
+    AddDoors(QStringLiteral("M0001"), 4);
+    AddRegisteredCards();
+    constexpr int kRecords = 20000;
+    PointFault copy;
+    copy.name = QStringLiteral("a copy of answer 50 at request 100");
+    copy.copyOf = 50;
+    copy.copyLate = true;
+    const PointRun run = CollectAt(kRecords, 100, copy, 0);
+    QCOMPARE(run.outcome, RecordCollection::ClearOutcome::Cleared);
+    QCOMPARE(run.stored, kRecords);
+    QCOMPARE(int(run.deleted.size()), kRecords);
+    const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
+    QCOMPARE(int(run.lines.size()), kRecords);
+    QCOMPARE(int(distinct.size()), kRecords);
+    QVERIFY(run.notes.isEmpty());
 }
 
 QTEST_MAIN(TestCollectionPoints)
