@@ -3,7 +3,7 @@
 #include "core/CardNumber.h"
 #include "core/Globals.h"
 #include "devicelib/pubOpterDerviceMJ.h"
-#include "records/DecisiveAsk.h"
+#include "devicelib/DecisiveAnswers.h"
 
 namespace {
 int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
@@ -42,7 +42,7 @@ int DoorPollStep::StartIndex(int count, Positioning rule)
 int DoorPollStep::RecordCount(const ControllerAddress &address)
 {
     // It places a door: a copy of a count taken before is no answer to it.
-    const DecisiveAsk decisive(m_link.Device());
+    const DecisiveAnswers decisive(m_link.Device());
     const ExchangeResult count = m_link.SendControllerCommand(address, QStringLiteral("18"), true);
     if (ClassifyExchange(count.errCode, count.reply, true) != ExchangeOutcome::Ok)
         return -1;
@@ -139,7 +139,7 @@ DoorPollStep::Reply DoorPollStep::ReadSlot(const ControllerAddress &address, con
     for (int ask = 1; ask < kAsksOfACopy && out.answered && !out.record.isEmpty()
                       && m_read[controller].ReadElsewhere(out.record, index);
          ++ask) {
-        const DecisiveAsk decisive(m_link.Device());
+        const DecisiveAnswers decisive(m_link.Device());
         out = Read(address, index);
     }
     return out;
@@ -147,7 +147,7 @@ DoorPollStep::Reply DoorPollStep::ReadSlot(const ControllerAddress &address, con
 
 bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString &controller, int index)
 {
-    const DecisiveAsk decisive(m_link.Device());
+    const DecisiveAnswers decisive(m_link.Device());
     const Reply before = Read(address, index - 1);
     if (!before.answered)
         return false;
@@ -191,7 +191,7 @@ bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &co
     const QString anchor = reads.now.RecordAt(index - 1);
     if (anchor.isEmpty())
         return true;
-    const DecisiveAsk decisive(m_link.Device());
+    const DecisiveAnswers decisive(m_link.Device());
     const Reply again = Read(address, index - 1);
     return !again.answered || again.record.isEmpty() || again.record == anchor || m_read[controller].Known(again.record);
 }
