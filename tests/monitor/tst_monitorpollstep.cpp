@@ -322,15 +322,18 @@ void TestMonitorPollStep::slotBeforeChecks_data()
     QTest::addColumn<bool>("emptyCopy");  // else a copy of a record read at another slot
     QTest::addColumn<int>("together");
     QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("unanswered");  // "20" requests the controller leaves unanswered from the copy on
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
         for (const bool emptyCopy : {true, false}) {
             for (const CopyKind &kind : kCopyKinds) {
                 if (kind.late)
                     QTest::addRow("%s, %s %s", engineName, emptyCopy ? "empty" : "record", kind.name)
-                        << engine << emptyCopy << kind.together << kind.copies;
+                        << engine << emptyCopy << kind.together << kind.copies << 0;
             }
         }
+        // The copies alone answer both sends of the check: the exchange takes the empty answer.
+        QTest::addRow("%s, empty late copy before two requests, both unanswered", engineName) << engine << true << 1 << 2 << 2;
     }
 }
 
@@ -340,14 +343,16 @@ void TestMonitorPollStep::slotBeforeChecks()
     // then reads three new ones and waits at the seventh. At the checks of the slot before, a
     // copy later than any window: of an empty slot's answer (at the first check, where nothing
     // was read before), or of the answer holding the first new record (at the first check after
-    // the new ones). Neither tells an emptying: the door is never sent back to the first slot,
-    // the old records are never shown, and each new one is shown and lined once.
+    // the new ones), also with the controller silent meanwhile. Neither tells an emptying: the
+    // door is never sent back to the first slot, the old records are never shown, and each new
+    // one is shown and lined once.
     static int row = 0;
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, emptyCopy);
     QFETCH(int, together);
     QFETCH(int, copies);
+    QFETCH(int, unanswered);
     const QString ip = QStringLiteral("127.0.2.%1").arg(1 + row++ % 250);
     const quint16 port = MonitorTestPort(3, 11);
     SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
@@ -376,6 +381,8 @@ void TestMonitorPollStep::slotBeforeChecks()
             step.copyTimes = together;
             step.copyRequests = copies;
             ctl->steps << step;
+            if (unanswered > 0)
+                ctl->faults << SimFault{SimFault::NoReply, 0x20, unanswered};
             DeviceClock::advance(kLaterThanAnyWindow);
         }
     });
