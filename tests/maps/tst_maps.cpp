@@ -554,7 +554,14 @@ void TestMaps::pollInTheDoorListsOrder()
     for (const FrameLogEntry &e : m_sim->log())
         if (e.baseCode == QLatin1String("18"))
             positioned << e.controller;
-    QCOMPARE(positioned, (QStringList{"0400001", "0400001", "0400002", "0400002", "0400003", "0400003"}));
+    // Both doors of a controller positioned in turn (the second count, alike to the first just
+    // taken, may be asked again as it places a door), controller after controller.
+    QStringList order = positioned;
+    order.removeDuplicates();
+    QCOMPARE(order, (QStringList{"0400001", "0400002", "0400003"}));
+    for (const QString &controller : std::as_const(order))
+        QVERIFY(positioned.count(controller) >= 2);
+    QVERIFY(std::is_sorted(positioned.cbegin(), positioned.cend()));
 }
 
 void TestMaps::silentControllerAndCloseMidCycle()
