@@ -988,8 +988,8 @@ void TestMonitor::strayCopiesAtTwoDoors()
 
 void TestMonitor::emptiedAndRefilledPastTheDoor()
 {
-    // The door read two records and waits at the third slot, its count asked. The controller is
-    // emptied elsewhere and five records come before the next count: resuming, the door finds
+    // The door read two records and waits at the third slot, the slot before checked. The
+    // controller is emptied elsewhere and five records come before the next check: resuming, the door finds
     // another record at the slot before and reads again from the first. All seven records are
     // stored and shown once.
     m_app.reset();
@@ -1003,7 +1003,7 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
     QVERIFY2(PollUntil(
                  true,
                  [&] {
-                     if (stage == 0 && Grid(0)->Rows() == 3 && DataOf(*m_sim, "18").size() >= 2) {
+                     if (stage == 0 && Grid(0)->Rows() == 3 && ReadsOfSlot(*m_sim, 2) >= 2) {
                          ctl->emptyByOtherClient();
                          for (quint32 r = 3; r <= 7; ++r)
                              ctl->swipe(100 * 65536 + r, 1);
