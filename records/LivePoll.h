@@ -71,7 +71,7 @@ public:
     LivePoll(QWidget *window, Client &client, CloseDeferral &deferral) : m_window(window), m_client(client), m_deferral(deferral) {}
 
     ControllerExchange &Exchange() { return m_exchange; }
-    // Every door is positioned again and nothing read before is remembered.
+    // Every door is positioned again; what was read before only lets a door placed before it step past it.
     void Start();
     // A tick of the window's timer; `storing`: the records go to the record tables before they show.
     void Tick(QTimer *timer, bool storing);
