@@ -88,13 +88,6 @@ CloseDeferral::Scope::~Scope()
     m_d.m_asked = false;
     if (QWidget *w = m_d.m_window) {
         // Closed once the handler that waited has returned, as the operator asked.
-        QTimer::singleShot(0, w, [w] {
-            if (auto *list = qobject_cast<ListWindow *>(w)) {
-                SetClosePending(w, false);
-                list->CloseWindow();
-            } else {
-                CloseItself(w);
-            }
-        });
+        QTimer::singleShot(0, w, [w] { CloseItself(w); });
     }
 }

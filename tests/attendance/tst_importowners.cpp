@@ -20,6 +20,11 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
 class TestImportOwners : public QObject {
     Q_OBJECT
 private slots:
@@ -33,6 +38,8 @@ private slots:
     void closedWindowStopsItsRead();
     void ownerClosesDuringRead_data();
     void ownerClosesDuringRead();
+    void readWritesNothingIntoADeletedWindow_data();
+    void readWritesNothingIntoADeletedWindow();
     void listAfterImport();
 };
 
@@ -168,6 +175,40 @@ void TestImportOwners::ownerClosesDuringRead()
         QVERIFY(importGone);
     else
         QCOMPARE(sheetRows, 0);
+}
+
+void TestImportOwners::readWritesNothingIntoADeletedWindow_data() { AddFormats(); }
+
+// The import window is destroyed while it reads, as its owner's deletion destroys it: the read
+// stops and writes nothing more into the window's memory. The window stands in memory the test
+// keeps, filled with a mark once the window is gone, so that a write after its end shows.
+void TestImportOwners::readWritesNothingIntoADeletedWindow()
+{
+    QFETCH(QString, ext);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const auto breathe = BreatheAlways();
+    const QString path = app.file("long" + ext);
+    QVERIFY(MakeBook(path, LongSheet(4000)));
+    static_assert(alignof(frmEmployeeImport) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    constexpr unsigned char kMark = 0xA5;
+    const std::unique_ptr<unsigned char[]> memory(new unsigned char[sizeof(frmEmployeeImport)]);
+    auto *w = new (memory.get()) frmEmployeeImport;
+    w->setImportType(QStringLiteral("Employee"));
+    const QPointer<frmEmployeeImport> alive(w);
+    bool destroyed = false;
+    QTimer::singleShot(0, [&] {
+        w->~frmEmployeeImport();
+        std::memset(memory.get(), kMark, sizeof(frmEmployeeImport));
+        destroyed = true;
+    });
+    w->OpenWorkbook(path);
+    QVERIFY(destroyed);
+    QVERIFY(alive.isNull());
+    QVERIFY(app.ui().shown.empty());
+    const unsigned char *first = memory.get(), *end = first + sizeof(frmEmployeeImport);
+    const unsigned char *written = std::find_if(first, end, [](unsigned char b) { return b != kMark; });
+    QVERIFY2(written == end, qPrintable(QStringLiteral("written at byte %1 of the destroyed window").arg(written - first)));
 }
 
 // After an import the list shows the imported rows to an operator who may open it; one who may
