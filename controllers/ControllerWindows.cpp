@@ -11,7 +11,6 @@
 #include "core/TextRules.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
-#include "shell/ListWindow.h"
 #include "shell/WindowClosing.h"
 #include "shell/WindowRegistry.h"
 

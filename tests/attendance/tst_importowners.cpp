@@ -57,6 +57,13 @@ QString LongSheet(int rows)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+// A workbook of 4,000 long rows in the test's folder; empty when it could not be written.
+QString LongBook(const TestApp &app, const QString &ext)
+{
+    const QString path = app.file("long" + ext);
+    return MakeBook(path, LongSheet(4000)) ? path : QString();
+}
+
 void AddFormats()
 {
     QTest::addColumn<QString>("ext");
@@ -89,8 +96,8 @@ void TestImportOwners::closedWindowStopsItsRead()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     const auto breathe = BreatheAlways();
-    const QString path = app.file("long" + ext);
-    QVERIFY(MakeBook(path, LongSheet(4000)));
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
     frmEmployeeImport w;
     w.setImportType(QStringLiteral("Employee"));
     int turns = 0;
@@ -129,8 +136,8 @@ void TestImportOwners::ownerClosesDuringRead()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("u"), QStringLiteral("3=111111/30=111111/74=111111"));
     const auto breathe = BreatheAlways();
-    const QString path = app.file("long" + ext);
-    QVERIFY(MakeBook(path, LongSheet(4000)));
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
     QPointer<ListWindow> list;
     const char *command = "cmdFrom";
     if (owner == QLatin1String("frmEmployee")) {
@@ -188,8 +195,8 @@ void TestImportOwners::readWritesNothingIntoADeletedWindow()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     const auto breathe = BreatheAlways();
-    const QString path = app.file("long" + ext);
-    QVERIFY(MakeBook(path, LongSheet(4000)));
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
     static_assert(alignof(frmEmployeeImport) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     constexpr unsigned char kMark = 0xA5;
     const std::unique_ptr<unsigned char[]> memory(new unsigned char[sizeof(frmEmployeeImport)]);
