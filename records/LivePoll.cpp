@@ -333,6 +333,11 @@ bool LivePoll::ShowReads(const QList<LiveRead> &reads, LiveLookups lookups)
 
 bool LivePoll::ShowQueued(bool wait, bool sendNow)
 {
+    // Rows show in the order read: a yield of the client's while it shows a batch neither shows
+    // a batch stored after it nor sends or shows the reads made after it. They follow once that
+    // showing has ended.
+    if (m_lookups)
+        return true;
     // Every record is stored before it is shown.
     if (InFlight()) {
         if (!wait && !m_store->Done())

@@ -212,6 +212,7 @@ private slots:
     void exitWaitsForAWindowStillEnding();
     void exitGivesUpOnAWindowStillEnding();
     void reLoginTwiceWhileAWindowEnds();
+    void reLoginStartsAfterTheClosedWindowsAreGone();
 
 private:
     // Controller M0012 at a port of its own (and M0013 when `second`), its doors in area Site.
@@ -675,6 +676,39 @@ void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
     QCOMPARE(startups, 1);
     QVERIFY(busy.isNull());
     QTRY_VERIFY(main.isNull());
+}
+
+void TestMonitorExit::reLoginStartsAfterTheClosedWindowsAreGone()
+{
+    // System -> Log in again while a window ends its work: the unloading's last step closes the
+    // main window once the work window has closed, and the start-up road meets neither of them,
+    // nor anything of theirs, when it runs.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    QPointer<BusyWindow> busy;
+    QPointer<frmMDI> main = MainWithBusyWindow(&busy);
+    const QPointer<QMdiArea> area = main->findChild<QMdiArea *>();
+    QPointer<QMdiSubWindow> frame = area->subWindowList().value(0);
+    QVERIFY(frame);
+    int startups = 0;
+    QStringList metAtStart;
+    const std::function<void()> startup = ShellHooks().startup;
+    ShellHooks().startup = [&] {
+        ++startups;
+        for (const auto &[name, object] : {std::pair<const char *, QObject *>{"main window", main.data()},
+                                          {"work area", area.data()}, {"frame", frame.data()}, {"work window", busy.data()}})
+            if (object)
+                metAtStart << QLatin1String(name);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    };
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuReLogin"))->trigger(); });
+    QTimer::singleShot(100, busy, [busy] { busy->EndWork(); });
+    RunProgramLoop();
+    ShellHooks().startup = startup;
+    QCOMPARE(startups, 1);
+    QVERIFY2(metAtStart.isEmpty(), qPrintable(metAtStart.join(QStringLiteral(", "))));
+    QVERIFY(main.isNull());
 }
 
 QTEST_MAIN(TestMonitorExit)
