@@ -186,13 +186,16 @@ public:
     OutsideWriter(const QString &file, Kind kind, const QString &stopFile) : m_stop(stopFile)
     {
         const QString mode = kind == Kind::ProcessARowInLog ? QStringLiteral("-cmd 'PRAGMA journal_mode=WAL'") : QString();
-        const QString script = kind == Kind::OneProcess
+        QString script = kind == Kind::OneProcess
             ? QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " echo \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " echo \"insert into Log(LogText) values('w$i'); REPORT\";"
                              " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
             : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " sqlite3 -cmd '.timeout 20000' MODE \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " sqlite3 -cmd '.timeout 20000' MODE \"$DB\" \"insert into Log(LogText) values('w$i'); REPORT\";"
                              " sleep 0.01; done").replace(QStringLiteral("MODE"), mode);
+        // The row just inserted is found by its key: a search through the whole log at every row
+        // would leave the writer far behind the rows asked of it on a loaded machine.
+        script.replace(QStringLiteral("REPORT"), QStringLiteral("select substr(LogText,2) from Log where rowid=last_insert_rowid() and LogText='w$i';"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB"), file);
         env.insert(QStringLiteral("STOP"), stopFile);
@@ -900,13 +903,16 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     writer.Stop();
     CloseConnection();
 
+    // Only the rows reported before the file is read: a writer still behind (a loaded machine)
+    // goes on storing rows while it is read.
+    const QList<int> reported = writer.Stored();
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     const bool replaced = rewrite == QLatin1String("restore") && anyDone;
     QCOMPARE(state.entries.value(QStringLiteral("backed up")), 1);
     QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), replaced ? 0 : kRows / 5 * 4);
     int counted = 0;
-    for (int n : writer.Stored()) {
+    for (int n : reported) {
         if (n <= replacedUpTo)
             continue;
         QVERIFY2(state.entries.value(QStringLiteral("w%1").arg(n)) == 1, qPrintable(QStringLiteral("row w%1 lost").arg(n)));
