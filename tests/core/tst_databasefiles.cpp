@@ -1097,6 +1097,7 @@ void TestDatabaseFiles::rewriteLogRowAnswersWhileLocked()
     SetShortLockWaitMs(1000);
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
     // The holder lets go of its own after some seconds, so that a wait for it ends too.
+    const QString letGo = app.file(QStringLiteral("let-go"));
     QProcess holder;
     const QString holderName = QStringLiteral("log-holder");
     const auto holderQuery = [&] { return QSqlQuery(QSqlDatabase::database(holderName, false)); };
@@ -1109,8 +1110,8 @@ void TestDatabaseFiles::rewriteLogRowAnswersWhileLocked()
         const QString held = app.file(QStringLiteral("held"));
         holder.start(QStringLiteral("sqlite3"), {CurrentAccessDatabaseFile()});
         QVERIFY(holder.waitForStarted());
-        holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 8\ncommit;\n")
-                         .arg(held).toUtf8());
+        holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
+                         .arg(held, letGo).toUtf8());
         holder.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
     }
@@ -1120,7 +1121,7 @@ void TestDatabaseFiles::rewriteLogRowAnswersWhileLocked()
         QVERIFY(holderQuery().exec(QStringLiteral("ROLLBACK")));
         QSqlDatabase::removeDatabase(holderName);
     } else {
-        QVERIFY(holder.state() == QProcess::Running);
+        QVERIFY(!QFile::exists(letGo));
         holder.kill();
         holder.waitForFinished();
     }
@@ -1144,15 +1145,16 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
     SetShortLockWaitMs(1000);
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
-    const QString reading = app.file(QStringLiteral("reading"));
+    const QString reading = app.file(QStringLiteral("reading")), ended = app.file(QStringLiteral("ended"));
     QProcess reader;
     reader.start(QStringLiteral("sqlite3"), {live});
     QVERIFY(reader.waitForStarted());
-    reader.write(QStringLiteral("begin;\nselect count(*) from Log;\n.shell touch '%1'\n.shell sleep 8\ncommit;\n").arg(reading).toUtf8());
+    reader.write(QStringLiteral("begin;\nselect count(*) from Log;\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
+                     .arg(reading, ended).toUtf8());
     reader.closeWriteChannel();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(reading), 30000);
     QVERIFY(OpenConnection());
-    QVERIFY(reader.state() == QProcess::Running);  // it answered while the read went on
+    QVERIFY(!QFile::exists(ended));  // it answered while the read went on
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
     reader.kill();
     reader.waitForFinished();
