@@ -323,9 +323,9 @@ bool OpenConnection(const QString &embeddedFile)
     // Write-ahead logging: a commit appends to the log instead of waiting on the disk twice, and
     // readers never wait on a writer. The mode stays with the file; where the file system cannot
     // hold it the database keeps its rollback journal. A file prepared beside the program's keeps
-    // its journal, so that nothing is left beside it.
-    // The change of mode waits for every reader of the file to end: at most the operator's wait
-    // (the file keeps its journal until a later open), not the long command timeout.
+    // its journal, so that nothing is left beside it. The change of mode waits for every reader of
+    // the file to end: at most the operator's wait (the file keeps its journal until a later open),
+    // not the long command timeout.
     if (path == programFile) {
         probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ShortLockWaitMs()));
         probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -35,8 +35,9 @@ void RemoveLeftoverCopies();
 
 // Writes the operation-log row of a command that rewrites the database files (compaction,
 // restore) before it starts, waiting at most about 30 s (ShortLockWaitMs, core/Database.h) for
-// another process's or client's lock instead of the long command timeout. The "in use" text when locked, with nothing written: the command then does
-// nothing. Else "0", also when the row failed for another reason (shown as any log line's failure).
+// another process's or client's lock instead of the long command timeout. The "in use" text when
+// locked, with nothing written: the command then does nothing. Else "0", also when the row failed
+// for another reason (shown as any log line's failure).
 QString LogBeforeRewrite(const QString &text);
 
 // Closes the shared connection, writes a consistent copy of the embedded database to `target`
