@@ -270,6 +270,14 @@ void LivePoll::Settle(QList<LiveRead> &reads, const DecodeResult &stored)
         m_decodeFailShown = false;
         m_client.StoreRecovered();
     }
+    // A stopped poll reads no door again: what a batch cut off by its connection held is kept and
+    // sent once more (the store opens its connection again), ahead of what was read after it.
+    if (!stored.committed && m_uncommittedInARow == 1 && !m_client.Polling()) {
+        if (m_toShow.isEmpty())
+            m_unshownAge.start();
+        m_toShow = std::exchange(reads, {}) + m_toShow;
+        return;
+    }
     Advance(reads, safe);
 }
 

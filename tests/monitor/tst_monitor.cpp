@@ -9,6 +9,7 @@
 #include "ServerAdmin.h"
 
 #include "ProgramWindows.h"
+#include "core/ConnectionKeeper.h"
 #include "core/DoorPictures.h"
 #include "core/Settings.h"
 #include "devicelib/SerialPortMap.h"
@@ -134,6 +135,7 @@ private slots:
     void emptiedControllerReadFromTheFirst();
     void lostConnectionOpenedAgainBeforeAPass_data() { TestApp::AddEngineRows(); }
     void lostConnectionOpenedAgainBeforeAPass();
+    void stoppedMonitorStoresABatchCutOff();
     void doorStatesByType_data();
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
@@ -671,6 +673,49 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     // While it could not be reached the window said that, and no failed store.
     said.removeDuplicates();
     QVERIFY2(said == QStringList{unreachable}, qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+// The server ends the store's connection (a restart, a restore) just as the monitor is stopped
+// with a swipe read: a stopped monitor reads no door again, so what it read is sent once more
+// on a connection opened again, and stored with its one day-file line instead of dropped. Only a
+// server ends a connection of the program from outside.
+void TestMonitor::stoppedMonitorStoresABatchCutOff()
+{
+    m_app.reset();
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const auto stored = [] {
+        EnsureConnection();
+        return CountRows("select count(*) from MJ_MacJBRecord");
+    };
+    // Two swipes stored first, so that the store has a connection of its own to lose (and the
+    // next start reads on after them).
+    QVERIFY(PollUntil(true, [&] { return stored() == 2; }, [&] {
+        ctl->swipe(100 * 65536 + 1, 1);
+        ctl->swipe(100 * 65536 + 2, 1);
+    }, 30000));
+    const int linesBefore = DayFileLines();
+    // Stopped and cut off while the third swipe's read waits for its reply.
+    bool cut = false;
+    QObject context;
+    connect(m_sim.get(), &Simulator::requestArrived, &context, [&](const FrameLogEntry &e) {
+        if (cut || e.baseCode != QLatin1String("20") || !e.dataHex.startsWith(QLatin1String("000003")) || ctl->records.size() < 3)
+            return;
+        cut = true;
+        m_window->StopMacReal();
+        QVERIFY2(admin.EndConnections(app.serverDatabase()), qPrintable(admin.error()));
+    });
+    QVERIFY(PollUntil(true, [&] { return cut; }, [&] { ctl->swipe(100 * 65536 + 3, 1); }, 30000));
+    QCOMPARE(stored(), 3);
+    QCOMPARE(DayFileLines() - linesBefore, 1);
 }
 
 void TestMonitor::doorStatesByType_data()
