@@ -11,7 +11,6 @@
 #include "core/TextRules.h"
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
-#include "shell/ListWindow.h"
 #include "shell/WindowClosing.h"
 #include "shell/WindowRegistry.h"
 
@@ -88,13 +87,6 @@ CloseDeferral::Scope::~Scope()
     m_d.m_asked = false;
     if (QWidget *w = m_d.m_window) {
         // Closed once the handler that waited has returned, as the operator asked.
-        QTimer::singleShot(0, w, [w] {
-            if (auto *list = qobject_cast<ListWindow *>(w)) {
-                SetClosePending(w, false);
-                list->CloseWindow();
-            } else {
-                CloseItself(w);
-            }
-        });
+        QTimer::singleShot(0, w, [w] { CloseItself(w); });
     }
 }

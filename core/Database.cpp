@@ -323,33 +323,55 @@ bool OpenConnection(const QString &embeddedFile)
     // Write-ahead logging: a commit appends to the log instead of waiting on the disk twice, and
     // readers never wait on a writer. The mode stays with the file; where the file system cannot
     // hold it the database keeps its rollback journal. A file prepared beside the program's keeps
-    // its journal, so that nothing is left beside it.
-    if (path == programFile)
+    // its journal, so that nothing is left beside it. The change of mode waits for every reader of
+    // the file to end: at most the operator's wait (the file keeps its journal until a later open),
+    // not the long command timeout.
+    if (path == programFile) {
+        probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ShortLockWaitMs()));
         probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        probe.finish();
+        probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
+    }
     probe.finish();
     ApplySessionSettings(db);
     return true;
 }
 
+namespace {
+constexpr int kShortLockWaitMs = 30000;
+int g_shortLockWaitMs = kShortLockWaitMs;
+} // namespace
+
+int ShortLockWaitMs() { return g_shortLockWaitMs; }
+
+void SetShortLockWaitMs(int milliseconds) { g_shortLockWaitMs = milliseconds > 0 ? milliseconds : kShortLockWaitMs; }
+
 ShortLockWait::ShortLockWait(int milliseconds)
 {
     QSqlDatabase db = SharedDb();
     m_embedded = db.isOpen() && db.driverName() == QLatin1String("QSQLITE");
+    m_server = db.isOpen() && db.driverName() == QLatin1String("QPSQL");
+    // The server's own limit to each statement is far longer than an operator waits.
     if (m_embedded)
         QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    else if (m_server)
+        QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
 }
 
 ShortLockWait::~ShortLockWait()
 {
     QSqlDatabase db = SharedDb();
-    if (m_embedded && db.isOpen())
+    if (m_embedded && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
         QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
+    else if (m_server && db.isOpen() && db.driverName() == QLatin1String("QPSQL"))
+        QSqlQuery(db).exec(QStringLiteral("RESET lock_timeout"));
 }
 
 bool IsLockedOut(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("6");  // busy, locked
+    // busy, locked; the server's lock_not_available
+    return code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03");
 }
 
 bool OpenConnectionCopy(const QString &name, QString *error) { return OpenConnectionCopy(name, error, CopyEnder()); }

@@ -54,21 +54,28 @@ void CloseConnectionCopy(const QString &name);
 // connection and gConnectionString stay as they are.
 bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode);
 
-// While it lives, a statement on the shared embedded connection waits at most `milliseconds` for
-// another process's lock instead of the long command timeout, for an operator's step that must
-// answer soon: it then fails as locked (IsLockedOut) and nothing is written. The server connection
-// is left as it is.
+// How long an operator's step waits for another process's or client's lock before it answers:
+// about 30 s unless set otherwise (a test shortens it); 0 or less sets the 30 s again.
+int ShortLockWaitMs();
+void SetShortLockWaitMs(int milliseconds);
+
+// While it lives, a statement on the shared connection waits at most `milliseconds` (by default
+// ShortLockWaitMs) for another process's or client's lock instead of the long command timeout, for
+// an operator's step that must answer soon: it then fails as locked (IsLockedOut) and nothing is
+// written.
 class ShortLockWait {
 public:
-    explicit ShortLockWait(int milliseconds = 30000);
+    explicit ShortLockWait(int milliseconds = ShortLockWaitMs());
     ~ShortLockWait();
     ShortLockWait(const ShortLockWait &) = delete;
     ShortLockWait &operator=(const ShortLockWait &) = delete;
 
 private:
     bool m_embedded = false;
+    bool m_server = false;
 };
-// Whether the embedded engine refused for another connection's lock (busy or locked).
+// Whether the engine refused for another connection's lock: busy or locked on the embedded
+// database, a lock not granted within the wait on the server.
 bool IsLockedOut(const QSqlError &error);
 
 // One statement with its bound values.

@@ -76,6 +76,13 @@ private:
     QSqlDatabase m_db;
 };
 
+// The options of a private connection that waits for another process's lock as an operator
+// waits (ShortLockWaitMs), not the long command timeout.
+QString BusyOptions(const QString &options = QString())
+{
+    return options + QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ShortLockWaitMs());
+}
+
 // Whether what was written to `path` (a file, or a folder's entries) is on the disk.
 bool Synced(const QString &path)
 {
@@ -415,7 +422,7 @@ bool WriteCheckedCopy(const QString &source, const QString &target, QString *err
         return false;
     {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        if (!c.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), error))
+        if (!c.Open(source, BusyOptions(QStringLiteral("QSQLITE_OPEN_READONLY;")), error))
             return false;
         QSqlQuery q(c.db());
         if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
@@ -486,7 +493,7 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
     std::optional<FileStamp> stamp;
     auto reading = std::async(std::launch::async, [&] {
         PrivateConnection c(QStringLiteral("QSQLITE"));
-        const bool opened = c.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), &unopened);
+        const bool opened = c.Open(source, BusyOptions(QStringLiteral("QSQLITE_OPEN_READONLY;")), &unopened);
         QSqlQuery q(c.db());
         const bool wal = opened && q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
                          && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
@@ -539,7 +546,7 @@ enum class Compacted { Done, Damaged, InUse, Failed };
 Compacted CompactInPlace(const QString &file, QString *error)
 {
     PrivateConnection c(QStringLiteral("QSQLITE"));
-    if (!c.Open(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"), error))
+    if (!c.Open(file, BusyOptions(), error))
         return Compacted::Failed;
     QSqlQuery q(c.db());
     const auto failed = [&](Compacted otherwise) {
@@ -579,8 +586,8 @@ sqlite3 *EngineHandle(QSqlDatabase &db)
 bool BackUpInto(const QString &source, const QString &target, QString *error)
 {
     PrivateConnection from(QStringLiteral("QSQLITE")), to(QStringLiteral("QSQLITE"));
-    if (!from.Open(source, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"), error)
-        || !to.Open(target, QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"), error))
+    if (!from.Open(source, BusyOptions(QStringLiteral("QSQLITE_OPEN_READONLY;")), error)
+        || !to.Open(target, BusyOptions(), error))
         return false;
     sqlite3 *dst = EngineHandle(to.db());
     sqlite3 *src = EngineHandle(from.db());
@@ -590,7 +597,7 @@ bool BackUpInto(const QString &source, const QString &target, QString *error)
         return false;
     }
     int rc = SQLITE_OK;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortLockWaitMs());
     do {
         rc = sqlite3_backup_step(backup, -1);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
@@ -932,7 +939,7 @@ QString LogBeforeRewrite(const QString &text)
         q.addBindValue(BindableValue(value));
     ok = ok && q.exec();
     if (!ok && IsLockedOut(q.lastError()))
-        return InUseText(CurrentAccessDatabaseFile());
+        return InUseText(IsServerKind(gDbKind) ? gServerDbName : CurrentAccessDatabaseFile());
     // Any other failure is the ordinary log line's, said as such, and the command goes on.
     if (!ok)
         WriteLog(text);
@@ -1182,6 +1189,14 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");
     const QString previous = live + QStringLiteral("_previous");
+    // The swap ends every connection to the database by force: the program's own store theirs
+    // first and stay closed until it is done, as on the embedded road.
+    std::optional<CopiesEnded> ended;
+    if (live == gServerDbName) {
+        ended.emplace();
+        if (!ended->Ended())
+            return ended->Error();
+    }
 
     // The new database is built in one of its own first; the live one is untouched until it is
     // complete.

@@ -34,9 +34,10 @@ bool CreatePrivateFile(const QString &path, QString *error);
 void RemoveLeftoverCopies();
 
 // Writes the operation-log row of a command that rewrites the database files (compaction,
-// restore) before it starts, waiting at most about 30 s for another process's lock instead of the
-// long command timeout. The "in use" text when locked, with nothing written: the command then does
-// nothing. Else "0", also when the row failed for another reason (shown as any log line's failure).
+// restore) before it starts, waiting at most about 30 s (ShortLockWaitMs, core/Database.h) for
+// another process's or client's lock instead of the long command timeout. The "in use" text when
+// locked, with nothing written: the command then does nothing. Else "0", also when the row failed
+// for another reason (shown as any log line's failure).
 QString LogBeforeRewrite(const QString &text);
 
 // Closes the shared connection, writes a consistent copy of the embedded database to `target`
@@ -85,7 +86,9 @@ QString FindPgTool(const QString &name);
 bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *exists, QString *error);
 // Builds database `name` anew: a staging database is filled by `fill` (given its name), and
 // only a complete one is renamed in; a database of that name stays untouched until then, and
-// the shared connection is closed around the swap and reopened. With `sharedUsesIt`, a shared
+// the shared connection is closed around the swap and reopened. The program's other connections
+// to the database in use end first, their work in hand stored (core/ConnectionCopies.h); one that
+// does not end leaves the database as it is, said in the result. With `sharedUsesIt`, a shared
 // connection that does not reopen on the new database puts the old one back. "0" or the reason.
 using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);

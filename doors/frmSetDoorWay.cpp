@@ -7,6 +7,7 @@
 #include "platform/SplitPanel.h"
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
+#include "shell/WindowClosing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ void frmSetDoorWay::RunAction(int id)
     case 2: case 3: case 4: UpDoorCommandWay(id - 1); break;
     case 5: ListView->selectAll(); break;
     case 6: ListView->clearSelection(); break;
-    case 7: close(); break;
+    case 7: CloseItself(this); break;
     default: break;
     }
 }

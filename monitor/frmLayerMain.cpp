@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "shell/CoolGrid.h"
 #include "shell/NamedAction.h"
+#include "shell/WindowClosing.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -129,7 +130,7 @@ frmLayerMain::frmLayerMain(QWidget *parent) : QWidget(parent)
             &QAction::triggered, this, &frmLayerMain::cmdDelete_Click);
     connect(AddNamedAction(ToolBarFrm, QStringLiteral("cmdClose"), Text(QStringLiteral("Close")),
                            style()->standardIcon(QStyle::SP_DialogCloseButton)),
-            &QAction::triggered, this, &QWidget::close);
+            &QAction::triggered, this, [this] { CloseItself(this); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -20,6 +20,7 @@
 #include "shell/CoolGrid.h"
 #include "shell/DeviceResultLines.h"
 #include "shell/NamedAction.h"
+#include "shell/WindowClosing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,7 +172,7 @@ void frmMacOpendoor::ConnectControls()
     connect(m_toolActions[4], &QAction::triggered, this, &frmMacOpendoor::ToggleDoorSort);
     connect(m_toolActions[5], &QAction::triggered, this, [this] { RunMenuItem(7); });
     connect(m_toolActions[6], &QAction::triggered, this, [this] { RunMenuItem(8); });
-    connect(m_toolActions[7], &QAction::triggered, this, &QWidget::close);
+    connect(m_toolActions[7], &QAction::triggered, this, [this] { CloseItself(this); });
     connect(TV, &QTreeWidget::itemClicked, this, [this] { ShowAreaDoors(); });
     connect(m_popup, &QMenu::triggered, this, [this](QAction *item) { RunMenuItem(item->data().toInt()); });
     connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

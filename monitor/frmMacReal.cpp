@@ -284,7 +284,7 @@ void frmMacReal::ConnectControls()
     connect(m_tools[ToolSort], &QAction::triggered, this, &frmMacReal::ToggleDoorSort);
     connect(m_tools[ToolSeleAll], &QAction::triggered, ListView, &QListWidget::selectAll);
     connect(m_tools[ToolDeleAll], &QAction::triggered, ListView, &QListWidget::clearSelection);
-    connect(m_tools[ToolClose], &QAction::triggered, this, &QWidget::close);
+    connect(m_tools[ToolClose], &QAction::triggered, this, [this] { CloseItself(this); });
     connect(TV, &QTreeWidget::itemClicked, this, [this] { ShowAreaDoors(); });
     connect(Timer1, &QTimer::timeout, this, [this] { GetRealData(false); });
     connect(Timer2, &QTimer::timeout, this, [this] { GetRealData(true); });

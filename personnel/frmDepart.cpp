@@ -7,6 +7,7 @@
 #include "shell/PersonnelUi.h"
 #include "personnel/frmDepartAdd.h"
 #include "shell/NamedAction.h"
+#include "shell/WindowClosing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +104,7 @@ bool frmDepart::RunToolbarCommand(const QString &key)
     else if (key == QLatin1String("cmdRefe"))
         BuildDepartTree();
     else if (key == QLatin1String("cmdClose"))
-        close();
+        CloseItself(this);
     else
         return false;
     return true;

@@ -271,6 +271,14 @@ void LivePoll::Settle(QList<LiveRead> &reads, const DecodeResult &stored)
         m_decodeFailShown = false;
         m_client.StoreRecovered();
     }
+    // A stopped poll reads no door again: what a batch cut off by its connection held is kept and
+    // sent once more (the store opens its connection again), ahead of what was read after it.
+    if (!stored.committed && m_uncommittedInARow == 1 && !m_client.Polling()) {
+        if (m_toShow.isEmpty())
+            m_unshownAge.start();
+        m_toShow = std::exchange(reads, {}) + m_toShow;
+        return;
+    }
     Advance(reads, safe);
 }
 
@@ -334,6 +342,11 @@ bool LivePoll::ShowReads(const QList<LiveRead> &reads, LiveLookups lookups)
 
 bool LivePoll::ShowQueued(bool wait, bool sendNow)
 {
+    // Rows show in the order read: a yield of the client's while it shows a batch neither shows
+    // a batch stored after it nor sends or shows the reads made after it. They follow once that
+    // showing has ended.
+    if (m_lookups)
+        return true;
     // Every record is stored before it is shown.
     if (InFlight()) {
         if (!wait && !m_store->Done())

@@ -110,7 +110,8 @@ private:
     bool SendQueued(const QList<LiveRead> &reads);
     // Applies what became of the reads' records: their doors move on past them, or, refused, the
     // records are taken out of `reads` and the reads made past them at their doors dropped (their
-    // doors read them again).
+    // doors read them again). Once the poll has stopped, a batch cut off by its connection is
+    // taken out of `reads` whole, to be sent again.
     void Settle(QList<LiveRead> &reads, const DecodeResult &stored);
     // The doors move on past the records of `reads` once `stored`; else see Settle.
     void Advance(QList<LiveRead> &reads, bool stored);

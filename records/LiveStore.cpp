@@ -12,6 +12,10 @@
 #include <memory>
 #include <utility>
 
+namespace {
+bool gStoreAtOnce = false;
+} // namespace
+
 // Lives on the store's thread: its connection is made, used and closed there.
 class LiveStoreWorker final : public QObject {
 public:
@@ -108,7 +112,11 @@ void LiveStore::Send(const QList<ControllerRecords> &batches)
             emit Finished();
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+    if (gStoreAtOnce)
+        Wait();
 }
+
+void LiveStore::SetStoreAtOnce(bool atOnce) { gStoreAtOnce = atOnce; }
 
 void LiveStore::Wait()
 {

@@ -34,6 +34,9 @@ public:
     bool Busy() const { return m_busy; }
     bool Done() const { return m_busy && m_done; }
     void Send(const QList<ControllerRecords> &batches);
+    // For tests that must know when a batch is done: each batch sent is stored before Send
+    // returns (the event loop runs meanwhile, as in Wait).
+    static void SetStoreAtOnce(bool atOnce);
     // Runs the event loop until the batch in flight is done.
     void Wait();
     Stored Take();

@@ -9,6 +9,7 @@
 #include "shell/ListQuery.h"
 #include "shell/NamedAction.h"
 #include "shell/StatusPanels.h"
+#include "shell/WindowClosing.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -202,17 +203,7 @@ QString ListWindow::CountText(int rows) const
 void ListWindow::SelectAll() { m_grid->TickAll(true); }
 void ListWindow::ClearAll() { m_grid->TickAll(false); }
 
-void ListWindow::CloseWindow()
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else if (auto *host = qobject_cast<QDialog *>(parentWidget())) {
-        ClearCount();
-        host->reject(); // shown modally inside a host dialog: end that modal run
-    } else {
-        close();
-    }
-}
+void ListWindow::CloseWindow() { CloseItself(this); }
 
 void ListWindow::closeEvent(QCloseEvent *event)
 {

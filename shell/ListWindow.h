@@ -75,7 +75,8 @@ public:
 
     void SelectAll(); // ticks every data row
     void ClearAll();  // clears every tick
-    // Closes the window (its MDI frame, or the dialog hosting its modal showing, when it has one).
+    // Closes the window as every window closes itself (CloseItself): with its MDI frame, or with the
+    // dialog hosting its modal showing, when it has one.
     void CloseWindow();
 
     QString Text(const QString &key) const; // the window's own language text

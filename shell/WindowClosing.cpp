@@ -1,5 +1,6 @@
 #include "shell/WindowClosing.h"
 
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QVariant>
@@ -27,10 +28,18 @@ void SetProgramUnloading(bool unloading) { gWindowClosingUnloading = unloading; 
 void CloseItself(QWidget *window)
 {
     SetClosePending(window, false);
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+    // A window of its own (a dialog, a top-level window) closes as it is; a work window closes
+    // what holds it, which asks the work window first.
+    QWidget *holder = window->isWindow() ? nullptr : window->parentWidget();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(holder)) {
         frame->close();
-    else
+    } else if (auto *host = qobject_cast<QDialog *>(holder)) {
+        // Shown modally in a host dialog: the host's modal run ends with it.
+        if (window->close())
+            host->reject();
+    } else {
         window->close();
+    }
 }
 
 CloseStep AskToClose(QWidget *window)

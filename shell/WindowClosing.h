@@ -20,8 +20,10 @@ enum class CloseStep {
     Refused,  // it kept itself open
 };
 
-// Closes a window that has ended its work in hand and closes itself, with its frame when it
-// stands in one in the main window's area (the frame would stay behind, empty).
+// The one way a window closes itself (its own Close button, or once the work that put its close
+// off has ended): with its frame when it stands in one in the main window's area (the frame would
+// stay behind, empty), with its host dialog when shown modally in one. The window is asked first
+// and may keep itself open (the frame or host then stays too).
 void CloseItself(QWidget *window);
 
 // Asks `window` to close, without waiting: its work in hand may only end once the caller's own

@@ -11,6 +11,7 @@
 #include "shell/CoolGrid.h"
 #include "shell/NamedAction.h"
 #include "shell/TimeTextBox.h"
+#include "shell/WindowClosing.h"
 #include "timezones/frmMacUpTimeOpenDoor.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -173,12 +173,8 @@ void frmMacTimeOpenDoor::RunToolbarKey(const QString &key)
         EditWeekday();
     else if (key == QLatin1String("cmdUpload"))
         ShowUploadWindow();
-    else if (key == QLatin1String("cmdClose")) {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    }
+    else if (key == QLatin1String("cmdClose"))
+        CloseItself(this);
 }
 
 void frmMacTimeOpenDoor::LoadData()

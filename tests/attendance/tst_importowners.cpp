@@ -20,6 +20,11 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
 class TestImportOwners : public QObject {
     Q_OBJECT
 private slots:
@@ -33,6 +38,8 @@ private slots:
     void closedWindowStopsItsRead();
     void ownerClosesDuringRead_data();
     void ownerClosesDuringRead();
+    void readWritesNothingIntoADeletedWindow_data();
+    void readWritesNothingIntoADeletedWindow();
     void listAfterImport();
 };
 
@@ -48,6 +55,13 @@ QString LongSheet(int rows)
         lines << cells.join(QLatin1Char('\t'));
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// A workbook of 4,000 long rows in the test's folder; empty when it could not be written.
+QString LongBook(const TestApp &app, const QString &ext)
+{
+    const QString path = app.file("long" + ext);
+    return MakeBook(path, LongSheet(4000)) ? path : QString();
 }
 
 void AddFormats()
@@ -82,8 +96,8 @@ void TestImportOwners::closedWindowStopsItsRead()
     TestApp app;
     QVERIFY2(app.ok(), qPrintable(app.error()));
     const auto breathe = BreatheAlways();
-    const QString path = app.file("long" + ext);
-    QVERIFY(MakeBook(path, LongSheet(4000)));
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
     frmEmployeeImport w;
     w.setImportType(QStringLiteral("Employee"));
     int turns = 0;
@@ -122,8 +136,8 @@ void TestImportOwners::ownerClosesDuringRead()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs(QStringLiteral("u"), QStringLiteral("3=111111/30=111111/74=111111"));
     const auto breathe = BreatheAlways();
-    const QString path = app.file("long" + ext);
-    QVERIFY(MakeBook(path, LongSheet(4000)));
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
     QPointer<ListWindow> list;
     const char *command = "cmdFrom";
     if (owner == QLatin1String("frmEmployee")) {
@@ -168,6 +182,40 @@ void TestImportOwners::ownerClosesDuringRead()
         QVERIFY(importGone);
     else
         QCOMPARE(sheetRows, 0);
+}
+
+void TestImportOwners::readWritesNothingIntoADeletedWindow_data() { AddFormats(); }
+
+// The import window is destroyed while it reads, as its owner's deletion destroys it: the read
+// stops and writes nothing more into the window's memory. The window stands in memory the test
+// keeps, filled with a mark once the window is gone, so that a write after its end shows.
+void TestImportOwners::readWritesNothingIntoADeletedWindow()
+{
+    QFETCH(QString, ext);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const auto breathe = BreatheAlways();
+    const QString path = LongBook(app, ext);
+    QVERIFY(!path.isEmpty());
+    static_assert(alignof(frmEmployeeImport) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    constexpr unsigned char kMark = 0xA5;
+    const std::unique_ptr<unsigned char[]> memory(new unsigned char[sizeof(frmEmployeeImport)]);
+    auto *w = new (memory.get()) frmEmployeeImport;
+    w->setImportType(QStringLiteral("Employee"));
+    const QPointer<frmEmployeeImport> alive(w);
+    bool destroyed = false;
+    QTimer::singleShot(0, [&] {
+        w->~frmEmployeeImport();
+        std::memset(memory.get(), kMark, sizeof(frmEmployeeImport));
+        destroyed = true;
+    });
+    w->OpenWorkbook(path);
+    QVERIFY(destroyed);
+    QVERIFY(alive.isNull());
+    QVERIFY(app.ui().shown.empty());
+    const unsigned char *first = memory.get(), *end = first + sizeof(frmEmployeeImport);
+    const unsigned char *written = std::find_if(first, end, [](unsigned char b) { return b != kMark; });
+    QVERIFY2(written == end, qPrintable(QStringLiteral("written at byte %1 of the destroyed window").arg(written - first)));
 }
 
 // After an import the list shows the imported rows to an operator who may open it; one who may

@@ -16,6 +16,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -185,13 +186,16 @@ public:
     OutsideWriter(const QString &file, Kind kind, const QString &stopFile) : m_stop(stopFile)
     {
         const QString mode = kind == Kind::ProcessARowInLog ? QStringLiteral("-cmd 'PRAGMA journal_mode=WAL'") : QString();
-        const QString script = kind == Kind::OneProcess
+        QString script = kind == Kind::OneProcess
             ? QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " echo \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " echo \"insert into Log(LogText) values('w$i'); REPORT\";"
                              " sleep 0.005; done | stdbuf -oL sqlite3 -cmd '.timeout 20000' \"$DB\"")
             : QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1));"
-                             " sqlite3 -cmd '.timeout 20000' MODE \"$DB\" \"insert into Log(LogText) values('w$i'); select substr(LogText,2) from Log where LogText='w$i';\";"
+                             " sqlite3 -cmd '.timeout 20000' MODE \"$DB\" \"insert into Log(LogText) values('w$i'); REPORT\";"
                              " sleep 0.01; done").replace(QStringLiteral("MODE"), mode);
+        // The row just inserted is found by its key: a search through the whole log at every row
+        // would leave the writer far behind the rows asked of it on a loaded machine.
+        script.replace(QStringLiteral("REPORT"), QStringLiteral("select substr(LogText,2) from Log where rowid=last_insert_rowid() and LogText='w$i';"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DB"), file);
         env.insert(QStringLiteral("STOP"), stopFile);
@@ -285,6 +289,11 @@ private slots:
     void backupNamesNeverCollide();
     void serverDumpAndRestore();
     void serverRestoreFailuresKeepTheDatabase();
+    void serverRestoreEndsTheProgramsConnections_data();
+    void serverRestoreEndsTheProgramsConnections();
+    void rewriteLogRowAnswersWhileLocked_data() { TestApp::AddEngineRows(); }
+    void rewriteLogRowAnswersWhileLocked();
+    void reopenAfterARestoreAnswersBesideAReader();
     void serverRestoreRefusesAnotherDatabase_data();
     void serverRestoreRefusesAnotherDatabase();
     void restoreChecksColumns_data();
@@ -894,13 +903,16 @@ void TestDatabaseFiles::outsideWriterLosesNoRow()
     writer.Stop();
     CloseConnection();
 
+    // Only the rows reported before the file is read: a writer still behind (a loaded machine)
+    // goes on storing rows while it is read.
+    const QList<int> reported = writer.Stored();
     const FileState state = StateOf(live);
     QCOMPARE(state.integrity, QStringLiteral("ok"));
     const bool replaced = rewrite == QLatin1String("restore") && anyDone;
     QCOMPARE(state.entries.value(QStringLiteral("backed up")), 1);
     QCOMPARE(state.entries.value(QString(900, QLatin1Char('x'))), replaced ? 0 : kRows / 5 * 4);
     int counted = 0;
-    for (int n : writer.Stored()) {
+    for (int n : reported) {
         if (n <= replacedUpTo)
             continue;
         QVERIFY2(state.entries.value(QStringLiteral("w%1").arg(n)) == 1, qPrintable(QStringLiteral("row w%1 lost").arg(n)));
@@ -1029,6 +1041,128 @@ void TestDatabaseFiles::serverRestoreFailuresKeepTheDatabase()
     QVERIFY(BackupSqlDatabase(app.file(QStringLiteral("no/such/folder/x.bak")), true) != QLatin1String("0"));
     QVERIFY(app.ui().shown.empty());
     QVERIFY(!QFile::exists(app.file(QStringLiteral("no/such/folder/x.bak"))));
+}
+
+void TestDatabaseFiles::serverRestoreEndsTheProgramsConnections_data()
+{
+    QTest::addColumn<QString>("copy");  // as in rewritesEndEveryConnection
+    for (const char *copy : {"stuck", "store", "eager"})
+        QTest::newRow(copy) << QString::fromLatin1(copy);
+}
+
+// The server restore ends the program's connection copies as the embedded road does, not by the
+// server's force: a store's copy stores its work in hand, closes, and opens again on the restored
+// database; none opens while the database is swapped; a copy that does not end leaves the database
+// as it is, said.
+void TestDatabaseFiles::serverRestoreEndsTheProgramsConnections()
+{
+    QFETCH(QString, copy);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("dumped"));
+    const QString dump = app.file(QStringLiteral("dump.bak"));
+    QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0"));
+    const bool stuck = copy == QLatin1String("stuck");
+    CopyOnThread thread(stuck ? CopyOnThread::Owner::Stuck
+                              : copy == QLatin1String("eager") ? CopyOnThread::Owner::Eager : CopyOnThread::Owner::Store);
+    QVERIFY(thread.Write(QStringLiteral("before"), 20));
+
+    const QString result = RestoreSqlDatabase(dump, QString(), 1, true);
+    QCOMPARE(result, stuck ? LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(QStringLiteral("test-copy"))
+                           : QStringLiteral("0"));
+    if (copy == QLatin1String("eager"))
+        QCOMPARE(thread.Refusal(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("Rewriting")));
+    QVERIFY(SharedDb().isOpen());
+    // The copy goes on storing, into the database the program now has.
+    QVERIFY(thread.Write(QStringLiteral("after"), 3));
+    thread.Close();
+    QStringList expected{QStringLiteral("dumped")};
+    for (int i = 0; stuck && i < 20; ++i)
+        expected << QStringLiteral("before");
+    for (int i = 0; i < 3; ++i)
+        expected << QStringLiteral("after");
+    QCOMPARE(LogTexts(), expected);
+}
+
+// The log row before a compaction or a restore waits for another client's lock on the log table
+// as long as an operator waits (here shortened), not the long command timeout: the "in use" word
+// comes while the other still holds the lock, and nothing is written.
+void TestDatabaseFiles::rewriteLogRowAnswersWhileLocked()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    ExecuteSql(QStringLiteral("delete from Log"));
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    // The holder lets go of its own after some seconds, so that a wait for it ends too.
+    const QString letGo = app.file(QStringLiteral("let-go"));
+    QProcess holder;
+    const QString holderName = QStringLiteral("log-holder");
+    const auto holderQuery = [&] { return QSqlQuery(QSqlDatabase::database(holderName, false)); };
+    if (server) {
+        QSqlDatabase::cloneDatabase(SharedDb(), holderName).open();
+        QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '8s'")));
+        QVERIFY(holderQuery().exec(QStringLiteral("BEGIN")));
+        QVERIFY(holderQuery().exec(QStringLiteral("LOCK TABLE Log IN SHARE MODE")));
+    } else {
+        const QString held = app.file(QStringLiteral("held"));
+        holder.start(QStringLiteral("sqlite3"), {CurrentAccessDatabaseFile()});
+        QVERIFY(holder.waitForStarted());
+        holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
+                         .arg(held, letGo).toUtf8());
+        holder.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
+    }
+    const QString said = LogBeforeRewrite(QStringLiteral("rewrite"));
+    // The word came while the other still held the lock.
+    if (server) {
+        QVERIFY(holderQuery().exec(QStringLiteral("ROLLBACK")));
+        QSqlDatabase::removeDatabase(holderName);
+    } else {
+        QVERIFY(!QFile::exists(letGo));
+        holder.kill();
+        holder.waitForFinished();
+    }
+    QCOMPARE(said, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(server ? gServerDbName : CurrentAccessDatabaseFile()));
+    QCOMPARE(LogTexts(), QStringList());
+    // Free again, the row is written and the commands wait the long timeout again.
+    QCOMPARE(LogBeforeRewrite(QStringLiteral("rewrite")), QStringLiteral("0"));
+    QCOMPARE(LogTexts().size(), 1);
+}
+
+// A reader that began while a restore had the file out of write-ahead logging: the reopen after
+// the restore answers within the operator's wait (here shortened) instead of waiting for the read
+// to end, and the program goes on with its database, in its journal until a later open.
+void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("restored"));
+    const QString live = CurrentAccessDatabaseFile();
+    CloseConnection();
+    QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    const QString reading = app.file(QStringLiteral("reading")), ended = app.file(QStringLiteral("ended"));
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"), {live});
+    QVERIFY(reader.waitForStarted());
+    reader.write(QStringLiteral("begin;\nselect count(*) from Log;\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
+                     .arg(reading, ended).toUtf8());
+    reader.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(reading), 30000);
+    QVERIFY(OpenConnection());
+    QVERIFY(!QFile::exists(ended));  // it answered while the read went on
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
+    reader.kill();
+    reader.waitForFinished();
+    // The next open puts the file in write-ahead logging again.
+    QVERIFY(OpenConnection());
+    QSqlQuery q(SharedDb());
+    QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
 }
 
 void TestDatabaseFiles::serverRestoreRefusesAnotherDatabase_data()

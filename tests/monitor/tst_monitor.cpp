@@ -9,6 +9,7 @@
 #include "ServerAdmin.h"
 
 #include "ProgramWindows.h"
+#include "core/ConnectionKeeper.h"
 #include "core/DoorPictures.h"
 #include "core/Settings.h"
 #include "devicelib/SerialPortMap.h"
@@ -17,6 +18,8 @@
 #include "devicelib/DeviceClock.h"
 #include "monitor/frmMacReal.h"
 #include "records/DoorPollStep.h"
+#include "records/LivePoll.h"
+#include "records/LiveStore.h"
 #include "shell/StatusPanels.h"
 
 #include <QAction>
@@ -32,6 +35,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <optional>
@@ -50,6 +55,66 @@ private:
 };
 
 } // namespace
+
+// A live window that yields twice before it adds a batch's first row, each time long after
+// the last yield and longer than a read waits to be sent: at the first yield the reads made
+// since are due to be stored, at the second that batch is stored (each batch is stored as it is
+// sent). It keeps the record slots in the order it showed them.
+class YieldingLiveWindow : public LivePoll::Client {
+public:
+    YieldingLiveWindow(const QString &doorId, const Simulator &sim) : m_doorId(doorId), m_sim(sim) {}
+    QWidget window;
+    CloseDeferral deferral{&window};
+    LivePoll poll{&window, *this, deferral};
+    QList<int> shown;
+    int showings = 0;
+    int showingsWithReadsPast = 0;  // reads past the batch were made before it showed
+    bool polling = true;
+
+    bool Polling() const override { return polling; }
+    int DoorCount() const override { return 1; }
+    bool DoorAt(int, QString *doorId, QString *doorName) const override
+    {
+        *doorId = *doorName = m_doorId;
+        return true;
+    }
+    bool Show(const QList<LiveRead> &reads) override
+    {
+        bool first = true;
+        for (const LiveRead &r : reads) {
+            if (r.record.isEmpty())
+                continue;
+            if (first) {
+                first = false;
+                ++showings;
+                if (LastSlotAsked() > reads.last().index)
+                    ++showingsWithReadsPast;
+                for (int i = 0; i < 2; ++i) {
+                    QThread::msleep(kPastSendingMs);
+                    if (!poll.YieldIfDue())
+                        return false;
+                }
+            }
+            shown << r.index;
+        }
+        return true;
+    }
+    void StoreFailed(const QString &error) override { qWarning("store failed: %s", qPrintable(error)); }
+    void StoreRecovered() override {}
+
+private:
+    // Past the longest a read waits before it is sent to be stored (a fifth of a second).
+    static constexpr int kPastSendingMs = 250;
+    int LastSlotAsked() const
+    {
+        int last = 0;
+        for (const QString &data : DataOf(m_sim, "20"))
+            last = qMax(last, data.left(6).toInt(nullptr, 16));
+        return last;
+    }
+    QString m_doorId;
+    const Simulator &m_sim;
+};
 
 class TestMonitor : public QObject {
     Q_OBJECT
@@ -71,6 +136,7 @@ private slots:
     void emptiedControllerReadFromTheFirst();
     void lostConnectionOpenedAgainBeforeAPass_data() { TestApp::AddEngineRows(); }
     void lostConnectionOpenedAgainBeforeAPass();
+    void stoppedMonitorStoresABatchCutOff();
     void doorStatesByType_data();
     void doorStatesByType();
     void eventsRefusedAndPassedCards();
@@ -91,6 +157,8 @@ private slots:
     void sameSwipeTwiceAtBothDoors();
     void refilledWhileDoorsRead_data();
     void refilledWhileDoorsRead();
+    void rowsShowInTheOrderRead_data() { TestApp::AddEngineRows(); }
+    void rowsShowInTheOrderRead();
     void soundsPlayWithAHoldTime();
     void closedFromTheMainWindow();
     void soundSettingsTellNoDevice();
@@ -606,6 +674,49 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     // While it could not be reached the window said that, and no failed store.
     said.removeDuplicates();
     QVERIFY2(said == QStringList{unreachable}, qPrintable(said.join(QLatin1Char('\n'))));
+}
+
+// The server ends the store's connection (a restart, a restore) just as the monitor is stopped
+// with a swipe read: a stopped monitor reads no door again, so what it read is sent once more
+// on a connection opened again, and stored with its one day-file line instead of dropped. Only a
+// server ends a connection of the program from outside.
+void TestMonitor::stoppedMonitorStoresABatchCutOff()
+{
+    m_app.reset();
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    SimController *ctl = AddSiteController(1);
+    QVERIFY(ctl);
+    Open();
+    SelectDoors(List(), {"M0012-1"});
+    const auto stored = [] {
+        EnsureConnection();
+        return CountRows("select count(*) from MJ_MacJBRecord");
+    };
+    // Two swipes stored first, so that the store has a connection of its own to lose (and the
+    // next start reads on after them).
+    QVERIFY(PollUntil(true, [&] { return stored() == 2; }, [&] {
+        ctl->swipe(100 * 65536 + 1, 1);
+        ctl->swipe(100 * 65536 + 2, 1);
+    }, 30000));
+    const int linesBefore = DayFileLines();
+    // Stopped and cut off while the third swipe's read waits for its reply.
+    bool cut = false;
+    QObject context;
+    connect(m_sim.get(), &Simulator::requestArrived, &context, [&](const FrameLogEntry &e) {
+        if (cut || e.baseCode != QLatin1String("20") || !e.dataHex.startsWith(QLatin1String("000003")) || ctl->records.size() < 3)
+            return;
+        cut = true;
+        m_window->StopMacReal();
+        QVERIFY2(admin.EndConnections(app.serverDatabase()), qPrintable(admin.error()));
+    });
+    QVERIFY(PollUntil(true, [&] { return cut; }, [&] { ctl->swipe(100 * 65536 + 3, 1); }, 30000));
+    QCOMPARE(stored(), 3);
+    QCOMPARE(DayFileLines() - linesBefore, 1);
 }
 
 void TestMonitor::doorStatesByType_data()
@@ -1177,6 +1288,47 @@ void TestMonitor::refilledWhileDoorsRead()
     QVERIFY(emptied);
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, all));
     QCOMPARE(DayFileLines() - linesBefore, all);
+}
+
+void TestMonitor::rowsShowInTheOrderRead()
+{
+    // A window's own yield while it shows a batch stored shows nothing else: neither a batch
+    // stored after it nor the reads made after it. Rows show in the order read.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = AddSiteController(27);
+    QVERIFY(ctl);
+    LiveStore::SetStoreAtOnce(true);
+    const auto storeLater = qScopeGuard([] { LiveStore::SetStoreAtOnce(false); });
+    YieldingLiveWindow w(QStringLiteral("M0012-1"), *m_sim);
+    MakeQuick(w.poll.Exchange());
+    QTimer timer;
+    timer.setInterval(50);
+    connect(&timer, &QTimer::timeout, this, [&] { w.poll.Tick(&timer, true); });
+    w.poll.Start();
+    timer.start();
+    QElapsedTimer clock;
+    clock.start();
+    // The records come once the door has been positioned at the controller's count.
+    while (DataOf(*m_sim, "20").isEmpty() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    for (int r = 1; r <= 3000; ++r)
+        ctl->swipe(100 * 65536 + quint32(r), 1);
+    while (w.showingsWithReadsPast < 3 && clock.elapsed() < 20000)
+        QTest::qWait(20);
+    w.polling = false;
+    timer.stop();
+    while (w.poll.CycleRunning() && clock.elapsed() < 30000)
+        QTest::qWait(10);
+    QVERIFY(!w.poll.CycleRunning());
+    QVERIFY2(w.showingsWithReadsPast >= 3, qPrintable(QStringLiteral("%1 of %2 showings").arg(w.showingsWithReadsPast).arg(w.showings)));
+    QVERIFY(!w.shown.isEmpty());
+    QList<int> inOrder;
+    for (int i = 0; i < w.shown.size(); ++i)
+        inOrder << w.shown.first() + i;
+    QCOMPARE(w.shown, inOrder);
+    // Each shown once it was stored (the cards of nobody as alarm records).
+    QCOMPARE(CountRows("select count(*) from MJ_MacJBRecord"), int(w.shown.size()));
 }
 
 void TestMonitor::soundsPlayWithAHoldTime()

@@ -206,12 +206,15 @@ private slots:
     void exitWhileACollectionRuns_data();
     void exitWhileACollectionRuns();
     void reLoginWhileTheMonitorStores();
+    void restoreWhileTheMonitorStores_data() { TestApp::AddEngineRows(); }
+    void restoreWhileTheMonitorStores();
     void exitStopsWhereAWindowKeepsItsWork();
     void aWindowClosingItselfTakesItsFrame_data();
     void aWindowClosingItselfTakesItsFrame();
     void exitWaitsForAWindowStillEnding();
     void exitGivesUpOnAWindowStillEnding();
     void reLoginTwiceWhileAWindowEnds();
+    void reLoginStartsAfterTheClosedWindowsAreGone();
 
 private:
     // Controller M0012 at a port of its own (and M0013 when `second`), its doors in area Site.
@@ -223,8 +226,9 @@ private:
     // many reads were asked for before the k-th swipe.
     void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed = true);
     // The swipes the monitor read: a read of index k found its record when it came after the k-th
-    // swipe (the simulator answers in this thread).
-    QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe) const;
+    // swipe (the simulator answers in this thread). Only the reads from the `from`-th request on
+    // when given.
+    QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe, int from = 0) const;
 
     std::unique_ptr<Simulator> m_sim;
     SimController *m_ctl = nullptr;
@@ -284,7 +288,7 @@ void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, b
     timer.start(2);
 }
 
-QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe) const
+QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe, int from) const
 {
     QSet<int> read;
     int p = 0;  // reads are counted over every controller's, as the swipes counted them
@@ -293,7 +297,7 @@ QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe) const
             continue;
         if (e.controller == m_ctl->serial()) {
             const int index = e.dataHex.left(6).toInt(nullptr, 16);
-            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index))
+            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index) && p >= from)
                 read.insert(index);
         }
         ++p;
@@ -477,6 +481,59 @@ void TestMonitorExit::reLoginWhileTheMonitorStores()
     const QSet<int> read = SwipesRead(readsBeforeSwipe);
     QCOMPARE(MonitorExitStored(), int(read.size()));
     QCOMPARE(MonitorExitDayLines().size(), int(read.size()));
+}
+
+// System -> Restore, Ok, Ok (and No to the restart the server road offers), clicked while the
+// monitor stores and waits for a reply: the monitor stops, and every swipe it read from then on is
+// stored in the restored database, once, with its one day-file line; nothing is dropped unsaid.
+void TestMonitorExit::restoreWhileTheMonitorStores()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    app.loginAs("op", "16=111111/57=111111");
+    AddSwipeEmployees(kMonitorExitSwipes);
+    QPointer<frmMDI> main = new frmMDI;
+    QPointer<frmMacReal> w = OpenMonitor(*main, true);
+    QVERIFY(w);
+    // The backup holds the controller, its door and the employees, and no record.
+    const QString backup = app.file(server ? QStringLiteral("backup.bak") : QStringLiteral("backup.db"));
+    QCOMPARE(server ? BackupSqlDatabase(backup) : BackupAccessDatabase(backup), QStringLiteral("0"));
+    app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Ok, Ui::Answer::No};
+    app.ui().files = {backup};
+    QList<int> readsBeforeSwipe;
+    QTimer swipes;
+    StartSwipes(swipes, readsBeforeSwipe);
+    int clickedAt = -1;  // the read request the restore was clicked in, counted as SwipesRead counts
+    QObject::connect(m_sim.get(), &Simulator::requestArrived, main, [&](const FrameLogEntry &e) {
+        if (clickedAt >= 0 || e.baseCode != QLatin1String("20") || readsBeforeSwipe.size() <= 40)
+            return;
+        clickedAt = int(DataOf(*m_sim, "20").size());  // logged once answered, after the click
+        main->MenuItem(QStringLiteral("mnuRestData"))->trigger();
+    });
+    QVERIFY(QTest::qWaitFor([&] { return clickedAt >= 0 && w && !w->Polling() && !w->CycleRunning(); }, 30000));
+    swipes.stop();
+    QVERIFY(std::any_of(app.ui().shown.begin(), app.ui().shown.end(),
+                        [](const Ui::Message &m) { return m.text == LangText("frmMDI", "RestoreOk"); }));
+    QVERIFY(main);
+    const QSet<int> read = SwipesRead(readsBeforeSwipe, clickedAt);
+    QVERIFY(!read.isEmpty());
+    QSet<int> stored;
+    for (Recordset rs = ExecuteSql(QStringLiteral("select cCardNo from MJ_MacRecord")); !rs.Eof(); rs.MoveNext())
+        stored.insert(int(rs.Text(0).toLongLong(nullptr, 16) % 65536));  // the card in hex: 100, then the swipe
+    const auto text = [](const QSet<int> &set) {
+        QList<int> list(set.begin(), set.end());
+        std::sort(list.begin(), list.end());
+        QStringList out;
+        for (int n : list)
+            out << QString::number(n);
+        return out.join(QLatin1Char(' '));
+    };
+    QVERIFY2(stored.contains(read), qPrintable(QStringLiteral("read %1; stored %2").arg(text(read), text(stored))));
+    QCOMPARE(MonitorExitStored(), int(stored.size()));
+    const QStringList lines = MonitorExitDayLines();
+    QCOMPARE(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
+    delete main;
+    QVERIFY(w.isNull());
 }
 
 void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
@@ -675,6 +732,39 @@ void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
     QCOMPARE(startups, 1);
     QVERIFY(busy.isNull());
     QTRY_VERIFY(main.isNull());
+}
+
+void TestMonitorExit::reLoginStartsAfterTheClosedWindowsAreGone()
+{
+    // System -> Log in again while a window ends its work: the unloading's last step closes the
+    // main window once the work window has closed, and the start-up road meets neither of them,
+    // nor anything of theirs, when it runs.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs("op", "16=111111");
+    QPointer<BusyWindow> busy;
+    QPointer<frmMDI> main = MainWithBusyWindow(&busy);
+    const QPointer<QMdiArea> area = main->findChild<QMdiArea *>();
+    QPointer<QMdiSubWindow> frame = area->subWindowList().value(0);
+    QVERIFY(frame);
+    int startups = 0;
+    QStringList metAtStart;
+    const std::function<void()> startup = ShellHooks().startup;
+    ShellHooks().startup = [&] {
+        ++startups;
+        for (const auto &[name, object] : {std::pair<const char *, QObject *>{"main window", main.data()},
+                                          {"work area", area.data()}, {"frame", frame.data()}, {"work window", busy.data()}})
+            if (object)
+                metAtStart << QLatin1String(name);
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    };
+    QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuReLogin"))->trigger(); });
+    QTimer::singleShot(100, busy, [busy] { busy->EndWork(); });
+    RunProgramLoop();
+    ShellHooks().startup = startup;
+    QCOMPARE(startups, 1);
+    QVERIFY2(metAtStart.isEmpty(), qPrintable(metAtStart.join(QStringLiteral(", "))));
+    QVERIFY(main.isNull());
 }
 
 QTEST_MAIN(TestMonitorExit)

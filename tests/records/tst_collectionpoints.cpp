@@ -30,8 +30,9 @@ struct PointFault {
     int arrivedBefore = 0;       // records arriving once the request before is answered
 };
 
-// The faults tried at request `at` (copies of every answer before it).
-QList<PointFault> PointFaultsAt(int at)
+// The faults tried at request `at` (copies of every answer before it; of answers alike, copied
+// late, twice or before two answers, the last one stands for them all). `answers`: the clean run's.
+QList<PointFault> PointFaultsAt(int at, const QList<QByteArray> &answers)
 {
     QList<PointFault> faults;
     faults.append({QStringLiteral("emptied"), true, true, 0, 0});
@@ -42,6 +43,11 @@ QList<PointFault> PointFaultsAt(int at)
     faults.append({QStringLiteral("another workstation's \"21\""), true, false, 0, 0});
     for (int k = 1; k < at; ++k) {
         faults.append({QStringLiteral("a copy of answer %1").arg(k), false, false, 0, k});
+        bool alikeLater = false;
+        for (int later = k + 1; later < at && !alikeLater; ++later)
+            alikeLater = answers.value(later - 1) == answers.value(k - 1);
+        if (alikeLater)
+            continue;
         for (int arrived : {0, 3}) {
             if (arrived > 0 && at < 2)
                 continue;
@@ -77,7 +83,7 @@ QSet<QString> PointStoredTimes()
 
 struct PointRun {
     QStringList requests;  // the base codes the controller took, in order
-    QStringList dbg;
+    QList<QByteArray> answers;  // what the controller answered them
     QList<SimRecord> deleted;
     int stored = 0;
     QList<QByteArray> lines, notes;
@@ -139,10 +145,9 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
             collection.ReadBatch(j);
         run.outcome = collection.ClearWhenSafe([] { return true; });
     }
-    for (const FrameLogEntry &e : sim.log()) {
+    for (const FrameLogEntry &e : sim.log())
         run.requests << e.baseCode;
-        run.dbg << e.note;
-    }
+    run.answers = c->answersGiven;
     run.deleted = c->deletedByClear;
     run.stored = Count(QStringLiteral("select count(*) from MJ_MacRecord"));
     QFile day(DayRecordFilePath());
@@ -162,13 +167,26 @@ class TestCollectionPoints : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void everyPointOfACollection_data() { TestApp::AddEngineRows(); }
+    void everyPointOfACollection_data();
     void everyPointOfACollection();
     void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
     void aCopyOlderThanRememberedAmongManyBatches();
 };
 
 void TestCollectionPoints::init() { gCardProtocol = QStringLiteral("0"); }
+
+void TestCollectionPoints::everyPointOfACollection_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("count");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (int count : {1, 50, 51, 52, 102, 153})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 records")
+                                         .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
+                                         .arg(count)))
+                << engine << count;
+    }
+}
 
 void TestCollectionPoints::everyPointOfACollection()
 {
@@ -178,23 +196,20 @@ void TestCollectionPoints::everyPointOfACollection()
     AddDoors(QStringLiteral("M0001"), 4);
     AddRegisteredCards();
     const QByteArray emptiedNote = Lang("frmMacData", "EmptiedByOther").toUtf8();
-    int first = 0;  // every run's records of their own: no answer of one run is a copy in the next
+    QFETCH(int, count);
+    // Every run's records of their own, in every row: no answer of one run is a copy in the next.
+    int first = count * 1000000;
     QStringList failures;
     int rows = 0;
-    QList<int> counts{1, 50, 51, 52, 102, 153};
-    if (qEnvironmentVariableIsSet("DBG_COUNTS")) { counts.clear(); for (const QString &c : qEnvironmentVariable("DBG_COUNTS").split(',')) counts << c.toInt(); }
-    for (int count : counts) {
+    {
         const PointRun clean = CollectAt(count, 0, {}, first);
         first += 1000;
         QVERIFY2(clean.outcome == RecordCollection::ClearOutcome::Cleared && clean.deleted.size() == count
                      && clean.stored == count,
                  qPrintable(QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '))));
         for (int at = 1; at <= clean.requests.size(); ++at) {
-            for (const PointFault &fault : PointFaultsAt(at)) {
-                if (qEnvironmentVariableIsSet("DBG_AT") && (qEnvironmentVariableIntValue("DBG_AT") != at || !fault.name.contains(qEnvironmentVariable("DBG_FAULT")))) continue;
-                QElapsedTimer dbgClock; dbgClock.start();
+            for (const PointFault &fault : PointFaultsAt(at, clean.answers)) {
                 const PointRun run = CollectAt(count, at, fault, first);
-                if (dbgClock.elapsed() > 150) qDebug() << "SLOW" << dbgClock.elapsed() << count << at << fault.name << run.requests.join(' ') << int(run.outcome) << run.dbg;
                 ++rows;
                 const QSet<QString> stored = PointStoredTimes();
                 QStringList unread;
