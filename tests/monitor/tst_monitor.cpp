@@ -1034,9 +1034,13 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo"), (QStringList{"00640001", "00640002", "00640003"}));
     QCOMPARE(Grid(0)->Rows(), 4);
     QCOMPARE(DayFileLines() - linesBefore, 3);
+    // Asked until the door first reads slot 4: waiting there, it checks slot 3 now and then.
     int asks = 0;
-    for (const QString &data : DataOf(*m_sim, "20"))
+    for (const QString &data : DataOf(*m_sim, "20")) {
+        if (data.startsWith("000004"))
+            break;
         asks += data.startsWith("000002") || data.startsWith("000003");
+    }
     QCOMPARE(asks, asksOfSlots2And3);
 }
 
