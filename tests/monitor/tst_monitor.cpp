@@ -1151,7 +1151,8 @@ void TestMonitor::copiedCountAtANewStart()
 {
     // The door read twelve records and waits at the 13th slot; it is stopped and started again.
     // The count that positions it comes after a copy of the first count's answer (no records),
-    // later than any window that remembers an answer, once or before two counts in a row: a count
+    // later than any window that remembers an answer, once, or before each send of the count,
+    // neither answered (the exchange takes the copy): a count
     // alone never places a door, it steps past what it read. Every record is shown and lined in
     // the day file once, and one swiped after the new start too.
     m_app.reset();
@@ -1166,6 +1167,9 @@ void TestMonitor::copiedCountAtANewStart()
     SimFault copied{SimFault::CopyIntoLater, 0x18, 1};
     copied.copies = copies;
     ctl->faults << copied;
+    // Two copies and no answer to either send: the exchange takes the copied count.
+    if (copies == 2)
+        ctl->faults << SimFault{SimFault::NoReply, 0x18, 2, 1};
     int counts = 0;
     connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
         if (e.baseCode == QLatin1String("18") && ++counts >= 2)
@@ -1187,7 +1191,7 @@ void TestMonitor::copiedCountAtANewStart()
                  true, [&] { return Grid(0)->Rows() - 1 >= kRecords + 1 && ReadsOfSlot(*m_sim, kRecords + 2) >= 2; },
                  [&] { ctl->swipe(100 * 65536 + kRecords + 1, 1); }),
              qPrintable(QStringLiteral("%1 shown, %2 counts, %3 reads of the slot").arg(Grid(0)->Rows() - 1).arg(counts).arg(ReadsOfSlot(*m_sim, kRecords + 1) - readsBefore)));
-    QCOMPARE(counts, 2);
+    QCOMPARE(counts, 1 + copies);
     QVERIFY(ctl->faults.isEmpty());
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kRecords + 1));
     QCOMPARE(DayFileLines() - linesBefore, kRecords + 1);
