@@ -293,6 +293,11 @@ bool frmCardTempManageAdd::SaveDB()
             return Refuse(Text(QStringLiteral("ValidDTNeed")));
         const QDateTime begin(dtpBeginD->date(), QTime::fromString(txtBeginT->Text(), QStringLiteral("HH:mm")));
         const QDateTime end(dtpEndD->date(), QTime::fromString(txtEndT->Text(), QStringLiteral("HH:mm")));
+        // A time the local clock skips that day (a change to summer time) names no moment.
+        if (!begin.isValid())
+            return Refuse(Text(QStringLiteral("TimeSkipped")), txtBeginT);
+        if (!end.isValid())
+            return Refuse(Text(QStringLiteral("TimeSkipped")), txtEndT);
         if (end < begin)
             return Refuse(Text(QStringLiteral("ValidDTOrder")), dtpEndD);
 

@@ -918,12 +918,13 @@ frmEmployeeImport::RowEnd frmEmployeeImport::TempCardRow(int r)
         return RowEnd::Rejected;
     // The validity is stored as the date-time the check read, never as raw text.
     // A date alone begins at the start of that day and ends at its end.
+    // A time the local clock skips that day (a change to summer time) is refused as such, not as no date.
     const QDateTime from = TextToDateTime(Cell(r, 7));
     if (!from.isValid())
-        return reject(7, Text(QStringLiteral("ErrTip12")));
+        return reject(7, Text(IsSkippedLocalTime(Cell(r, 7)) ? QStringLiteral("TimeSkipped") : QStringLiteral("ErrTip12")));
     const QDateTime to = TextToPeriodEnd(Cell(r, 8));
     if (!to.isValid())
-        return reject(8, Text(QStringLiteral("ErrTip13")));
+        return reject(8, Text(IsSkippedLocalTime(Cell(r, 8)) ? QStringLiteral("TimeSkipped") : QStringLiteral("ErrTip13")));
     if (to < from)
         return reject(8, Text(QStringLiteral("EndBeforeBegin")));
     const struct {

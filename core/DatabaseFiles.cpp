@@ -740,11 +740,13 @@ void KeepOrRemovePreviousContent(const QString &live)
                          + QStringLiteral("_before_restore.db");
     if (sound && QDir(gAppPath).mkpath(QStringLiteral("DBBakUp")) && !QFileInfo::exists(kept)
         && std::rename(QFile::encodeName(previous).constData(), QFile::encodeName(kept).constData()) == 0) {
-        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(kept), ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(kept),
+                   LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKeptTitle")), Ui::Icon::Exclamation);
         return;
     }
     if (sound) {  // it cannot be moved: it stays where it is, said
-        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(previous), ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(previous),
+                   LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKeptTitle")), Ui::Icon::Exclamation);
         return;
     }
     RemoveDatabaseFile(previous);

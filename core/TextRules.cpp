@@ -146,28 +146,40 @@ QDate TextToDate(const QString &text)
     return TextToDateTime(text).date();
 }
 
-QDateTime TextToDateTime(const QString &text)
+namespace {
+// The date and time of day a text names, in any of the forms TextToDateTime reads; false when it
+// names none.
+bool ReadDateAndTime(const QString &text, QDate *date, QTime *time)
 {
-    QDate date;
-    QTime time;
-    if (ReadPlainDateTime(text, &date, &time))
-        return date.isValid() ? QDateTime(date, time) : QDateTime();
+    if (ReadPlainDateTime(text, date, time))
+        return date->isValid();
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T](\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.\d+)?)?\s*$)"));
     const auto m = re.match(text);
     if (!m.hasMatch())
-        return QDateTime();
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
-        return QDateTime();
-    QTime t(0, 0);
-    if (!m.captured(4).isEmpty()) {
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                  m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
-        if (!t.isValid())
-            return QDateTime();
-    }
-    return QDateTime(d, t);
+        return false;
+    *date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date->isValid())
+        return false;
+    *time = QTime(0, 0);
+    if (!m.captured(4).isEmpty())
+        *time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
+    return time->isValid();
+}
+} // namespace
+
+QDateTime TextToDateTime(const QString &text)
+{
+    QDate date;
+    QTime time;
+    return ReadDateAndTime(text, &date, &time) ? QDateTime(date, time) : QDateTime();
+}
+
+bool IsSkippedLocalTime(const QString &text)
+{
+    QDate date;
+    QTime time;
+    return ReadDateAndTime(text, &date, &time) && !QDateTime(date, time).isValid();
 }
 
 QDateTime TextToPeriodEnd(const QString &text)

@@ -39,6 +39,9 @@ QString ValueToText(const QVariant &v);
 // Reads "yyyy-MM-dd", "yyyy-M-d", "yyyy/MM/dd" with an optional time "HH:mm[:ss]"; invalid when not a date.
 QDate TextToDate(const QString &text);
 QDateTime TextToDateTime(const QString &text);
+// True when the text names a day and a time of day that the local clock skips on that day (the
+// hour a change to summer time leaves out): TextToDateTime gives no date-time for it.
+bool IsSkippedLocalTime(const QString &text);
 // The end of a period as typed: a date with a time is that time, a date alone the last second of
 // that day; invalid when it is no date.
 QDateTime TextToPeriodEnd(const QString &text);

@@ -139,10 +139,8 @@ Screen::Screen(const QString &controller, const QByteArray &request, const Comma
 
 bool Screen::mayBeCopy(const QByteArray &reply) const
 {
-    // Every empty slot and every empty batch answers alike: where the answer decides, an empty
-    // one may be a copy of any of them.
-    if (m_decisive && m_rules.batch && !holdsRecord(reply))
-        return true;
+    // Every empty slot answers alike, and only empty records are not kept: where the answer
+    // decides, an empty one may be a copy of any of them.
     if (m_decisive && m_rules.record && !m_rules.stateNow && recordOfAnswer(reply).isEmpty())
         return true;
     if (m_decisive && (m_rules.batch || m_rules.stateNow)) {

@@ -179,10 +179,17 @@ void frmMeetingReal::FormatGrids()
     CoolGrid1->SetCols(7);
     CoolGrid1->SetFormatString(MeetingRealText("FormatString2"));
     CoolGrid1->SetRowHeightMin(300);
-    for (int c = 0; c < 6; ++c)
-        CoolGrid1->SetColWidth(c, 1000);
-    CoolGrid1->SetColWidth(6, 1500);
     PrepareTotalGrid(CoolGrid1, kMeetingRealLayout, MeetingRealText("Sum"));
+    // Each total column as wide as its header, its role names and a count of four digits, no
+    // wider: the swipes take the rest of the width, and their lines say why a sign-in did not count.
+    const QVector<int> headers = CoolGrid1->HeaderTextWidths();
+    const QFontMetrics metrics(CoolGrid1->font());
+    for (int c = 0; c < CoolGrid1->Cols(); ++c) {
+        int width = qMax(headers.value(c), metrics.horizontalAdvance(QStringLiteral("9999")) + kCellPaddingPx);
+        for (int r = 1; r < CoolGrid1->Rows(); ++r)
+            width = qMax(width, metrics.horizontalAdvance(CoolGrid1->TextMatrix(r, c)) + kCellPaddingPx);
+        CoolGrid1->SetColWidth(c, CoolGrid::PixelsToTwips(width));
+    }
     // The totals keep room for all their columns; the swipes take the rest of the width.
     const int rowHeads = CoolGrid1->verticalHeader()->isHidden() ? 0 : CoolGrid1->verticalHeader()->sizeHint().width();
     CoolGrid1->setMinimumWidth(CoolGrid1->horizontalHeader()->length() + rowHeads + 2 * CoolGrid1->frameWidth() +

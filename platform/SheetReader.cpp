@@ -430,6 +430,36 @@ bool CellPlace(const QStringView ref, int *row, int *col)
     return true;
 }
 
+// A run's text as written: workbook writers put a character XML cannot hold (a carriage return,
+// say) as "_xHHHH_", and an underscore that would start such a text as "_x005F_".
+QString Unescaped(const QString &text)
+{
+    qsizetype at = text.indexOf(QLatin1String("_x"));
+    if (at < 0)
+        return text;
+    const auto hexAt = [&text](qsizetype i) {
+        const QChar c = text.at(i);
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+               || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = text.indexOf(QLatin1String("_x"), at)) {
+        if (at + 7 > text.size() || text.at(at + 6) != QLatin1Char('_') || !hexAt(at + 2) || !hexAt(at + 3) || !hexAt(at + 4)
+            || !hexAt(at + 5)) {
+            ++at;
+            continue;
+        }
+        out += QStringView(text).mid(from, at - from);
+        out += QChar(char16_t(QStringView(text).mid(at + 2, 4).toUShort(nullptr, 16)));
+        at += 7;
+        from = at;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The text of an element with runs (shared or inline strings): every <t> but the phonetic ones;
 // cut short once it is longer than a cell may be.
 QString RunText(QXmlStreamReader &xml)
@@ -443,7 +473,7 @@ QString RunText(QXmlStreamReader &xml)
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-                text += xml.readElementText();
+                text += Unescaped(xml.readElementText());
                 if (text.size() > SheetReader::kMostCellText)
                     break; // refused by the caller
             }
@@ -688,7 +718,7 @@ public:
                 } else {
                     if (!DecodeText(p, lt, &m_part))
                         return Scan::Unsure;
-                    m_value += m_part;
+                    m_value += Unescaped(m_part);
                     if (m_value.size() > SheetReader::kMostCellText)
                         return Refuse(Fault::CellTooLong);
                 }

@@ -310,11 +310,17 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
         const bool lift = macSn.startsWith(QLatin1String("06"));
         for (const QString &text : textsOf.at(b)) {
             // The same record at another slot (one card swiped twice in a second) is read, and its
-            // row is the first one's: neither new nor stored before.
+            // row is the first one's, stored by then: it counts as already stored. A repeat of a
+            // record set aside goes through the rules again and is set aside again.
             const QString key = macSn + QLatin1Char('/') + text;
-            if (m_storedThisRun.contains(key) || storedNow.contains(key))
+            if (m_storedThisRun.contains(key) || storedNow.contains(key)) {
+                ++result.counts.already;
                 continue;
-            storedNow.insert(key);
+            }
+            const auto plan = [&rows, &storedNow, &key](PlannedRow::Kind kind, const QVariantList &values) {
+                rows.append({kind, values});
+                storedNow.insert(key);
+            };
             const QString card = text.left(layout.cardLength);
             const QString status = text.mid(layout.cardLength, 2);
             const QString time = RecordTime(text, layout, &steadyDays);
@@ -334,10 +340,10 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                 const QString description = flag == 134 ? passed : notPassed;
                 QString empId;
                 if (employeeOfCard(card, &empId, &lookupFailed))
-                    rows.append({PlannedRow::Lift, {hex, time, flag, macSn, description}});
+                    plan(PlannedRow::Lift, {hex, time, flag, macSn, description});
                 else if (!lookupFailed)
-                    rows.append({PlannedRow::LiftUnregistered,
-                                 {card, decimal, hex, time, flag, macSn, unregisteredCardText(invalidCard, card, decimal)}});
+                    plan(PlannedRow::LiftUnregistered,
+                         {card, decimal, hex, time, flag, macSn, unregisteredCardText(invalidCard, card, decimal)});
                 if (lookupFailed)
                     break;
                 continue;
@@ -352,9 +358,9 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                 }
                 const QString door = macId + QLatin1Char('-') + QString::number(card.toLongLong());
                 if (code == 140)
-                    rows.append({PlannedRow::Button, {macId, door, time, code, eventText(code)}});
+                    plan(PlannedRow::Button, {macId, door, time, code, eventText(code)});
                 else
-                    rows.append({PlannedRow::Alarm, {macId, door, time, code, eventText(code)}});
+                    plan(PlannedRow::Alarm, {macId, door, time, code, eventText(code)});
                 continue;
             }
 
@@ -382,9 +388,9 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
                     continue;
                 }
                 const bool ok = status.at(0) == QLatin1Char('8');
-                rows.append({PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId}});
+                plan(PlannedRow::Card, {hex, time, door, reader, ok ? passed : notPassed, ok ? 1 : 0, empId});
             } else {
-                rows.append({PlannedRow::Alarm, {macId, door, time, 144, unregisteredCardText(invalidCard, card, decimal)}});
+                plan(PlannedRow::Alarm, {macId, door, time, 144, unregisteredCardText(invalidCard, card, decimal)});
             }
         }
     }
@@ -454,10 +460,10 @@ DecodeResult RecordDecoder::decode(const QList<ControllerRecords> &batches, bool
     stored();
     if (m_inRun) {
         if (m_storedThisRun.size() > kLinedUnstoredMost)
-            m_storedThisRun.clear();  // a bound, not a rule: at worst a repeat counts as stored before
+            m_storedThisRun.clear();  // a bound, not a rule: the database still finds a repeat stored
         m_storedThisRun.unite(storedNow);
     }
     result.counts.fresh = fresh;
-    result.counts.already = already;
+    result.counts.already += already;
     return result;
 }

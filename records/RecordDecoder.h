@@ -23,10 +23,11 @@
 #include <QString>
 #include <QStringList>
 
+// Of a committed batch, read = fresh + already + setAside.
 struct DecodeCounts {
     int read = 0;      // record texts other than the empty slot
     int fresh = 0;     // rows stored now
-    int already = 0;   // records already stored
+    int already = 0;   // records already stored: before, or as a repeat within the call or run
     int setAside = 0;  // records no rule lets become a row
     DecodeCounts &operator+=(const DecodeCounts &other);
 };
@@ -71,8 +72,8 @@ public:
     }
     QString Controller() const { return m_macId; }
     // Records stored from here on make one run (a collection of a controller): the same record
-    // read again in it, at another slot (one card swiped twice in a second), is read, neither new
-    // nor stored before. Within one call that holds without a run.
+    // read again in it, at another slot (one card swiped twice in a second), is read and counts as
+    // already stored, its row being the first one's. Within one call that holds without a run.
     void BeginRun()
     {
         m_storedThisRun.clear();

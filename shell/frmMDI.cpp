@@ -1058,11 +1058,12 @@ void frmMDI::mnuHelp_Click()
         Ui::MsgBox(MDIText("HelpMissing"), ErrorTitle(), Ui::Icon::Exclamation);
 }
 
-QString frmMDI::dsCmDlg(bool save, const QString &folder, const QString &defaultExt, const QString &filter,
+QString frmMDI::dsCmDlg(bool save, const QString &title, const QString &folder, const QString &defaultExt, const QString &filter,
                         const QString &proposedName)
 {
     Ui::FileDialogRequest request;
     request.save = save;
+    request.title = title;
     request.folder = folder;
     request.defaultSuffix = defaultExt;
     request.filter = filter;
@@ -1073,8 +1074,9 @@ QString frmMDI::dsCmDlg(bool save, const QString &folder, const QString &default
 void frmMDI::BackUp(bool server)
 {
     const QString proposed = QStringLiteral("DBBak(") + DateToText(QDate::currentDate()) + QLatin1Char(')');
-    const QString file = server ? dsCmDlg(true, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"), proposed)
-                                : dsCmDlg(true, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"), proposed);
+    const QString title = MDIText("BakUpFileTitle");
+    const QString file = server ? dsCmDlg(true, title, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"), proposed)
+                                : dsCmDlg(true, title, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"), proposed);
     if (file.trimmed().isEmpty())
         return;
     frmMessage::ShowWait(MDIText("Bakuping") + QLatin1Char('\n') + file);
@@ -1088,8 +1090,9 @@ void frmMDI::BackUp(bool server)
 
 void frmMDI::RestDataBase(bool server)
 {
-    const QString file = server ? dsCmDlg(false, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"))
-                                : dsCmDlg(false, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"));
+    const QString title = MDIText("RestoreFileTitle");
+    const QString file = server ? dsCmDlg(false, title, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"))
+                                : dsCmDlg(false, title, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"));
     if (file.trimmed().isEmpty())
         return;
     frmMessage::ShowWait(MDIText("Restoring"));

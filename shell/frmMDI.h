@@ -48,7 +48,7 @@ public:
 
     // The shared file dialog: a title, initial folder, default extension, filter and proposed
     // name; gives the chosen name, or "" when the operator cancelled.
-    QString dsCmDlg(bool save, const QString &folder, const QString &defaultExt, const QString &filter,
+    QString dsCmDlg(bool save, const QString &title, const QString &folder, const QString &defaultExt, const QString &filter,
                     const QString &proposedName = QString());
 
     // Asks "ExitAsk"; on Yes closes the children, runs the exit sequence and unloads the window.

@@ -24,8 +24,10 @@
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <QToolBar>
+#include <ctime>
 #include <zip.h>
 
 namespace {
@@ -240,6 +242,7 @@ private slots:
     void schedules();
     void tempCards_data() { TestApp::AddEngineRows(); }
     void tempCards();
+    void tempCardTimeTheClockSkips();
     void cardHoldersAndValidity_data() { TestApp::AddEngineRows(); }
     void cardHoldersAndValidity();
     void cardRights_data() { TestApp::AddEngineRows(); }
@@ -289,6 +292,14 @@ void TestImport::cellTexts()
         QVERIFY(reader.Open(inlined));
         QVERIFY(reader.ReadSheet(0, &sheet));
         QCOMPARE(QStringList({sheet.At(0, 0), sheet.At(0, 1), sheet.At(0, 2)}), QStringList({"plain", "2", "1000000"}));
+        // A line break the writer put as "_x000D_", in a shared and in an inline string, reads as
+        // the workbook holds it (as the same cell of an .xls does).
+        for (const bool inlineStrings : {false, true}) {
+            QVERIFY(MakeXlsx(inlined, "#sheet S\nAnn\rLee\n", inlineStrings));
+            QVERIFY(reader.Open(inlined));
+            QVERIFY(reader.ReadSheet(0, &sheet));
+            QCOMPARE(sheet.At(0, 0), QStringLiteral("Ann\rLee"));
+        }
     }
     // The window lists the sheets and shows the first; choosing another shows that one.
     frmEmployeeImport w;
@@ -308,22 +319,31 @@ void TestImport::sheetMarkup_data()
 {
     QTest::addColumn<QByteArray>("sheetData");
     QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QByteArray>("strings"); // shared strings before "shared one"
     QTest::newRow("prefixes, entities, rich and phonetic text")
         << QByteArray("<x:row r=\"2\"><x:c r=\"B2\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"C2\" t=\"inlineStr\"><x:is><x:r><x:t>a&amp;b"
                       "</x:t></x:r><x:r><x:t xml:space=\"preserve\"> &#x4E2D;&#20013;</x:t></x:r><x:rPh sb=\"0\" eb=\"1\"><x:t>skip</x:t>"
                       "</x:rPh></x:is></x:c></x:row>")
-        << QStringList{QString::fromUtf8("shared one|a&b 中中")};
+        << QStringList{QString::fromUtf8("shared one|a&b 中中")} << QByteArray();
     QTest::newRow("comments, quotes, spaces, styles, formulas")
         << QByteArray("<x:row r='1'><!-- a note --><x:c r = 'A1' s='1' ><x:v>45000</x:v></x:c><x:c r=\"B1\" t=\"b\"><x:v>1</x:v></x:c>"
                       "<x:c r=\"C1\" t=\"str\"><x:f>A1&amp;\"&gt;\"</x:f><x:v>x&lt;y</x:v></x:c><x:c r=\"D1\" s=\"2\"><x:v>0.75</x:v>"
                       "</x:c></x:row>")
-        << QStringList{"2023-03-15|TRUE|x<y|18:00:00"};
+        << QStringList{"2023-03-15|TRUE|x<y|18:00:00"} << QByteArray();
     QTest::newRow("cells without references, empty cells")
         << QByteArray("<x:row><x:c><x:v>1.5</x:v></x:c><x:c t=\"e\"><x:v>#N/A</x:v></x:c></x:row><x:row r=\"3\"><x:c/><x:c r=\"D3\">"
                       "<x:v>7</x:v></x:c><x:c r=\"E3\" t=\"s\"/></x:row>")
-        << QStringList{"1.5|#N/A||", "|||7"};
+        << QStringList{"1.5|#N/A||", "|||7"} << QByteArray();
     QTest::newRow("line ends") << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>a\r\nb\rc</x:t></x:is></x:c></x:row>")
-                               << QStringList{"a\nb\nc"};
+                               << QStringList{"a\nb\nc"} << QByteArray();
+    // A character XML cannot hold is written "_xHHHH_" (either case), an underscore that would
+    // start such a text "_x005F_"; a text that is not such a mark stays as it is.
+    QTest::newRow("escaped characters")
+        << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
+                      "<x:c r=\"C1\" t=\"inlineStr\"><x:is><x:t>Ann_x000d_\nLee</x:t></x:is></x:c><x:c r=\"D1\" t=\"inlineStr\"><x:is>"
+                      "<x:r><x:t>_x005F_x000D_</x:t></x:r><x:r><x:t>_x41_ _x004G_ _X0041_ _x0041</x:t></x:r></x:is></x:c></x:row>")
+        << QStringList{"Ann\r\nLee|a\tb_x000D__|Ann\r\nLee|_x000D__x41_ _x004G_ _X0041_ _x0041"}
+        << QByteArray("<si><t>Ann_x000D_\nLee</t></si><si><r><t>a_x0009_b</t></r><r><t>_x005F_x000D__x005f_</t></r></si>");
 }
 
 // The cells of a sheet part written by hand, read by the quick scan and (with a document type
@@ -332,11 +352,12 @@ void TestImport::sheetMarkup()
 {
     QFETCH(QByteArray, sheetData);
     QFETCH(QStringList, rows);
+    QFETCH(QByteArray, strings);
     TestApp app;
     QVERIFY(app.ok());
     for (const bool full : {false, true}) {
         const QString path = app.file(full ? "full.xlsx" : "quick.xlsx");
-        QVERIFY(WriteOneSheetBook(path, SheetPart(sheetData, full)));
+        QVERIFY(WriteOneSheetBook(path, SheetPart(sheetData, full), strings));
         SheetReader reader;
         SheetRange range;
         QVERIFY(reader.Open(path));
@@ -971,6 +992,43 @@ void TestImport::tempCards()
     QCOMPARE(five.Text("vCardNo"), QStringLiteral("00555555"));
     QCOMPARE(five.Value("EmpPic").toByteArray(), QByteArray("photo"));
     QCOMPARE(Count("CardTempPower"), 1);
+}
+
+// A validity time in the hour a change to summer time skips is refused as a time that does not
+// exist that day, not as no date; the hour after it is stored.
+void TestImport::tempCardTimeTheClockSkips()
+{
+    TestApp app;
+    QVERIFY(app.ok());
+    // Clocks go on from 02:00 to 03:00 on 2025-03-30.
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    AddDepart("Sales");
+    const QString head = "Tick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n";
+    const QStringList rows{"\t1\tV1\tBegins\t201\tSales\t\t2025-03-30 02:30\t2025-03-31",
+                           "\t2\tV2\tEnds\t202\tSales\t\t2025-03-29\t2025/3/30 2:15",
+                           "\t3\tV3\tAfter\t203\tSales\t\t2025-03-30 03:00\t2025-03-30 03:30",
+                           "\t4\tV4\tTypo\t204\tSales\t\t2025-03-30 25:30\t2025-03-31"};
+    const QString path = app.file("visitors.xls");
+    QVERIFY(MakeXls(path, "#sheet V\n" + head + rows.join('\n') + '\n'));
+    frmEmployeeImport w;
+    w.setImportType("frmCardTempManage");
+    w.OpenWorkbook(path);
+    w.cmdStartImport_Click();
+    const QString t = "2025-03-04 08:00:00";
+    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[1,7]" + Imp("TimeSkipped") + "\r\n" + t + "[2,8]"
+                               + Imp("TimeSkipped") + "\r\n" + t + "[4,7]" + Imp("ErrTip12") + "\r\n" + t + " "
+                               + EndLine("ImportCardTempOK", 1, 3) + "\r\n");
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"3"}));
 }
 
 // Either kind of import refuses a card that an employee or a temporary card holds, in either

@@ -23,8 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
+#include <ctime>
 
 namespace {
 const QString kTempCardRights = QStringLiteral("74=111111");
@@ -75,6 +77,8 @@ private slots:
     void save();
     void validityOrder_data();
     void validityOrder();
+    void validityTimeTheClockSkips_data() { TestApp::AddEngineRows(); }
+    void validityTimeTheClockSkips();
     void fieldsAndPhoto_data() { TestApp::AddEngineRows(); }
     void fieldsAndPhoto();
     void listFilters_data() { TestApp::AddEngineRows(); }
@@ -219,6 +223,47 @@ void TestTempCards::validityOrder()
     QCOMPARE(editor.SaveDB(), saved);
     QCOMPARE(app.ui().shown.empty() ? QString() : app.ui().lastText(), saved ? QString() : Add("ValidDTOrder"));
     QCOMPARE(CountRows("select count(*) from CardTempManage"), saved ? 1 : 0);
+}
+
+// A begin or end in the hour a change to summer time skips does not exist that day: refused as
+// such, nothing stored; the hour after it is saved.
+void TestTempCards::validityTimeTheClockSkips()
+{
+    TESTAPP_FOR_ENGINE(app);
+    // Clocks go on from 02:00 to 03:00 on 2026-03-29.
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    app.loginAs("op", kTempCardRights);
+    AddDepart("Sales");
+    const QDate day(2026, 3, 29);
+    const struct {
+        const char *begin, *end;
+        bool saved;
+    } cases[] = {{"02:30", "18:00", false}, {"01:00", "02:00", false}, {"03:00", "18:00", true}};
+    for (const auto &c : cases) {
+        app.ui().clear();
+        frmCardTempManageAdd editor;
+        editor.Mode = "new";
+        editor.cmbId->setCurrentIndex(3);
+        editor.txtCardNo->setText("456");
+        editor.txtEmpName->setText("Visitor");
+        editor.dtpBeginD->setDate(day);
+        editor.txtBeginT->setText(QLatin1String(c.begin));
+        editor.dtpEndD->setDate(day);
+        editor.txtEndT->setText(QLatin1String(c.end));
+        QCOMPARE(editor.SaveDB(), c.saved);
+        QCOMPARE(app.ui().shown.empty() ? QString() : app.ui().lastText(), c.saved ? QString() : Add("TimeSkipped"));
+        QCOMPARE(CountRows("select count(*) from CardTempManage"), c.saved ? 1 : 0);
+    }
 }
 
 // Every field by name, the visited person from the search, the restricted tree, the photo on

@@ -13,10 +13,17 @@ private slots:
     void everyLiteralKeyExists();
     void noSectionOrKeyTwice();
     void traditionalUsesTaiwanTerms();
+    void traditionalHasOneTermEach();
+    void windowsBearTheNamesThatOpenThem();
+    void englishTitlesInSentenceCase();
 
 private:
     static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
     static QString LanPath(const QString &lang) { return QStringLiteral(VELMORA_SOURCE_DIR "/app/Lang/") + lang + QStringLiteral(".lan"); }
+    static QString ReportPath(const QString &lang, const QString &name)
+    {
+        return QStringLiteral(VELMORA_SOURCE_DIR "/app/Reports/") + lang + QLatin1Char('/') + name + QStringLiteral(".apt");
+    }
 };
 
 void TestLangFiles::sameKeysInEveryLanguage()
@@ -137,6 +144,88 @@ void TestLangFiles::traditionalUsesTaiwanTerms()
         QCOMPARE(ini.read(QStringLiteral("frmEmployeeImport"), QStringLiteral("CardNoExist")),
                  ini.read(QStringLiteral("frmCardTempManageAdd"), QStringLiteral("EmpCardTaken")));
     }
+}
+
+// One action, one word: Traditional Chinese names Add and Clear all the same on every window.
+void TestLangFiles::traditionalHasOneTermEach()
+{
+    const IniFile english(LanPath(QStringLiteral("English"))), traditional(LanPath(QStringLiteral("ChineseTraditional")));
+    const QHash<QString, QString> term{{QStringLiteral("Add"), QStringLiteral("新增")}, {QStringLiteral("Clear all"), QStringLiteral("全不選")}};
+    const QStringList others{QStringLiteral("增加"), QStringLiteral("全清")};
+    QStringList found;
+    for (const QString &section : traditional.sections())
+        for (const QString &key : traditional.keys(section)) {
+            const QString text = traditional.read(section, key), meant = english.read(section, key);
+            if (others.contains(text) || (term.contains(meant) && text != term.value(meant)))
+                found << section + QLatin1Char('/') + key + QLatin1Char('=') + text;
+        }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+// A window, and its print, bear the name of what opened it: the tree's entry or the button.
+void TestLangFiles::windowsBearTheNamesThatOpenThem()
+{
+    const struct {
+        const char *section, *key, *window;
+    } opened[] = {{"frmMDI", "SignCardManage", "frmSignCard"},
+                  {"frmMDI", "WorkReportStatistic", "frmWorkReport"},
+                  {"frmMDI", "WorkReportDetail", "frmWorkReportInfo"},
+                  {"frmMDI", "MJViewReport", "frmViewReport"},
+                  {"frmMeetingMain", "MeetingReal", "frmMeetingReal"}};
+    const struct {
+        const char *report, *entry;
+    } printed[] = {{"ViewReport", "MJViewReport"},          {"WorkReportTotal", "WorkReportStatistic"},
+                   {"WorkReportDetail1", "WorkReportDetail"}, {"WorkReportDetail2", "WorkReportDetail"},
+                   {"WorkReportDetail3", "WorkReportDetail"}, {"WorkReportDetail4", "WorkReportDetail"}};
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        for (const auto &o : opened)
+            QCOMPARE(ini.read(QLatin1String(o.window), QStringLiteral("Caption")), ini.read(QLatin1String(o.section), QLatin1String(o.key)));
+        for (const auto &p : printed) {
+            const IniFile report(ReportPath(lang, QLatin1String(p.report)));
+            QCOMPARE(report.read(QStringLiteral("Report"), QStringLiteral("Title")), ini.read(QStringLiteral("frmMDI"), QLatin1String(p.entry)));
+        }
+    }
+}
+
+// English titles of windows and prints are written in sentence case: after the first word only
+// names and abbreviations begin with a capital ("Export to Excel", "ID card").
+void TestLangFiles::englishTitlesInSentenceCase()
+{
+    static const QRegularExpression capital(QStringLiteral(R"((?<=\s)[A-Z][a-z][\w-]*)"));
+    static const QStringList names{QStringLiteral("Excel")};
+    QStringList titles;
+    const IniFile ini(LanPath(QStringLiteral("English")));
+    for (const QString &section : ini.sections())
+        if (ini.contains(section, QStringLiteral("Caption")))
+            titles << section + QStringLiteral("/Caption=") + ini.read(section, QStringLiteral("Caption"));
+    // Titles the windows take by what they are opened for.
+    const struct {
+        const char *section, *key;
+    } others[] = {{"frmMeetingAddrAdd", "MeetingAddrAdd"}, {"frmMeetingAddrAdd", "UpdateMeetingAddr"},
+                  {"frmMeetingMain", "UpdateMeetingInfo"}, {"frmEmpSelext", "Caption1"},
+                  {"frmEmpSelext", "Captiong2"},          {"frmRegleaveType", "AddType"},
+                  {"frmRegleaveType", "UpdateType"},      {"frmMDI", "BakUpFileTitle"},
+                  {"frmMDI", "RestoreFileTitle"},         {"mdlMain", "PreviousKeptTitle"}};
+    for (const auto &o : others)
+        titles << QLatin1String(o.section) + QLatin1Char('/') + QLatin1String(o.key) + QLatin1Char('=')
+                      + ini.read(QLatin1String(o.section), QLatin1String(o.key));
+    QDirIterator reports(QStringLiteral(VELMORA_SOURCE_DIR "/app/Reports/English"), {QStringLiteral("*.apt")}, QDir::Files);
+    while (reports.hasNext()) {
+        const QString path = reports.next();
+        titles << QFileInfo(path).fileName() + QLatin1Char('=') + IniFile(path).read(QStringLiteral("Report"), QStringLiteral("Title"));
+    }
+    QVERIFY(titles.size() > 100);
+    QStringList found;
+    for (const QString &title : titles) {
+        auto m = capital.globalMatch(title.section(QLatin1Char('='), 1));
+        while (m.hasNext())
+            if (!names.contains(m.next().captured(0))) {
+                found << title;
+                break;
+            }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestLangFiles)

@@ -251,6 +251,9 @@ void TestStartup::previousContentOfARestoreIsKeptWhenItHoldsData()
     QVERIFY(DatabaseCopies().contains(kept));
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QCOMPARE(app.ui().lastText(), LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKept")).arg(kept));
+    // A notice, not an error: its title says what happened.
+    QCOMPARE(app.ui().shown.back().title, LangText(QStringLiteral("mdlMain"), QStringLiteral("PreviousKeptTitle")));
+    QVERIFY(app.ui().shown.back().title != ErrorTitle());
 
     // A hard link of the live file, and a byte copy of it, hold nothing else: they go, unsaid.
     for (const bool link : {true, false}) {

@@ -407,6 +407,12 @@ void TestConnection::backupAndRestoreThroughTheMenu()
     w->MenuItem("mnuBackUp")->trigger();
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(app.ui().fileRequests.back().defaultSuffix, QString(server ? "bak" : "db"));
+    // Each file box says what it is for.
+    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "BakUpFileTitle"));
+    app.ui().answers = {Ui::Answer::Ok};
+    w->MenuItem("mnuRestData")->trigger();
+    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "RestoreFileTitle"));
+    QVERIFY(!app.ui().fileRequests.back().save);
 
     // A failed backup or restore shows one box besides the restore's question: the menu's message,
     // carrying the reason.

@@ -192,9 +192,12 @@ void TestRecordImport::linesBecomeRecords_data()
         {"a collection's note", "0", true, {"# 0400001 emptied by someone else", Line("00112345", "81", t)}, "MJ_MacRecord",
          {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 1, 1, 0, 0}},
         {"unregistered controller", "0", true, {Line("00112345", "81", t, "0299999")}, "MJ_MacRecord", {}, {1, 0, 0, 0, 1}},
-        // Two equal lines are one card swiped twice: both read, one row, none stored before this import.
+        // Two equal lines are one card swiped twice: both read, one row; the second's row is the
+        // first one's, stored by then. read = new + already stored + set aside.
         {"the same line twice", "0", true, {Line("00112345", "81", t), Line("00112345", "81", t)}, "MJ_MacRecord",
-         {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 2, 1, 0, 0}},
+         {"00013039|2024-01-31 08:30:05|M0001-1|1|" + passed + "|1|E1"}, {2, 2, 1, 1, 0}},
+        {"the same line twice, its reader without a door", "0", true, {Line("00112345", "85", t), Line("00112345", "85", t)},
+         "MJ_MacRecord", {}, {2, 2, 0, 0, 2}},
         {"lines of two controllers mixed", "0", true,
          {Line("00112345", "81", t), Line("00112345", "81", t.addSecs(60), kSecondSerial), Line("00112345", "82", t.addSecs(120))},
          "MJ_MacRecord",

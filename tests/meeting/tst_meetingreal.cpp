@@ -28,6 +28,7 @@ private slots:
     void failedExchangesKeepTheIndex();
     void swipesSignAttendees_data() { TestApp::AddEngineRows(); }
     void swipesSignAttendees();
+    void shortLinesShowWholeAtTheDefaultSize();
 
 private:
     std::unique_ptr<Simulator> m_sim;
@@ -376,6 +377,33 @@ void TestMeetingReal::swipesSignAttendees()
     for (int col = 1; col <= 5; ++col)
         sum << summary->TextMatrix(7, col);
     QCOMPARE(sum, (QStringList{"12", "3", "1", "5", "3"}));
+}
+
+// At the window's default size the swipe grid shows a swipe's line whole when its result is one
+// of the short ones: the summary beside it takes only the room its texts need.
+void TestMeetingReal::shortLinesShowWholeAtTheDefaultSize()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    Place({1});
+    frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
+    auto *grid = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
+    QVERIFY(grid);
+    const auto text = [](const char *key) { return Lang("frmMeetingReal", key); };
+    const QStringList results{text("Signed"), text("Late"), text("SignedBefore"), text("OnLeave")};
+    QList<QStringList> rows;
+    for (const QString &result : results)
+        rows.append({QStringLiteral("Grace Ito"), QStringLiteral("0160000012"), QStringLiteral("112"), QStringLiteral("2024-01-31 08:45:10"), result});
+    grid->AddRows(rows, 1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.width(), 960);
+    int widest = 0;
+    for (const QString &result : results)
+        widest = qMax(widest, grid->fontMetrics().horizontalAdvance(result));
+    QTRY_VERIFY2(grid->columnWidth(5) > widest && grid->columnViewportPosition(5) + grid->columnWidth(5) <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("column at %1, %2 wide for %3, in %4").arg(grid->columnViewportPosition(5))
+                                .arg(grid->columnWidth(5)).arg(widest).arg(grid->viewport()->width())));
 }
 
 QTEST_MAIN(TestMeetingReal)

@@ -161,6 +161,7 @@ private slots:
     void recordsStillArrivingStayForTheNext_data() { TestApp::AddEngineRows(); }
     void recordsStillArrivingStayForTheNext();
     void storedSaysHowManyAreNew();
+    void repeatedRecordAddsUp();
     void lostConnectionIsOpenedAgain();
     void serverStoppingMidCollectionSaysItOnce();
     void closeIsRefusedWhileReading();
@@ -893,6 +894,32 @@ void TestRecordCollection::storedSaysHowManyAreNew()
     Collect(window, false);
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(86).arg(19));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QStringLiteral("86"));
+}
+
+void TestRecordCollection::repeatedRecordAddsUp()
+{
+    // One card swiped twice in a second: the same record at two slots, in one batch and across
+    // two. The repeat's row is the first one's, stored by then: the end line and the counts say
+    // read = new + already stored + set aside.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, kUdp, 60);
+    QVERIFY(rig);
+    QList<SimRecord> &records = rig->controller->records;
+    records.insert(4, records.at(3));
+    records.append(records.at(10));  // slot 61, in the second batch
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, false);
+    QCOMPARE(RecordRows(), 60);
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QString finish;
+    for (int row = 1; row < results->Rows(); ++row)
+        if (results->TextMatrix(row, 4).startsWith(Lang("frmMacData", "GetDataFinish")))
+            finish = results->TextMatrix(row, 4);
+    QCOMPARE(finish, Lang("frmMacData", "GetDataFinish") + QStringLiteral("[62]") + Lang("frmMacData", "ReadCounts").arg(62).arg(60).arg(2).arg(0));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(62).arg(60));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QStringLiteral("62"));
 }
 
 void TestRecordCollection::twoWorkstationsKeepEveryRecord()

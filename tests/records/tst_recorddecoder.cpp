@@ -26,8 +26,8 @@ private slots:
     void failedWriteLeavesNoCutLine();
     void refusedRecordLinedOnce_data() { TestApp::AddEngineRows(); }
     void refusedRecordLinedOnce();
-    void repeatedSwipeIsReadNotStoredBefore_data() { TestApp::AddEngineRows(); }
-    void repeatedSwipeIsReadNotStoredBefore();
+    void repeatedSwipeCountsAsAlreadyStored_data() { TestApp::AddEngineRows(); }
+    void repeatedSwipeCountsAsAlreadyStored();
 
 private:
     static void Register();
@@ -333,10 +333,11 @@ void TestRecordDecoder::refusedRecordLinedOnce()
     QCOMPARE(day.readAll(), line + line);
 }
 
-void TestRecordDecoder::repeatedSwipeIsReadNotStoredBefore()
+void TestRecordDecoder::repeatedSwipeCountsAsAlreadyStored()
 {
     // One card swiped twice in a second: the same record at two slots, in one batch or in two
-    // batches of a run. The second is read; it is neither new nor stored before this run.
+    // batches of a run. The second is read and, its row being the first one's, already stored:
+    // read = new + already stored + set aside.
     TESTAPP_FOR_ENGINE(app);
     Register();
     gCardProtocol = QStringLiteral("0");
@@ -344,20 +345,25 @@ void TestRecordDecoder::repeatedSwipeIsReadNotStoredBefore()
     const QString twice = QStringLiteral("1234567881") + QStringLiteral("20240105083000");
     const QString across = QStringLiteral("1234567881") + QStringLiteral("20240105090000");
     const QString other = QStringLiteral("2001234581") + QStringLiteral("20240105083000");
+    const QString noDoor = QStringLiteral("1234567885") + QStringLiteral("20240105083000");
     RecordDecoder decoder;
     decoder.SetController(QStringLiteral("M0001"));
     decoder.BeginRun();
     const auto counts = [&decoder](const QStringList &texts) {
         const DecodeResult r = decoder.Decode(texts + QStringList{QString()}, QStringLiteral("0400012"));
-        return QStringLiteral("%1 read, %2 new, %3 stored before").arg(r.counts.read).arg(r.counts.fresh).arg(r.counts.already);
+        return QStringLiteral("%1 read, %2 new, %3 already stored, %4 set aside")
+            .arg(r.counts.read).arg(r.counts.fresh).arg(r.counts.already).arg(r.counts.setAside);
     };
-    QCOMPARE(counts({twice, twice, other}), QStringLiteral("3 read, 2 new, 0 stored before"));
-    QCOMPARE(counts({across}), QStringLiteral("1 read, 1 new, 0 stored before"));
-    QCOMPARE(counts({across}), QStringLiteral("1 read, 0 new, 0 stored before"));
+    QCOMPARE(counts({twice, twice, other}), QStringLiteral("3 read, 2 new, 1 already stored, 0 set aside"));
+    QCOMPARE(counts({across}), QStringLiteral("1 read, 1 new, 0 already stored, 0 set aside"));
+    QCOMPARE(counts({across}), QStringLiteral("1 read, 0 new, 1 already stored, 0 set aside"));
     QCOMPARE(RecordRows(), 3);
-    // The next run: each is stored before, and its repeat is read.
+    // A record set aside (a reader without a door) is set aside at each slot it stands at.
+    QCOMPARE(counts({noDoor, noDoor}), QStringLiteral("2 read, 0 new, 0 already stored, 2 set aside"));
+    QCOMPARE(counts({noDoor}), QStringLiteral("1 read, 0 new, 0 already stored, 1 set aside"));
+    // The next run: each is stored before, and so is its repeat.
     decoder.BeginRun();
-    QCOMPARE(counts({twice, twice, across}), QStringLiteral("3 read, 0 new, 2 stored before"));
+    QCOMPARE(counts({twice, twice, across}), QStringLiteral("3 read, 0 new, 3 already stored, 0 set aside"));
     // Both lines of a repeat are in the day's file: two records were read.
     QFile day(DayRecordFilePath());
     QVERIFY(day.open(QIODevice::ReadOnly));
