@@ -1066,8 +1066,10 @@ void TestMonitor::strayCopiesAtTwoDoors()
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
     bool filled = false;
     connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
-        if (!filled && entry.baseCode == QLatin1String("18")) {
-            filled = true;  // door 1 counted none; door 2 counts these
+        // Once door 1 is placed (its count, asked again where it may be a copy, then its first
+        // read): door 1 counted none; door 2 counts these.
+        if (!filled && entry.baseCode == QLatin1String("20")) {
+            filled = true;
             for (quint32 r = 1; r <= kHeld; ++r)
                 ctl->swipe(100 * 65536 + r, 1);
         }
@@ -1098,7 +1100,8 @@ void TestMonitor::strayCopiesAtTwoDoors()
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kAll));
     QCOMPARE(DayFileLines() - linesBefore, kAll);
-    QCOMPARE(readsOf(1), 1);  // no door was put back to the first slot
+    // No door was put back to the first slot: read empty before the records came, then once.
+    QCOMPARE(readsOf(1), 2);
 }
 
 void TestMonitor::emptiedAndRefilledPastTheDoor()
