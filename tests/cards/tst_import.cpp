@@ -2,6 +2,7 @@
 // sheet reader's cell texts, bad and damaged workbooks (which change nothing), the frame (log
 // lines byte for byte, Stop, a log that cannot be written), and the employee, shift-schedule and
 // temporary-card kinds.
+#include "LocalZoneForTest.h"
 #include "CardsFixture.h"
 #include "ImportBooks.h"
 
@@ -1001,17 +1002,7 @@ void TestImport::tempCardTimeTheClockSkips()
     TestApp app;
     QVERIFY(app.ok());
     // Clocks go on from 02:00 to 03:00 on 2025-03-30.
-    const QByteArray zone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const LocalZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
     AddDepart("Sales");
     const QString head = "Tick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n";
     const QStringList rows{"\t1\tV1\tBegins\t201\tSales\t\t2025-03-30 02:30\t2025-03-31",

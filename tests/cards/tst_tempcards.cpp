@@ -2,6 +2,7 @@
 // card's three forms, the list's filters (bound, restricted), edit and delete, print; reading
 // cards at a controller over UDP and a serial line; the identity card through the stand-in
 // reader library.
+#include "LocalZoneForTest.h"
 #include "CardsFixture.h"
 
 #include "controllers/CardReading.h"
@@ -231,17 +232,7 @@ void TestTempCards::validityTimeTheClockSkips()
 {
     TESTAPP_FOR_ENGINE(app);
     // Clocks go on from 02:00 to 03:00 on 2026-03-29.
-    const QByteArray zone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", zone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const LocalZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
     app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
     const QDate day(2026, 3, 29);
