@@ -19,6 +19,7 @@ class QUILLONMJ_EXPORT pubOpterDerviceMJ : public QObject
     Q_PROPERTY(int SerialAttemptPause READ SerialAttemptPause WRITE setSerialAttemptPause)
     Q_PROPERTY(int SerialReplyTimeout READ SerialReplyTimeout WRITE setSerialReplyTimeout)
     Q_PROPERTY(int BatchFrameTimeout READ BatchFrameTimeout WRITE setBatchFrameTimeout)
+    Q_PROPERTY(int RightWait READ RightWait WRITE setRightWait)
     Q_PROPERTY(int UdpPause READ UdpPause WRITE setUdpPause)
     Q_PROPERTY(int UdpSends READ UdpSends WRITE setUdpSends)
     Q_PROPERTY(int TcpWait READ TcpWait WRITE setTcpWait)
@@ -94,6 +95,8 @@ public:
     void setSerialReplyTimeout(int v) { m_settings.serialReplyTimeoutMs = qMax(1, v); }
     int BatchFrameTimeout() const { return m_settings.batchFrameTimeoutMs; }
     void setBatchFrameTimeout(int v) { m_settings.batchFrameTimeoutMs = qMax(1, v); }
+    int RightWait() const { return m_settings.rightWaitMs; }
+    void setRightWait(int v) { m_settings.rightWaitMs = qMax(0, v); }
     int UdpPause() const { return m_settings.udpPauseMs; }
     void setUdpPause(int v) { m_settings.udpPauseMs = qMax(0, v); }
     int UdpSends() const { return m_settings.udpSends; }

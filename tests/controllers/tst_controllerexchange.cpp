@@ -212,7 +212,11 @@ void TestControllerExchange::keyedRightIsJudgedAsARight()
     ctl->sendKey = static_cast<quint8>(key.toUInt(nullptr, 16));
     gSendKey = key;
     SimFault f{SimFault::Kind(fault)};
-    f.delayMs = 525;  // past the plain 500 ms, inside the right's 550 ms
+    QCOMPARE(Link().Device().RightWait(), 50);
+    // The right's extra wait widened, so that the reply falls well past the plain 500 ms and
+    // well inside the right's wait on a loaded machine too.
+    Link().Device().setRightWait(600);
+    f.delayMs = 800;
     ctl->faults.append(f);
     if (fault == int(SimFault::Delay))
         Link().Device().setSerialAttempts(1);

@@ -292,8 +292,11 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < 4000) {
-        if (restartDue) {
-            // Stopped and started again: the door is positioned by a new count.
+        // Stopped and started again once the door has shown what it read: a new start shows
+        // only what comes after it, so a stop that overtook the door's reads would leave the
+        // three swipes to the collection, and the row would walk another case than its own.
+        if (restartDue && ShownCards(cards).size() >= 3) {
+            // The door is positioned by a new count.
             m_window->StopMacReal();
             while (m_window->CycleRunning() && clock.elapsed() < 4000)
                 QTest::qWait(5);
@@ -306,8 +309,23 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     m_window->StopMacReal();
     while (m_window->CycleRunning() && clock.elapsed() < 7000)
         QTest::qWait(10);
+    // What the door asked, with the milliseconds since the start: where a row stalls.
+    QStringList asked;
+    const QDateTime firstAsked = m_sim->log().isEmpty() ? QDateTime() : m_sim->log().first().at;
+    for (const FrameLogEntry &e : m_sim->log())
+        asked << QStringLiteral("%1@%2%3").arg(e.baseCode == QLatin1String("20") ? QString::number(SlotOf(e)) : e.baseCode)
+                     .arg(firstAsked.msecsTo(e.at))
+                     .arg(e.note.isEmpty() ? QString() : QStringLiteral("*"));
     QVERIFY2(done() && !m_window->CycleRunning(),
-             qPrintable(QStringLiteral("%1 shown of %2: %3").arg(ShownCards(cards).size()).arg(expected.size()).arg(ShownCards(cards).join(' '))));
+             qPrintable(QStringLiteral("%1 shown of %2: %3; %4 lines, %5 answers of %6%7; asked %8")
+                            .arg(ShownCards(cards).size())
+                            .arg(expected.size())
+                            .arg(ShownCards(cards).join(' '))
+                            .arg(DayFileLines() - linesBefore)
+                            .arg(answered)
+                            .arg(readOn)
+                            .arg(restartDue ? QStringLiteral(", not restarted") : QString())
+                            .arg(asked.mid(0, 60).join(' '))));
     QCOMPARE(ShownCards(cards), expected);
     QCOMPARE(DayFileLines() - linesBefore, int(expected.size()));
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), distinct);
