@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QWidget>
 
-// Ports of this folder's programs, away from the other folders' tests.
+// Ports of this folder's programs, away from the other folders' tests. Each program has its own
+// number: programs run at once, and two on one port answer each other.
+// 0-2 tst_lostcard, 3 tst_batchenrol, 4 tst_import, 5 tst_tempcards.
 inline quint16 CardsTestPort(int program, int index) { return static_cast<quint16>(51700 + program * 40 + index); }
 
 // An employee with the card of display form `display` (forms as the protocol reads them; none when empty).

@@ -502,7 +502,7 @@ void TestTempCards::readingOverUdp()
     AddCardHolder("E1", "Em", "00000458");
     Simulator sim;
     static int portIndex = 0;
-    const quint16 port = CardsTestPort(3, portIndex++);
+    const quint16 port = CardsTestPort(5, portIndex++ % 40);
     SimController *c = AddUdpController(sim, "M0002", 1, port, 4, "TCP/IP", 2);
     QVERIFY(c);
     frmCardTempManage w;

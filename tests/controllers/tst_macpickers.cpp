@@ -155,9 +155,9 @@ void TestMacPickers::restartAndInitialise()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     app.loginAs("op", AllControllerRights());
     Simulator sim;
-    SimController *ctl = sim.addUdpController(1, 12, QHostAddress("127.0.0.2"), CtlTestPort(6, 1));
+    SimController *ctl = sim.addUdpController(1, 12, QHostAddress("127.0.0.2"), CtlTestPort(7, 1));
     QVERIFY(ctl);
-    AddController("M0001", "0100012", "TCP/IP", "127.0.0.2", QString::number(CtlTestPort(6, 1)));
+    AddController("M0001", "0100012", "TCP/IP", "127.0.0.2", QString::number(CtlTestPort(7, 1)));
     AddController("M0002", "0100013", "MODEM", "127.0.0.3", "1");
     frmPubMacSele w;
     w.Exchange().Device().setUdpPause(0);

@@ -54,7 +54,7 @@ private:
 };
 
 namespace {
-const int kProgram = 6;
+const int kProgram = 4;
 }
 
 void TestMacPower::Setup(int index)
