@@ -292,9 +292,6 @@ void TestCardTempPower::indexByteLimit()
     // An earlier temporary right at an index the run will not reach by card 0x44.
     big->tempRights.insert(4, SimTempRight{0x44, 1, QByteArray(5, 1), QByteArray(5, 2)});
     auto w = Open();
-    // Every one of the 520 sends is answered: a wait as long as a real link's, so that a loaded
-    // machine's stall (the simulator answers on this thread) is never taken for a silent controller.
-    w->Exchange().Device().setNetWait(2000);
     // 258 rights do not fit the index byte: the controller is still cleared, gets its first 256
     // under 0 to FF, and the 2 left over are reported; Yes goes on with the next controller.
     app.ui().answers = {Ui::Answer::Yes};
