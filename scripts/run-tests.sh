@@ -21,8 +21,18 @@ trap stop_pg EXIT
 
 [ "$(id -u)" = 0 ] && chown postgres "$PGDIR"
 pg "'$PGBIN/initdb' -D '$PGDIR/data' -A trust -U postgres" >"$PGDIR.initdb.log" 2>&1
-pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -l '$PGDIR/server.log' -w \
-    -o \"-k '$PGDIR' -p $PGPORT -h 127.0.0.1 -c fsync=off -c max_connections=200\" start" >/dev/null
+# A port picked at random may be taken by then: another one is tried, and the server's own log
+# is shown if none will do.
+for try in 1 2 3; do
+  if pg "'$PGBIN/pg_ctl' -D '$PGDIR/data' -l '$PGDIR/server.log' -w \
+      -o \"-k '$PGDIR' -p $PGPORT -h 127.0.0.1 -c fsync=off -c max_connections=200\" start" >/dev/null; then
+    break
+  fi
+  cat "$PGDIR/server.log" >&2 || true
+  [ "$try" = 3 ] && { echo "PostgreSQL test cluster did not start" >&2; exit 1; }
+  [ -n "${VELMORA_TEST_PG_PORT:-}" ] && { echo "PostgreSQL test cluster did not start on port $PGPORT" >&2; exit 1; }
+  PGPORT=$((55000 + RANDOM % 5000))
+done
 rm -f "$PGDIR.initdb.log"
 echo "PostgreSQL test cluster on 127.0.0.1:$PGPORT"
 
