@@ -8,9 +8,9 @@
 #include "cardlib/TessalineSettings.h"
 #include "cardlib/WaterObject.h"
 
-#include <QtTest>
+#include "../support/LocalZoneForTest.h"
 
-#include <time.h>
+#include <QtTest>
 
 using namespace Tessaline;
 
@@ -39,28 +39,6 @@ TCardSFData storedValue()
     return r;
 }
 
-// The process's local time zone for the length of one test.
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 const char *const ZoneWithDaylightSaving = "CET-1CEST,M3.5.0,M10.5.0/3"; // clocks go on at 02:00 on 2024-03-31
 } // namespace
 
@@ -241,7 +219,7 @@ void tst_CardRecords::timesKeepWallClock()
 {
     QFETCH(QDate, day);
     QFETCH(QTime, time);
-    const LocalZone zone(ZoneWithDaylightSaving);
+    const LocalZoneForTest zone(ZoneWithDaylightSaving);
     // Automation dates and card times are wall-clock values: no local hour is added or lost.
     const double date = QDate(1899, 12, 30).daysTo(day) + time.msecsSinceStartOfDay() / 86400000.0;
     TWaterObject w;

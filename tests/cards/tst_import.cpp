@@ -25,10 +25,8 @@
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QtEndian>
 #include <QToolBar>
-#include <ctime>
 #include <zip.h>
 
 namespace {
@@ -1004,13 +1002,12 @@ void TestImport::tempCardTimeTheClockSkips()
     // Clocks go on from 02:00 to 03:00 on 2025-03-30.
     const LocalZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
     AddDepart("Sales");
-    const QString head = "Tick\tId\tVisitor\tName\tCard\tDepart\tVisited\tBegin\tEnd\tCompany\tSex\tBirth\tIdent\tAddress\tCause\tMemo\n";
     const QStringList rows{"\t1\tV1\tBegins\t201\tSales\t\t2025-03-30 02:30\t2025-03-31",
                            "\t2\tV2\tEnds\t202\tSales\t\t2025-03-29\t2025/3/30 2:15",
                            "\t3\tV3\tAfter\t203\tSales\t\t2025-03-30 03:00\t2025-03-30 03:30",
                            "\t4\tV4\tTypo\t204\tSales\t\t2025-03-30 25:30\t2025-03-31"};
     const QString path = app.file("visitors.xls");
-    QVERIFY(MakeXls(path, "#sheet V\n" + head + rows.join('\n') + '\n'));
+    QVERIFY(MakeXls(path, TempCardSheet(rows)));
     frmEmployeeImport w;
     w.setImportType("frmCardTempManage");
     w.OpenWorkbook(path);

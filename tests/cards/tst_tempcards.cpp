@@ -24,10 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QTreeWidget>
-#include <ctime>
 
 namespace {
 const QString kTempCardRights = QStringLiteral("74=111111");
