@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QList>
 #include <QQueue>
-#include <QSet>
 #include <utility>
 
 using namespace ControllerFrame;
@@ -25,33 +24,63 @@ QHash<QString, QList<CopiedAnswerTaken>> &copiedAnswersTaken()
 }
 
 // Counts and batches taken, of any age, by a digest of their bytes: where an answer decides, a
-// copy however late is screened too (an unchanged count or batch is then asked twice).
+// copy however late is screened too (an unchanged count or batch is then asked twice). The bound
+// forgets by the last taking: an answer taken again stays as long as a new one.
 class AnswersEverTaken {
 public:
-    bool contains(const QByteArray &reply) const { return m_digests.contains(digest(reply)); }
+    bool contains(const QByteArray &reply) const { return m_lastTaking.contains(digest(reply)); }
     void add(const QByteArray &reply)
     {
         const QByteArray d = digest(reply);
-        if (m_digests.contains(d))
-            return;
+        m_lastTaking.insert(d, ++m_takings);
+        m_order.enqueue({d, m_takings});
         // A bound, far past the batches of the largest record memory.
         constexpr int kKeptMost = 4096;
-        if (m_order.size() >= kKeptMost)
-            m_digests.remove(m_order.dequeue());
-        m_digests.insert(d);
-        m_order.enqueue(d);
+        while (m_lastTaking.size() > kKeptMost) {
+            const auto [oldest, taking] = m_order.dequeue();
+            if (m_lastTaking.value(oldest) == taking)
+                m_lastTaking.remove(oldest);
+        }
+        // Takings passed over by a later one of the same answer are dropped from the order now
+        // and then, so that it stays near the bound.
+        if (m_order.size() > 2 * kKeptMost) {
+            QQueue<QPair<QByteArray, quint64>> kept;
+            for (const auto &entry : std::as_const(m_order)) {
+                if (m_lastTaking.value(entry.first) == entry.second)
+                    kept.enqueue(entry);
+            }
+            m_order = kept;
+        }
     }
 
 private:
     static QByteArray digest(const QByteArray &reply) { return QCryptographicHash::hash(reply, QCryptographicHash::Sha1); }
-    QSet<QByteArray> m_digests;
-    QQueue<QByteArray> m_order;
+    QHash<QByteArray, quint64> m_lastTaking;  // digest -> its last taking
+    QQueue<QPair<QByteArray, quint64>> m_order;  // takings, oldest first
+    quint64 m_takings = 0;
 };
 
 QHash<QString, AnswersEverTaken> &answersEverTaken()
 {
     static QHash<QString, AnswersEverTaken> taken;
     return taken;
+}
+
+// Controller -> the times its last answers taken came after their send, oldest first.
+QHash<QString, QList<qint64>> &roundTrips()
+{
+    static QHash<QString, QList<qint64>> trips;
+    return trips;
+}
+
+void noteRoundTrip(const QString &controller, qint64 ms)
+{
+    QList<qint64> &trips = roundTrips()[controller];
+    // Enough to ride out one slow answer, few enough to follow a link that changed.
+    constexpr int kTripsKept = 16;
+    if (trips.size() >= kTripsKept)
+        trips.removeFirst();
+    trips.append(ms);
 }
 
 void forgetOldAnswers(QList<CopiedAnswerTaken> &list)
@@ -119,6 +148,8 @@ void disown(const QString &controller, const QByteArray &request, const QByteArr
     found->removeIf([&](const CopiedAnswerTaken &t) { return t.request == request && t.reply == reply; });
 }
 
+// Whether a "2F" reply holds the records of a batch taken for another batch index: no controller
+// answers two batches alike unless they hold the same records, so it is held as a possible copy.
 bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
 {
     const auto found = copiedAnswersTaken().find(controller);
@@ -132,13 +163,34 @@ bool otherBatch(const QString &controller, const QByteArray &reply, const QByteA
     return false;
 }
 
-Screen::Screen(const QString &controller, const QByteArray &request, const CommandRules &rules, bool decisive)
-    : m_controller(controller), m_request(request), m_rules(rules), m_decisive(decisive)
+void forgetAll()
+{
+    copiedAnswersTaken().clear();
+    answersEverTaken().clear();
+    roundTrips().clear();
+}
+
+LinkTimes linkTimes(const QString &controller)
+{
+    LinkTimes times;
+    for (const qint64 ms : roundTrips().value(controller)) {
+        times.fastestMs = times.fastestMs < 0 ? ms : qMin(times.fastestMs, ms);
+        times.slowestMs = qMax(times.slowestMs, ms);
+    }
+    return times;
+}
+
+Screen::Screen(const QString &controller, const QByteArray &request, const CommandRules &rules, bool decisive,
+               qint64 settleFloorMs)
+    : m_controller(controller), m_request(request), m_rules(rules), m_decisive(decisive),
+      m_settleFloorMs(settleFloorMs), m_link(linkTimes(controller))
 {
 }
 
 bool Screen::mayBeCopy(const QByteArray &reply) const
 {
+    if (m_rules.batch && otherBatch(m_controller, reply, m_request))
+        return true;
     // Every empty slot answers alike, and only empty records are not kept: where the answer
     // decides, an empty one may be a copy of any of them.
     if (m_decisive && m_rules.record && !m_rules.stateNow && recordOfAnswer(reply).isEmpty())
@@ -172,30 +224,61 @@ bool Screen::mayBeCopy(const QByteArray &reply) const
     return false;
 }
 
-Screen::Heard Screen::hear(const QByteArray &reply)
+void Screen::beginSend()
 {
-    if (m_rules.batch && otherBatch(m_controller, reply, m_request))
-        return Heard::Refuse;
+    m_held.clear();
+    m_due.clear();
+    m_likeliest.clear();
+    m_settleAtMs = 0;
+}
+
+Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
+{
+    // Sooner than half the fastest answer this controller gave: no answer to this send.
+    const bool early = m_link.fastestMs >= 0 && 2 * sinceSendMs < m_link.fastestMs;
     if (!mayBeCopy(reply)) {
-        m_held.clear();
+        // A copy comes before the answer: a reply after the held ones that is no copy is it.
+        beginSend();
+        if (!early)
+            noteRoundTrip(m_controller, sinceSendMs);
         return Heard::Take;
     }
-    // A copy comes before the answer: another reply after it in the same send is the answer.
-    if (holding() && reply != m_held) {
-        m_held.clear();
-        return Heard::Take;
+    if (!m_held.contains(reply))
+        m_held.append(reply);
+    if (!early)
+        m_likeliest = reply;
+    if (!early && m_passedOver.contains(reply)) {
+        // The likeliest answer of an earlier send, again and in its time: taken once what has
+        // come with it is heard.
+        m_due = reply;
+        m_settleAtMs = sinceSendMs;
+        noteRoundTrip(m_controller, sinceSendMs);
+    } else {
+        // Another possible copy after the one due: the answer may still be behind it.
+        m_due.clear();
+        m_settleAtMs = qMax(m_settleAtMs, qMax(sinceSendMs + m_settleFloorMs, 2 * m_link.slowestMs));
     }
-    m_held = reply;
     return Heard::Hold;
 }
 
-bool Screen::settle()
+bool Screen::settle(QByteArray *taken)
 {
-    const QByteArray held = std::exchange(m_held, QByteArray());
-    // Answered alike to an earlier send, whose answer was passed over: the controller's own.
-    if (m_passedOver.contains(held))
+    const QList<QByteArray> held = m_held;
+    const QByteArray due = m_due;
+    const QByteArray likeliest = m_likeliest.isEmpty() && !held.isEmpty() ? held.last() : m_likeliest;
+    beginSend();
+    if (!due.isEmpty()) {
+        *taken = due;
         return true;
-    m_passedOver.append(held);
+    }
+    // Only the same as an earlier send's answer came, and nothing else within the wait: the
+    // controller's own, though sooner than it answers (an earlier send's late answer).
+    if (held.size() == 1 && m_passedOver.contains(held.first())) {
+        *taken = held.first();
+        return true;
+    }
+    if (!likeliest.isEmpty() && !m_passedOver.contains(likeliest))
+        m_passedOver.append(likeliest);
     return false;
 }
 

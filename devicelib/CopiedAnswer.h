@@ -16,33 +16,47 @@ void remember(const QString &controller, const QByteArray &request, const QByteA
 // An answer taken is found to be no answer to its request (a copy of another's, by what the caller
 // knows): it no longer stands for that request's answer.
 void disown(const QString &controller, const QByteArray &request, const QByteArray &reply);
-// Whether a "2F" reply holds the records of a batch taken for another batch index: a copy, never
-// this request's answer (no controller answers two batches alike); the true one may still come.
-bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request);
+
+// Forgets every answer taken and every link's times.
+void forgetAll();
+
+// How long this controller's answers take, from the send to the whole reply, over its last few
+// answers taken: how long a possible copy waits for the answer behind it follows the link.
+struct LinkTimes {
+    qint64 fastestMs = -1;  // -1 while none is known
+    qint64 slowestMs = 0;
+};
+LinkTimes linkTimes(const QString &controller);
 
 // One exchange's screen of the replies that may be copies of answers taken before. A copy comes
-// before the answer it precedes, however late, and may come twice (a datagram delivered twice):
-// so a reply that may be a copy is held a moment, and a different reply after it in the same send
-// is the answer; when only the held reply came, it is passed over and the request asked again,
-// and the same reply alone to that send too is taken (an unchanged count or batch, one card
-// swiped twice in a second). Two copies back to back, or a copy before each of two sends, never
-// stand for the answer; a copy before each send of the exchange, with the true answers lost, can.
+// before the answer it precedes, however late, and may come twice (a datagram delivered twice).
+// A reply that may be a copy is held while the answer behind it may still come: as long as this
+// controller's answers take, twice over, from the send. A reply after it that is no possible copy
+// is the answer; when only possible copies came, they are passed over and the request asked
+// again. The likeliest of them (the last, of those that came no sooner than the controller
+// answers) coming again to a later send, in its time, is taken at once: the wait lies before the answer taken, never after it, so what the caller does
+// next follows that answer by one round trip. A possible copy arriving sooner than any answer
+// of this controller could is a copy, or an earlier send's late answer, and is taken only when
+// nothing else came by the end of its wait.
 class Screen {
 public:
     enum class Heard {
-        Take,    // the answer
-        Hold,    // may be a copy: wait a moment for another reply before it counts
-        Refuse,  // never this request's answer (another batch's records)
+        Take,  // the answer
+        Hold,  // may be a copy: held until settleAtMs()
     };
+    // settleFloorMs: the least a possible copy is held after it came (a copy and the answer behind
+    // it may come a moment apart).
     Screen(const QString &controller, const QByteArray &request, const ControllerFrame::CommandRules &rules,
-           bool decisive);
-    // A whole reply heard in the current send.
-    Heard hear(const QByteArray &reply);
+           bool decisive, qint64 settleFloorMs);
+    // A send goes out: what is held is what this send heard.
+    void beginSend();
+    // A whole reply heard sinceSendMs after the current send.
+    Heard hear(const QByteArray &reply, qint64 sinceSendMs);
     bool holding() const { return !m_held.isEmpty(); }
-    const QByteArray &held() const { return m_held; }
-    // The moment after the held reply passed with nothing else: true when it is taken (the same
-    // reply came alone to an earlier send), false when it is passed over and asked again.
-    bool settle();
+    // When, from the current send, the held replies are settled (at once when one of them is due).
+    qint64 settleAtMs() const { return m_settleAtMs; }
+    // Settles the held replies: true with the one taken, false when all are passed over (ask again).
+    bool settle(QByteArray *taken);
 
 private:
     bool mayBeCopy(const QByteArray &reply) const;
@@ -51,7 +65,14 @@ private:
     QByteArray m_request;
     ControllerFrame::CommandRules m_rules;
     bool m_decisive;
-    QByteArray m_held;               // held in this send
-    QList<QByteArray> m_passedOver;  // held alone in an earlier send, then asked again
+    qint64 m_settleFloorMs;
+    LinkTimes m_link;                // as known when the exchange began
+    QList<QByteArray> m_held;        // possible copies heard in this send, in order
+    QByteArray m_due;                // of them, the one to take at once
+    QByteArray m_likeliest;          // of them, the last that came no sooner than an answer can
+    qint64 m_settleAtMs = 0;
+    // Of each earlier send whose replies were all passed over, the likeliest answer (a copy comes
+    // before the answer): the same again, in its time, is the controller's own.
+    QList<QByteArray> m_passedOver;
 };
 }

@@ -29,8 +29,9 @@ struct ExchangeSettings {
     // controller's own after the request: a count equal to one taken before, and an empty record
     // or batch (every empty slot answers alike), may be copies too and are screened as such.
     bool decisive = false;
-    // How long a reply that may be a copy is held for the answer that may follow it on UDP: a
-    // copy delivered twice, or before the answer, comes within moments of it. A serial line holds
-    // one as long as a further frame of a batch.
+    // The least a reply that may be a copy is held, after it came, for the answer that may follow
+    // it: a copy delivered twice, or before the answer, comes within moments of it (on a serial
+    // line, at least as long as a further frame of a batch). It is held longer where the
+    // controller's answers take longer: until twice its slowest lately after the send.
     int copySettleMs = 30;
 };

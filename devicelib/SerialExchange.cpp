@@ -8,6 +8,12 @@
 
 using namespace ControllerFrame;
 
+namespace {
+// How long a reply due to be taken waits for one already arriving behind it: a few bytes' time
+// on the line, far less than a round trip.
+constexpr int kFollowingByteMs = 3;
+}
+
 namespace SerialExchange {
 
 ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSettings &settings,
@@ -28,11 +34,14 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
     }
     bool sawBadSum = false;
     bool askAgainNow = false;  // the last attempt passed over a possible copy: no pause before the next
-    CopiedAnswer::Screen screen(controller, frame, rules, settings.decisive);
+    // A copy on a serial line is held at least as long as a further frame of a batch may take.
+    CopiedAnswer::Screen screen(controller, frame, rules, settings.decisive,
+                                qMax(settings.copySettleMs, settings.batchFrameTimeoutMs));
     int foreign = 0;  // attempts answered by a frame with a wrong start byte or of another controller
-    // A reply: its first frame within `wait`, the further frames of a batch each within their own.
-    const auto readReply = [&](int wait, ReplyCheck *check) {
-        QByteArray reply = line.readFrame(wait);
+    // A reply: its first frame begun within `wait` (and whole within `wait` too, unless
+    // `restMs` gives the rest a wait of its own), the further frames of a batch each within theirs.
+    const auto readReply = [&](int wait, ReplyCheck *check, int restMs = -1) {
+        QByteArray reply = line.readFrame(wait, restMs);
         *check = checkReply(reply, frame, rules.testSum);
         while (check->status == ReplyStatus::Ok && check->frames < framesExpected(rules, check->unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
@@ -53,6 +62,7 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
             continue;
         QElapsedTimer waited;
         waited.start();
+        screen.beginSend();
         ReplyCheck check;
         QByteArray reply = readReply(firstWait, &check);
         if (check.status == ReplyStatus::BadChecksum)
@@ -62,22 +72,23 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
         // Maybe a copy of an answer taken before (a reply sent twice): held while the answer
-        // that may follow it comes, as a further frame would; only the held reply: asked again.
-        CopiedAnswer::Screen::Heard heard = screen.hear(reply);
+        // that may follow it comes; one due is taken once nothing more is on its way, unless
+        // another reply has begun to arrive behind it.
+        CopiedAnswer::Screen::Heard heard = screen.hear(reply, waited.elapsed());
         while (heard == CopiedAnswer::Screen::Heard::Hold) {
-            const int settle = static_cast<int>(qBound<qint64>(0, firstWait - waited.elapsed(), qint64(settings.batchFrameTimeoutMs)));
-            const QByteArray next = readReply(settle, &check);
+            const qint64 settleLeft = qMin(screen.settleAtMs(), qint64(firstWait)) - waited.elapsed();
+            const QByteArray next = settleLeft > 0 ? readReply(static_cast<int>(settleLeft), &check, settings.batchFrameTimeoutMs)
+                                                   : readReply(kFollowingByteMs, &check, settings.batchFrameTimeoutMs);
             if (next.isEmpty())
                 break;
-            if (isComplete(rules, check) && (unitLength == 0 || check.unitLength == unitLength)) {
+            if (isComplete(rules, check) && (unitLength == 0 || check.unitLength == unitLength))
+                heard = screen.hear(next, waited.elapsed());
+            if (heard == CopiedAnswer::Screen::Heard::Take)
                 reply = next;
-                heard = screen.hear(reply);
-            }
         }
         if (heard == CopiedAnswer::Screen::Heard::Hold) {
-            // Only a possible copy came: taken when the same came alone before, else asked again.
-            reply = screen.held();
-            if (screen.settle())
+            // Only possible copies came: one taken, or all passed over and asked again.
+            if (screen.settle(&reply))
                 heard = CopiedAnswer::Screen::Heard::Take;
             else
                 askAgainNow = true;

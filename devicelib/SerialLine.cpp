@@ -107,11 +107,16 @@ QByteArray SerialLine::read(int count, int totalMs, int intervalMs)
     return got;
 }
 
-QByteArray SerialLine::readFrame(int timeoutMs)
+QByteArray SerialLine::readFrame(int timeoutMs, int restMs)
 {
     QElapsedTimer clock;
     clock.start();
-    QByteArray frame = read(ControllerFrame::HeaderBytes, timeoutMs);
+    QByteArray frame = read(restMs >= 0 ? 1 : ControllerFrame::HeaderBytes, timeoutMs);
+    if (restMs >= 0 && !frame.isEmpty()) {
+        clock.start();
+        timeoutMs = restMs;
+        frame += read(ControllerFrame::HeaderBytes - 1, timeoutMs);
+    }
     if (frame.size() < ControllerFrame::HeaderBytes
         || static_cast<quint8>(frame.at(0)) != ControllerFrame::ReplyStart)
         return frame;

@@ -25,7 +25,8 @@ public:
     // Up to count bytes within totalMs; after the first byte a gap of intervalMs (if > 0) ends it.
     QByteArray read(int count, int totalMs, int intervalMs = 0);
     // One reply frame, sized by its length byte, within timeoutMs; what came when it fell short.
-    QByteArray readFrame(int timeoutMs);
+    // restMs >= 0: the frame must only begin within timeoutMs; its rest then has restMs.
+    QByteArray readFrame(int timeoutMs, int restMs = -1);
 
 private:
     std::unique_ptr<QSerialPort> m_port;

@@ -45,7 +45,7 @@ struct Waiter {
     bool done = false;
     bool sawBadSum = false;
     std::optional<CopiedAnswer::Screen> screen;  // replies that may be copies of answers taken before
-    QElapsedTimer heldFor;                       // since the screen began to hold a reply
+    QElapsedTimer sinceSend;                     // since the latest send went out
     // Replies passed over as possible copies: each may as well have been the answer to one of
     // this exchange's sends, which then is owed nothing once the exchange has its answer.
     int passedAlike = 0;
@@ -353,18 +353,10 @@ bool UdpPort::offer(Waiter *waiter, const QByteArray &data, const ReplyCheck &ch
 
 bool UdpPort::finish(Waiter *waiter, const QByteArray &reply)
 {
-    // What may be a copy of an answer taken before is held a moment (the attempt is still owed
-    // its answer); another batch's records are no answer at all (the true one may still come).
-    switch (waiter->screen->hear(reply)) {
-    case CopiedAnswer::Screen::Heard::Refuse:
+    // What may be a copy of an answer taken before is held while the answer behind it may come
+    // (the attempt is still owed its answer).
+    if (waiter->screen->hear(reply, waiter->sinceSend.elapsed()) == CopiedAnswer::Screen::Heard::Hold)
         return false;
-    case CopiedAnswer::Screen::Heard::Hold:
-        if (!waiter->heldFor.isValid())
-            waiter->heldFor.start();
-        return false;
-    case CopiedAnswer::Screen::Heard::Take:
-        break;
-    }
     accept(waiter, reply);
     return true;
 }
@@ -421,7 +413,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     waiter.target = target;
     waiter.port = static_cast<quint16>(port);
     waiter.controller = controllerKey(target, port, frame);
-    waiter.screen.emplace(waiter.controller, frame, waiter.rules, settings.decisive);
+    waiter.screen.emplace(waiter.controller, frame, waiter.rules, settings.decisive, settings.copySettleMs);
     const int sends = qMax(1, settings.udpSends);
     // A reply later than every wait of its exchange is still set against its request for as long
     // again as the whole exchange may last; after that it counts as lost.
@@ -445,33 +437,33 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
         attempt.owner = &waiter;
         attempt.forgetAt = DeviceClock::nowMs() + lateWindow;
         udpPort->attempts.append(attempt);
-        QElapsedTimer clock;
-        clock.start();
+        waiter.sinceSend.start();
+        waiter.screen->beginSend();
         while (true) {
+            // Everything already come is heard before anything held is settled: a copy and the
+            // answer behind it arrive together.
             udpPort->readPending();
             if (waiter.done) {
                 result.reply = waiter.reply;
                 result.controller = waiter.controller;
                 return result;
             }
-            qint64 remaining = waitMs - clock.elapsed();
+            qint64 remaining = waitMs - waiter.sinceSend.elapsed();
             if (waiter.screen->holding()) {
-                const qint64 settleLeft = settings.copySettleMs - waiter.heldFor.elapsed();
+                const qint64 settleLeft = waiter.screen->settleAtMs() - waiter.sinceSend.elapsed();
                 if (settleLeft <= 0 || remaining <= 0) {
-                    // Only a possible copy came: taken when the same came alone before, else
-                    // passed over and asked again at once (what else is still on its way is
-                    // screened as it comes).
-                    const QByteArray held = waiter.screen->held();
-                    waiter.heldFor.invalidate();
-                    if (waiter.screen->settle()) {
-                        // It answered one of the sends, as the reply passed over answered another.
-                        ++waiter.passedAlike;
-                        udpPort->accept(&waiter, held);
+                    // It answered one of the sends, as each reply passed over may have answered
+                    // another: those are owed nothing once the exchange has its answer.
+                    ++waiter.passedAlike;
+                    QByteArray taken;
+                    if (waiter.screen->settle(&taken)) {
+                        udpPort->accept(&waiter, taken);
                         result.reply = waiter.reply;
                         result.controller = waiter.controller;
                         return result;
                     }
-                    ++waiter.passedAlike;
+                    // Passed over and asked again at once (what else is still on its way is
+                    // screened as it comes); on the last send, its wait goes on.
                     if (send + 1 < sends || remaining <= 0)
                         break;
                     continue;

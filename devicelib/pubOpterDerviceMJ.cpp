@@ -79,6 +79,8 @@ QString pubOpterDerviceMJ::serial(qint16 comPortNo, const QString &command, int 
 
 void pubOpterDerviceMJ::AwaitOwedAnswers() { UdpExchange::awaitOwedAnswers(); }
 
+void pubOpterDerviceMJ::ForgetAnswersTaken() { CopiedAnswer::forgetAll(); }
+
 void pubOpterDerviceMJ::DisownLastAnswer()
 {
     if (!m_lastTaken.controller.isEmpty())

@@ -109,7 +109,8 @@ public:
     // count, an empty record or batch among them) is no answer until asked again (off by default).
     bool Decisive() const { return m_settings.decisive; }
     void setDecisive(bool v) { m_settings.decisive = v; }
-    // How long a UDP reply that may be a copy is held for an answer that may follow it.
+    // The least a reply that may be a copy is held for an answer that may follow it (longer where
+    // the controller's answers take longer).
     int CopySettle() const { return m_settings.copySettleMs; }
     void setCopySettle(int v) { m_settings.copySettleMs = qMax(1, v); }
     QString LocalAddress() const { return m_settings.localAddress; }
@@ -127,6 +128,9 @@ public:
     // The last answer taken was found to be a copy of another request's: it no longer stands
     // for its own request's answer in what the library remembers.
     void DisownLastAnswer();
+    // Forgets every answer the library remembers as taken, and how long each controller's answers
+    // took: for a process that starts over with other controllers at the same addresses.
+    static void ForgetAnswersTaken();
 
 private:
     QString frame(qint32 number, qint16 type, const QString &data, bool wide34);

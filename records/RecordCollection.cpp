@@ -7,6 +7,7 @@
 #include "devicelib/pubOpterPublic.h"
 #include "devicelib/RecordParser.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -124,17 +125,26 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     const QString command = QStringLiteral("2F") + m_link.Device().NumToStrHex(index, 2);
     bool isBatch = true;
     QStringList slotTexts;
-    // The records of another batch read in this run are never this batch's answer, however late
-    // that answer comes again: asked again, and given up after a few.
-    for (int ask = 0;; ++ask) {
+    // The records of another batch read in this run are that batch's answer copied, unless the
+    // batch's own slots, read one by one, hold them too: a copy is asked again, and given up after
+    // a few. A look's answer so confirmed is asked once more, so that it comes last.
+    QStringList confirmed;
+    for (int ask = 0, copies = 0;; ++ask) {
         step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
         slotTexts = step.outcome == ExchangeOutcome::Ok
                     ? RecordParser::batchSlots(m_link.LastReply(), gCardProtocol, &isBatch)
                     : QStringList();
-        if (step.outcome != ExchangeOutcome::Ok || !isBatch || !HeldByAnotherBatch(index, slotTexts))
+        if (step.outcome != ExchangeOutcome::Ok || !isBatch || !HeldByAnotherBatch(index, slotTexts)
+            || slotTexts == confirmed)
             break;
+        if (ask < kAsksOfACopiedBatch && SlotsHold(index, slotTexts)) {
+            if (!check)
+                break;
+            confirmed = slotTexts;
+            continue;
+        }
         m_link.Device().DisownLastAnswer();
-        if (ask + 1 == kAsksOfACopiedBatch) {
+        if (++copies == kAsksOfACopiedBatch || ask >= kAsksOfACopiedBatch) {
             step.outcome = ExchangeOutcome::NoAnswer;
             break;
         }
@@ -151,6 +161,14 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         if (readBefore && !stale) {
             for (int i = 0; i < before.size() && !step.changed; ++i)
                 step.changed = slotTexts.value(i) != before.at(i);
+            // Empty where records were read: every empty batch answers alike, so a copy of one
+            // looks the same. Only a count below what was read tells an emptying then.
+            if (step.changed && HoldsRecord(index) && std::all_of(slotTexts.cbegin(), slotTexts.cend(),
+                                                                  [](const QString &slot) { return slot.isEmpty(); })) {
+                step.changed = false;
+                step.emptyUnconfirmed = true;
+                return step;
+            }
         }
         // Empty slots the count says records follow are holes in the controller's memory; a count
         // taken before the emptying says nothing of what it holds now.
@@ -211,6 +229,21 @@ bool RecordCollection::HeldByAnotherBatch(int index, const QStringList &slotText
             return true;
     }
     return false;
+}
+
+bool RecordCollection::SlotsHold(int index, const QStringList &slotTexts)
+{
+    for (int i = 0; i < slotTexts.size(); ++i) {
+        if (slotTexts.at(i).isEmpty())
+            continue;
+        const int slot = index * RecordsPerBatch + i + 1;
+        const ExchangeResult read = m_link.SendControllerCommand(
+            m_address, QStringLiteral("20") + m_link.Device().NumToStrHex(slot, 3), false, Framer::CardProtocol);
+        if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok
+            || RecordParser::singleRecord(read.reply, gCardProtocol) != slotTexts.at(i))
+            return false;
+    }
+    return true;
 }
 
 int RecordCollection::Covered() const
@@ -310,7 +343,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             if (!step.Safe())
                 return ClearOutcome::Kept;
             readNow.insert(j);
-            countAgain = step.changed;  // emptied since this count
+            countAgain = step.changed || step.emptyUnconfirmed;  // emptied since this count, maybe
         }
         if (countAgain)
             continue;
@@ -326,7 +359,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                                && (HoldsRecord(last) || earliest < 0);
         // The looks in turn; the last of them (and the count after it) and "21" go without the
         // pause, one round trip apart: only a record arriving within that round trip is deleted
-        // unread.
+        // unread. (The exchange waits out a possible copy before it takes an answer, never after.)
         QList<int> looks;
         if (earliest >= 0 && (earliest != last || !lastAlone))
             looks << earliest;
@@ -345,7 +378,8 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             const BatchStep look = readBatch(looks.at(i), true);
             if (!look.Safe())
                 return ClearOutcome::Kept;
-            emptied = look.changed;
+            // An empty answer where records were read: the next round's count tells an emptying.
+            emptied = look.changed || look.emptyUnconfirmed;
         }
         if (emptied)
             continue;

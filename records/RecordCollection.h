@@ -54,6 +54,9 @@ public:
         DecodeResult decoded;  // when the outcome is Ok
         // A slot read before holds another record now, or none: the controller was emptied since.
         bool changed = false;
+        // Every slot read before answered empty: an emptying, or copies of an empty batch's
+        // answer; the batch keeps what it was read with until a fresh count tells.
+        bool emptyUnconfirmed = false;
         bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
     };
     // Reads and stores a batch. A batch read before is compared slot by slot with that read, and
@@ -114,8 +117,12 @@ private:
     // The first batch that holds a record not read yet, by a count; -1 when none.
     int NextBatchToRead(int count) const;
     // Whether the records of a batch's answer are those another batch of this run was read with:
-    // a copy of that batch's answer.
+    // a copy of that batch's answer, or the same records stored again (one card used in a row
+    // while the controller's clock stood still).
     bool HeldByAnotherBatch(int index, const QStringList &slotTexts) const;
+    // Whether the batch's slots, each read alone ("20", which no copy of a "2F" answer answers),
+    // hold the records of its answer.
+    bool SlotsHold(int index, const QStringList &slotTexts);
     // Whether a batch read since the controller was last found emptied holds a record.
     bool HoldsRecord(int index) const;
     // Of those batches, the one read longest ago; -1 when none.

@@ -50,6 +50,8 @@ private:
 
 void tst_serialexchange::init()
 {
+    // Each function starts as a new process would: nothing an earlier one took is remembered.
+    pubOpterDerviceMJ::ForgetAnswersTaken();
     m_sim = new Simulator;
     m_line = m_sim->addSerialLine();
     QVERIFY(m_line >= 0);

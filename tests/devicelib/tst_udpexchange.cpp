@@ -62,6 +62,8 @@ private:
 
 void tst_udpexchange::init()
 {
+    // Each function starts as a new process would: nothing an earlier one took is remembered.
+    pubOpterDerviceMJ::ForgetAnswersTaken();
     m_sim = new Simulator;
     m_ctl = m_sim->addUdpController(4, 12, QHostAddress("127.0.0.2"), testPort(0, 1));
     m_other = m_sim->addUdpController(4, 13, QHostAddress("127.0.0.3"), testPort(0, 2));
@@ -237,8 +239,7 @@ void tst_udpexchange::batchReadOfMoreThan51()
     QFETCH(bool, split);
     m_ctl->wide34 = wide;
     fillRecords(m_ctl, 120);
-    // Records of a day of its own: the batches of the row before, taken moments ago, read
-    // alike would be asked again as possible copies.
+    // Records of a day of their own, unlike the other rows'.
     const QString day = split ? QStringLiteral("20260302") : QStringLiteral("20260301");
     if (split) {
         for (SimRecord &r : m_ctl->records)
@@ -257,9 +258,8 @@ void tst_udpexchange::batchReadOfMoreThan51()
     QCOMPARE(records.first(), firstCard + "81" + day + "080000");
     const QString lastCard = wide ? "0000655480" : "01000120";
     QCOMPARE(records.last(), lastCard + "81" + day + "095900");
-    // 18, then batches 0 to 3: batch 3 comes back empty. After the first row, an empty batch
-    // alike was taken moments ago: it may be a copy, and is asked once more.
-    QCOMPARE(m_sim->log().size(), split ? 6 : 5);
+    // 18, then batches 0 to 3: batch 3 comes back empty.
+    QCOMPARE(m_sim->log().size(), 5);
     QCOMPARE(m_sim->log().last().dataHex.left(4), QStringLiteral("0003"));
 }
 
