@@ -129,17 +129,25 @@ inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim,
 // Copies of an earlier answer before the answer asked for: once, twice back to back (a datagram
 // delivered twice), or before the answers to two requests in a row. Each kind of answer a copy
 // can be mistaken for: a count asked decisively, an empty slot or batch for a decisive read of
-// one that holds records, a batch read again after records arrived, another slot's record. The
-// answer asked for is taken, whatever the copies; an unchanged one too.
-inline void addCopyRows()
+// one that holds records, a batch read again after records arrived, another slot's record. Each
+// with the copies at once and every answer `lateMs` late, longer than the least hold (a
+// controller across a slow link). The answer asked for is taken, whatever the copies; an
+// unchanged one too.
+inline void addCopyRows(int lateMs)
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("together");
     QTest::addColumn<int>("copies");
-    for (const char *kind : {"count", "empty slot", "empty batch", "batch again", "another slot", "unchanged count"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1, one copy").arg(kind))) << QString(kind) << 1 << 1;
-        QTest::newRow(qPrintable(QStringLiteral("%1, two back to back").arg(kind))) << QString(kind) << 2 << 1;
-        QTest::newRow(qPrintable(QStringLiteral("%1, before two answers").arg(kind))) << QString(kind) << 1 << 2;
+    QTest::addColumn<int>("late");
+    for (const int late : {0, lateMs}) {
+        const QString answers = late > 0 ? QStringLiteral(", answers %1 ms late").arg(late) : QString();
+        for (const char *kind : {"count", "empty slot", "empty batch", "batch again", "another slot", "unchanged count"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, one copy%2").arg(kind, answers))) << QString(kind) << 1 << 1 << late;
+            QTest::newRow(qPrintable(QStringLiteral("%1, two back to back%2").arg(kind, answers)))
+                << QString(kind) << 2 << 1 << late;
+            QTest::newRow(qPrintable(QStringLiteral("%1, before two answers%2").arg(kind, answers)))
+                << QString(kind) << 1 << 2 << late;
+        }
     }
 }
 
@@ -149,13 +157,24 @@ inline void checkCopyRow(pubOpterDerviceMJ &device, SimController *controller,
     QFETCH(QString, kind);
     QFETCH(int, together);
     QFETCH(int, copies);
+    QFETCH(int, late);
     fillRecords(controller, 3);
-    // The first request's answer comes again before the second's (and the third's).
+    // The first request's answer comes again before the second's (and the third's), the copies
+    // at once and every answer late when the row says so.
     const auto copyFirst = [&](quint8 code) {
         SimFault copy{SimFault::CopyIntoLater, code, 1};
         copy.copies = copies;
         copy.together = together;
+        copy.delayMs = late;
         controller->faults << copy;
+        if (late > 0) {
+            SimFault slow{SimFault::Delay, 0, -1};
+            slow.delayMs = late;
+            controller->faults << slow;
+            // Waits that a link so slow needs.
+            device.setSerialReplyTimeout(qMax(device.SerialReplyTimeout(), 2 * late + 100));
+            device.setTcpWait(qMax(device.TcpWait(), 2 * late + 100));
+        }
     };
     const QStringList records = expectedRecords(controller);
     if (kind == QLatin1String("count") || kind == QLatin1String("unchanged count")) {

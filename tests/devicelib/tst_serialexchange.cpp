@@ -33,7 +33,7 @@ private slots:
     void releasedWhileReadingCards();
     void repeatedBatchIsNotTheNext();
     void copiedCountIsNoFreshCount();
-    void copiesNeverStandForTheAnswer_data() { addCopyRows(); }
+    void copiesNeverStandForTheAnswer_data() { addCopyRows(250); }
     void copiesNeverStandForTheAnswer();
     void sameRecordAtTwoSlots();
     void sendKeyRules_data();

@@ -46,8 +46,12 @@ private slots:
     void recordReadsAfterAFault_data();
     void recordReadsAfterAFault();
     void copiedCountIsNoFreshCount();
-    void copiesNeverStandForTheAnswer_data() { addCopyRows(); }
+    void copiesNeverStandForTheAnswer_data() { addCopyRows(80); }
     void copiesNeverStandForTheAnswer();
+    void heldCopyThenTheAnswer_data();
+    void heldCopyThenTheAnswer();
+    void copyAfterAHeldAnswerIsScreened();
+    void answerTakenAgainIsRememberedFromThen();
     void sameRecordAtTwoSlots();
     void anotherSlotsAnswerIsNoAnswer_data();
     void anotherSlotsAnswerIsNoAnswer();
@@ -726,6 +730,82 @@ void tst_udpexchange::anotherSlotsAnswerIsNoAnswer()
 void tst_udpexchange::copiesNeverStandForTheAnswer()
 {
     checkCopyRow(*m_device, m_ctl, [this](const QString &command) { return send(command); });
+}
+
+void tst_udpexchange::heldCopyThenTheAnswer_data()
+{
+    QTest::addColumn<int>("answerLateMs");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("requests");
+    // The answer comes while the copy before it is held: taken in that send, not asked again.
+    QTest::newRow("answer within the hold") << 10 << 3 << 2;
+    // The copy is passed over on the exchange's only send: its wait goes on, and the answer,
+    // later than the hold, is taken (not "no reply" with the answer on its way).
+    QTest::newRow("answer after the hold, on the last send") << 120 << 1 << 2;
+}
+
+void tst_udpexchange::heldCopyThenTheAnswer()
+{
+    QFETCH(int, answerLateMs);
+    QFETCH(int, sends);
+    QFETCH(int, requests);
+    fillRecords(m_ctl, 3);
+    SimFault copy{SimFault::CopyIntoLater, 0x18, 1};
+    SimFault late{SimFault::Delay, 0x18, 1};
+    late.delayMs = answerLateMs;
+    m_ctl->faults << copy << late;
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    fillRecords(m_ctl, 2);
+    m_device->setDecisive(true);
+    m_device->setUdpSends(sends);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_sim->log().size(), requests);
+}
+
+void tst_udpexchange::copyAfterAHeldAnswerIsScreened()
+{
+    // The count stands still at 5, taken before; asked decisively, its answer is held as a
+    // possible copy, and 10 ms later a copy of the older count 3 comes: that copy, after the held
+    // answer, is screened as well and never taken.
+    fillRecords(m_ctl, 3);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    fillRecords(m_ctl, 2);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    SimStep copyAfter;
+    copyAfter.atRequest = 3;
+    copyAfter.copyOfAnswer = 1;
+    copyAfter.copyAfterMs = 10;
+    m_ctl->steps << copyAfter;
+    m_device->setDecisive(true);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    QCOMPARE(m_device->ErrCode(), 0);
+}
+
+void tst_udpexchange::answerTakenAgainIsRememberedFromThen()
+{
+    // A count taken first long ago and again lately is remembered from its last taking: over
+    // 4,096 other answers after its first, a copy of it still never stands for a fresh count.
+    m_ctl->freezeClock(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0)));
+    const auto countNow = [this](int records) {
+        m_ctl->records.clear();
+        fillRecords(m_ctl, records);
+        return m_device->MJGetCountRecordsFromRunInfo(send("18")).toInt();
+    };
+    QCOMPARE(countNow(0), 0);
+    for (int records = 1; records <= 4000; ++records)
+        QCOMPARE(countNow(records), records);
+    QCOMPARE(countNow(0), 0);
+    const int takenAgainAt = static_cast<int>(m_sim->log().size());
+    for (int records = 4001; records <= 4200; ++records)
+        QCOMPARE(countNow(records), records);
+    SimStep copy;
+    copy.atRequest = m_ctl->requestsTaken + 1;
+    copy.copyOfAnswer = takenAgainAt;
+    m_ctl->steps << copy;
+    m_device->setDecisive(true);
+    QCOMPARE(countNow(4201), 4201);
+    QCOMPARE(m_device->ErrCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_udpexchange)

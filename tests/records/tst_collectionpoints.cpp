@@ -4,11 +4,16 @@
 // another workstation's "21", or a copy of an earlier answer given just before this request's
 // answer: once, once but later than the library remembers any answer, twice back to back (a
 // datagram delivered twice), or before this request's and the next one's; each copy also after 3
-// records arrived. Every row holds: no record deleted from the controller that is not stored, each
-// record lined once, no "emptied" note when nothing was emptied.
+// records arrived; or records arriving 5, 20 or 150 ms after this request's answer. Every row
+// again with every answer 80 ms late (a controller across a slow link), and the arrivals on a
+// serial line too. Every row holds: no record deleted from the controller that is not stored,
+// but one arriving after the last answer before a "21" that followed it within a round trip;
+// each record lined once; no "emptied" note when nothing was emptied; and where copies were set
+// aside, the controller still cleared.
 #include "RecordsFixture.h"
 
 #include "devicelib/DeviceClock.h"
+#include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "records/DayRecordFile.h"
 #include "records/RecordCollection.h"
@@ -28,6 +33,13 @@ struct PointFault {
     int copyRequests = 1;  // before this request's answer and the next ones', so many in all
     bool copyLate = false;       // older than any answer the library remembers
     int arrivedBefore = 0;       // records arriving once the request before is answered
+    int arriveAfterMs = 0;       // the records arriving so long after the answer, not with it
+};
+
+// How the controller is reached, and how late it answers.
+struct PointLink {
+    bool serial = false;
+    int replyDelayMs = 0;
 };
 
 // The faults tried at request `at` (copies of every answer before it; of answers alike, copied
@@ -41,6 +53,11 @@ QList<PointFault> PointFaultsAt(int at, const QList<QByteArray> &answers)
     for (int arriving : {1, 3, 51})
         faults.append({QStringLiteral("%1 arriving").arg(arriving), false, false, arriving, 0});
     faults.append({QStringLiteral("another workstation's \"21\""), true, false, 0, 0});
+    for (int afterMs : {5, 20, 150}) {
+        PointFault timed{QStringLiteral("3 arriving %1 ms after the answer").arg(afterMs), false, false, 3, 0};
+        timed.arriveAfterMs = afterMs;
+        faults.append(timed);
+    }
     for (int k = 1; k < at; ++k) {
         faults.append({QStringLiteral("a copy of answer %1").arg(k), false, false, 0, k});
         bool alikeLater = false;
@@ -88,22 +105,62 @@ struct PointRun {
     int stored = 0;
     QList<QByteArray> lines, notes;
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
+    QList<qint64> requestedAtMs;  // when each request came, from the run's start
+    qint64 arrivedAtMs = -1;      // when records a while after an answer arrived; -1: they did not
+    // Whether the records arriving a while after an answer came after the last answer before
+    // "21", which followed that answer within a round trip: they are deleted unread, as any
+    // record is that arrives while a "21" is on its way.
+    bool ArrivedInTheLastTrip(int replyDelayMs) const
+    {
+        const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
+        if (arrivedAtMs < 0 || clearAt < 1)
+            return false;
+        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1) + replyDelayMs;
+        // A round trip of this run: the time from an answer to the next request, as most went.
+        QList<qint64> turns;
+        for (int i = 0; i + 1 < requestedAtMs.size(); ++i)
+            turns << requestedAtMs.at(i + 1) - requestedAtMs.at(i) - replyDelayMs;
+        std::sort(turns.begin(), turns.end());
+        const qint64 roundTrip = turns.isEmpty() ? 0 : turns.at(turns.size() / 2);
+        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt <= 2 * roundTrip + 2;
+    }
 };
 
 // One collection with deletion of `count` records, `fault` at request `at` (0: none).
-PointRun CollectAt(int count, int at, const PointFault &fault, int first)
+PointRun CollectAt(int count, int at, const PointFault &fault, int first, const PointLink &link = {})
 {
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
     QFile::remove(DayRecordFilePath());
     Simulator sim;
     static int runs = 0;
     const quint16 port = RecTestPort(kPointsProgram, runs++ % 30);
-    SimController *c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+    SimController *c = nullptr;
+    if (link.serial) {
+        const int line = sim.addSerialLine();
+        c = line < 0 ? nullptr : sim.addSerialController(line, 4, 12);
+        if (c)
+            SerialPortMap::setDevicePath(12, sim.linePath(line));
+        ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='RS232/485', vCom='COM12' where cMacId='M0001'"));
+    } else {
+        c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
+        ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='TCP/IP', vCom=? where cMacId='M0001'"),
+                   {QString::number(port)});
+    }
     PointRun run;
     if (!c)
         return run;
-    ExecuteSql(QStringLiteral("update MJ_MacInfo set vCom=? where cMacId='M0001'"), {QString::number(port)});
     c->records = PointRecords(count, first);
+    if (link.replyDelayMs > 0) {
+        SimFault late{SimFault::Delay, 0, -1};
+        late.delayMs = link.replyDelayMs;
+        c->faults << late;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&sim, &Simulator::requestArrived, &sim,
+                     [&run, &clock](const FrameLogEntry &) { run.requestedAtMs << clock.elapsed(); });
+    QObject::connect(&sim, &Simulator::recordsArrived, &sim,
+                     [&run, &clock](const QString &, int) { run.arrivedAtMs = clock.elapsed(); });
     if (at > 0) {
         SimStep step;
         step.atRequest = at;
@@ -113,6 +170,7 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
         step.copyOfAnswer = fault.copyOf;
         step.copyTimes = fault.copyTimes;
         step.copyRequests = fault.copyRequests;
+        step.arriveAfterMs = fault.arriveAfterMs;
         c->steps.append(step);
         if (fault.arrivedBefore > 0) {
             SimStep arrival;
@@ -130,14 +188,16 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
                 DeviceClock::advance(60000);
         });
     }
-    ControllerExchange link;
-    link.Device().setUdpPause(0);
-    // Short waits, as the simulator answers at once; a run lasts a few milliseconds, well inside
-    // the time an answer taken is known for (the sends' waits).
-    link.Device().setTcpWait(300);
+    ControllerExchange exchange;
+    exchange.Device().setUdpPause(0);
+    // Short waits, as the simulator answers at once (or as late as it is told); a run lasts a
+    // few milliseconds, well inside the time an answer taken is known for (the sends' waits).
+    exchange.Device().setTcpWait(300 + 2 * link.replyDelayMs);
+    exchange.Device().setSerialAttemptPause(20);
     // The simulator sends a copy and the answer after it at once: a short hold sees both.
-    link.Device().setCopySettle(5);
-    RecordCollection collection(link);
+    exchange.Device().setCopySettle(5);
+    exchange.Device().setBatchFrameTimeout(20);
+    RecordCollection collection(exchange);
     collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
     const RecordCollection::CountStep counted = collection.Count();
     if (counted.outcome == ExchangeOutcome::Ok) {
@@ -148,6 +208,7 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
     for (const FrameLogEntry &e : sim.log())
         run.requests << e.baseCode;
     run.answers = c->answersGiven;
+    SerialPortMap::setDevicePath(12, QString());
     run.deleted = c->deletedByClear;
     run.stored = Count(QStringLiteral("select count(*) from MJ_MacRecord"));
     QFile day(DayRecordFilePath());
@@ -161,26 +222,78 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first)
     }
     return run;
 }
-} // namespace
 
-class TestCollectionPoints : public QObject {
-    Q_OBJECT
-private slots:
-    void init();
-    void everyPointOfACollection_data();
-    void everyPointOfACollection();
-    void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
-    void aCopyOlderThanRememberedAmongManyBatches();
-};
+// Every point of a collection of `count` records, each with every fault that `wanted` keeps:
+// what failed, one line a row ("" when all held).
+QString EveryPoint(int count, const PointLink &link, const std::function<bool(const PointFault &)> &wanted)
+{
+    const QByteArray emptiedNote = Lang("frmMacData", "EmptiedByOther").toUtf8();
+    // Every run's records of their own, in every row: no answer of one run is a copy in the next.
+    int first = count * 1000000;
+    QStringList failures;
+    int rows = 0;
+    const PointRun clean = CollectAt(count, 0, {}, first, link);
+    first += 1000;
+    if (clean.outcome != RecordCollection::ClearOutcome::Cleared || clean.deleted.size() != count || clean.stored != count)
+        return QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '));
+    for (int at = 1; at <= clean.requests.size(); ++at) {
+        for (const PointFault &fault : PointFaultsAt(at, clean.answers)) {
+            if (!wanted(fault))
+                continue;
+            const PointRun run = CollectAt(count, at, fault, first, link);
+            ++rows;
+            const QSet<QString> stored = PointStoredTimes();
+            QStringList unread;
+            for (const SimRecord &r : run.deleted) {
+                const QString time = r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                if (!stored.contains(time))
+                    unread << time;
+            }
+            // The round trip between the last thing seen and "21" is the protocol's: what
+            // arrives within it is deleted unread. Where the last record's batch is full, the
+            // last look and the count after it see it together; a refill to the very count
+            // read, between the two, is seen by neither.
+            const int clearAt = static_cast<int>(run.requests.indexOf(QStringLiteral("21"))) + 1;
+            const int arrivedAt = fault.arrivedBefore > 0 ? at - 1 : at;
+            const bool lastTrip = fault.arriveAfterMs > 0 ? run.ArrivedInTheLastTrip(link.replyDelayMs)
+                                                          : clearAt > 0 && arrivedAt == clearAt - 1;
+            bool onlyCountsAfter = clearAt > 0 && at < clearAt - 1;
+            for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
+                onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
+            const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
+            const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
+            const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
+            QStringList wrong;
+            if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
+                wrong << QStringLiteral("%1 deleted unread").arg(unread.size());
+            if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
+                wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
+            bool noted = false;
+            for (const QByteArray &note : run.notes)
+                noted = noted || note.contains(emptiedNote);
+            if (noted && !fault.emptied)
+                wrong << QStringLiteral("an emptied note");
+            // Copies set aside leave nothing to keep the records on the controller for.
+            if (fault.copyOf > 0 && run.outcome != RecordCollection::ClearOutcome::Cleared)
+                wrong << QStringLiteral("not cleared");
+            if (!wrong.isEmpty())
+                failures << QStringLiteral("%1 records, %2 at request %3 (%4): %5 [%6]")
+                                .arg(count).arg(fault.name).arg(at).arg(clean.requests.value(at - 1))
+                                .arg(wrong.join(QStringLiteral(", ")), run.requests.join(' '));
+            first += 1000;
+        }
+    }
+    return failures.isEmpty() ? QString()
+                              : QString::number(failures.size()) + QStringLiteral(" of ") + QString::number(rows)
+                                    + QStringLiteral(" rows:\n") + failures.join('\n');
+}
 
-void TestCollectionPoints::init() { gCardProtocol = QStringLiteral("0"); }
-
-void TestCollectionPoints::everyPointOfACollection_data()
+void AddPointRows(const QList<int> &counts)
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<int>("count");
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
-        for (int count : {1, 50, 51, 52, 102, 153})
+        for (int count : counts)
             QTest::newRow(qPrintable(QStringLiteral("%1, %2 records")
                                          .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
                                          .arg(count)))
@@ -188,69 +301,61 @@ void TestCollectionPoints::everyPointOfACollection_data()
     }
 }
 
-void TestCollectionPoints::everyPointOfACollection()
+void SetUpPointController()
 {
-    TESTAPP_FOR_ENGINE(app);
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
            QString::number(RecTestPort(kPointsProgram, 0)));
     AddDoors(QStringLiteral("M0001"), 4);
     AddRegisteredCards();
-    const QByteArray emptiedNote = Lang("frmMacData", "EmptiedByOther").toUtf8();
+}
+} // namespace
+
+class TestCollectionPoints : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void everyPointOfACollection_data() { AddPointRows({1, 50, 51, 52, 102, 153}); }
+    void everyPointOfACollection();
+    void everyPointWithRepliesLate_data() { AddPointRows({1, 51, 52, 153}); }
+    void everyPointWithRepliesLate();
+    void arrivalsAfterEachAnswerOnSerial_data() { AddPointRows({1, 50, 51, 52, 102, 153}); }
+    void arrivalsAfterEachAnswerOnSerial();
+    void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
+    void aCopyOlderThanRememberedAmongManyBatches();
+};
+
+void TestCollectionPoints::init()
+{
+    gCardProtocol = QStringLiteral("0");
+    pubOpterDerviceMJ::ForgetAnswersTaken();
+}
+
+void TestCollectionPoints::everyPointOfACollection()
+{
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
     QFETCH(int, count);
-    // Every run's records of their own, in every row: no answer of one run is a copy in the next.
-    int first = count * 1000000;
-    QStringList failures;
-    int rows = 0;
-    {
-        const PointRun clean = CollectAt(count, 0, {}, first);
-        first += 1000;
-        QVERIFY2(clean.outcome == RecordCollection::ClearOutcome::Cleared && clean.deleted.size() == count
-                     && clean.stored == count,
-                 qPrintable(QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '))));
-        for (int at = 1; at <= clean.requests.size(); ++at) {
-            for (const PointFault &fault : PointFaultsAt(at, clean.answers)) {
-                const PointRun run = CollectAt(count, at, fault, first);
-                ++rows;
-                const QSet<QString> stored = PointStoredTimes();
-                QStringList unread;
-                for (const SimRecord &r : run.deleted) {
-                    const QString time = r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (!stored.contains(time))
-                        unread << time;
-                }
-                // The round trip between the last thing seen and "21" is the protocol's: what
-                // arrives within it is deleted unread. Where the last record's batch is full, the
-                // last look and the count after it see it together; a refill to the very count
-                // read, between the two, is seen by neither.
-                const int clearAt = static_cast<int>(run.requests.indexOf(QStringLiteral("21"))) + 1;
-                const int arrivedAt = fault.arrivedBefore > 0 ? at - 1 : at;
-                const bool lastTrip = clearAt > 0 && arrivedAt == clearAt - 1;
-                bool onlyCountsAfter = clearAt > 0 && at < clearAt - 1;
-                for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
-                    onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
-                const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
-                const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
-                const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
-                QStringList wrong;
-                if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
-                    wrong << QStringLiteral("%1 deleted unread").arg(unread.size());
-                if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
-                    wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
-                bool noted = false;
-                for (const QByteArray &note : run.notes)
-                    noted = noted || note.contains(emptiedNote);
-                if (noted && !fault.emptied)
-                    wrong << QStringLiteral("an emptied note");
-                if (!wrong.isEmpty())
-                    failures << QStringLiteral("%1 records, %2 at request %3 (%4): %5 [%6]")
-                                    .arg(count).arg(fault.name).arg(at).arg(clean.requests.value(at - 1))
-                                    .arg(wrong.join(QStringLiteral(", ")), run.requests.join(' '));
-                first += 1000;
-            }
-        }
-    }
-    QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" of ")
-                                            + QString::number(rows) + QStringLiteral(" rows:\n") + failures.join('\n')));
+    const QString failures = EveryPoint(count, {}, [](const PointFault &) { return true; });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+}
+
+void TestCollectionPoints::everyPointWithRepliesLate()
+{
+    // Every answer 80 ms late, copies at once: a possible copy waits as long as the answers take.
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(int, count);
+    const QString failures = EveryPoint(count, {false, 80}, [](const PointFault &) { return true; });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+}
+
+void TestCollectionPoints::arrivalsAfterEachAnswerOnSerial()
+{
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(int, count);
+    const QString failures = EveryPoint(count, {true, 0}, [](const PointFault &f) { return f.arriveAfterMs > 0; });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
 }
 
 void TestCollectionPoints::aCopyOlderThanRememberedAmongManyBatches()
@@ -259,10 +364,7 @@ void TestCollectionPoints::aCopyOlderThanRememberedAmongManyBatches()
     // answer to the 100th (batch 98), long after the library forgot it: batch 98 is still read,
     // stored and lined, and nothing is lined twice.
     TESTAPP_FOR_ENGINE(app);
-    AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
-           QString::number(RecTestPort(kPointsProgram, 0)));
-    AddDoors(QStringLiteral("M0001"), 4);
-    AddRegisteredCards();
+    SetUpPointController();
     constexpr int kRecords = 20000;
     PointFault copy;
     copy.name = QStringLiteral("a copy of answer 50 at request 100");

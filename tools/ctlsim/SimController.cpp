@@ -465,17 +465,17 @@ QByteArray SimController::searchReply(const SimRequest &request) const
     return out;
 }
 
-QList<QByteArray> SimController::takeRequest()
+QList<SimCopy> SimController::takeRequest()
 {
     ++requestsTaken;
     answersGiven.append(QByteArray());
-    QList<QByteArray> copies;
+    QList<SimCopy> copies;
     for (const SimStep &step : std::as_const(steps)) {
         const bool due = requestsTaken >= step.atRequest && requestsTaken < step.atRequest + qMax(1, step.copyRequests);
         if (due && step.copyOfAnswer > 0 && step.copyOfAnswer < step.atRequest) {
             const QByteArray copy = answersGiven.at(step.copyOfAnswer - 1);
             for (int n = 0; n < qMax(1, step.copyTimes) && !copy.isEmpty(); ++n)
-                copies.append(copy);
+                copies.append({copy, step.copyAfterMs});
         }
     }
     return copies;
@@ -492,7 +492,8 @@ void SimController::answered(const QByteArray &reply)
             resetRecordMemory();
         else if (step.emptied)
             emptyByOtherClient();
-        records += step.arrive;
+        if (step.arriveAfterMs <= 0)
+            records += step.arrive;
     }
 }
 

@@ -57,6 +57,16 @@ struct SimStep {
     int copyTimes = 1;          // that copy so many times back to back (a datagram delivered twice)
     // That copy also before the answers to so many requests in a row from this one (any command).
     int copyRequests = 1;
+    // The records arrive this long after the answer has gone out, not with it (0: with it).
+    int arriveAfterMs = 0;
+    // The copy goes this long after the answer, not just before it (0: before it).
+    int copyAfterMs = 0;
+};
+
+// A copy of an earlier answer given with a request's answer.
+struct SimCopy {
+    QByteArray bytes;
+    int afterMs = 0;  // 0: just before the answer; else this long after it
 };
 
 // A request frame taken apart.
@@ -167,9 +177,9 @@ public:
     QByteArray answer(const SimRequest &request, QString *note);
     // The reply to the network search "49" (null when this controller keeps silent).
     QByteArray searchReply(const SimRequest &request) const;
-    // Counts a request taken and gives the copies of earlier answers its steps send before this
+    // Counts a request taken and gives the copies of earlier answers its steps send with this
     // request's answer, in order (none: empty).
-    QList<QByteArray> takeRequest();
+    QList<SimCopy> takeRequest();
     // Records the answer to the request taken last and does what its steps bring after it.
     void answered(const QByteArray &reply);
     // Takes the fault that applies to this request of a command, if any; called once a request.

@@ -310,7 +310,7 @@ QList<Simulator::Held> Simulator::takeHeld(SimController *controller, quint8 bas
 void Simulator::respond(SimController *controller, quint8 baseCode, const Answer &answer, FrameLogEntry &entry,
                         const Sender &send, const SimRequest *request)
 {
-    const QList<QByteArray> copies = controller->takeRequest();
+    const QList<SimCopy> copies = controller->takeRequest();
     SimFault fault;
     const bool faulty = controller->takeFault(baseCode, &fault);
     if (faulty && fault.kind == SimFault::Lost) {
@@ -318,8 +318,10 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
         controller->answered({});
         return;
     }
-    for (const QByteArray &copy : copies)
-        send(copy);
+    for (const SimCopy &copy : copies) {
+        if (copy.afterMs <= 0)
+            send(copy.bytes);
+    }
     const QList<Held> held = takeHeld(controller, baseCode);
     for (const Held &h : held) {
         if (h.beforeAnswer)
@@ -353,6 +355,26 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
             h.send(h.bytes);
     }
     controller->answered(reply);
+    // The copies a step sends a while after the answer went out.
+    const bool answerLate = faulty && (fault.kind == SimFault::Delay || fault.kind == SimFault::CopyIntoLater || fault.kind == SimFault::CopyIntoNext);
+    const int answerGoesAfter = answerLate ? fault.delayMs : 0;
+    for (const SimCopy &copy : copies) {
+        if (copy.afterMs > 0)
+            QTimer::singleShot(answerGoesAfter + copy.afterMs, this, [send, bytes = copy.bytes] { send(bytes); });
+    }
+    // Records a step brings a while after the answer went out (a late answer goes out later).
+    for (const SimStep &step : std::as_const(controller->steps)) {
+        if (step.atRequest != controller->requestsTaken || step.arriveAfterMs <= 0 || step.arrive.isEmpty())
+            continue;
+        const QString serial = controller->serial();
+        const QList<SimRecord> arriving = step.arrive;
+        QTimer::singleShot(answerGoesAfter + step.arriveAfterMs, this, [this, serial, arriving] {
+            if (SimController *hosted = this->controller(serial)) {
+                hosted->records += arriving;
+                emit recordsArrived(serial, static_cast<int>(arriving.size()));
+            }
+        });
+    }
 }
 
 void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number, FrameLogEntry &entry,
@@ -373,6 +395,8 @@ void Simulator::deliver(QByteArray reply, const SimFault *faultTaken, int number
             break;
         case SimFault::CopyIntoNext:  // the copy is held back for the next request
         case SimFault::CopyIntoLater:
+            plan.append({fault.delayMs, reply});  // late as well, when it is told
+            break;
         case SimFault::Stray:         // the stray went first
             plan.append({0, reply});
             break;

@@ -46,6 +46,8 @@ signals:
     void requestArrived(const FrameLogEntry &entry);
     // Every frame once handled, answered or not, with what was done.
     void frameLogged(const FrameLogEntry &entry);
+    // Records a step brought some time after an answer have arrived at the controller.
+    void recordsArrived(const QString &serial, int count);
 
 private:
     struct Hosted {

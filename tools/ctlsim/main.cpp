@@ -30,8 +30,10 @@ const char *commandHelp =
     "  empty SERIAL                                another client deletes the records (\"21\")\n"
     "  reset SERIAL                                the record memory is reset: no record left\n"
     "  arrive SERIAL N                             N card records arrive at once (a refill after empty)\n"
-    "  at SERIAL N empty|reset|arrive K|refill K   once the N-th request from now is answered: another\n"
-    "                                              client's \"21\", a reset, K records arriving, or both\n"
+    "  at SERIAL N empty|reset|arrive K|refill K [after MS]\n"
+    "                                              once the N-th request from now is answered: another\n"
+    "                                              client's \"21\", a reset, K records arriving, or both;\n"
+    "                                              the records MS milliseconds after the answer went out\n"
     "  at SERIAL N copy M [T [R]]                  a copy of the answer to the M-th request from now just\n"
     "                                              before the answer to the N-th (M < N); T copies back to\n"
     "                                              back, before each of R requests in a row from the N-th\n"
@@ -91,6 +93,10 @@ void runCommand(Simulator &sim, const QString &line)
             for (int i = 0; i < k; ++i)
                 step.arrive.append({0x0A0000 + static_cast<quint32>((controller->records.size() + i) % 0x10000), 0x81,
                                     now.addSecs(i)});
+            if (words.value(5).toLower() == QLatin1String("after")) {
+                step.arriveAfterMs = words.value(6).toInt(&ok);
+                ok = ok && step.arriveAfterMs >= 0 && step.arriveAfterMs <= 600000;
+            }
         } else if (what == QLatin1String("copy") && k > 0 && k < n) {
             step.copyOfAnswer = controller->requestsTaken + k;
             step.copyTimes = qBound(1, words.value(5, QStringLiteral("1")).toInt(), 16);
