@@ -127,7 +127,9 @@ struct PointRun {
 };
 
 // One collection with deletion of `count` records, `fault` at request `at` (0: none).
-PointRun CollectAt(int count, int at, const PointFault &fault, int first, const PointLink &link = {})
+// `prepare` sets the controller up further (its records, faults) before the collection.
+PointRun CollectAt(int count, int at, const PointFault &fault, int first, const PointLink &link = {},
+                   const std::function<void(SimController *)> &prepare = {})
 {
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
     QFile::remove(DayRecordFilePath());
@@ -150,6 +152,8 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     if (!c)
         return run;
     c->records = PointRecords(count, first);
+    if (prepare)
+        prepare(c);
     if (link.replyDelayMs > 0) {
         SimFault late{SimFault::Delay, 0, -1};
         late.delayMs = link.replyDelayMs;
@@ -322,6 +326,10 @@ private slots:
     void arrivalsAfterEachAnswerOnSerial();
     void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
     void aCopyOlderThanRememberedAmongManyBatches();
+    void oneSwipeRepeatedOverTwoBatches_data() { TestApp::AddEngineRows(); }
+    void oneSwipeRepeatedOverTwoBatches();
+    void anEmptyLookFromCopiesAlone_data() { TestApp::AddEngineRows(); }
+    void anEmptyLookFromCopiesAlone();
 };
 
 void TestCollectionPoints::init()
@@ -378,6 +386,49 @@ void TestCollectionPoints::aCopyOlderThanRememberedAmongManyBatches()
     QCOMPARE(int(run.lines.size()), kRecords);
     QCOMPARE(int(distinct.size()), kRecords);
     QVERIFY(run.notes.isEmpty());
+}
+
+void TestCollectionPoints::oneSwipeRepeatedOverTwoBatches()
+{
+    // One card used 102 times while the controller's clock stood still: batches 0 and 1 answer
+    // alike, as a copy of batch 0's answer would. Its slots, read one by one, hold the same
+    // records: batch 1's own answer. The 5 swipes after them are collected and all are cleared.
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    const QList<SimRecord> distinct = PointRecords(5, 10);
+    const PointRun run = CollectAt(107, 0, {}, 0, {}, [&distinct](SimController *c) {
+        c->records = QList<SimRecord>(102, PointRecords(1, 0).first()) + distinct;
+    });
+    QCOMPARE(run.outcome, RecordCollection::ClearOutcome::Cleared);
+    QCOMPARE(int(run.deleted.size()), 107);
+    const QSet<QString> stored = PointStoredTimes();
+    for (const SimRecord &r : PointRecords(1, 0) + distinct)
+        QVERIFY2(stored.contains(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), qPrintable(r.time.toString()));
+    QVERIFY(run.notes.isEmpty());
+}
+
+void TestCollectionPoints::anEmptyLookFromCopiesAlone()
+{
+    // 51 records: the look at batch 0 (request 8) and its ask again are each answered only by a
+    // copy of empty batch 1's answer (request 3), their own answers lost. The count after tells
+    // the controller was not emptied: no note, nothing lined twice, and the controller cleared.
+    // (Empty batch 2 and the fresh count are asked twice: each answer is alike to an earlier one.)
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    PointFault copies;
+    copies.name = QStringLiteral("copies of the empty batch's answer before the look and its ask again");
+    copies.copyOf = 3;
+    copies.copyRequests = 2;
+    const PointRun run = CollectAt(51, 8, copies, 0, {}, [](SimController *c) {
+        SimFault lost{SimFault::NoReply, 0x2F, 2};
+        lost.skip = 4;
+        c->faults << lost;
+    });
+    QCOMPARE(run.requests.mid(0, 9).join(' '), QStringLiteral("18 2F 2F 2F 2F 18 18 2F 2F"));
+    QCOMPARE(run.outcome, RecordCollection::ClearOutcome::Cleared);
+    QVERIFY2(run.notes.isEmpty(), run.notes.value(0).constData());
+    QCOMPARE(int(run.lines.size()), 51);
+    QCOMPARE(run.stored, 51);
 }
 
 QTEST_MAIN(TestCollectionPoints)
