@@ -107,22 +107,22 @@ struct PointRun {
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
     QList<qint64> requestedAtMs;  // when each request came, from the run's start
     qint64 arrivedAtMs = -1;      // when records a while after an answer arrived; -1: they did not
-    // Whether the records arriving a while after an answer came after the last answer before
-    // "21", which followed that answer within a round trip: they are deleted unread, as any
-    // record is that arrives while a "21" is on its way.
+    // Whether the records arriving a while after an answer came after the controller gave its
+    // last answer before "21", which followed that answer within a round trip: they are deleted
+    // unread, as any record is that arrives while the answer and the "21" are on their way.
     bool ArrivedInTheLastTrip(int replyDelayMs) const
     {
         const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
         if (arrivedAtMs < 0 || clearAt < 1)
             return false;
-        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1) + replyDelayMs;
-        // A round trip of this run: the time from an answer to the next request, as most went.
+        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);  // the simulator answers as asked
+        // A round trip's turn at the workstation, as most went: from an answer to the next request.
         QList<qint64> turns;
         for (int i = 0; i + 1 < requestedAtMs.size(); ++i)
             turns << requestedAtMs.at(i + 1) - requestedAtMs.at(i) - replyDelayMs;
         std::sort(turns.begin(), turns.end());
-        const qint64 roundTrip = turns.isEmpty() ? 0 : turns.at(turns.size() / 2);
-        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt <= 2 * roundTrip + 2;
+        const qint64 turn = turns.isEmpty() ? 0 : turns.at(turns.size() / 2);
+        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt - replyDelayMs <= 2 * turn + 2;
     }
 };
 
