@@ -59,6 +59,7 @@ private slots:
     void repeatsGoBeforeTheKey();
     void refusedBuildIsSaidOnceAndLeavesEverything_data() { TestApp::AddEngineRows(); }
     void refusedBuildIsSaidOnceAndLeavesEverything();
+    void serverLoginNotOwningTheTablesIsToldOnce();
     void upgradedRecordTablesGetTodaysIndexes_data() { TestApp::AddEngineRows(); }
     void upgradedRecordTablesGetTodaysIndexes();
     void employeeOrderServedByAnIndex_data() { TestApp::AddEngineRows(); }
@@ -610,6 +611,55 @@ void TestSchemaUpgrade::refusedBuildIsSaidOnceAndLeavesEverything()
     QCOMPARE(RecordIndexes(), fresh);
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
     QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+// A server login that may store rows but does not own the tables cannot build indexes: its first
+// start says so once, in the server's words, and its next start neither tries nor shows the note
+// of a build. The owner's login builds them at its next start.
+void TestSchemaUpgrade::serverLoginNotOwningTheTablesIsToldOnce()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    for (const char *ix : {"ix_MJ_MacRecord_emp", "ix_MealDetail_empchars"}) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
+        QVERIFY2(gLastSqlOk, ix);
+    }
+    const QString clerk = app.serverDatabase().toLower() + QStringLiteral("_clerk");
+    for (const QString &sql : {QStringLiteral("create role %1 login").arg(clerk),
+                               QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(clerk)})
+        QVERIFY2(ExecuteSql(sql).IsOpen(), qPrintable(sql));
+    const QString owner = gLoginId;
+    const auto asOwner = qScopeGuard([&] {
+        gLoginId = owner;
+        OpenConnection();
+        ExecuteSql(QStringLiteral("drop owned by %1").arg(clerk));
+        ExecuteSql(QStringLiteral("drop role %1").arg(clerk));
+    });
+    gLoginId = clerk;
+    QVERIFY(OpenConnection());
+
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString said = app.ui().lastText();
+    for (const char *ix : {"ix_MJ_MacRecord_emp", "ix_MealDetail_empchars"})
+        QVERIFY2(said.contains(QLatin1String(ix)), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("must be owner")), qPrintable(said));
+    QVERIFY(!app.ui().statuses.empty());
+
+    app.ui().clear();
+    QVERIFY(OpenConnection());
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(app.ui().statuses.empty());
+
+    gLoginId = owner;
+    QVERIFY(OpenConnection());
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(app.ui().shown.empty());
+    for (const char *ix : {"ix_mj_macrecord_emp", "ix_mealdetail_empchars"})
+        QCOMPARE(One(QStringLiteral("select count(*) from pg_indexes where indexname=?"), {QLatin1String(ix)}), QStringLiteral("1"));
 }
 
 void TestSchemaUpgrade::indexBuildIsShown_data()
