@@ -362,6 +362,7 @@ ShortLockWait::ShortLockWait(int milliseconds)
     if (m_embedded) {
         // The connection's own wait comes back after: the long one, or the short one it keeps.
         QSqlQuery q(db);
+        m_embeddedWaitMs = kCommandTimeoutSeconds * 1000;
         if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
             m_embeddedWaitMs = q.value(0).toInt();
         q.finish();
