@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/KeptStatements.h"
+#include "core/LangText.h"
 #include "core/TextRules.h"
 
 #include <QFileInfo>
@@ -328,9 +329,15 @@ bool OpenConnection(const QString &embeddedFile)
     // not the long command timeout.
     if (path == programFile) {
         probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ShortLockWaitMs()));
-        probe.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        const bool refused = !probe.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && IsLockedOut(probe.lastError());
         probe.finish();
-        probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
+        // A reader elsewhere that kept the file out of write-ahead logging holds off every write
+        // until it ends: the connection, and the copies made of it, then wait no longer than the
+        // operator's wait for it, and a write answers "in use" with nothing written.
+        if (refused)
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ShortLockWaitMs()));
+        else
+            probe.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
     }
     probe.finish();
     ApplySessionSettings(db);
@@ -352,19 +359,31 @@ ShortLockWait::ShortLockWait(int milliseconds)
     m_embedded = db.isOpen() && db.driverName() == QLatin1String("QSQLITE");
     m_server = db.isOpen() && db.driverName() == QLatin1String("QPSQL");
     // The server's own limit to each statement is far longer than an operator waits.
-    if (m_embedded)
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
-    else if (m_server)
+    if (m_embedded) {
+        // The connection's own wait comes back after: the long one, or the short one it keeps.
+        QSqlQuery q(db);
+        m_embeddedWaitMs = kCommandTimeoutSeconds * 1000;
+        if (q.exec(QStringLiteral("PRAGMA busy_timeout")) && q.next())
+            m_embeddedWaitMs = q.value(0).toInt();
+        q.finish();
+        q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    } else if (m_server) {
         QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    }
 }
 
 ShortLockWait::~ShortLockWait()
 {
     QSqlDatabase db = SharedDb();
     if (m_embedded && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kCommandTimeoutSeconds * 1000));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(m_embeddedWaitMs));
     else if (m_server && db.isOpen() && db.driverName() == QLatin1String("QPSQL"))
         QSqlQuery(db).exec(QStringLiteral("RESET lock_timeout"));
+}
+
+QString InUseNothingWritten(const QSqlDatabase &db)
+{
+    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(db.databaseName());
 }
 
 bool IsLockedOut(const QSqlError &error)
@@ -587,7 +606,9 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
     if (!q) {
         gLastSqlOk = false;
         if (!quiet) {
-            const QString text = error.isValid() ? error.text() : QStringLiteral("The database is not open.");
+            const QString text = !error.isValid() ? QStringLiteral("The database is not open.")
+                                 : IsLockedOut(error) ? InUseNothingWritten(db)
+                                                      : error.text();
             ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQL"),
                              RuntimeError(ErrorNumber(error), text, db.driverName()), sql);
         }
@@ -652,13 +673,14 @@ bool RunBatch(int count, StatementAt statementAt, QString *failure = nullptr)
     }
     gLastSqlOk = false;
     const QSqlError e = writer.LastError();
+    QSqlDatabase db = SharedDb();
+    const QString text = !e.isValid() ? QStringLiteral("The database is not open.") : IsLockedOut(e) ? InUseNothingWritten(db) : e.text();
     if (failure) {
-        *failure = e.isValid() ? e.text() : QStringLiteral("The database is not open.");
+        *failure = text;
         return false;
     }
     ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQLTrans"),
-                     RuntimeError(ErrorNumber(e), e.isValid() ? e.text() : QStringLiteral("The database is not open."),
-                                  SharedDb().driverName()),
+                     RuntimeError(ErrorNumber(e), text, db.driverName()),
                      writer.FailedStatement());
     return false;
 }

@@ -73,10 +73,13 @@ public:
 private:
     bool m_embedded = false;
     bool m_server = false;
+    int m_embeddedWaitMs = 0;
 };
 // Whether the engine refused for another connection's lock: busy or locked on the embedded
 // database, a lock not granted within the wait on the server.
 bool IsLockedOut(const QSqlError &error);
+// What a statement refused so says: the database `db` is in use elsewhere and nothing was written.
+QString InUseNothingWritten(const QSqlDatabase &db);
 
 // One statement with its bound values.
 struct SqlStatement {

@@ -1035,6 +1035,15 @@ bool CompactAccessDatabase(const QString &file, bool, QString *why)
     return ok || failed(error);
 }
 
+QString CompactSqlDatabase()
+{
+    const ShortLockWait wait;
+    QSqlQuery q(SharedDb());
+    if (q.exec(QStringLiteral("VACUUM")))
+        return kOk;
+    return IsLockedOut(q.lastError()) ? InUseText(gServerDbName) : q.lastError().text();
+}
+
 bool SaveDatabaseCopy(const QString &file, bool flag)
 {
     CloseConnection();

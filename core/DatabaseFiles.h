@@ -59,6 +59,10 @@ QString RestoreAccessDatabase(const QString &source);
 // is left as it is. Reopens the shared connection when it was open. Shows nothing; false when it
 // failed, with the reason in `why`.
 bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why = nullptr);
+// Server database: compacts it (VACUUM) on the shared connection, waiting at most about 30 s
+// (ShortLockWaitMs) for another client's lock that holds it off, not the long command timeout.
+// "0", the "in use" text when such a lock held it (nothing is changed), or the server's reason.
+QString CompactSqlDatabase();
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
 // Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db, or to

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/Ui.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -325,24 +326,80 @@ QString ComparableIndex(const QString &statement)
 // One index a start must build: a missing one, or one of that name made to another key.
 struct IndexBuild {
     QString name;
+    QString table;
     QString create;
     bool replaces = false;
+    // A record table's unique key: the rows it would refuse (one record stored more than once)
+    // go first, so that the key is built and each record read again is stored once.
+    bool removesRepeats = false;
 };
+
+// A build that did not finish, with the engine's own words.
+struct FailedBuild {
+    IndexBuild build;
+    QString reason;
+    bool lockedOut = false;
+};
+
+// The key of index statement `create`, element by element: what stands in the parentheses after
+// the table's name, split at their outer commas (an element may be an expression of its own).
+QStringList IndexKeyElements(const QString &create)
+{
+    QStringList elements;
+    const int open = create.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return elements;
+    int depth = 0, from = open + 1;
+    bool quoted = false;
+    for (int i = open; i < create.size(); ++i) {
+        const QChar c = create.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            elements << create.mid(from, i - from).trimmed();
+            return elements;
+        } else if (c == QLatin1Char(',') && depth == 1) {
+            elements << create.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    return QStringList();  // no closing parenthesis: no key to read
+}
+
+// Whether `table` has every column that the key of `create` names plainly (an expression is not
+// looked into): a table of an older shape that lacks one is passed over, not tried in vain.
+bool KeyColumnsPresent(QSqlDatabase &db, const QString &table, const QString &create)
+{
+    static const QRegularExpression plain(QStringLiteral(R"re(^"?(\w+)"?(?:\s+COLLATE\s+\S+)?$)re"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &element : IndexKeyElements(create)) {
+        const QRegularExpressionMatch m = plain.match(element);
+        if (m.hasMatch() && !ColumnExists(table, m.captured(1), db))
+            return false;
+    }
+    return true;
+}
 
 // Whether an index is as the schema source makes it is read from the catalog, never by building
 // it: each build below is one transaction (drop and create together), and neither engine keeps
 // an index whose CREATE did not finish, so a start killed midway leaves the older index or none,
 // and the next start finds that and builds it.
-void AddIndexBuild(QList<IndexBuild> *builds, QSqlDatabase &db, const QString &name, const QString &create)
+void AddIndexBuild(QList<IndexBuild> *builds, QSqlDatabase &db, const QString &name, const QString &table,
+                   const QString &create, bool removesRepeats = false)
 {
     for (const IndexBuild &b : *builds)
         if (b.name.compare(name, Qt::CaseInsensitive) == 0)
             return;
+    if (!KeyColumnsPresent(db, table, create))
+        return;
     const QString current = IndexCatalogText(db, name);
     if (current.isEmpty())
-        builds->append({name, create, false});
+        builds->append({name, table, create, false, removesRepeats});
     else if (ComparableIndex(current) != ComparableIndex(create))
-        builds->append({name, create, true});
+        builds->append({name, table, create, true, removesRepeats});
 }
 
 // Adds the record tables' indexes (and the log's time index) of the schema source that are missing
@@ -352,7 +409,7 @@ void AddRecordIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
     QString script, error;
     if (!ReadSchemaScript(gAppPath, CurrentEngine(), &script, &error))
         return;
-    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\("),
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+(\\w+)\\s*\\("),
                                                 QRegularExpression::CaseInsensitiveOption);
     const QStringList recordTables{QStringLiteral("MJ_MacRecord"), QStringLiteral("MJ_MacANRecord"),
                                    QStringLiteral("MJ_MacJBRecord"), QStringLiteral("MJ_LiftRecords"),
@@ -360,12 +417,13 @@ void AddRecordIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
     for (const QString &statement : SplitSqlScript(script)) {
         const QString create = statement.trimmed();
         const QRegularExpressionMatch m = createIndex.match(create);
-        if (m.hasMatch() && recordTables.contains(m.captured(2), Qt::CaseInsensitive) && TableExists(m.captured(2), db))
-            AddIndexBuild(builds, db, m.captured(1), create);
+        if (m.hasMatch() && recordTables.contains(m.captured(3), Qt::CaseInsensitive) && TableExists(m.captured(3), db))
+            AddIndexBuild(builds, db, m.captured(2), m.captured(3), create, m.capturedLength(1) > 0);
     }
 }
 
-// Adds the server engine's own indexes of the schema source that are missing.
+// Adds the server engine's own indexes of the schema source that are missing or made to another
+// key, compared as the record tables' are.
 void AddServerIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
 {
     if (CurrentEngine() != DbEngine::PostgreSQL)
@@ -378,35 +436,131 @@ void AddServerIndexBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
     for (const QString &statement : SplitSqlScript(QString::fromUtf8(f.readAll()))) {
         const QString create = statement.trimmed();
         const QRegularExpressionMatch m = createIndex.match(create);
-        if (m.hasMatch() && TableExists(m.captured(2), db) && IndexCatalogText(db, m.captured(1)).isEmpty())
-            AddIndexBuild(builds, db, m.captured(1), create.mid(int(qstrlen("{{SERVER}}"))));
+        if (m.hasMatch() && TableExists(m.captured(2), db))
+            AddIndexBuild(builds, db, m.captured(1), m.captured(2), create.mid(int(qstrlen("{{SERVER}}"))));
     }
 }
 
-// Builds `builds` in order, quietly: one that cannot be built (duplicates already stored) is
-// passed over, an older index of its name kept. A build on a large table takes a while, so a
-// note says what is being done until the last one is done.
-void BuildIndexes(QSqlDatabase &db, const QList<IndexBuild> &builds)
+// Deletes the rows of `b`'s table that its unique key would refuse: of each set of rows equal in
+// every element of the key, the one stored first stays. Rows with an empty (null) element stay, as
+// the key takes each of them.
+QString RepeatRemoval(const IndexBuild &b)
 {
+    const QStringList key = IndexKeyElements(b.create);
+    QStringList present;
+    for (const QString &element : key)
+        present << QStringLiteral("(%1) IS NOT NULL").arg(element);
+    // The row's own address: the smallest of a set is the one stored first.
+    const QString address = CurrentEngine() == DbEngine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    return QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT a FROM (SELECT %2 AS a, row_number() OVER (PARTITION BY %3 "
+                          "ORDER BY %2) AS n FROM %1 WHERE %4) r WHERE n>1)")
+        .arg(b.table, address, key.join(QLatin1Char(',')), present.join(QStringLiteral(" AND ")));
+}
+
+// The engine's own words for `error`, without the driver's additions.
+QString EngineWords(const QSqlError &error)
+{
+    // The server's text starts with its severity and ends with its code on a line of its own.
+    QString words = error.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    words.remove(QRegularExpression(QStringLiteral("^(ERROR|FATAL):\\s*")));
+    return words.isEmpty() ? error.text().trimmed() : words;
+}
+
+// Builds `builds` in order, each in one transaction of its own: the repeats' removal, the older
+// index's drop and the build stand or fall together, so that a key the rows refuse leaves every
+// row and the older index (or none, where there was none). A build on a large table takes a
+// while, so a note says what is being done until the last one is done. Gives the builds that did
+// not finish.
+QList<FailedBuild> BuildIndexes(QSqlDatabase &db, const QList<IndexBuild> &builds)
+{
+    QList<FailedBuild> failed;
     if (builds.isEmpty())
-        return;
+        return failed;
     ForgetPreparedStatements();
     const QString note = LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexBuilding"));
     for (int i = 0; i < builds.size(); ++i) {
         const IndexBuild &b = builds.at(i);
         Ui::ShowStatus(note.arg(i + 1).arg(builds.size()));
-        QString ignored;
-        if (!b.replaces) {
-            RunOn(db, b.create, {}, &ignored);
+        QSqlQuery q(db);
+        bool ok = db.transaction();
+        ok = ok && (!b.removesRepeats || IndexKeyElements(b.create).isEmpty() || q.exec(RepeatRemoval(b)));
+        ok = ok && (!b.replaces || q.exec(QStringLiteral("DROP INDEX ") + b.name));
+        ok = ok && q.exec(b.create);
+        if (ok && db.commit())
             continue;
-        }
-        if (!db.transaction())
-            continue;
-        if (!RunOn(db, QStringLiteral("DROP INDEX ") + b.name, {}, &ignored) || !RunOn(db, b.create, {}, &ignored) || !db.commit())
-            db.rollback();
+        const QSqlError error = q.lastError().isValid() ? q.lastError() : db.lastError();
+        db.rollback();
+        failed.append({b, EngineWords(error), IsLockedOut(error)});
     }
     Ui::ShowStatus(QString());
     ForgetPreparedStatements();
+    return failed;
+}
+
+// A build the start could not do is not tried at every start: it is remembered with a fingerprint
+// of what it depends on (the database, the login, the table's owner and definition, the index as it
+// stands and the statement), and tried again once any of them changed. The fingerprints are kept
+// per index in a file beside the program, not in the database: the login that was refused may be
+// refused a write there too. A build that finishes forgets its own.
+QString RefusedBuildsPath() { return gAppPath + QStringLiteral("RefusedIndexes.ini"); }
+const QString kRefusedSection = QStringLiteral("Refused");
+
+QString BuildFingerprint(QSqlDatabase &db, const IndexBuild &b)
+{
+    QStringList parts{b.create, IndexCatalogText(db, b.name)};
+    QSqlQuery q(db);
+    if (CurrentEngine() == DbEngine::PostgreSQL) {
+        parts << gServerName;
+        q.prepare(QStringLiteral("SELECT current_database(), current_user, pg_get_userbyid(c.relowner), "
+                                 "(SELECT string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod), ',' ORDER BY a.attnum) "
+                                 "FROM pg_attribute a WHERE a.attrelid=c.oid AND a.attnum>0 AND NOT a.attisdropped) "
+                                 "FROM pg_class c WHERE c.oid=to_regclass(lower(?))"));
+    } else {
+        parts << db.databaseName();
+        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
+    }
+    q.addBindValue(b.table);
+    if (q.exec() && q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            parts << q.value(i).toString();
+    return QString::fromLatin1(QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// Leaves out of `builds` those refused before whose fingerprint is still the same.
+void PassOverRefusedBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
+{
+    const IniFile refused(RefusedBuildsPath());
+    if (refused.keys(kRefusedSection).isEmpty())
+        return;
+    builds->erase(std::remove_if(builds->begin(), builds->end(),
+                                 [&](const IndexBuild &b) {
+                                     const QString kept = refused.read(kRefusedSection, b.name);
+                                     return !kept.isEmpty() && kept == BuildFingerprint(db, b);
+                                 }),
+                  builds->end());
+}
+
+// Remembers each build of `builds` that failed for a lasting reason, forgets the others, and says
+// once what failed, in the engine's words. A build refused for another's lock is not remembered:
+// the lock is gone by a later start.
+void RememberAndReportFailures(QSqlDatabase &db, const QList<IndexBuild> &builds, const QList<FailedBuild> &failed)
+{
+    IniFile refused(RefusedBuildsPath());
+    QStringList lines;
+    for (const IndexBuild &b : builds) {
+        const auto f = std::find_if(failed.begin(), failed.end(), [&b](const FailedBuild &x) { return x.build.name == b.name; });
+        if (f == failed.end()) {
+            if (!refused.read(kRefusedSection, b.name).isEmpty())
+                refused.write(kRefusedSection, b.name, QString());
+            continue;
+        }
+        lines << QStringLiteral("%1 (%2): %3").arg(b.name, b.table, f->reason);
+        if (!f->lockedOut)
+            refused.write(kRefusedSection, b.name, BuildFingerprint(db, b));
+    }
+    if (!lines.isEmpty())
+        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexRefused")) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+                   ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 } // namespace
@@ -482,47 +636,25 @@ bool RunColumnMigrations(QString *failure, bool report)
     QList<IndexBuild> builds;
     AddRecordIndexBuilds(&builds, db);
     AddServerIndexBuilds(&builds, db);
-    BuildIndexes(db, builds);
+    PassOverRefusedBuilds(&builds, db);
+    const QList<FailedBuild> failed = BuildIndexes(db, builds);
+    if (report)
+        RememberAndReportFailures(db, builds, failed);
     return all;
 }
 
 bool RemoveDuplicateRecords(QString *table, QString *error)
 {
-    struct KeyedTable {
-        const char *table, *key;
-    };
-    static const KeyedTable tables[] = {{"MJ_MacRecord", "MJ_MacRecord_INDEX"},
-                                        {"MJ_MacJBRecord", "MJ_MacJBRecord_INDEX"},
-                                        {"MJ_MacANRecord", "MacANRecord_INDEX"}};
     QSqlDatabase db = SharedDb();
-    // The row's own address: one row of each set of equal rows keeps the smallest.
-    const QString address = CurrentEngine() == DbEngine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
-    bool cleaned = false;
-    for (const KeyedTable &t : tables) {
-        const QString name = QLatin1String(t.table);
-        if (!TableExists(name) || !IndexCatalogText(db, QLatin1String(t.key)).isEmpty())
-            continue;
-        QStringList columns;
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("select * from %1 where 1=0").arg(name)))
-            for (int i = 0; i < probe.record().count(); ++i)
-                columns << probe.record().fieldName(i);
-        if (columns.isEmpty() || !std::all_of(columns.begin(), columns.end(), IsPlainSqlName))
-            continue;
-        const bool ok = InTransaction([&](BulkWriter &writer, QString *err) {
-            if (writer.Run(QStringLiteral("delete from %1 where %2 not in (select min(%2) from %1 group by %3)")
-                               .arg(name, address, columns.join(QLatin1Char(',')))))
-                return true;
-            *err = writer.Error();
-            return false;
-        }, error);
-        if (!ok) {
-            *table = name;
+    QList<IndexBuild> builds;
+    AddRecordIndexBuilds(&builds, db);
+    // Only a unique key's failure tells: a date index that cannot be built costs speed, no row.
+    for (const FailedBuild &f : BuildIndexes(db, builds)) {
+        if (f.build.removesRepeats) {
+            *table = f.build.table;
+            *error = f.reason;
             return false;
         }
-        cleaned = true;
     }
-    if (cleaned)
-        CreateRecordIndexes();
     return true;
 }

@@ -23,7 +23,10 @@ bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
 // The start-up column migrations, in order, then the indexes of CreateRecordIndexes and
 // CreateServerIndexes (one note counting them all); a failure is rolled back and, with `report`,
-// shown, and the next start tries again. False at a failure, with the reason in `error` when given.
+// shown, and the next start tries again. An index build that fails is, with `report`, said once
+// in the engine's words and not tried again until what it depends on changed (the database, the
+// login, the table's owner or definition, the index as it stands). False at a failed migration,
+// with the reason in `error` when given.
 bool RunColumnMigrations(QString *error = nullptr, bool report = true);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
@@ -41,20 +44,21 @@ bool AddControllerSendKeyColumn(QString *error = nullptr);
 bool AddShippedFixedShift(QString *error = nullptr);
 // The record tables' indexes as the schema source makes them on a fresh database: the unique keys
 // that keep a controller record from being stored twice and the date indexes of the reports. Only
-// a missing index is built, or one of the same name made to another key replaced (both read from
-// the catalog; one already today's costs nothing), with a note shown while they are built
-// (Ui::ShowStatus). Quiet otherwise: an index that cannot be built (a table not there yet,
-// duplicates already stored) is passed over, an older one kept.
+// a missing index is built, or one of the same name made to another key (another key list or
+// order, or without UNIQUE) replaced (both read from the catalog; one already today's costs
+// nothing), with a note shown while they are built (Ui::ShowStatus). Each build is one
+// transaction: before a unique key, the rows it would refuse (a record stored more than once) are
+// deleted, the first stored of each kept; a build that fails leaves every row and the older index.
+// Quiet otherwise: an index that cannot be built (a table not there yet) is passed over.
 void CreateRecordIndexes();
 
 // The indexes the schema source makes on the server engine only (the employee-number order of the
-// reports, by characters), made where a database from before them lacks one. Quiet, with the
-// note, as above.
+// reports, by characters), made where a database from before them lacks one or holds one of that
+// name made to another key. Quiet, with the note, as above.
 void CreateServerIndexes();
 
-// The door-record tables (MJ_MacRecord, MJ_MacJBRecord, MJ_MacANRecord) without their unique key,
-// as an upgraded database may hold them: rows equal in every column are deleted in place, one
-// transaction per table, then the keys are built where the rows allow. A table with its key is
-// left alone. False at the first table that failed (named in `table`, the engine's text in
-// `error`); that table is as it was, the ones before stay cleaned.
+// The record tables' keys and indexes built where missing or not today's, as above, the rows each
+// unique key would refuse deleted first (one transaction per index). False at the first unique
+// key that could not be built (its table named in `table`, the engine's words in `error`); that
+// table is as it was, the ones before keep what was done.
 bool RemoveDuplicateRecords(QString *table, QString *error);

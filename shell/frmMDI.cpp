@@ -1110,15 +1110,10 @@ void frmMDI::RestDataBase(bool server)
 
 void frmMDI::CompressData(bool server)
 {
-    if (server) {
-        ExecuteSql(QStringLiteral("VACUUM"));
-        if (gLastSqlOk)
-            Ui::MsgBox(MDIText("CompressOk"), SuccessTitle(), Ui::Icon::Information);
-        return;
-    }
     frmMessage::ShowWait(MDIText("Compressing"));
     QString why;
-    const bool compacted = CompactAccessDatabase(CurrentAccessDatabaseFile(), true, &why);
+    const bool compacted = server ? (why = CompactSqlDatabase()) == QLatin1String("0")
+                                  : CompactAccessDatabase(CurrentAccessDatabaseFile(), true, &why);
     frmMessage::CloseWait();
     if (compacted)
         Ui::MsgBox(MDIText("CompressOk"), SuccessTitle(), Ui::Icon::Information);

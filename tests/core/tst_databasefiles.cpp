@@ -294,6 +294,8 @@ private slots:
     void rewriteLogRowAnswersWhileLocked_data() { TestApp::AddEngineRows(); }
     void rewriteLogRowAnswersWhileLocked();
     void reopenAfterARestoreAnswersBesideAReader();
+    void rewritesWaitOnlyTheShortWait_data();
+    void rewritesWaitOnlyTheShortWait();
     void serverRestoreRefusesAnotherDatabase_data();
     void serverRestoreRefusesAnotherDatabase();
     void restoreChecksColumns_data();
@@ -1156,6 +1158,28 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     QVERIFY(OpenConnection());
     QVERIFY(!QFile::exists(ended));  // it answered while the read went on
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
+    // The first write, the reader still reading, waits no longer either: it says the database is
+    // in use and writes nothing. So does a write on a copy of the connection (the storing threads').
+    app.ui().clear();
+    ExecuteSql(QStringLiteral("insert into Log(LogText) values('while read')"));
+    QVERIFY(!gLastSqlOk);
+    QVERIFY(!QFile::exists(ended));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().contains(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(live)),
+             qPrintable(app.ui().lastText()));
+    {
+        const QString copy = QStringLiteral("test-copy");
+        QString error;
+        QVERIFY2(OpenConnectionCopy(copy, &error), qPrintable(error));
+        {
+            QSqlQuery q(QSqlDatabase::database(copy, false));
+            QVERIFY(!q.exec(QStringLiteral("insert into Log(LogText) values('copy while read')")));
+            QVERIFY2(IsLockedOut(q.lastError()), qPrintable(q.lastError().text()));
+        }
+        CloseConnectionCopy(copy);
+    }
+    QVERIFY(!QFile::exists(ended));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
     reader.kill();
     reader.waitForFinished();
     // The next open puts the file in write-ahead logging again.
@@ -1163,6 +1187,53 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     QSqlQuery q(SharedDb());
     QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestDatabaseFiles::rewritesWaitOnlyTheShortWait_data()
+{
+    QTest::addColumn<QString>("rewrite");
+    QTest::addColumn<QString>("hold");  // what the other process runs before it sleeps with the file held
+    QTest::newRow("compaction beside a writer") << "compaction" << "begin immediate;\ninsert into Log(LogText) values('outside');";
+    QTest::newRow("copy beside a process holding the whole file")
+        << "copy" << "pragma locking_mode=exclusive;\nbegin exclusive;\ninsert into Log(LogText) values('outside');";
+}
+
+// The rewrites' own connections to the file wait for another process's lock as long as an operator
+// waits (here shortened), not the long command timeout: they answer while it still holds the file,
+// and leave everything as it was.
+void TestDatabaseFiles::rewritesWaitOnlyTheShortWait()
+{
+    QFETCH(QString, rewrite);
+    QFETCH(QString, hold);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("kept"));
+    const QString live = CurrentAccessDatabaseFile(), copy = app.file(QStringLiteral("copy.db"));
+    // A process that holds the whole file waits for none of the program's connections.
+    CloseConnection();
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    const QString held = app.file(QStringLiteral("held")), letGo = app.file(QStringLiteral("let-go"));
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {live});
+    QVERIFY(holder.waitForStarted());
+    holder.write(QStringLiteral("%1\n.shell touch '%2'\n.shell sleep 20\n.shell touch '%3'\nrollback;\n").arg(hold, held, letGo).toUtf8());
+    holder.closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
+    QString why;
+    if (rewrite == QLatin1String("compaction")) {
+        QVERIFY(!CompactAccessDatabase(live, true, &why));
+        QCOMPARE(why, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(live));
+    } else {
+        why = CopyAccessDatabase(copy);
+        QVERIFY(why != QLatin1String("0"));
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+    QVERIFY2(!QFile::exists(letGo), qPrintable(why));  // the answer came while the other held the file
+    holder.kill();
+    holder.waitForFinished();
+    QVERIFY(OpenConnection());
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("kept")});
 }
 
 void TestDatabaseFiles::serverRestoreRefusesAnotherDatabase_data()

@@ -55,7 +55,11 @@ private slots:
     void migrationsOnOlderTables();
     void migrationsOnCurrentDatabaseDoNothing_data() { TestApp::AddEngineRows(); }
     void migrationsOnCurrentDatabaseDoNothing();
-    void indexesPassOverStoredDuplicates();
+    void repeatsGoBeforeTheKey_data();
+    void repeatsGoBeforeTheKey();
+    void refusedBuildIsSaidOnceAndLeavesEverything_data() { TestApp::AddEngineRows(); }
+    void refusedBuildIsSaidOnceAndLeavesEverything();
+    void serverLoginNotOwningTheTablesIsToldOnce();
     void upgradedRecordTablesGetTodaysIndexes_data() { TestApp::AddEngineRows(); }
     void upgradedRecordTablesGetTodaysIndexes();
     void employeeOrderServedByAnIndex_data() { TestApp::AddEngineRows(); }
@@ -211,20 +215,6 @@ void TestSchemaUpgrade::migrationsOnCurrentDatabaseDoNothing()
     QCOMPARE(One(QStringLiteral("select cCardNo from MJ_MacPower")), QStringLiteral("00010001"));
 }
 
-void TestSchemaUpgrade::indexesPassOverStoredDuplicates()
-{
-    TestApp app;
-    QVERIFY2(app.ok(), qPrintable(app.error()));
-    // An older record table without the unique key of today's schema.
-    ExecuteSql(QStringLiteral("drop table if exists MJ_MacANRecord"));
-    ExecuteSql(QStringLiteral("create table MJ_MacANRecord (cMacId varchar(10), cDoorId varchar(10), dTime datetime, iStatus integer, vMemo varchar(50))"));
-    for (int i = 0; i < 2; ++i)
-        ExecuteSql(QStringLiteral("insert into MJ_MacANRecord values('M0001','M0001-1','2024-03-05 08:00:00',1,'a')"));
-    CreateRecordIndexes();
-    QVERIFY(app.ui().shown.empty());
-    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacANRecord")), 2);
-}
-
 // Every index of the record tables with its engine's definition, in name order.
 static QStringList RecordIndexes()
 {
@@ -272,6 +262,99 @@ void TestSchemaUpgrade::upgradedRecordTablesGetTodaysIndexes()
     ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("Passed"), 1, QStringLiteral("E1")});
     ExecuteSql(insert, {QStringLiteral("000A0001"), at, QStringLiteral("M0001-1"), 1, QStringLiteral("通过"), 1, QStringLiteral("E1")});
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
+}
+
+// An older record table that holds one record stored more than once, with its unique key missing
+// or made without UNIQUE: each row names the table, the older index (none when empty), the rows
+// stored, how many stay, and a check of which one stayed.
+struct RepeatCase {
+    const char *table;
+    const char *key;
+    const char *older;
+    const char *insert;
+    QList<QVariantList> rows;
+    int kept;
+    const char *firstCheck;  // a select whose one value shows the first stored of the repeat stayed
+    const char *firstValue;
+};
+
+static const QList<RepeatCase> &RepeatCases()
+{
+    static const QDateTime t1(QDate(2026, 3, 2), QTime(8, 0)), t2(QDate(2026, 3, 2), QTime(9, 0));
+    static const QString door = QStringLiteral("M0001-1");
+    static const QList<QVariantList> swipes{
+        {QStringLiteral("000A0001"), t1, door, 1, QStringLiteral("Passed"), 1, QStringLiteral("E1")},
+        // the same swipe stored again under another language's status text
+        {QStringLiteral("000A0001"), t1, door, 1, QString::fromUtf8("通过"), 1, QStringLiteral("E1")},
+        {QStringLiteral("000A0002"), t1, door, 1, QStringLiteral("Passed"), 1, QStringLiteral("E2")},
+        // an empty status code: the key takes each such row, so both stay
+        {QStringLiteral("000A0003"), t2, door, 1, QStringLiteral("Passed"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("E3")},
+        {QStringLiteral("000A0003"), t2, door, 1, QStringLiteral("Passed"), QVariant(QMetaType(QMetaType::Int)), QStringLiteral("E3")},
+    };
+    static const QList<QVariantList> alarms{
+        {QStringLiteral("M0001"), door, t1, 1, QStringLiteral("forced")},
+        {QStringLiteral("M0001"), door, t1, 1, QStringLiteral("forced (read again)")},
+        // alarms 144 differ by the card at the memo's end: two cards, two alarms
+        {QStringLiteral("M0001"), door, t1, 144, QStringLiteral("a [0000A001]")},
+        {QStringLiteral("M0001"), door, t1, 144, QStringLiteral("a [0000A002]")},
+    };
+    static const QList<RepeatCase> cases{
+        {"MJ_MacRecord", "MJ_MacRecord_INDEX", "", "insert into MJ_MacRecord values(?,?,?,?,?,?,?)", swipes, 4,
+         "select cStatus from MJ_MacRecord where cCardNo='000A0001'", "Passed"},
+        {"MJ_MacRecord", "MJ_MacRecord_INDEX",
+         "create index MJ_MacRecord_INDEX on MJ_MacRecord(cCardNo, dTime, cDoorId, cReadId, vStatusType)",
+         "insert into MJ_MacRecord values(?,?,?,?,?,?,?)", swipes, 4, "select cStatus from MJ_MacRecord where cCardNo='000A0001'",
+         "Passed"},
+        {"MJ_MacJBRecord", "MJ_MacJBRecord_INDEX", "", "insert into MJ_MacJBRecord values(?,?,?,?,?)", alarms, 3,
+         "select vMemo from MJ_MacJBRecord where iStatus=1", "forced"},
+    };
+    return cases;
+}
+
+void TestSchemaUpgrade::repeatsGoBeforeTheKey_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("kase");
+    const char *names[] = {"swipe, no key", "swipe, key without UNIQUE", "alarm, no key"};
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+        for (int i = 0; i < int(RepeatCases().size()); ++i)
+            QTest::addRow("%s: %s", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres", names[i]) << engine << i;
+}
+
+// The start gives such a table its key, the repeat removed (the first stored kept, the rows the key
+// takes as they are), and a record read again is then stored once.
+void TestSchemaUpgrade::repeatsGoBeforeTheKey()
+{
+    QFETCH(int, kase);
+    TESTAPP_FOR_ENGINE(app);
+    const RepeatCase &c = RepeatCases().at(kase);
+    const QString table = QLatin1String(c.table);
+    const QStringList fresh = RecordIndexes();
+    ExecuteSql(QStringLiteral("drop index ") + QLatin1String(c.key));
+    QVERIFY(gLastSqlOk);
+    if (qstrlen(c.older) > 0) {
+        ExecuteSql(QLatin1String(c.older));
+        QVERIFY(gLastSqlOk);
+    }
+    ForgetPreparedStatements();
+    for (const QVariantList &row : c.rows) {
+        ExecuteSql(QLatin1String(c.insert), row);
+        QVERIFY(gLastSqlOk);
+    }
+    QCOMPARE(Count(QStringLiteral("select count(*) from ") + table), int(c.rows.size()));
+    CloseConnection();
+
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(RecordIndexes(), fresh);
+    QCOMPARE(Count(QStringLiteral("select count(*) from ") + table), c.kept);
+    QCOMPARE(One(QLatin1String(c.firstCheck)), QString::fromUtf8(c.firstValue));
+    // Read again (the monitor stored it, the evening's collection reads it once more): stored once.
+    for (const QVariantList &row : c.rows.mid(0, 3)) {
+        ExecuteSql(QLatin1String(c.insert) + QStringLiteral(" on conflict do nothing"), row);
+        QVERIFY(gLastSqlOk);
+    }
+    QCOMPARE(Count(QStringLiteral("select count(*) from ") + table), c.kept);
 }
 
 // The reports' order, employee number by its characters and then the row's time: whether the
@@ -355,6 +438,22 @@ public:
     IndexBuildCounter &operator=(const IndexBuildCounter &) = delete;
 
     bool Ok() const { return m_ok; }
+    // From now on each build of index `name` is refused (the engine's words name the test), as a
+    // login that does not own the table is; an empty name lifts that.
+    bool Refuse(const QString &name)
+    {
+        m_refused = name;
+        if (m_sqlite)
+            return true;
+        QSqlQuery q(SharedDb());
+        if (name.isEmpty())
+            return q.exec(QStringLiteral("drop event trigger test_refuse_build"));
+        return q.exec(QStringLiteral("create function test_refuse_build() returns event_trigger language plpgsql as $$ begin "
+                                     "if exists (select 1 from pg_event_trigger_ddl_commands() where object_identity like '%%.' || '%1') "
+                                     "then raise exception 'build refused by the test'; end if; end $$").arg(name.toLower()))
+               && q.exec(QStringLiteral("create event trigger test_refuse_build on ddl_command_end when tag in ('CREATE INDEX') "
+                                        "execute function test_refuse_build()"));
+    }
     int Count() const
     {
         if (m_sqlite)
@@ -366,13 +465,18 @@ public:
     }
 
 private:
-    static int Authorize(void *self, int action, const char *, const char *, const char *, const char *)
+    static int Authorize(void *self, int action, const char *index, const char *, const char *, const char *)
     {
-        if (action == SQLITE_CREATE_INDEX || action == SQLITE_CREATE_TEMP_INDEX)
-            ++static_cast<IndexBuildCounter *>(self)->m_count;
-        return SQLITE_OK;
+        auto *counter = static_cast<IndexBuildCounter *>(self);
+        if (action != SQLITE_CREATE_INDEX && action != SQLITE_CREATE_TEMP_INDEX)
+            return SQLITE_OK;
+        ++counter->m_count;
+        return !counter->m_refused.isEmpty() && counter->m_refused.compare(QString::fromUtf8(index), Qt::CaseInsensitive) == 0
+                   ? SQLITE_DENY
+                   : SQLITE_OK;
     }
 
+    QString m_refused;
     bool m_ok = true;
     sqlite3 *m_sqlite = nullptr;
     int m_count = 0;
@@ -394,7 +498,30 @@ void TestSchemaUpgrade::startBuildsOnlyMissingOrChangedIndexes_data()
         QTest::addRow("%s: today's indexes", name) << engine << none << 0;
         QTest::addRow("%s: two missing", name) << engine << missing << 2;
         QTest::addRow("%s: two of an older key", name) << engine << older << 2;
+        QTest::addRow("%s: a key made without UNIQUE", name)
+            << engine
+            << QStringList{QStringLiteral("drop index MacANRecord_INDEX"),
+                           QStringLiteral("create index MacANRecord_INDEX on MJ_MacANRecord(cMacId,cDoorId,dTime,iStatus)")}
+            << 1;
+        QTest::addRow("%s: a key in another order", name)
+            << engine
+            << QStringList{QStringLiteral("drop index MJ_MacRecord_INDEX"),
+                           QStringLiteral("create unique index MJ_MacRecord_INDEX on MJ_MacRecord(dTime,cCardNo,cDoorId,cReadId,vStatusType)")}
+            << 1;
     }
+    // The day, meal, patrol and shift-schedule tables: an index of the program's name made to
+    // another key (the columns swapped, or the characters' order left out) is not today's either.
+    QTest::addRow("postgres: server indexes of another key")
+        << int(TestApp::Engine::PostgreSQL)
+        << QStringList{QStringLiteral("drop index ix_WorkReportDay_empchars"),
+                       QStringLiteral("create index ix_WorkReportDay_empchars on WorkReportDay(dDate, vEmp_id collate \"C\")"),
+                       QStringLiteral("drop index ix_MealDetail_empchars"),
+                       QStringLiteral("create index ix_MealDetail_empchars on MealDetail(vEmp_id, dMealTime)"),
+                       QStringLiteral("drop index ix_PatrolReportDetail_empchars"),
+                       QStringLiteral("create index ix_PatrolReportDetail_empchars on PatrolReportDetail(vEmp_Id collate \"C\", dPatrolTime, YMD)"),
+                       QStringLiteral("drop index ix_MoreShiftSchcme_empchars"),
+                       QStringLiteral("create unique index ix_MoreShiftSchcme_empchars on MoreShiftSchcme(vEmp_ID collate \"C\", EmpShiftDate)")}
+        << 4;
     QTest::addRow("postgres: a server index missing")
         << int(TestApp::Engine::PostgreSQL)
         << QStringList{QStringLiteral("drop index ix_MJ_MacRecord_empchars"), QStringLiteral("drop index ix_MealDetail_empchars")} << 2;
@@ -432,6 +559,107 @@ void TestSchemaUpgrade::startBuildsOnlyMissingOrChangedIndexes()
     QCOMPARE(counter.Count(), builds);
     QCOMPARE(allIndexes(), fresh);
     QVERIFY(app.ui().shown.empty());
+}
+
+// A unique key whose build is refused (as the server refuses a login that does not own the table):
+// the removal of its repeats, the drop of the older index and the build stand or fall together, so
+// every row and the older index stay. The start says so once, in the engine's words, and does not
+// try again at the next start; once the table changed it tries again and builds it.
+void TestSchemaUpgrade::refusedBuildIsSaidOnceAndLeavesEverything()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const QString key = QStringLiteral("MJ_MacRecord_INDEX");
+    const QStringList fresh = RecordIndexes();
+    ExecuteSql(QStringLiteral("drop index ") + key);
+    ExecuteSql(QStringLiteral("create index MJ_MacRecord_INDEX on MJ_MacRecord(cCardNo, dTime, cDoorId, cReadId, vStatusType)"));
+    ForgetPreparedStatements();
+    const QString insert = QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?)");
+    const QVariantList swipe{QStringLiteral("000A0001"), QDateTime(QDate(2026, 3, 2), QTime(8, 0)), QStringLiteral("M0001-1"), 1,
+                             QStringLiteral("Passed"), 1, QStringLiteral("E1")};
+    for (int i = 0; i < 2; ++i)
+        ExecuteSql(insert, swipe);
+    const QStringList older = RecordIndexes();
+    QVERIFY(older != fresh);
+
+    IndexBuildCounter counter;
+    QVERIFY(counter.Ok());
+    QVERIFY(counter.Refuse(key));
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), 1);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 2);
+    QCOMPARE(RecordIndexes(), older);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString said = app.ui().lastText();
+    QVERIFY2(said.startsWith(LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexRefused"))), qPrintable(said));
+    QVERIFY2(said.contains(key + QStringLiteral(" (MJ_MacRecord): ")), qPrintable(said));
+    QVERIFY2(said.contains(app.engine() == TestApp::Engine::SQLite ? QStringLiteral("not authorized") : QStringLiteral("build refused by the test")),
+             qPrintable(said));
+
+    // The next starts neither try nor say it again, refused or not, while nothing changed.
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(counter.Refuse(QString()));
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), 1);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(RecordIndexes(), older);
+
+    // The table changed: the start tries again, and builds the key.
+    ExecuteSql(QStringLiteral("alter table MJ_MacRecord add vNote varchar(10)"));
+    QVERIFY(gLastSqlOk);
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), 2);
+    QCOMPARE(RecordIndexes(), fresh);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+// A server login that may store rows but does not own the tables cannot build indexes: its first
+// start says so once, in the server's words, and its next start neither tries nor shows the note
+// of a build. The owner's login builds them at its next start.
+void TestSchemaUpgrade::serverLoginNotOwningTheTablesIsToldOnce()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    for (const char *ix : {"ix_MJ_MacRecord_emp", "ix_MealDetail_empchars"}) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
+        QVERIFY2(gLastSqlOk, ix);
+    }
+    const QString clerk = app.serverDatabase().toLower() + QStringLiteral("_clerk");
+    for (const QString &sql : {QStringLiteral("create role %1 login").arg(clerk),
+                               QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(clerk)})
+        QVERIFY2(ExecuteSql(sql).IsOpen(), qPrintable(sql));
+    const QString owner = gLoginId;
+    const auto asOwner = qScopeGuard([&] {
+        gLoginId = owner;
+        OpenConnection();
+        ExecuteSql(QStringLiteral("drop owned by %1").arg(clerk));
+        ExecuteSql(QStringLiteral("drop role %1").arg(clerk));
+    });
+    gLoginId = clerk;
+    QVERIFY(OpenConnection());
+
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString said = app.ui().lastText();
+    for (const char *ix : {"ix_MJ_MacRecord_emp", "ix_MealDetail_empchars"})
+        QVERIFY2(said.contains(QLatin1String(ix)), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("must be owner")), qPrintable(said));
+    QVERIFY(!app.ui().statuses.empty());
+
+    app.ui().clear();
+    QVERIFY(OpenConnection());
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(app.ui().statuses.empty());
+
+    gLoginId = owner;
+    QVERIFY(OpenConnection());
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(app.ui().shown.empty());
+    for (const char *ix : {"ix_mj_macrecord_emp", "ix_mealdetail_empchars"})
+        QCOMPARE(One(QStringLiteral("select count(*) from pg_indexes where indexname=?"), {QLatin1String(ix)}), QStringLiteral("1"));
 }
 
 void TestSchemaUpgrade::indexBuildIsShown_data()

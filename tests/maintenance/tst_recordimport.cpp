@@ -416,11 +416,11 @@ void TestRecordImport::duplicatesOfAnUnkeyedTable()
     ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('00013039','2024-01-31 09:00:00','M0001-1',1,'Passed',1,'E9')"));
     frmDataInRecord w;
     ImportThroughWindow(w, WriteFile(app, "empty.txt", QByteArray()));
-    // Equal rows once; the two rows differing in one column both stay, so the key cannot be made.
-    QCOMPARE(TableCount("MJ_MacRecord"), 3);
-    ExecuteSql(QStringLiteral("delete from MJ_MacRecord where vEmp_id='E9'"));
-    ImportThroughWindow(w, WriteFile(app, "empty2.txt", QByteArray()));
-    // Now the key could be made at the clean-up's end: a second equal row is refused.
+    // Each record once: equal rows, and the row that differs from the first stored only in the
+    // employee (not in the record's identity), go; the key is made at the clean-up's end.
+    QCOMPARE(TableCount("MJ_MacRecord"), 2);
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord where vEmp_id='E9'")).Text(0), QStringLiteral("0"));
+    // A second equal row is refused.
     ExecuteSql(QStringLiteral("insert into MJ_MacRecord values('00013039','2024-01-31 08:00:00','M0001-1',1,'Passed',1,'E1')"), true);
     QCOMPARE(TableCount("MJ_MacRecord"), 2);
 }

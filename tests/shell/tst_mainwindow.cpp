@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -133,6 +134,8 @@ private slots:
     void directCommandsTestTheirRight();
     void rewriteCommandsAnswerWhileLocked_data();
     void rewriteCommandsAnswerWhileLocked();
+    void serverCompactionAnswersBesideALock_data();
+    void serverCompactionAnswersBesideALock();
     void rightsEditorSaveString();
     void rightsEditorReportsFailedSave();
     void rightsEditorDepartsAndDoors();
@@ -581,6 +584,54 @@ void TestMainWindow::rewriteCommandsAnswerWhileLocked()
     holder.waitForFinished();
     QCOMPARE(LogLines(), QStringList());
     QCOMPARE(QFileInfo(live).size(), size);
+}
+
+void TestMainWindow::serverCompactionAnswersBesideALock_data()
+{
+    QTest::addColumn<QString>("lock");  // another client's lock that holds off compaction, not stores
+    QTest::newRow("share update exclusive on the card records") << "lock table MJ_MacRecord in share update exclusive mode";
+    QTest::newRow("share on the employees") << "lock table Employee in share mode";
+}
+
+// On the server, another client holds a lock that keeps the compaction out: the compaction gives
+// the "in use" word within the operator's wait (here shortened) while the lock is still held, and
+// changes nothing; once the lock is gone it compacts.
+void TestMainWindow::serverCompactionAnswersBesideALock()
+{
+    QFETCH(QString, lock);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("58=100000"));
+    ExecuteSql(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType,vEmp_id) "
+                              "values('000A0001','2026-03-02 08:00:00','M0001-1',1,'Passed',1,'E1')"));
+    frmMDI w;
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    const QString holderName = QStringLiteral("lock-holder");
+    const auto holderQuery = [&] { return QSqlQuery(QSqlDatabase::database(holderName, false)); };
+    QVERIFY(QSqlDatabase::cloneDatabase(SharedDb(), holderName).open());
+    const auto endHolder = qScopeGuard([&] { QSqlDatabase::removeDatabase(holderName); });
+    // The holder lets go of its own after some seconds, so that a wait for it ends too.
+    QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '15s'")));
+    QVERIFY(holderQuery().exec(QStringLiteral("BEGIN")));
+    QVERIFY(holderQuery().exec(lock));
+
+    app.ui().clear();
+    QAction *command = w.MenuItem(QStringLiteral("mnuCompressData"));
+    command->setEnabled(true);
+    command->trigger();
+    // The word came while the other still held its lock: its session is still in its transaction.
+    QVERIFY(holderQuery().exec(QStringLiteral("select 1")));
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().contains(LangText("mdlExeSql", "InUse").arg(gServerDbName)), qPrintable(app.ui().lastText()));
+    QVERIFY(holderQuery().exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Text(0), QStringLiteral("1"));
+
+    app.ui().clear();
+    command->trigger();
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "CompressOk"));
 }
 
 void TestMainWindow::directCommandsTestTheirRight()
