@@ -2,6 +2,9 @@
 // each figure beside a baseline measured in the same run:
 //  - collection with deletion through the collection window from one simulated UDP controller of
 //    `perController` records (UDP pause 50 ms), against the bare "2F" loop over the same batches;
+//  - the time from the last answer before "21" to the "21" (median and slowest over collections
+//    of 51, 130, 153 and 1,000 records, on UDP and on a serial line), against the time from a
+//    batch's answer to the next batch's request in the same collections;
 //  - records stored per second by the decoder (a tenth already stored), against plain bound inserts
 //    of the same rows in one transaction;
 //  - the alarm report over `reportRows` rows: first screen, scroll to the end and memory, against a
@@ -16,6 +19,7 @@
 #include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "records/PersonDistribute.h"
 #include "records/RecordCollection.h"
@@ -29,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -66,6 +71,84 @@ void Register(int controllers)
                        {id, door, d, d % 2 ? 1 : 2});
         }
     }
+}
+
+// Collections with deletion of 51, 130, 153 and 1,000 records over one transport, on the
+// library's own waits: the time from the last answer before "21" to the "21" (what arrives then is
+// deleted unread), against the time from a batch's answer to the next batch's request.
+void LastAnswerToClear(bool serial)
+{
+    Simulator sim;
+    SimController *c = nullptr;
+    if (serial) {
+        const int line = sim.addSerialLine();
+        c = line < 0 ? nullptr : sim.addSerialController(line, 4, 1);
+        if (c)
+            SerialPortMap::setDevicePath(12, sim.linePath(line));
+        ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='RS232/485', vCom='COM12' where cMacId='M0001'"));
+    } else {
+        c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
+    }
+    if (!c) {
+        std::printf("  no simulated controller\n");
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> at;        // when each request came
+    QStringList codes;
+    QObject::connect(&sim, &Simulator::requestArrived, &sim, [&](const FrameLogEntry &e) {
+        at << clock.nsecsElapsed() / 1000;
+        codes << e.baseCode;
+    });
+    QList<double> toClear, batchTurns;  // ms
+    int cleared = 0, runs = 0;
+    for (int records : {51, 130, 153, 1000}) {
+        for (int run = 0; run < 5; ++run, ++runs) {
+            c->records.clear();
+            for (int i = 0; i < records; ++i)
+                c->records.append({quint32(0x0A0000 + (i * 7 + 1) % 5000), quint8(0x81 + i % 4),
+                                   kBase.addDays(run + 1).addSecs(records * 10 + i)});
+            at.clear();
+            codes.clear();
+            ControllerExchange link;
+            RecordCollection collection(link);
+            collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
+            const RecordCollection::CountStep counted = collection.Count();
+            if (counted.outcome != ExchangeOutcome::Ok)
+                continue;
+            for (int j = 0; j <= RecordCollection::LastBatchIndex(counted.records); ++j)
+                collection.ReadBatch(j);
+            if (collection.ClearWhenSafe([] { return true; }) == RecordCollection::ClearOutcome::Cleared)
+                ++cleared;
+            const int clearAt = static_cast<int>(codes.indexOf(QStringLiteral("21")));
+            // The simulator answers as it is asked: the answer's moment is its request's.
+            if (clearAt > 0)
+                toClear << (at.at(clearAt) - at.at(clearAt - 1)) / 1000.0;
+            for (int i = 1; i < codes.size(); ++i) {
+                if (codes.at(i) == QLatin1String("2F") && codes.at(i - 1) == QLatin1String("2F"))
+                    batchTurns << (at.at(i) - at.at(i - 1)) / 1000.0;
+            }
+        }
+    }
+    if (serial) {
+        SerialPortMap::setDevicePath(12, QString());
+        ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='TCP/IP', vCom='46900' where cMacId='M0001'"));
+    }
+    std::sort(toClear.begin(), toClear.end());
+    std::sort(batchTurns.begin(), batchTurns.end());
+    if (toClear.isEmpty() || batchTurns.isEmpty()) {
+        std::printf("  %s: no collection reached \"21\"\n", serial ? "serial" : "UDP");
+        return;
+    }
+    const char *name = serial ? "serial" : "UDP";
+    const QByteArray median = QStringLiteral("%1: last answer to \"21\", median").arg(QLatin1String(name)).toLatin1();
+    const QByteArray slowest = QStringLiteral("%1: last answer to \"21\", slowest").arg(QLatin1String(name)).toLatin1();
+    Line(median.constData(), toClear.at(toClear.size() / 2), "ms", batchTurns.at(batchTurns.size() / 2),
+         "a batch's answer to the next batch, median");
+    Line(slowest.constData(), toClear.last(), "ms", batchTurns.last(), "a batch's answer to the next batch, slowest");
+    std::printf("  %d of %d collections of 51, 130, 153 and 1,000 records cleared (the pause between batches is the "
+                "library's own)\n", cleared, runs);
 }
 
 void RunEngine(TestApp::Engine engine, int perController, int reportRows)
@@ -143,6 +226,12 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
         std::printf("  %d records, %d batches, %d rows stored, best of %d: %.2f s; bare loop %.2f s (%.1f ms a batch); "
                     "%.1f%% of bare (target at least 97%%)\n",
                     perController, batches, stored, kRuns, windowS, bareS, bareS * 1000.0 / batches, 100.0 * bareS / windowS);
+    }
+
+    // 1b. What the deletion rests on: the last answer before "21", one round trip before it.
+    if (perController > 0) {
+        LastAnswerToClear(false);
+        LastAnswerToClear(true);
     }
 
     // 2. Decoder: 20,400 fresh records, a tenth of them already stored.
