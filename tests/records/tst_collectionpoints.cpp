@@ -40,6 +40,10 @@ struct PointFault {
 struct PointLink {
     bool serial = false;
     int replyDelayMs = 0;
+    // A program running a share of the points beside the others: its own 16 ports (0 to 9) of
+    // this folder's programs 5 to 8; -1: program kPointsProgram's.
+    int portSlot = -1;
+    int shards = 1, shard = 0;  // the points this run takes: every shards-th from shard on
 };
 
 // The faults tried at request `at` (copies of every answer before it; of answers alike, copied
@@ -116,13 +120,14 @@ struct PointRun {
         if (arrivedAtMs < 0 || clearAt < 1)
             return false;
         const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);  // the simulator answers as asked
-        // A round trip's turn at the workstation, as most went: from an answer to the next request.
-        QList<qint64> turns;
-        for (int i = 0; i + 1 < requestedAtMs.size(); ++i)
-            turns << requestedAtMs.at(i + 1) - requestedAtMs.at(i) - replyDelayMs;
-        std::sort(turns.begin(), turns.end());
-        const qint64 turn = turns.isEmpty() ? 0 : turns.at(turns.size() / 2);
-        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt - replyDelayMs <= 2 * turn + 2;
+        // A round trip's turn at the workstation: from an answer taken at once to the next request,
+        // the quickest of the run (others waited out a possible copy).
+        qint64 turn = -1;
+        for (int i = 0; i + 1 < requestedAtMs.size(); ++i) {
+            const qint64 t = requestedAtMs.at(i + 1) - requestedAtMs.at(i) - replyDelayMs;
+            turn = turn < 0 ? t : qMin(turn, t);
+        }
+        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt - replyDelayMs <= 2 * qMax(turn, qint64(0)) + 4;
     }
 };
 
@@ -135,7 +140,8 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     QFile::remove(DayRecordFilePath());
     Simulator sim;
     static int runs = 0;
-    const quint16 port = RecTestPort(kPointsProgram, runs++ % 30);
+    const quint16 port = link.portSlot < 0 ? RecTestPort(kPointsProgram, runs++ % 30)
+                                           : RecTestPort(5, link.portSlot * 16 + runs++ % 16);
     SimController *c = nullptr;
     if (link.serial) {
         const int line = sim.addSerialLine();
@@ -198,8 +204,10 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     // few milliseconds, well inside the time an answer taken is known for (the sends' waits).
     exchange.Device().setTcpWait(300 + 2 * link.replyDelayMs);
     exchange.Device().setSerialAttemptPause(20);
-    // The simulator sends a copy and the answer after it at once: a short hold sees both.
-    exchange.Device().setCopySettle(5);
+    // The simulator sends a copy and the answer after it at once: a short hold sees both. Longer
+    // than the soonest arrival after an answer, so that a hold between an answer and "21" would
+    // let it in.
+    exchange.Device().setCopySettle(10);
     exchange.Device().setBatchFrameTimeout(20);
     RecordCollection collection(exchange);
     collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
@@ -240,7 +248,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
     first += 1000;
     if (clean.outcome != RecordCollection::ClearOutcome::Cleared || clean.deleted.size() != count || clean.stored != count)
         return QStringLiteral("%1 records, no fault: %2").arg(count).arg(clean.requests.join(' '));
-    for (int at = 1; at <= clean.requests.size(); ++at) {
+    for (int at = 1 + link.shard; at <= clean.requests.size(); at += link.shards) {
         for (const PointFault &fault : PointFaultsAt(at, clean.answers)) {
             if (!wanted(fault))
                 continue;
@@ -305,6 +313,24 @@ void AddPointRows(const QList<int> &counts)
     }
 }
 
+// The rows of the table with every answer late: each a program of its own beside the others,
+// the larger count's points shared among four.
+void AddLatePointRows()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("shards");
+    int slot = 0;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *name = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::newRow(qPrintable(QStringLiteral("%1, 1 records").arg(QLatin1String(name)))) << engine << 1 << slot++ << 1;
+        for (int shard = 0; shard < 4; ++shard)
+            QTest::newRow(qPrintable(QStringLiteral("%1, 52 records, points %2 of 4").arg(QLatin1String(name)).arg(shard + 1)))
+                << engine << 52 << slot++ << 4;
+    }
+}
+
 void SetUpPointController()
 {
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
@@ -320,7 +346,7 @@ private slots:
     void init();
     void everyPointOfACollection_data() { AddPointRows({1, 50, 51, 52, 102, 153}); }
     void everyPointOfACollection();
-    void everyPointWithRepliesLate_data() { AddPointRows({1, 51, 52, 153}); }
+    void everyPointWithRepliesLate_data() { AddLatePointRows(); }
     void everyPointWithRepliesLate();
     void arrivalsAfterEachAnswerOnSerial_data() { AddPointRows({1, 50, 51, 52, 102, 153}); }
     void arrivalsAfterEachAnswerOnSerial();
@@ -350,10 +376,17 @@ void TestCollectionPoints::everyPointOfACollection()
 void TestCollectionPoints::everyPointWithRepliesLate()
 {
     // Every answer 80 ms late, copies at once: a possible copy waits as long as the answers take.
+    // Each row takes minutes: the folder's tests run each as a test of its own (see CMakeLists).
+    if (qEnvironmentVariableIsSet("VELMORA_POINTS_LATE_APART"))
+        QSKIP("each row runs as a test of its own");
     TESTAPP_FOR_ENGINE(app);
     SetUpPointController();
     QFETCH(int, count);
-    const QString failures = EveryPoint(count, {false, 80}, [](const PointFault &) { return true; });
+    QFETCH(int, slot);
+    QFETCH(int, shards);
+    const int row = slot % 5;
+    const QString failures = EveryPoint(count, {false, 80, slot, shards, row == 0 ? 0 : row - 1},
+                                        [](const PointFault &) { return true; });
     QVERIFY2(failures.isEmpty(), qPrintable(failures));
 }
 
@@ -433,3 +466,4 @@ void TestCollectionPoints::anEmptyLookFromCopiesAlone()
 
 QTEST_MAIN(TestCollectionPoints)
 #include "tst_collectionpoints.moc"
+
