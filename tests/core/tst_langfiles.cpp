@@ -17,6 +17,7 @@ private slots:
     void chineseHasOneTermEach();
     void windowsBearTheNamesThatOpenThem();
     void englishTitlesInSentenceCase();
+    void textsOfBothEnginesNameNoFile();
 
 private:
     static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
@@ -220,8 +221,8 @@ void TestLangFiles::englishTitlesInSentenceCase()
     } others[] = {{"frmMeetingAddrAdd", "MeetingAddrAdd"}, {"frmMeetingAddrAdd", "UpdateMeetingAddr"},
                   {"frmMeetingMain", "UpdateMeetingInfo"}, {"frmEmpSelext", "Caption1"},
                   {"frmEmpSelext", "Captiong2"},          {"frmRegleaveType", "AddType"},
-                  {"frmRegleaveType", "UpdateType"},      {"frmMDI", "BakUpFileTitle"},
-                  {"frmMDI", "RestoreFileTitle"},         {"mdlMain", "PreviousKeptTitle"}};
+                  {"frmRegleaveType", "UpdateType"},      {"frmMDI", "DBBakup"},
+                  {"frmMDI", "DBRestore"},                {"mdlMain", "PreviousKeptTitle"}};
     for (const auto &o : others)
         titles << QLatin1String(o.section) + QLatin1Char('/') + QLatin1String(o.key) + QLatin1Char('=')
                       + ini.read(QLatin1String(o.section), QLatin1String(o.key));
@@ -241,6 +242,25 @@ void TestLangFiles::englishTitlesInSentenceCase()
             }
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+// Texts shown on the server database too speak of the database, never of its file: a server
+// database has none.
+void TestLangFiles::textsOfBothEnginesNameNoFile()
+{
+    const struct {
+        const char *section, *key;
+    } shared[] = {{"mdlExeSql", "InUse"}};
+    const QHash<QString, QString> fileWord{{QStringLiteral("English"), QStringLiteral("file")},
+                                           {QStringLiteral("ChineseSimple"), QStringLiteral("文件")},
+                                           {QStringLiteral("ChineseTraditional"), QStringLiteral("檔案")}};
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        for (const auto &s : shared) {
+            const QString text = ini.read(QLatin1String(s.section), QLatin1String(s.key));
+            QVERIFY2(!text.isEmpty() && !text.contains(fileWord.value(lang), Qt::CaseInsensitive), qPrintable(lang + QLatin1Char(' ') + text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLangFiles)
