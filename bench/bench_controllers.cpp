@@ -7,6 +7,7 @@
 //    socket that collects the answers to one broadcast.
 // Usage: bench_controllers [controllers] [searched]
 #include "TestApp.h"
+#include "TestPorts.h"
 
 #include "controllers/ControllerRegister.h"
 #include "controllers/frmMacFindNet.h"
@@ -99,7 +100,7 @@ int main(int argc, char **argv)
 
     // A search answered by many simulated controllers.
     Simulator sim;
-    const quint16 port = 47900;
+    const quint16 port = TestPort(TestPortBlock::Bench, 0, 0);
     sim.startSearch(QHostAddress(QStringLiteral("127.0.0.1")), port);
     for (int i = 0; i < searched; ++i)
         sim.addUdpController(4, i + 1, QHostAddress(QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250)), port + 1);

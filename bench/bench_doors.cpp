@@ -4,6 +4,7 @@
 // library exchange (frame, send, reply) of the same number of commands.
 // Usage: bench_doors [controllers]
 #include "TestApp.h"
+#include "TestPorts.h"
 
 #include "controllers/ControllerRegister.h"
 #include "core/Database.h"
@@ -18,7 +19,7 @@
 #include <cstdio>
 
 namespace {
-constexpr quint16 kPort = 47950;
+const quint16 kPort = TestPort(TestPortBlock::Bench, 1, 0);
 
 QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
 

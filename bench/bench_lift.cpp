@@ -9,6 +9,7 @@
 // Usage: bench_lift [rights to upload] [employees granted] [rights listed]
 //        (QT_QPA_PLATFORM=offscreen; defaults 2,000, 20,000 and 100,000)
 #include "BenchRun.h"
+#include "TestPorts.h"
 
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
@@ -32,7 +33,7 @@ const QString kMask = QStringLiteral("FF01020408102080");
 
 QString CardOf(int p) { return QStringLiteral("%1").arg(0x100000 + p, 8, 16, QLatin1Char('0')).toUpper(); }
 QString LiftOf(int l) { return QStringLiteral("L%1").arg(l, 4, 10, QLatin1Char('0')); }
-quint16 PortOf(int l) { return quint16(51400 + l); }
+quint16 PortOf(int l) { return TestPort(TestPortBlock::Bench, 2, l); }
 
 void FillEmployees(int persons, const QList<SimController *> &lifts)
 {

@@ -11,6 +11,7 @@
 //
 //   bench_meeting [swipes per controller, 500] [live: the live window only]      (QT_QPA_PLATFORM=offscreen)
 #include "BenchRun.h"
+#include "TestPorts.h"
 
 #include "core/Database.h"
 #include "core/TextRules.h"
@@ -33,6 +34,8 @@
 namespace {
 constexpr int kMeetings = 2000, kAttendees = 100, kEmployees = 100000;
 constexpr int kBaselineMeetings = 100, kBaselineEmployees = 5000;
+// The live window's controllers, one port on several addresses.
+const quint16 kPort = TestPort(TestPortBlock::Bench, 3, 0);
 
 QString No(int m) { return QStringLiteral("20240101_%1").arg(m, 6, 10, QLatin1Char('0')); }
 
@@ -148,7 +151,6 @@ struct LiveRound {
 LiveRound LiveRun(Simulator &sim, int records, int pause)
 {
     constexpr int kControllers = 4;
-    constexpr quint16 kPort = 47890;
     const auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(2 + i); };
     for (const char *table : {"MJ_MacRecord", "MJ_MacJBRecord", "MJ_MacANRecord"})
         ExecuteSql(QStringLiteral("delete from %1").arg(QLatin1String(table)));
@@ -214,7 +216,6 @@ void PrintLive(int pause, const LiveRound &all, const QStringList &shares)
 void LiveSignIn(int records)
 {
     constexpr int kControllers = 4;
-    constexpr quint16 kPort = 47890;
     const auto address = [](int i) { return QStringLiteral("127.0.3.%1").arg(2 + i); };
     Simulator sim;
     QList<SqlStatement> rows;

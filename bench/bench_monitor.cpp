@@ -10,6 +10,7 @@
 // Usage: bench_monitor [controllers] [records] [sqlite|postgres|both] [quick]
 // (quick: the first figure only)
 #include "BenchRun.h"
+#include "TestPorts.h"
 
 #include "controllers/ControllerRegister.h"
 #include "core/Database.h"
@@ -27,7 +28,7 @@
 #include <QtTest>
 
 namespace {
-constexpr quint16 kPort = 47990;
+const quint16 kPort = TestPort(TestPortBlock::Bench, 4, 0);
 
 QString AddressOf(int i) { return QStringLiteral("127.0.%1.%2").arg(1 + i / 250).arg(2 + i % 250); }
 

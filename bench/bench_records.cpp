@@ -12,6 +12,7 @@
 //  - the in/out build over `reportRows` card records of 5,000 cards, against its grouped query alone.
 // Usage: bench_records [perController] [reportRows] (0 skips that part)
 #include "TestApp.h"
+#include "TestPorts.h"
 
 #include <QCheckBox>
 
@@ -37,6 +38,8 @@
 #include <cstdio>
 
 namespace {
+const quint16 kPort = TestPort(TestPortBlock::Bench, 5, 0);
+
 void Line(const char *what, double value, const char *unit, double base, const char *baseWhat)
 {
     std::printf("  %-44s %12.1f %-10s baseline %12.1f %-10s (%s)\n", what, value, unit, base, unit, baseWhat);
@@ -63,7 +66,7 @@ void Register(int controllers)
         const QString id = QStringLiteral("M%1").arg(m, 4, 10, QLatin1Char('0'));
         ExecuteSql(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,?,?,?)"),
                    {id, QStringLiteral("04%1").arg(m, 5, 10, QLatin1Char('0')), QStringLiteral("TCP/IP"),
-                    QStringLiteral("127.0.0.%1").arg(m + 1), QStringLiteral("46900")});
+                    QStringLiteral("127.0.0.%1").arg(m + 1), QString::number(kPort)});
         for (int d = 1; d <= 4; ++d) {
             const QString door = id + QLatin1Char('-') + QString::number(d);
             ExecuteSql(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"), {id, door, door});
@@ -181,7 +184,7 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
     // per controller skips it).
     if (perController > 0) {
         Simulator sim;
-        SimController *c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
+        SimController *c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), kPort);
         if (!c) {
             std::printf("  no simulated controller at 127.0.0.2\n");
             return;

@@ -6,6 +6,7 @@
 //    written by a plain prepared insert in one transaction.
 // Usage: bench_rights [rights to upload] [persons] [doors]
 #include "TestApp.h"
+#include "TestPorts.h"
 
 #include "controllers/ControllerExchange.h"
 #include "core/BulkWriter.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 
 namespace {
+quint16 PortOf(int c) { return TestPort(TestPortBlock::Bench, 6, c); }
 constexpr int kControllers = 4;
 constexpr int kRuns = 3;
 
@@ -40,7 +42,7 @@ void Fill(int persons, int controllers)
         const QString mac = QStringLiteral("M%1").arg(c, 4, 10, QLatin1Char('0'));
         w.Run(QStringLiteral("insert into MJ_MacInfo(cMacId,cMacSn,vConnType,vIP,vCom) values(?,?,'TCP/IP',?,?)"),
               {mac, QStringLiteral("04%1").arg(c, 5, 10, QLatin1Char('0')), QStringLiteral("127.0.0.%1").arg(c + 1),
-               QString::number(51300 + c)});
+               QString::number(PortOf(c))});
         for (int d = 1; d <= 4; ++d)
             w.Run(QStringLiteral("insert into MJ_DoorInfo(cMacId,cDoorId,vDoorName) values(?,?,?)"),
                   {mac, mac + QStringLiteral("-%1").arg(d), mac + QStringLiteral(" door %1").arg(d)});
@@ -66,7 +68,7 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int persons, int
     Simulator sim;
     QList<SimController *> simulated;
     for (int c = 1; c <= kControllers; ++c)
-        simulated << sim.addUdpController(4, c, QHostAddress(QStringLiteral("127.0.0.%1").arg(c + 1)), quint16(51300 + c));
+        simulated << sim.addUdpController(4, c, QHostAddress(QStringLiteral("127.0.0.%1").arg(c + 1)), PortOf(c));
     const int doorCount = kControllers * 4;
     const int uploadPersons = qMax(1, uploads / doorCount);
     qint64 upNs = 0, bareNs = 0;
@@ -104,7 +106,7 @@ void Run(TestApp::Engine engine, const char *name, int uploads, int persons, int
         bare.setUdpPause(0);
         t.restart();
         for (const auto &[c, frame] : frames)
-            bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), 51300 + c, frame);
+            bare.GetAndSendTcpData(QStringLiteral("127.0.0.%1").arg(c + 1), PortOf(c), frame);
         const qint64 bareRun = qMax<qint64>(1, t.nsecsElapsed());
         bareNs = run == 0 ? bareRun : qMin(bareNs, bareRun);
     }

@@ -4,6 +4,7 @@
 // controllers in the same run. Target: 1,000 commands a second.
 // Usage: bench_timezones [controllers] [zones]
 #include "TestApp.h"
+#include "TestPorts.h"
 
 #include "core/Database.h"
 #include "devicelib/ControllerFrame.h"
@@ -16,6 +17,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+
+namespace {
+quint16 PortOf(int i) { return TestPort(TestPortBlock::Bench, 7, i); }
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -31,7 +36,7 @@ int main(int argc, char **argv)
     Simulator sim;
     QList<SqlStatement> rows{{QStringLiteral("delete from MJ_MacTime"), {}}, {QStringLiteral("delete from MJ_MacTimeHeader"), {}}};
     for (int i = 0; i < controllers; ++i) {
-        const quint16 port = quint16(49500 + i);
+        const quint16 port = PortOf(i);
         const QString ip = QStringLiteral("127.0.0.%1").arg(2 + i);
         if (!sim.addUdpController(4, 100 + i, QHostAddress(ip), port)) {
             std::fprintf(stderr, "bench_timezones: cannot bind %s:%d\n", qPrintable(ip), port);
@@ -66,7 +71,7 @@ int main(int argc, char **argv)
         for (int n = 0; n < 2 * zones; ++n) {
             const QString frame = HexText::fromBytes(
                 ControllerFrame::buildRequest(100 + i, 4, QStringLiteral("1301020304050607"), false).bytes);
-            device.GetAndSendTcpData(ip, 49500 + i, frame);
+            device.GetAndSendTcpData(ip, PortOf(i), frame);
             failed += device.ErrCode() != 0;
         }
     }

@@ -5,5 +5,6 @@
 
 // Called before an action (a list, a collection, a monitor pass, a timed task): a shared
 // connection lost since (the server restarted, or ended it) is opened again. False when it does
-// not open, with the server's reason in `reason`.
-bool EnsureConnection(QString *reason = nullptr);
+// not open, with the server's reason in `reason`. `reopened` tells whether it was opened again, so
+// that a failure met before can be said as the lost connection's.
+bool EnsureConnection(QString *reason = nullptr, bool *reopened = nullptr);

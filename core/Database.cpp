@@ -539,12 +539,17 @@ bool ConnectionAlive()
 }
 } // namespace
 
-bool EnsureConnection(QString *reason)
+bool EnsureConnection(QString *reason, bool *reopened)
 {
+    if (reopened)
+        *reopened = false;
     if (ConnectionAlive())
         return true;
-    if (OpenConnection())
+    if (OpenConnection()) {
+        if (reopened)
+            *reopened = true;
         return true;
+    }
     if (reason) {
         *reason = LastConnectionError();
         if (reason->isEmpty())

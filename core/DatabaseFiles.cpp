@@ -931,7 +931,7 @@ void RollBackCutShortRewrite(const QString &file)
         QSqlQuery(c.db()).exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
-QString LogBeforeRewrite(const QString &text)
+QString LogBeforeRewrite(const QString &text, bool sayOtherFailure)
 {
     const ShortLockWait wait;
     const SqlStatement row = LogStatement(text);
@@ -943,7 +943,7 @@ QString LogBeforeRewrite(const QString &text)
     if (!ok && IsLockedOut(q.lastError()))
         return InUseText(IsServerKind(gDbKind) ? gServerDbName : CurrentAccessDatabaseFile());
     // Any other failure is the ordinary log line's, said as such, and the command goes on.
-    if (!ok)
+    if (!ok && sayOtherFailure)
         WriteLog(text);
     return kOk;
 }

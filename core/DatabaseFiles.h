@@ -37,8 +37,8 @@ void RemoveLeftoverCopies();
 // restore) before it starts, waiting at most about 30 s (ShortLockWaitMs, core/Database.h) for
 // another process's or client's lock instead of the long command timeout. The "in use" text when
 // locked, with nothing written: the command then does nothing. Else "0", also when the row failed
-// for another reason (shown as any log line's failure).
-QString LogBeforeRewrite(const QString &text);
+// for another reason (shown as any log line's failure unless `sayOtherFailure` is false).
+QString LogBeforeRewrite(const QString &text, bool sayOtherFailure = true);
 
 // Closes the shared connection, writes a consistent copy of the embedded database to `target`
 // (replacing it) and reopens the connection whether or not the copy worked. Backups are

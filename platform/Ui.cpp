@@ -4,7 +4,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -62,6 +64,7 @@ public:
     QString chooseFile(const FileDialogRequest &r, QWidget *parent) override
     {
         QFileDialog dialog(parent, r.title, r.folder, r.filter);
+        LocaliseFileBox(dialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // Windows that save ask their own overwrite question.
@@ -135,6 +138,38 @@ Backend *g_backend = nullptr;
 } // namespace
 
 void SetBackend(Backend *backend) { g_backend = backend; }
+
+namespace {
+QLocale &ProgramLocale()
+{
+    static QLocale locale = QLocale::system();
+    return locale;
+}
+
+// The file list's date column written in a locale of the program's choosing.
+class LocalDates : public QIdentityProxyModel {
+public:
+    LocalDates(const QLocale &locale, QObject *parent) : QIdentityProxyModel(parent), m_locale(locale) {}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (files && role == Qt::DisplayRole && index.column() == 3)
+            return m_locale.toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    QLocale m_locale;
+};
+} // namespace
+
+void SetProgramLocale(const QLocale &locale) { ProgramLocale() = locale; }
+
+void LocaliseFileBox(QFileDialog &dialog)
+{
+    dialog.setLocale(ProgramLocale());
+    dialog.setProxyModel(new LocalDates(ProgramLocale(), &dialog));
+}
 
 Backend &CurrentBackend() { return g_backend ? *g_backend : widgetBackend(); }
 

@@ -10,6 +10,8 @@
 
 class QWidget;
 class QDialog;
+class QFileDialog;
+class QLocale;
 
 namespace Ui {
 
@@ -73,6 +75,12 @@ QString ChooseFolder(const QString &start = QString(), QWidget *parent = nullptr
 bool OpenFolder(const QString &folder);
 // A note of what is being done while a long step runs; an empty text takes it away.
 void ShowStatus(const QString &text);
+
+// The locale of the program's language, which the file boxes write their dates in (Qt's file
+// model writes them in the system's). The system's until set.
+void SetProgramLocale(const QLocale &locale);
+// Makes `dialog` list its files' dates in the program's locale; every file box of the seam is so.
+void LocaliseFileBox(QFileDialog &dialog);
 
 // A scripted backend for tests: answers are taken from queues in order; what was shown is kept.
 class ScriptedBackend : public Backend {

@@ -29,6 +29,8 @@ struct DecodeCounts {
     int fresh = 0;     // rows stored now
     int already = 0;   // records already stored: before, or as a repeat within the call or run
     int setAside = 0;  // records no rule lets become a row
+    // Records of batches that failed to be stored: read = fresh + already + setAside + NotStored().
+    int NotStored() const { return read - fresh - already - setAside; }
     DecodeCounts &operator+=(const DecodeCounts &other);
 };
 

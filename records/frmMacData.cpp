@@ -220,13 +220,16 @@ bool frmMacData::ReadController(int count)
             // A server that stopped fails every batch alike: its own reason once, and the run
             // stops (the records stay on the controller).
             QString reason;
-            if (!EnsureConnection(&reason)) {
+            bool reopened = false;
+            if (!EnsureConnection(&reason, &reopened)) {
                 AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
                 return false;
             }
+            // A connection the server ended (a restore, a restart) failed the batch, whatever
+            // step of it met the end first; it is open again for the batches that follow.
             // Rows stored while the day-file lines failed: the lines are what is missing.
             const QString failure = Text(step.decoded.committed ? QStringLiteral("LineErr") : QStringLiteral("StoreErr"))
-                                    + QLatin1Char(' ') + step.decoded.error;
+                                    + QLatin1Char(' ') + (reopened ? Text(QStringLiteral("ConnectionCut")) : step.decoded.error);
             if (!failuresSaid.contains(failure)) {
                 failuresSaid.insert(failure);
                 AddLine(Text(QStringLiteral("Caption")), failure);
@@ -241,7 +244,8 @@ bool frmMacData::ReadController(int count)
         AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
                                                      + QString::number(m_collection.Held()) + QLatin1Char(']')
                                                      + Text(QStringLiteral("ReadCounts"))
-                                                           .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside));
+                                                           .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside)
+                                                           .arg(n.NotStored()));
     };
     // A controller found emptied while its batches were read is read again from its first record.
     const int emptiedInPass = m_collection.Emptied();

@@ -6,7 +6,11 @@ set -euo pipefail
 BUILD=${1:?build folder}
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 PGDIR=$(mktemp -d /tmp/velmora-pg.XXXXXX)
-PGPORT=${VELMORA_TEST_PG_PORT:-$((55000 + RANDOM % 5000))}
+# The cluster's port lies below the range from which the system hands free ports to any program
+# that asks (32768 and up by default), so that no other program's socket holds it; the test
+# programs' UDP ports lie lower still (tests/support/TestPorts.h).
+pick_pg_port() { echo $((28000 + RANDOM % 4000)); }
+PGPORT=${VELMORA_TEST_PG_PORT:-$(pick_pg_port)}
 
 pg() { if [ "$(id -u)" = 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi; }
 
@@ -31,7 +35,7 @@ for try in 1 2 3; do
   cat "$PGDIR/server.log" >&2 || true
   [ "$try" = 3 ] && { echo "PostgreSQL test cluster did not start" >&2; exit 1; }
   [ -n "${VELMORA_TEST_PG_PORT:-}" ] && { echo "PostgreSQL test cluster did not start on port $PGPORT" >&2; exit 1; }
-  PGPORT=$((55000 + RANDOM % 5000))
+  PGPORT=$(pick_pg_port)
 done
 rm -f "$PGDIR.initdb.log"
 echo "PostgreSQL test cluster on 127.0.0.1:$PGPORT"

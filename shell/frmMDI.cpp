@@ -900,11 +900,11 @@ void frmMDI::LogMenu(const QString &name)
         WriteLog(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)));
 }
 
-bool frmMDI::LogRewriteMenu(const QString &name)
+bool frmMDI::LogRewriteMenu(const QString &name, bool sayLogFailure)
 {
     if (!m_items.contains(name))
         return true;
-    const QString logged = LogBeforeRewrite(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)));
+    const QString logged = LogBeforeRewrite(LangText(QStringLiteral("frmMDI"), m_itemCaptionKeys.value(name)), sayLogFailure);
     if (logged == QLatin1String("0"))
         return true;
     Ui::MsgBox(logged, ErrorTitle(), Ui::Icon::Exclamation);
@@ -986,7 +986,9 @@ void frmMDI::mnuRestData_Click()
     if (!TestOpenRight(57))
         return;
     CloseAllChildren();
-    if (!LogRewriteMenu(QStringLiteral("mnuRestData")))
+    // The restore is what mends a database that cannot take its log row (an emptied or damaged
+    // file): that failure is no news to the operator; a lock still stops it.
+    if (!LogRewriteMenu(QStringLiteral("mnuRestData"), false))
         return;
     if (Ui::MsgBox(MDIText("RestoreAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::OkCancel) != Ui::Answer::Ok)
         return;
@@ -1074,7 +1076,8 @@ QString frmMDI::dsCmDlg(bool save, const QString &title, const QString &folder, 
 void frmMDI::BackUp(bool server)
 {
     const QString proposed = QStringLiteral("DBBak(") + DateToText(QDate::currentDate()) + QLatin1Char(')');
-    const QString title = MDIText("BakUpFileTitle");
+    // The file box bears the name of the menu item that opened it.
+    const QString title = MDIText("DBBakup");
     const QString file = server ? dsCmDlg(true, title, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"), proposed)
                                 : dsCmDlg(true, title, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"), proposed);
     if (file.trimmed().isEmpty())
@@ -1090,7 +1093,7 @@ void frmMDI::BackUp(bool server)
 
 void frmMDI::RestDataBase(bool server)
 {
-    const QString title = MDIText("RestoreFileTitle");
+    const QString title = MDIText("DBRestore");
     const QString file = server ? dsCmDlg(false, title, gAppPath, QStringLiteral("bak"), QStringLiteral("*.bak (*.bak)"))
                                 : dsCmDlg(false, title, gAppPath, QStringLiteral("db"), QStringLiteral("*.db (*.db)"));
     if (file.trimmed().isEmpty())
@@ -1145,7 +1148,9 @@ void frmMDI::closeEvent(QCloseEvent *event)
     if (m_unloadBusy)
         return;
     if (!m_unloading) {
-        if (Ui::MsgBox(MDIText("ExitAsk"), QuestionTitle(), Ui::Icon::Question, Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
+        // A restart (after a server restore, a new login, ...) says that the program comes back.
+        if (Ui::MsgBox(MDIText(m_restarting ? "RestartAsk" : "ExitAsk"), QuestionTitle(), Ui::Icon::Question,
+                       Ui::Buttons::YesNo, this) != Ui::Answer::Yes)
             return;
         m_unloading = true;
         SetProgramUnloading(true);

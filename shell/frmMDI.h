@@ -120,7 +120,8 @@ private:
     void LogMenu(const QString &name);
     // The same for a command that rewrites the database files: the row waits only a short while
     // for another process's lock; false, said to the operator, when it could not be written.
-    bool LogRewriteMenu(const QString &name);
+    // Another failure of the row is said only when `sayLogFailure`.
+    bool LogRewriteMenu(const QString &name, bool sayLogFailure = true);
 
     void BackUp(bool server);
     void RestDataBase(bool server);

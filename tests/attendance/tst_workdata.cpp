@@ -302,7 +302,7 @@ void TestWorkData::collectedSwipesToDayRows()
     gCardShowType = 1;
     Simulator sim;
     static int rigs = 0;
-    const quint16 port = quint16(52300 + rigs++ % 4);
+    const quint16 port = TestPort(TestPortBlock::Attendance, 0, rigs++ % 4);
     SimController *controller = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
     QVERIFY(controller);
     AddMac(QStringLiteral("M0001"), controller->serial(), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"), QString::number(port));

@@ -12,10 +12,10 @@
 #include <QDialog>
 #include <QWidget>
 
-// Ports of this folder's programs, away from the other folders' tests. Each program has its own
+// Ports of this folder's programs (see TestPorts.h). Each program has its own
 // number: programs run at once, and two on one port answer each other.
 // 0-2 tst_lostcard, 3 tst_batchenrol, 4 tst_import, 5 tst_tempcards.
-inline quint16 CardsTestPort(int program, int index) { return static_cast<quint16>(51700 + program * 40 + index); }
+inline quint16 CardsTestPort(int program, int index) { return TestPort(TestPortBlock::Cards, program, index); }
 
 // An employee with the card of display form `display` (forms as the protocol reads them; none when empty).
 inline void AddCardHolder(const QString &id, const QString &name, const QString &display, const QString &depart = QStringLiteral("Sales"))

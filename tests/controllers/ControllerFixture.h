@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../support/SqlChecks.h"
+#include "../support/TestPorts.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -12,10 +13,9 @@
 
 #include <QtTest>
 
-// Ports of this folder's programs, away from the device library's tests and the protocol's 60000.
-// Each program has its own number: programs run at once, and two on one port answer each other.
+// Ports of this folder's programs (see TestPorts.h). Each program has its own number: programs run at once, and two on one port answer each other.
 // 0 tst_macadd, 1 tst_maccommands, 2-5 tst_macfindnet, 6 tst_controllerexchange, 7 tst_macpickers.
-inline quint16 CtlTestPort(int program, int index) { return static_cast<quint16>(47300 + program * 40 + index); }
+inline quint16 CtlTestPort(int program, int index) { return TestPort(TestPortBlock::Controllers, program, index); }
 
 // Every right of the controller register (function 4).
 inline QString AllControllerRights() { return QStringLiteral("4=111111"); }

@@ -13,9 +13,11 @@ private slots:
     void everyLiteralKeyExists();
     void noSectionOrKeyTwice();
     void traditionalUsesTaiwanTerms();
-    void traditionalHasOneTermEach();
+    void chineseHasOneTermEach_data();
+    void chineseHasOneTermEach();
     void windowsBearTheNamesThatOpenThem();
     void englishTitlesInSentenceCase();
+    void textsOfBothEnginesNameNoFile();
 
 private:
     static QStringList Languages() { return {QStringLiteral("English"), QStringLiteral("ChineseSimple"), QStringLiteral("ChineseTraditional")}; }
@@ -146,16 +148,29 @@ void TestLangFiles::traditionalUsesTaiwanTerms()
     }
 }
 
-// One action, one word: Traditional Chinese names Add and Clear all the same on every window.
-void TestLangFiles::traditionalHasOneTermEach()
+// One action, one word: each Chinese names Add and Clear all the same on every window.
+void TestLangFiles::chineseHasOneTermEach_data()
 {
-    const IniFile english(LanPath(QStringLiteral("English"))), traditional(LanPath(QStringLiteral("ChineseTraditional")));
-    const QHash<QString, QString> term{{QStringLiteral("Add"), QStringLiteral("新增")}, {QStringLiteral("Clear all"), QStringLiteral("全不選")}};
-    const QStringList others{QStringLiteral("增加"), QStringLiteral("全清")};
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("add");
+    QTest::addColumn<QString>("clearAll");
+    QTest::addColumn<QStringList>("others");
+    QTest::newRow("simplified") << "ChineseSimple" << "新增" << "全不选" << QStringList{"增加", "添加", "全清"};
+    QTest::newRow("traditional") << "ChineseTraditional" << "新增" << "全不選" << QStringList{"增加", "全清"};
+}
+
+void TestLangFiles::chineseHasOneTermEach()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, add);
+    QFETCH(QString, clearAll);
+    QFETCH(QStringList, others);
+    const IniFile english(LanPath(QStringLiteral("English"))), chinese(LanPath(lang));
+    const QHash<QString, QString> term{{QStringLiteral("Add"), add}, {QStringLiteral("Clear all"), clearAll}};
     QStringList found;
-    for (const QString &section : traditional.sections())
-        for (const QString &key : traditional.keys(section)) {
-            const QString text = traditional.read(section, key), meant = english.read(section, key);
+    for (const QString &section : chinese.sections())
+        for (const QString &key : chinese.keys(section)) {
+            const QString text = chinese.read(section, key), meant = english.read(section, key);
             if (others.contains(text) || (term.contains(meant) && text != term.value(meant)))
                 found << section + QLatin1Char('/') + key + QLatin1Char('=') + text;
         }
@@ -176,7 +191,8 @@ void TestLangFiles::windowsBearTheNamesThatOpenThem()
         const char *report, *entry;
     } printed[] = {{"ViewReport", "MJViewReport"},          {"WorkReportTotal", "WorkReportStatistic"},
                    {"WorkReportDetail1", "WorkReportDetail"}, {"WorkReportDetail2", "WorkReportDetail"},
-                   {"WorkReportDetail3", "WorkReportDetail"}, {"WorkReportDetail4", "WorkReportDetail"}};
+                   {"WorkReportDetail3", "WorkReportDetail"}, {"WorkReportDetail4", "WorkReportDetail"},
+                   {"frmMoreShift", "ShiftManage"}};
     for (const QString &lang : Languages()) {
         const IniFile ini(LanPath(lang));
         for (const auto &o : opened)
@@ -205,8 +221,8 @@ void TestLangFiles::englishTitlesInSentenceCase()
     } others[] = {{"frmMeetingAddrAdd", "MeetingAddrAdd"}, {"frmMeetingAddrAdd", "UpdateMeetingAddr"},
                   {"frmMeetingMain", "UpdateMeetingInfo"}, {"frmEmpSelext", "Caption1"},
                   {"frmEmpSelext", "Captiong2"},          {"frmRegleaveType", "AddType"},
-                  {"frmRegleaveType", "UpdateType"},      {"frmMDI", "BakUpFileTitle"},
-                  {"frmMDI", "RestoreFileTitle"},         {"mdlMain", "PreviousKeptTitle"}};
+                  {"frmRegleaveType", "UpdateType"},      {"frmMDI", "DBBakup"},
+                  {"frmMDI", "DBRestore"},                {"mdlMain", "PreviousKeptTitle"}};
     for (const auto &o : others)
         titles << QLatin1String(o.section) + QLatin1Char('/') + QLatin1String(o.key) + QLatin1Char('=')
                       + ini.read(QLatin1String(o.section), QLatin1String(o.key));
@@ -226,6 +242,25 @@ void TestLangFiles::englishTitlesInSentenceCase()
             }
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+// Texts shown on the server database too speak of the database, never of its file: a server
+// database has none.
+void TestLangFiles::textsOfBothEnginesNameNoFile()
+{
+    const struct {
+        const char *section, *key;
+    } shared[] = {{"mdlExeSql", "InUse"}};
+    const QHash<QString, QString> fileWord{{QStringLiteral("English"), QStringLiteral("file")},
+                                           {QStringLiteral("ChineseSimple"), QStringLiteral("文件")},
+                                           {QStringLiteral("ChineseTraditional"), QStringLiteral("檔案")}};
+    for (const QString &lang : Languages()) {
+        const IniFile ini(LanPath(lang));
+        for (const auto &s : shared) {
+            const QString text = ini.read(QLatin1String(s.section), QLatin1String(s.key));
+            QVERIFY2(!text.isEmpty() && !text.contains(fileWord.value(lang), Qt::CaseInsensitive), qPrintable(lang + QLatin1Char(' ') + text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLangFiles)

@@ -666,7 +666,8 @@ void TestSchemaUpgrade::indexBuildIsShown_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("second"); // how the note of the second of two builds reads
-    QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("index 2 of 2");
+    // A wrapped note keeps the count together: no line ends inside "index 2 of 2".
+    QTest::newRow("English") << QStringLiteral("English") << QStringLiteral("index\u00A02\u00A0of\u00A02");
     QTest::newRow("ChineseSimple") << QStringLiteral("ChineseSimple") << QStringLiteral("第 2 个索引（共 2 个）");
     QTest::newRow("ChineseTraditional") << QStringLiteral("ChineseTraditional") << QStringLiteral("第 2 個索引（共 2 個）");
 }

@@ -1,5 +1,6 @@
 // Shared set-up of the transport tests: one simulator with controllers the library talks to.
 #pragma once
+#include "../support/TestPorts.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
 #include "devicelib/RecordParser.h"
@@ -8,11 +9,11 @@
 #include <QtTest>
 #include <functional>
 
-// Ports of one test program: a base far from the protocol's 60000, plus an offset per program,
+// Ports of one test program: the folder's block (see TestPorts.h), plus an offset per program,
 // so test programs run side by side without meeting.
 inline quint16 testPort(int programOffset, int index)
 {
-    return static_cast<quint16>(46000 + programOffset * 40 + index);
+    return TestPort(TestPortBlock::DeviceLib, programOffset, index);
 }
 
 inline QString frameFor(const SimController *controller, const QString &command, bool wide34 = false)

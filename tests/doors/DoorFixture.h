@@ -10,9 +10,9 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "shell/CoolGrid.h"
 
-// Ports of this folder's programs, away from the other test folders (the record tests have
-// 48300 to 48499): programs run at once, and two on one port answer each other.
-inline quint16 DoorTestPort(int program, int index) { return static_cast<quint16>(48900 + program * 40 + index); }
+// Ports of this folder's programs (see TestPorts.h): programs run at once, and two on one port
+// answer each other.
+inline quint16 DoorTestPort(int program, int index) { return TestPort(TestPortBlock::Doors, program, index); }
 
 // A door controller as the controller editor stores it: its row, its doors and its readers.
 inline void AddDoorController(const QString &id, const QString &serial, const QString &conn = QStringLiteral("TCP/IP"),

@@ -15,8 +15,8 @@
 #include <QCheckBox>
 #include <QTreeWidget>
 
-// Ports of the programs of these windows, away from the other test programs.
-inline quint16 Doors2Port(int program, int index) { return static_cast<quint16>(48700 + program * 40 + index); }
+// Ports of the programs of these windows, away from the other test programs (see TestPorts.h).
+inline quint16 Doors2Port(int program, int index) { return TestPort(TestPortBlock::Doors2, program, index); }
 
 // A door controller as the controller editor stores it: its row, its doors and its readers.
 inline void RegisterDoorController(const QString &id, const QString &serial, const QString &conn = QStringLiteral("TCP/IP"),

@@ -4,8 +4,8 @@
 
 #include "../rights/RightsFixture.h"
 
-// Ports of this folder's programs, away from the other folders' tests.
-inline quint16 LiftTestPort(int program, int index) { return static_cast<quint16>(50700 + program * 40 + index); }
+// Ports of this folder's programs (see TestPorts.h).
+inline quint16 LiftTestPort(int program, int index) { return TestPort(TestPortBlock::Lift, program, index); }
 
 // A lift controller (type 06) on UDP at 127.0.0.<number+1> with its register row.
 inline SimController *AddLift(Simulator &sim, const QString &macId, int number, quint16 port,

@@ -112,6 +112,7 @@ private slots:
     void backupAndRestoreThroughTheMenu();
     void compactionMessages_data() { TestApp::AddEngineRows(); }
     void compactionMessages();
+    void restoreOntoAnEmptiedFileSaysOnlyRestored();
     void serverExitTouchesNoFile();
 
     void backupFolder();
@@ -407,11 +408,11 @@ void TestConnection::backupAndRestoreThroughTheMenu()
     w->MenuItem("mnuBackUp")->trigger();
     QVERIFY(app.ui().shown.empty());
     QCOMPARE(app.ui().fileRequests.back().defaultSuffix, QString(server ? "bak" : "db"));
-    // Each file box says what it is for.
-    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "BakUpFileTitle"));
+    // Each file box bears the name of the menu item that opened it.
+    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "DBBakup"));
     app.ui().answers = {Ui::Answer::Ok};
     w->MenuItem("mnuRestData")->trigger();
-    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "RestoreFileTitle"));
+    QCOMPARE(app.ui().fileRequests.back().title, LangText("frmMDI", "DBRestore"));
     QVERIFY(!app.ui().fileRequests.back().save);
 
     // A failed backup or restore shows one box besides the restore's question: the menu's message,
@@ -453,8 +454,8 @@ void TestConnection::backupAndRestoreThroughTheMenu()
     w->MenuItem("mnuRestData")->trigger();
     QCOMPARE(app.ui().shown[1].text, LangText("frmMDI", "RestoreOk"));
     if (server) {
-        // The server restore goes back to the login through the exit question.
-        QCOMPARE(app.ui().lastText(), LangText("frmMDI", "ExitAsk"));
+        // The server restore goes back to the login through the question that says so.
+        QCOMPARE(app.ui().lastText(), LangText("frmMDI", "RestartAsk"));
         QCOMPARE(startups, 1);
         QVERIFY(!frmMDI::Instance());
     } else {
@@ -495,6 +496,36 @@ void TestConnection::compactionMessages()
     QVERIFY2(text.startsWith(LangText("frmMDI", "CompressErr") + QStringLiteral("\n\n")) && text.endsWith(file), qPrintable(text));
     CloseConnection();
     QVERIFY(FileBytes(file) == before);
+}
+
+// The live file emptied under the running program (no table left, the log's neither): the restore
+// that mends it asks its question and says it restored, and no database error comes before.
+void TestConnection::restoreOntoAnEmptiedFileSaysOnlyRestored()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("admin"), DefaultPowerDetail(1));
+    auto *w = new frmMDI;
+    w->show();
+    const QString backup = app.file("backup.db");
+    QCOMPARE(BackupAccessDatabase(backup), QStringLiteral("0"));
+    const int rows = LogRows();
+    CloseConnection();
+    QFile live(CurrentAccessDatabaseFile());
+    QVERIFY(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    live.close();
+    QVERIFY(OpenConnection());
+
+    app.ui().clear();
+    app.ui().answers = {Ui::Answer::Ok};
+    app.ui().files = {backup};
+    w->MenuItem("mnuRestData")->trigger();
+    QStringList said;
+    for (const Ui::Message &m : app.ui().shown)
+        said << m.text;
+    QCOMPARE(said, (QStringList{LangText("frmMDI", "RestoreAsk"), LangText("frmMDI", "RestoreOk")}));
+    QCOMPARE(LogRows(), rows);
+    delete w;
 }
 
 void TestConnection::serverExitTouchesNoFile()

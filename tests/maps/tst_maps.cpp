@@ -39,7 +39,7 @@ private:
 };
 
 // Ports of this program, away from the monitor's.
-quint16 MapPort(int index) { return static_cast<quint16>(49500 + 5 * 40 + index); }
+quint16 MapPort(int index) { return MonitorTestPort(5, index); }
 
 int AddMap(const QString &name, const QString &file)
 {

@@ -37,7 +37,7 @@ private:
 };
 
 namespace {
-quint16 g_next = 49900;
+int g_next = 0;  // the next of the folder's ports, one per test
 const QString kMeeting = QStringLiteral("20240131_083005");
 
 void Place(const QList<int> &readers)
@@ -67,7 +67,7 @@ void Card(const QString &empId, const QString &card, const QString &hex)
 void TestMeetingReal::init()
 {
     m_sim = std::make_unique<Simulator>();
-    m_port = g_next++;
+    m_port = TestPort(TestPortBlock::Meeting, 0, g_next++ % TestPorts::kBlockPorts);
     gSendKey = QStringLiteral("0");
 }
 

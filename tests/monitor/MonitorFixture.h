@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <functional>
 
-// Ports of this folder's programs, away from the other test folders.
-inline quint16 MonitorTestPort(int program, int index) { return static_cast<quint16>(49500 + program * 40 + index); }
+// Ports of this folder's programs (see TestPorts.h); program 5 is the maps folder's.
+inline quint16 MonitorTestPort(int program, int index) { return TestPort(TestPortBlock::Monitor, program, index); }
 
 inline void AddArea(const QString &id, const QString &parent)
 {

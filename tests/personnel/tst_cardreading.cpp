@@ -5,6 +5,7 @@
 #include "TestApp.h"
 #include "PersonnelTestData.h"
 #include "../support/TempCards.h"
+#include "../support/TestPorts.h"
 
 #include "core/Globals.h"
 #include "core/LangText.h"
@@ -31,7 +32,7 @@ namespace {
 const QString kReadingRights = QStringLiteral("3=111111");
 constexpr int kType = 1;
 constexpr int kNumber = 4321;
-constexpr quint16 kPort = 46950;
+const quint16 kPort = TestPort(TestPortBlock::Personnel, 0, 0);
 
 QString Serial() { return QStringLiteral("%1%2").arg(kType, 2, 10, QLatin1Char('0')).arg(kNumber, 5, 10, QLatin1Char('0')); }
 

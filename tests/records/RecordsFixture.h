@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../support/SqlChecks.h"
+#include "../support/TestPorts.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -11,8 +12,9 @@
 
 #include <QtTest>
 
-// Ports of this folder's programs, away from the other folders' tests and the protocol's 60000.
-inline quint16 RecTestPort(int program, int index) { return static_cast<quint16>(48300 + program * 40 + index); }
+// Ports of this folder's programs (see TestPorts.h); program 9 is the maintenance folder's
+// day-file import.
+inline quint16 RecTestPort(int program, int index) { return TestPort(TestPortBlock::Records, program, index); }
 
 inline void AddMac(const QString &id, const QString &serial, const QString &conn = QStringLiteral("TCP/IP"),
                    const QString &ip = QStringLiteral("127.0.0.2"), const QString &port = QStringLiteral("60000"))

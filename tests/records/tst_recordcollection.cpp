@@ -80,6 +80,28 @@ void Collect(frmMacData &window, bool deleteAfter)
     window.RunCommand(QStringLiteral("cmdStart"));
 }
 
+// The window's result lines, first to last.
+QStringList ResultLines(frmMacData &window)
+{
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    QStringList lines;
+    for (int row = 1; row < results->Rows(); ++row)
+        lines << results->TextMatrix(row, 4);
+    return lines;
+}
+
+// Runs `act` once, when the simulator is first asked for batch 1 (the second).
+void AtBatchOne(Simulator &sim, const std::function<void()> &act)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&sim, &Simulator::frameLogged, &sim, [done, act](const FrameLogEntry &e) {
+        if (*done || e.baseCode != QLatin1String("2F") || !e.dataHex.startsWith(QLatin1String("0001")))
+            return;
+        *done = true;
+        act();
+    });
+}
+
 // The test program started as a collecting child, on the parent test's database:
 // "--collect-child <folder> <engine> <server database> <serial line>" collects with deletion
 // through the collection window; "--collect-rounds <folder> <engine> <server database> <local
@@ -164,6 +186,7 @@ private slots:
     void repeatedRecordAddsUp();
     void lostConnectionIsOpenedAgain();
     void serverStoppingMidCollectionSaysItOnce();
+    void connectionEndedMidCollectionSaysSoAndAddsUp();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
@@ -642,7 +665,7 @@ void TestRecordCollection::emptiedControllerIsReadAgain()
     QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
     // The end line counts what this run read, each record once, and what the controller held last.
     QCOMPARE(lines.at(lines.size() - 2), Lang("frmMacData", "GetDataFinish") + QStringLiteral("[5]")
-                                             + Lang("frmMacData", "ReadCounts").arg(kept).arg(kept).arg(0).arg(0));
+                                             + Lang("frmMacData", "ReadCounts").arg(kept).arg(kept).arg(0).arg(0).arg(0));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(kept).arg(kept));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(kept));
 
@@ -817,7 +840,7 @@ void TestRecordCollection::arrivalsBeforeTheDeletionAreRead()
         lines << results->TextMatrix(row, 4);
     QCOMPARE(lines.last(), Lang("frmMacData", "GetDataOK"));
     QCOMPARE(lines.at(lines.size() - 2), Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(total)
-                                             + Lang("frmMacData", "ReadCounts").arg(total).arg(total).arg(0).arg(0));
+                                             + Lang("frmMacData", "ReadCounts").arg(total).arg(total).arg(0).arg(0).arg(0));
     QFile day(DayRecordFilePath());
     QVERIFY(day.open(QIODevice::ReadOnly));
     QCOMPARE(day.readAll().count('\n'), total);
@@ -917,7 +940,7 @@ void TestRecordCollection::repeatedRecordAddsUp()
     for (int row = 1; row < results->Rows(); ++row)
         if (results->TextMatrix(row, 4).startsWith(Lang("frmMacData", "GetDataFinish")))
             finish = results->TextMatrix(row, 4);
-    QCOMPARE(finish, Lang("frmMacData", "GetDataFinish") + QStringLiteral("[62]") + Lang("frmMacData", "ReadCounts").arg(62).arg(60).arg(2).arg(0));
+    QCOMPARE(finish, Lang("frmMacData", "GetDataFinish") + QStringLiteral("[62]") + Lang("frmMacData", "ReadCounts").arg(62).arg(60).arg(2).arg(0).arg(0));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(62).arg(60));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QStringLiteral("62"));
 }
@@ -1056,9 +1079,7 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
     QVERIFY2(admin.open(), qPrintable(admin.error()));
     const QString name = app.serverDatabase();
     bool stopped = false;
-    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        if (stopped || e.baseCode != QLatin1String("2F") || !e.dataHex.startsWith(QLatin1String("0001")))
-            return;
+    AtBatchOne(rig->sim, [&] {
         stopped = true;
         QVERIFY(admin.AllowConnections(name, false));
         QVERIFY(admin.EndConnections(name));
@@ -1067,10 +1088,7 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
     Brisk(window.Exchange());
     Collect(window, true);
     QVERIFY(stopped);
-    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
-    QStringList lines;
-    for (int row = 1; row < results->Rows(); ++row)
-        lines << results->TextMatrix(row, 4);
+    const QStringList lines = ResultLines(window);
     QCOMPARE(lines.filter(Lang("frmMacData", "StoreErr")).size(), 0);
     const QStringList said = lines.filter(Lang("frmMacData", "ServerStopped"));
     QCOMPARE(said.size(), 1);
@@ -1084,6 +1102,43 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
     rig->sim.clearLog();
     CleanCollectionStoresEveryRecord(*rig, given);
+}
+
+void TestRecordCollection::connectionEndedMidCollectionSaysSoAndAddsUp()
+{
+    // The server ends the program's connection while batch 1 is read (as a restore of the
+    // database does): that batch is not stored, and its line says why; the other batches are
+    // stored over the connection opened again, and the end line counts the batch not stored, so
+    // that read = new + already stored + set aside + not stored.
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const int given = 600;
+    auto rig = MakeRig(app, kUdp, given);
+    QVERIFY(rig);
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    const QString name = app.serverDatabase();
+    bool ended = false;
+    AtBatchOne(rig->sim, [&] {
+        ended = true;
+        QVERIFY(admin.EndConnections(name));
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, false);
+    QVERIFY(ended);
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    const QStringList lines = ResultLines(window);
+    QCOMPARE(lines.filter(Lang("frmMacData", "StoreErr")),
+             QStringList{Lang("frmMacData", "StoreErr") + QLatin1Char(' ') + Lang("frmMacData", "ConnectionCut")});
+    const int stored = RecordRows();
+    QCOMPARE(stored, given - RecordCollection::RecordsPerBatch);
+    QCOMPARE(lines.filter(Lang("frmMacData", "GetDataFinish")),
+             QStringList{Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(given)
+                         + Lang("frmMacData", "ReadCounts").arg(given).arg(stored).arg(0).arg(0).arg(given - stored)});
+    QCOMPARE(rig->controller->records.size(), given);
 }
 
 void TestRecordCollection::batchesByCount_data()
@@ -1138,7 +1193,7 @@ void TestRecordCollection::batchesByCount()
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     const QString finish = results->TextMatrix(results->Rows() - 1, 4);
     QVERIFY2(finish.startsWith(Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(count)), qPrintable(finish));
-    QVERIFY(finish.contains(Lang("frmMacData", "ReadCounts").arg(count).arg(count).arg(0).arg(0)));
+    QVERIFY(finish.contains(Lang("frmMacData", "ReadCounts").arg(count).arg(count).arg(0).arg(0).arg(0)));
 }
 
 void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()

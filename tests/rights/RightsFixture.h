@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../support/SqlChecks.h"
+#include "../support/TestPorts.h"
 #include "TestApp.h"
 
 #include "controllers/ControllerExchange.h"
@@ -16,11 +17,10 @@
 
 #include <QtTest>
 
-// Ports of this folder's programs, away from the other folders' tests and the protocol's 60000.
-// Each program has its own number: programs run at once, and two on one port answer each other.
+// Ports of this folder's programs (see TestPorts.h). Each program has its own number: programs run at once, and two on one port answer each other.
 // 0 tst_rightcommands, 1 tst_inoutconfirm, 2 tst_cardchange, 3 tst_macpowerinfo, 4 tst_macpower,
 // 6 tst_cardtemppower.
-inline quint16 RightsTestPort(int program, int index) { return static_cast<quint16>(50300 + program * 40 + index); }
+inline quint16 RightsTestPort(int program, int index) { return TestPort(TestPortBlock::Rights, program, index); }
 
 inline int CountRows(const QString &sql, const QVariantList &params = {})
 {

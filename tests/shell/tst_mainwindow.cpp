@@ -961,12 +961,12 @@ void TestMainWindow::restartRoad()
     QCOMPARE(w->MdiArea()->subWindowList().size(), 0);
     QCOMPARE(LogLines(), QStringList{"[clerk]--[" + LangText("frmMDI", "ReLogin") + "]"});
 
-    // OK, then No at the exit question: the main window stays and no second road starts.
+    // OK, then No at the restart question: the main window stays and no second road starts.
     app.ui().answers = {Ui::Answer::Ok, Ui::Answer::No};
     w->MenuItem("mnuReLogin")->trigger();
     QCOMPARE(startups, 0);
     QCOMPARE(frmMDI::Instance(), w);
-    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "ExitAsk"));
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "RestartAsk"));
 
     // OK and Yes: the main window unloads, the road runs again and ends at the login.
     app.ui().answers = {Ui::Answer::Ok, Ui::Answer::Yes};

@@ -29,6 +29,11 @@
 #include "shell/frmUserPowerManage.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -113,6 +118,7 @@ private slots:
     void rightsEditorKeepsUnreadableRights();
     void aboutNotesFollowTheirCodePage();
     void qtTextsFollowTheLanguage();
+    void fileBoxesSpeakTheLanguage();
     void dialogsHaveDefaultButtonAndEscCancels();
     void treeOpensNodeOnEnter();
     void englishMenusCarryMnemonics();
@@ -415,6 +421,39 @@ void TestUserInput::qtTextsFollowTheLanguage()
     QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != QLatin1String("Look in:"));
     QVERIFY(InstallQtTranslations(QStringLiteral("English")));
     QCOMPARE(cancel(), QStringLiteral("Cancel"));
+}
+
+// The file box speaks the program's language where Qt's own translations do not: the kind of a
+// folder and the dates of its entries.
+void TestUserInput::fileBoxesSpeakTheLanguage()
+{
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    QVERIFY(QDir(app.path()).mkdir(QStringLiteral("box")));
+    const auto kindAndDate = [&] {
+        QFileDialog dialog;
+        Ui::LocaliseFileBox(dialog);
+        dialog.setDirectory(app.path());
+        // The entry as the dialog's list shows it: through whatever model stands before Qt's.
+        auto *files = dialog.findChild<QFileSystemModel *>();
+        QModelIndex entry = files->index(app.file(QStringLiteral("box")));
+        if (auto *shown = qobject_cast<QAbstractProxyModel *>(dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"))->model()))
+            entry = shown->mapFromSource(entry);
+        return QStringList{entry.siblingAtColumn(2).data().toString(), entry.siblingAtColumn(3).data().toString()};
+    };
+    const struct {
+        const char *language, *folder, *locale;
+    } cases[] = {{"ChineseSimple", "文件夹", "zh_CN"}, {"ChineseTraditional", "資料夾", "zh_TW"}};
+    for (const auto &c : cases) {
+        InstallQtTranslations(QLatin1String(c.language));
+        const QStringList shown = kindAndDate();
+        QCOMPARE(shown.value(0), QString::fromUtf8(c.folder));
+        QCOMPARE(shown.value(1), QLocale(QLatin1String(c.locale)).toString(QFileInfo(app.file(QStringLiteral("box"))).lastModified(), QLocale::ShortFormat));
+        QVERIFY2(shown.value(1) != QLocale(QLocale::English).toString(QFileInfo(app.file(QStringLiteral("box"))).lastModified(), QLocale::ShortFormat),
+                 qPrintable(shown.value(1)));
+    }
+    InstallQtTranslations(QStringLiteral("English"));
+    QCOMPARE(kindAndDate().value(0), QStringLiteral("Folder"));
 }
 
 void TestUserInput::dialogsHaveDefaultButtonAndEscCancels()

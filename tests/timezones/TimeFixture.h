@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../support/SqlChecks.h"
+#include "../support/TestPorts.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -11,8 +12,8 @@
 
 #include <QtTest>
 
-// Ports of this folder's programs, away from the other folders' and the protocol's 60000.
-inline quint16 TimeTestPort(int program, int index) { return static_cast<quint16>(48600 + program * 40 + index); }
+// Ports of this folder's programs (see TestPorts.h).
+inline quint16 TimeTestPort(int program, int index) { return TestPort(TestPortBlock::Timezones, program, index); }
 
 inline QString FirstText(const QString &sql, const QVariantList &params = {})
 {
