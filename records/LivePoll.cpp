@@ -155,15 +155,9 @@ void LivePoll::Reposition(const LiveDoor &door, int index)
 {
     // The controller was emptied or reset: its slots hold other records now, for each of its doors.
     const QString &macId = door.address.macId;
-    const auto ofController = [&](const QString &doorId) {
-        return doorId == door.doorId || m_addresses.value(doorId).macId == macId;
-    };
-    for (auto it = m_recIndex.begin(); it != m_recIndex.end(); ++it) {
-        if (it.value() != 0 && ofController(it.key()))
-            it.value() = index;
-    }
-    m_recIndex.insert(door.doorId, index);
-    m_readAhead.removeIf([&](const QHash<QString, int>::iterator &it) { return ofController(it.key()); });
+    const auto macIdOf = [this](const QString &doorId) { return m_addresses.value(doorId).macId; };
+    DoorPollStep::PlaceDoorsOfController(m_recIndex, door.doorId, macId, index, macIdOf);
+    m_readAhead.removeIf([&](const QHash<QString, int>::iterator &it) { return it.key() == door.doorId || macIdOf(it.key()) == macId; });
     for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
         for (LiveRead &r : *pending)
             r.moves = r.moves && r.door.address.macId != macId;

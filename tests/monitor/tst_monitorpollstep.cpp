@@ -1,8 +1,9 @@
 // The live monitor's poll step at every point against the simulator: after each "18" and "20"
 // of one door, a copy of an earlier answer (within the late window, later than it, delivered
-// twice, or before each of two requests), the controller emptied, emptied and refilled past the
-// door or to the same count, or a swipe identical to the last record; a copy of the count at a new
-// start; doors starting on a controller that already holds records; two faults at once.
+// twice, or before each of two requests), the controller emptied, emptied and refilled (while the
+// door still reads, past it, or to the same count), or a swipe identical to the last record; a
+// copy of the count at a new start; doors starting on a controller that already holds records;
+// two faults at once.
 #include "MonitorFixture.h"
 
 #include "devicelib/DeviceClock.h"
@@ -10,6 +11,8 @@
 #include "records/DoorPollStep.h"
 
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 
 class TestMonitorPollStep : public QObject {
     Q_OBJECT
@@ -44,25 +47,37 @@ void TestMonitorPollStep::cleanup()
 
 namespace {
 // The requests of one door's poll step, in order, when nothing goes wrong: the positioning count
-// (three records come right after it), the reads of the three, then rounds of four empty reads
-// of the next slot and a read of the slot before.
+// (three records come right after it), the reads of the three, the second and third each followed
+// by a read of the slot before, then rounds of four empty reads of the next slot and a read of
+// the slot before.
 QString PollStepCode(int n) { return n == 1 ? QStringLiteral("18") : QStringLiteral("20"); }
+
+constexpr int kFirstEmptyRead = 7;
+// The requests whose answer gives each of the three records, and whose answer lets the door take
+// it (the record of the first slot has no slot before to check).
+constexpr int kRecordReads[] = {2, 3, 5};
+constexpr int kRecordTakes[] = {2, 4, 6};
 
 // The slot the request reads, past the records the controller held before (0: the count).
 int PollStepSlot(int n)
 {
-    if (n == 1)
-        return 0;
-    if (n <= 4)
-        return n - 1;
-    return (n - 5) % 5 == 4 ? 3 : 4;
+    constexpr int kFirstSlots[] = {0, 0, 1, 2, 1, 3, 2};
+    if (n < kFirstEmptyRead)
+        return kFirstSlots[n];
+    return (n - kFirstEmptyRead) % 5 == 4 ? 3 : 4;
+}
+
+// Of the three records, those read (or taken) once the point-th request was answered.
+int RecordsBy(const int (&requests)[3], int point)
+{
+    return int(std::count_if(std::begin(requests), std::end(requests), [point](int n) { return n <= point; }));
 }
 
 // The request's place among those of its code.
 int PollStepOrdinal(int n) { return n == 1 ? 1 : n - 1; }
 
 enum class PollStepFault { Copy, Emptied, Refilled, RefilledAlike, Identical };
-constexpr int kPollStepPoints = 10;  // past the first check of the slot before and the first empty read after it
+constexpr int kPollStepPoints = 12;  // past the first check of the slot before and the first empty read after it
 // Moves the device library's clock past every window that remembers an answer taken.
 constexpr qint64 kLaterThanAnyWindow = 600000;
 
@@ -115,7 +130,7 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 // Every empty read is answered alike: a copy of the first stands for a copy of any.
                 // A copy of the count comes at the count of a new start right after the point.
                 for (int j = 1; j <= k; ++j) {
-                    if (j > 5 && PollStepSlot(j) != 3)
+                    if (j > kFirstEmptyRead && PollStepSlot(j) != 3)
                         continue;
                     for (const CopyKind &kind : kCopyKinds) {
                         const bool twice = kind.together == 2;
@@ -128,10 +143,11 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 }
                 const CopyKind none{"", 1, 1, false};
                 add(QStringLiteral("emptied"), int(PollStepFault::Emptied), 0, none, false);
-                // Past the door: while it waits at its slot (or before it read anything).
-                if (k == 1 || k >= 5)
-                    add(QStringLiteral("emptied and refilled past the door"), int(PollStepFault::Refilled), 0, none, false);
-                if (k >= 5)
+                // Past the door: while it waits at its slot (or before it read anything); else
+                // before a read (or a check) of a door still reading.
+                add(QLatin1String(k == 1 || k >= kFirstEmptyRead ? "emptied and refilled past the door" : "emptied and refilled while the door reads"),
+                    int(PollStepFault::Refilled), 0, none, false);
+                if (k >= kFirstEmptyRead)
                     add(QStringLiteral("emptied and refilled to the same count"), int(PollStepFault::RefilledAlike), 0, none, false);
                 add(QStringLiteral("an identical record"), int(PollStepFault::Identical), 0, none, false);
                 // Two at once: each of these, then a doubled empty copy at the next check.
@@ -151,8 +167,9 @@ void TestMonitorPollStep::everyPointOfThePollStep()
 {
     // One door watched and stored; at every point of its poll step, a fault: a copy of an earlier
     // answer coming before the next answer of its code (for the count, at a new start right
-    // after the point), the controller emptied (new records come once the door reads from the
-    // first slot again), emptied and refilled past the door or to the count it had, or a swipe
+    // after the point), the controller emptied (new records come once the door reads the first
+    // slot again), emptied and refilled (before a read of a door still reading, past the door, or
+    // to the count it had), or a swipe
     // identical to the last record; with or without a copy of an empty answer twice at the next
     // check of the slot before. Every record the door can read is shown, stored and lined in the
     // day file once, in order, the old records it started after never, and the door goes on reading.
@@ -199,10 +216,15 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         ctl->faults << copy;
         expected = CardsFrom(1, 3);
     } else if (fault == int(PollStepFault::Emptied)) {
-        expected = CardsFrom(1, qBound(0, point - 1, 3)) + CardsFrom(4, 5);
+        // A record read is taken: the slot before, found empty, may be a copy. A check of the
+        // first slot brings the new records, though: the record read goes with the emptying.
+        const int read = RecordsBy(kRecordReads, point);
+        expected = CardsFrom(1, held == 0 && point == kRecordReads[1] ? read - 1 : read) + CardsFrom(4, 5);
     } else if (fault == int(PollStepFault::Refilled)) {
+        // A record read before the check of the slot before is dropped with the slots emptied.
         // Right after the count, the door takes what it finds at its start slot for new.
-        expected = CardsFrom(point == 1 ? 4 + held : 1, 9);
+        const int taken = RecordsBy(kRecordTakes, point);
+        expected = CardsFrom(1, taken) + CardsFrom(taken == 0 ? 4 + held : 4, 9);
     } else if (fault == int(PollStepFault::RefilledAlike)) {
         expected = CardsFrom(1, 3) + CardsFrom(4, 3 + held + 3);
     } else {
