@@ -242,7 +242,8 @@ void frmMacMap::MapPollCycle()
             const Shown shown = ShowRecord(mapName, doorId, address, reply.record);
             if (shown == Shown::Gone)
                 return;
-            if (shown == Shown::Done)
+            // A record read before its controller was emptied leaves the door at the first slot.
+            if (shown == Shown::Done && !reply.repositioned)
                 m_recIndex.insert(doorId, index + 1);
         }
         ShowDoorState(doorId, reply.states);

@@ -97,10 +97,15 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
         break;
     }
     const Slot slot(controller, index);
+    out.slot = index;
     if (!out.record.isEmpty()) {
         m_idleReads.remove(slot);
         if (!SlotsHold(address, controller, index, out.record)) {
+            const QString record = out.record;
+            const bool readBefore = ReadBeforeTheEmptying(address, index, record);
             Reposition(controller, index, out);
+            if (readBefore)
+                out.record = record;
         } else {
             m_read[controller].now.Remember(index, out.record);
             // Taken past unless the caller comes back to it (a store refused): a new start
@@ -193,6 +198,15 @@ bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &co
     // What was read at either slot may come again as a copy: it proves nothing.
     return !again.answered || again.record.isEmpty() || again.record == anchor || again.record == record
            || m_read[controller].Known(again.record);
+}
+
+bool DoorPollStep::ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record)
+{
+    // The slot holds another record now: the one read was there before. The same record again
+    // (or a copy of it) may have come with the refill: it is read again among the others.
+    const DecisiveAnswers decisive(m_link.Device());
+    const Reply now = Read(address, index);
+    return now.answered && now.record != record;
 }
 
 void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)

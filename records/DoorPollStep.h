@@ -8,7 +8,9 @@
 //
 // The step never advances the index past a record it returns: the caller does, once the record is
 // safe; the caller keeps any other index the step sets (a positioning, the first slot again, a
-// step past records read before).
+// step past records read before). A reply that puts the index back to the first slot may still
+// hold a record, read before the controller was emptied: the caller keeps it, at its slot, and
+// reads on from the first slot.
 // An answer may come late, however late, and twice, and its bytes cannot tell it from a fresh
 // one: what the step decides never rests on one answer that such a copy could have given. A "20"
 // reply does not name its slot: a record already read at another slot of the controller is asked
@@ -59,7 +61,10 @@ public:
         QString record;         // the record text, "" when the index holds none yet
         QString states;         // the four door-state bits, door 4 first
         // Index put back to 1: the controller holds fewer records than were read, or other ones.
+        // A record it still gives was read before the controller was emptied, at `slot`: the
+        // caller keeps it but does not move past it.
         bool repositioned = false;
+        int slot = 0;  // where the record was read
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
     // `door` names the door for what it read before (any text, one per door polled).
@@ -120,6 +125,9 @@ private:
     // A read of `index` that holds a record: false when it tells the controller was emptied and
     // refilled since the slots were read. A slot never read before has the one before read again.
     bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record);
+    // A record read at `index` that told an emptying: whether it was read before the emptying
+    // (the slot holds another record now).
+    bool ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record);
     // Whether slot index - 1 shows the controller was emptied since it was read (empty each of
     // kAsksOfACopy times, or holding another record); what it holds is remembered when it never was read.
     bool EmptiedBefore(const ControllerAddress &address, const QString &controller, int index);

@@ -23,6 +23,8 @@ private slots:
     void everyPointOfThePollStep();
     void slotBeforeChecks_data();
     void slotBeforeChecks();
+    void stepsPastWhatItRead_data();
+    void stepsPastWhatItRead();
 
 private:
     std::unique_ptr<TestApp> m_app;
@@ -53,10 +55,8 @@ namespace {
 QString PollStepCode(int n) { return n == 1 ? QStringLiteral("18") : QStringLiteral("20"); }
 
 constexpr int kFirstEmptyRead = 7;
-// The requests whose answer gives each of the three records, and whose answer lets the door take
-// it (the record of the first slot has no slot before to check).
+// The requests whose answer gives each of the three records.
 constexpr int kRecordReads[] = {2, 3, 5};
-constexpr int kRecordTakes[] = {2, 4, 6};
 
 // The slot the request reads, past the records the controller held before (0: the count).
 int PollStepSlot(int n)
@@ -67,10 +67,10 @@ int PollStepSlot(int n)
     return (n - kFirstEmptyRead) % 5 == 4 ? 3 : 4;
 }
 
-// Of the three records, those read (or taken) once the point-th request was answered.
-int RecordsBy(const int (&requests)[3], int point)
+// Of the three records, those read once the point-th request was answered.
+int RecordsReadBy(int point)
 {
-    return int(std::count_if(std::begin(requests), std::end(requests), [point](int n) { return n <= point; }));
+    return int(std::count_if(std::begin(kRecordReads), std::end(kRecordReads), [point](int n) { return n <= point; }));
 }
 
 // The request's place among those of its code.
@@ -216,15 +216,13 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         ctl->faults << copy;
         expected = CardsFrom(1, 3);
     } else if (fault == int(PollStepFault::Emptied)) {
-        // A record read is taken: the slot before, found empty, may be a copy. A check of the
-        // first slot brings the new records, though: the record read goes with the emptying.
-        const int read = RecordsBy(kRecordReads, point);
-        expected = CardsFrom(1, held == 0 && point == kRecordReads[1] ? read - 1 : read) + CardsFrom(4, 5);
+        // Every record read before the emptying is kept.
+        expected = CardsFrom(1, RecordsReadBy(point)) + CardsFrom(4, 5);
     } else if (fault == int(PollStepFault::Refilled)) {
-        // A record read before the check of the slot before is dropped with the slots emptied.
-        // Right after the count, the door takes what it finds at its start slot for new.
-        const int taken = RecordsBy(kRecordTakes, point);
-        expected = CardsFrom(1, taken) + CardsFrom(taken == 0 ? 4 + held : 4, 9);
+        // Every record read before the emptying is kept, one read after it is read again in
+        // order. Right after the count, the door takes what it finds at its start slot for new.
+        const int read = RecordsReadBy(point);
+        expected = CardsFrom(1, read) + CardsFrom(read == 0 ? 4 + held : 4, 9);
     } else if (fault == int(PollStepFault::RefilledAlike)) {
         expected = CardsFrom(1, 3) + CardsFrom(4, 3 + held + 3);
     } else {
@@ -457,6 +455,109 @@ void TestMonitorPollStep::slotBeforeChecks()
     QCOMPARE(DayFileLines() - linesBefore, 3);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 3);
     QCOMPARE(ReadsOfSlot(*m_sim, 1), 0);
+}
+
+void TestMonitorPollStep::stepsPastWhatItRead_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("twoDoors");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::addRow("%s, two doors placed low by copied counts at a new start", engineName) << engine << true;
+        QTest::addRow("%s, a stop between a read and the door's next poll", engineName) << engine << false;
+    }
+}
+
+void TestMonitorPollStep::stepsPastWhatItRead()
+{
+    // Three records are read; then a new start whose counts are copies of the first count (no
+    // records), later than any window: each door is placed at the first slot and steps past what
+    // was read. Two doors of one controller, both waiting past the records when stopped: the
+    // second door steps past the slots the first stepped past just before it. One door stopped
+    // right after it read the third record, before its next poll: it steps past that one too.
+    // No record is shown, stored or lined again, and a record that comes after them is, once.
+    static int row = 0;
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, twoDoors);
+    const QString ip = QStringLiteral("127.0.3.%1").arg(1 + row++ % 250);
+    const quint16 port = MonitorTestPort(3, 13);
+    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    QVERIFY(ctl);
+    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    AddCardHolders(4);
+    // With two doors, the cards go to both doors' readers in turn: each door shows its own.
+    const auto swipe = [&](int n) { ctl->swipe(100 * 65536 + quint32(n), twoDoors ? 1 + n % 2 : 1); };
+    int firstCount = 0;
+    bool restarted = false, stopDue = !twoDoors;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("18"))
+            return;
+        if (firstCount == 0) {
+            firstCount = ctl->requestsTaken + 1;
+        } else if (restarted) {
+            // The first count's answer comes before this one's, later than any window.
+            SimStep copy;
+            copy.atRequest = ctl->requestsTaken + 1;
+            copy.copyOfAnswer = firstCount;
+            ctl->steps << copy;
+            DeviceClock::advance(kLaterThanAnyWindow);
+        }
+    });
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        // The read of the third record: stopped before the door polls again.
+        if (stopDue && e.baseCode == QLatin1String("20") && SlotOf(e) == 3 && ctl->records.size() >= 3) {
+            stopDue = false;
+            m_window->StopMacReal();
+        }
+    });
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    m_window->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1 is polled first
+    SelectDoors(m_window->findChild<QListWidget *>("ListView"), twoDoors ? QStringList{"M0012-1", "M0012-2"} : QStringList{"M0012-1"});
+    CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
+    const int linesBefore = DayFileLines();
+    const auto sortedShown = [&] {
+        QStringList shown = ShownCards(cards);
+        shown.sort();
+        return shown;
+    };
+    const auto waitFor = [&](const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 4000)
+            QTest::qWait(10);
+        return done();
+    };
+    const auto stopped = [&] {
+        m_window->StopMacReal();
+        return waitFor([&] { return !m_window->CycleRunning(); });
+    };
+    m_window->StartMacDataReal();
+    QVERIFY(waitFor([&] { return DataOf(*m_sim, "20").size() >= (twoDoors ? 2 : 1); }));
+    for (int n = 1; n <= 3; ++n)
+        swipe(n);
+    // Every door waits past the three records, or the one door stopped at the third.
+    QVERIFY2(waitFor([&] { return ShownCards(cards).size() >= 3 && (!twoDoors || ReadsOfSlot(*m_sim, 4) >= 4); }),
+             qPrintable(ShownCards(cards).join(' ')));
+    QVERIFY(stopped());
+    QVERIFY(!stopDue);
+    const int waitsBefore = ReadsOfSlot(*m_sim, 4);
+    restarted = true;
+    m_window->StartMacDataReal();
+    // Placed again (every door read past the records again), then a new record.
+    QVERIFY2(waitFor([&] { return ReadsOfSlot(*m_sim, 4) >= waitsBefore + (twoDoors ? 2 : 1) * DoorPollStep::kIdleReadsPerCount; }),
+             qPrintable(sortedShown().join(' ')));
+    swipe(4);
+    QVERIFY2(waitFor([&] { return ShownCards(cards).size() >= 4 && ReadsOfSlot(*m_sim, 5) >= (twoDoors ? 2 : 1); }),
+             qPrintable(sortedShown().join(' ')));
+    QVERIFY(stopped());
+    QCOMPARE(sortedShown(), CardsFrom(1, 4));
+    QCOMPARE(DayFileLines() - linesBefore, 4);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 4);
 }
 
 QTEST_MAIN(TestMonitorPollStep)
