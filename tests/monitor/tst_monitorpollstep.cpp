@@ -470,9 +470,9 @@ void TestMonitorPollStep::stepsPastWhatItRead_data()
 
 void TestMonitorPollStep::stepsPastWhatItRead()
 {
-    // Three records are read; then a new start whose counts are copies of the first count (no
-    // records), later than any window: each door is placed at the first slot and steps past what
-    // was read. Two doors of one controller, both waiting past the records when stopped: the
+    // Three records are read; then a new start whose counts are answered only by copies of the
+    // first count (no records), later than any window: each door is placed at the first slot and
+    // steps past what was read. Two doors of one controller, both waiting past the records when stopped: the
     // second door steps past the slots the first stepped past just before it. One door stopped
     // right after it read the third record, before its next poll: it steps past that one too.
     // No record is shown, stored or lined again, and a record that comes after them is, once.
@@ -498,11 +498,13 @@ void TestMonitorPollStep::stepsPastWhatItRead()
         if (firstCount == 0) {
             firstCount = ctl->requestsTaken + 1;
         } else if (restarted) {
-            // The first count's answer comes before this one's, later than any window.
+            // The first count's answer comes in place of this one's, later than any window: the
+            // exchange takes it.
             SimStep copy;
             copy.atRequest = ctl->requestsTaken + 1;
             copy.copyOfAnswer = firstCount;
             ctl->steps << copy;
+            ctl->faults << SimFault{SimFault::NoReply, 0x18, 1};
             DeviceClock::advance(kLaterThanAnyWindow);
         }
     });
@@ -545,7 +547,7 @@ void TestMonitorPollStep::stepsPastWhatItRead()
              qPrintable(ShownCards(cards).join(' ')));
     QVERIFY(stopped());
     QVERIFY(!stopDue);
-    const int waitsBefore = ReadsOfSlot(*m_sim, 4);
+    const int waitsBefore = ReadsOfSlot(*m_sim, 4), firstSlotReads = ReadsOfSlot(*m_sim, 1);
     restarted = true;
     m_window->StartMacDataReal();
     // Placed again (every door read past the records again), then a new record.
@@ -555,6 +557,8 @@ void TestMonitorPollStep::stepsPastWhatItRead()
     QVERIFY2(waitFor([&] { return ShownCards(cards).size() >= 4 && ReadsOfSlot(*m_sim, 5) >= (twoDoors ? 2 : 1); }),
              qPrintable(sortedShown().join(' ')));
     QVERIFY(stopped());
+    // Each door was placed at the first slot again.
+    QVERIFY(ReadsOfSlot(*m_sim, 1) >= firstSlotReads + (twoDoors ? 2 : 1));
     QCOMPARE(sortedShown(), CardsFrom(1, 4));
     QCOMPARE(DayFileLines() - linesBefore, 4);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 4);
