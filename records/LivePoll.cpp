@@ -117,8 +117,8 @@ bool LivePoll::PollPass(bool storing)
         // Positioned, or stepped past records read before.
         if (index != readFrom && !reply.repositioned)
             (m_readAhead.contains(door.doorId) ? m_readAhead : m_recIndex).insert(door.doorId, index);
-        // Asked before the emptying forgets what was stored: a record read before it, by this
-        // door or another, is stored once.
+        // Asked before the controller's stored slots are forgotten: a record read before an
+        // emptying and stored already (read by another door) is not stored again.
         const bool storedBefore = !reply.record.isEmpty() && m_stored.contains(StoredKey(door, reply.slot));
         if (reply.repositioned)
             Reposition(door, index);
