@@ -68,6 +68,20 @@ private:
     int m_next = 1; // row 0 is the heading row
 };
 
+// Where `text` holds a character no text column stores on every engine, or -1: a NUL (a server
+// refuses the whole statement) or half of a surrogate pair standing alone.
+int UnstorableAt(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.unicode() == 0 || c.isSurrogate())
+            return i;
+    }
+    return -1;
+}
+
 // A time that only grows, for the 50 ms between two yields.
 qint64 MonotonicMs()
 {
@@ -429,6 +443,11 @@ ControllerExchange &frmEmployeeImport::Exchange()
 
 bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *table, const char *column)
 {
+    const int unstorable = UnstorableAt(text);
+    if (unstorable >= 0) {
+        Refuse(row, col, Text(QStringLiteral("Unstorable")).arg(uint(text.at(unstorable).unicode()), 4, 16, QLatin1Char('0')));
+        return false;
+    }
     const int most = ColumnTextLength(QLatin1String(table), QLatin1String(column));
     if (most < 0 || text.size() <= most)
         return true;

@@ -100,7 +100,8 @@ private:
     bool RunBatch(int *next);
     bool CommitChunk();
     QString Cell(int row, int col) const;
-    // A text longer than its column: logged for (row, col); true when it fits.
+    // A text longer than its column, or holding a character no text column stores: logged for
+    // (row, col); true when it fits.
     bool Fits(int row, int col, const QString &text, const char *table, const char *column);
 
     RowEnd EmployeeRow(int row);

@@ -159,6 +159,7 @@ void frmMacMap::StartMapPoll()
     m_tools[ToolCancel]->setEnabled(false);
     // Every door is positioned anew: only records that come after the start are shown.
     m_recIndex.clear();
+    m_macIds.clear();
     m_step.Restart();
     Timer1->start();
     m_board->Tabs()->setEnabled(false);
@@ -216,6 +217,7 @@ void frmMacMap::MapPollCycle()
             continue;
         lastDoor = doorId;
         const ControllerAddress address = ControllerAddressOfDoor(doorId);
+        m_macIds.insert(doorId, address.macId);
         if (!address.HasKnownConnection())
             continue;
         int index = m_recIndex.value(doorId, 0);
@@ -227,7 +229,11 @@ void frmMacMap::MapPollCycle()
         }
         if (!alive)
             return;
-        if (index != 0)
+        // Emptied and refilled: every door of the controller reads its new records from the first.
+        if (reply.repositioned)
+            DoorPollStep::PlaceDoorsOfController(m_recIndex, doorId, address.macId, index,
+                                                 [this](const QString &id) { return m_macIds.value(id); });
+        else if (index != 0)
             m_recIndex.insert(doorId, index);
         // A controller silent at positioning or reading skips its door only.
         if (!reply.answered)
@@ -236,7 +242,8 @@ void frmMacMap::MapPollCycle()
             const Shown shown = ShowRecord(mapName, doorId, address, reply.record);
             if (shown == Shown::Gone)
                 return;
-            if (shown == Shown::Done)
+            // A record read before its controller was emptied leaves the door at the first slot.
+            if (shown == Shown::Done && !reply.repositioned)
                 m_recIndex.insert(doorId, index + 1);
         }
         ShowDoorState(doorId, reply.states);

@@ -68,6 +68,7 @@ private:
     DoorPollStep m_step{m_exchange};
     // The next record to read at each door of the shown map, by door id (0: not positioned).
     QHash<QString, int> m_recIndex;
+    QHash<QString, QString> m_macIds;  // the controller of each door polled, by door id
     bool m_cycleRunning = false;
     bool m_closeAsked = false;
 };

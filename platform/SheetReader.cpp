@@ -191,7 +191,7 @@ QString Unescape(const QByteArray &bytes)
             continue;
         }
         const char n = bytes.at(++i);
-        plain += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n;
+        plain += n == 't' ? '\t' : n == 'r' ? '\r' : n == 'n' ? '\n' : n == '0' ? '\0' : n;
     }
     return QString::fromUtf8(plain);
 }
@@ -445,6 +445,7 @@ QString Unescaped(const QString &text)
     QString out;
     out.reserve(text.size());
     qsizetype from = 0;
+    bool surrogates = false;
     for (; at >= 0; at = text.indexOf(QLatin1String("_x"), at)) {
         if (at + 7 > text.size() || text.at(at + 6) != QLatin1Char('_') || !hexAt(at + 2) || !hexAt(at + 3) || !hexAt(at + 4)
             || !hexAt(at + 5)) {
@@ -452,11 +453,21 @@ QString Unescaped(const QString &text)
             continue;
         }
         out += QStringView(text).mid(from, at - from);
-        out += QChar(char16_t(QStringView(text).mid(at + 2, 4).toUShort(nullptr, 16)));
+        const QChar c(char16_t(QStringView(text).mid(at + 2, 4).toUShort(nullptr, 16)));
+        surrogates = surrogates || c.isSurrogate();
+        out += c;
         at += 7;
         from = at;
     }
     out += QStringView(text).mid(from);
+    // Half of a pair escaped alone is no character: a database would take it and the character
+    // after it for a pair. It reads as the replacement character; a whole pair stays.
+    for (qsizetype i = 0; surrogates && i < out.size(); ++i) {
+        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (out.at(i).isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
     return out;
 }
 
@@ -490,7 +501,8 @@ QString RunText(QXmlStreamReader &xml)
 
 // ---- the cells of a worksheet ----
 
-enum class CellType { Number, Shared, Boolean, Text };
+// FormulaText: a formula's text value, written with the escapes of a run's text.
+enum class CellType { Number, Shared, Boolean, Text, FormulaText };
 
 CellType TypeOf(QLatin1String t)
 {
@@ -498,7 +510,9 @@ CellType TypeOf(QLatin1String t)
         return CellType::Shared;
     if (t == QLatin1String("b"))
         return CellType::Boolean;
-    if (t == QLatin1String("inlineStr") || t == QLatin1String("str") || t == QLatin1String("e"))
+    if (t == QLatin1String("str"))
+        return CellType::FormulaText;
+    if (t == QLatin1String("inlineStr") || t == QLatin1String("e"))
         return CellType::Text;
     return CellType::Number;
 }
@@ -529,6 +543,9 @@ struct CellRules {
             return true;
         case CellType::Text:
             *text = value;
+            return true;
+        case CellType::FormulaText:
+            *text = Unescaped(value);
             return true;
         case CellType::Number:
             break;

@@ -97,11 +97,15 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
         break;
     }
     const Slot slot(controller, index);
+    out.slot = index;
     if (!out.record.isEmpty()) {
         m_idleReads.remove(slot);
-        const bool waited = m_waited.remove(slot);
-        if (!SlotsHold(address, controller, index, out.record, waited)) {
+        if (!SlotsHold(address, controller, index, out.record)) {
+            const QString record = out.record;
+            const bool readBefore = ReadBeforeTheEmptying(address, index, record);
             Reposition(controller, index, out);
+            if (readBefore)
+                out.record = record;
         } else {
             m_read[controller].now.Remember(index, out.record);
             // Taken past unless the caller comes back to it (a store refused): a new start
@@ -115,9 +119,6 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
         m_idleReads.remove(slot);
         return out;
     }
-    // Emptied and refilled past this slot while the door waits here: the door finds out when it
-    // resumes, by the slot before.
-    m_waited.insert(slot);
     // A controller emptied since (by a collection elsewhere) or whose record memory was reset
     // keeps its new records from slot 1 on, and this slot stays empty for ever, or is refilled to
     // the same count: every few empty reads the slot before tells. A count would not: a copy of
@@ -176,8 +177,7 @@ bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString
     return true;
 }
 
-bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
-                             bool waited)
+bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record)
 {
     const ControllerReads &reads = m_read[controller];
     const QString before = reads.now.RecordAt(index);
@@ -186,14 +186,27 @@ bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &co
         return true;
     if (!before.isEmpty())
         return before == record;
-    if (!waited || index <= 1)
+    // A slot read first: the controller may have been emptied and refilled past it since the
+    // slot before was read, whether the door waited here or was still reading.
+    if (index <= 1)
         return true;
     const QString anchor = reads.now.RecordAt(index - 1);
     if (anchor.isEmpty())
         return true;
     const DecisiveAnswers decisive(m_link.Device());
     const Reply again = Read(address, index - 1);
-    return !again.answered || again.record.isEmpty() || again.record == anchor || m_read[controller].Known(again.record);
+    // What was read at either slot may come again as a copy: it proves nothing.
+    return !again.answered || again.record.isEmpty() || again.record == anchor || again.record == record
+           || m_read[controller].Known(again.record);
+}
+
+bool DoorPollStep::ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record)
+{
+    // The slot holds another record now: the one read was there before. The same record again
+    // (or a copy of it) may have come with the refill: it is read again among the others.
+    const DecisiveAnswers decisive(m_link.Device());
+    const Reply now = Read(address, index);
+    return now.answered && now.record != record;
 }
 
 void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
@@ -208,15 +221,22 @@ void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
         if (mark.controller == controller)
             mark.resumeAt = qMax(mark.resumeAt, mark.reached);
     }
-    const auto ofController = [&](const Slot &slot) { return slot.first == controller; };
-    m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return ofController(it.key()); });
-    m_waited.removeIf(ofController);
+    m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return it.key().first == controller; });
+}
+
+void DoorPollStep::PlaceDoorsOfController(QHash<QString, int> &readIndexes, const QString &doorId, const QString &macId, int index,
+                                          const std::function<QString(const QString &)> &macIdOf)
+{
+    for (auto it = readIndexes.begin(); it != readIndexes.end(); ++it) {
+        if (it.value() != 0 && (it.key() == doorId || macIdOf(it.key()) == macId))
+            it.value() = index;
+    }
+    readIndexes.insert(doorId, index);
 }
 
 void DoorPollStep::Restart()
 {
     m_idleReads.clear();
-    m_waited.clear();
     for (ControllerReads &reads : m_read)
         reads.Settle();
 }

@@ -8,15 +8,19 @@
 //
 // The step never advances the index past a record it returns: the caller does, once the record is
 // safe; the caller keeps any other index the step sets (a positioning, the first slot again, a
-// step past records read before).
+// step past records read before). A reply that puts the index back to the first slot may still
+// hold a record, read before the controller was emptied: the caller keeps it, at its slot, and
+// reads on from the first slot.
 // An answer may come late, however late, and twice, and its bytes cannot tell it from a fresh
 // one: what the step decides never rests on one answer that such a copy could have given. A "20"
 // reply does not name its slot: a record already read at another slot of the controller is asked
 // again. A count alone never places a door: a door placed before what it read (a copied count at
 // a new start, or a controller taken for emptied) steps past each slot that still holds the record
-// it read there, never showing it again. The slot before a waiting door's slot, read now and then
-// and when the door finds records again, tells an emptying: empty each time it is asked (three
-// times), or holding another record than was read there; the door then reads again from the first slot.
+// it read there, never showing it again. The slot before a waiting door's slot, read now and then,
+// and the slot before each slot where a record is first found tell an emptying: empty each time
+// it is asked (three times), or holding another record than was read there; the door then reads
+// again from the first slot, and so does every other door of its controller (its caller moves
+// them: PlaceDoorsOfController).
 #pragma once
 
 #include "controllers/ControllerExchange.h"
@@ -24,8 +28,8 @@
 #include <QHash>
 #include <QPair>
 #include <QQueue>
-#include <QSet>
 #include <QString>
+#include <functional>
 
 // A record text a live poll read, taken apart by the character positions of the card protocol
 // in use (8 card characters under 26 bits, 10 under 34).
@@ -57,7 +61,10 @@ public:
         QString record;         // the record text, "" when the index holds none yet
         QString states;         // the four door-state bits, door 4 first
         // Index put back to 1: the controller holds fewer records than were read, or other ones.
+        // A record it still gives was read before the controller was emptied, at `slot`: the
+        // caller keeps it but does not move past it.
         bool repositioned = false;
+        int slot = 0;  // where the record was read
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
     // `door` names the door for what it read before (any text, one per door polled).
@@ -67,6 +74,11 @@ public:
     // A new start: every door is positioned again from the count, and what was read before is
     // kept only for a door placed before it to step past.
     void Restart();
+    // A reply `repositioned` at `doorId` (on controller `macId`): that door, and every door of the
+    // controller already placed, reads again from `index`. `readIndexes` holds the callers' read
+    // indexes by door id (0: not placed yet); `macIdOf` names a door's controller.
+    static void PlaceDoorsOfController(QHash<QString, int> &readIndexes, const QString &doorId, const QString &macId, int index,
+                                       const std::function<QString(const QString &)> &macIdOf);
 
 private:
     // What was read at the slots of one controller: the newest reads, by slot and by record.
@@ -111,9 +123,11 @@ private:
     Reply ReadSlot(const ControllerAddress &address, const QString &controller, int index);
     static constexpr int kAsksOfACopy = 3;
     // A read of `index` that holds a record: false when it tells the controller was emptied and
-    // refilled since the slots were read. A door that `waited` at the slot reads the one before again.
-    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record,
-                   bool waited);
+    // refilled since the slots were read. A slot never read before has the one before read again.
+    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record);
+    // A record read at `index` that told an emptying: whether it was read before the emptying
+    // (the slot holds another record now).
+    bool ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record);
     // Whether slot index - 1 shows the controller was emptied since it was read (empty each of
     // kAsksOfACopy times, or holding another record); what it holds is remembered when it never was read.
     bool EmptiedBefore(const ControllerAddress &address, const QString &controller, int index);
@@ -125,7 +139,6 @@ private:
     // All by the controller as "code|serial": a controller put in under the same code with
     // another serial starts afresh.
     QHash<Slot, int> m_idleReads;  // (controller, slot) -> empty reads of it in a row
-    QSet<Slot> m_waited;           // slots a door found empty and waits at
     QHash<QString, ControllerReads> m_read;
     QHash<QString, DoorMark> m_doors;  // by the caller's door name
 };

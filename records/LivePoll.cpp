@@ -117,6 +117,9 @@ bool LivePoll::PollPass(bool storing)
         // Positioned, or stepped past records read before.
         if (index != readFrom && !reply.repositioned)
             (m_readAhead.contains(door.doorId) ? m_readAhead : m_recIndex).insert(door.doorId, index);
+        // Asked before the controller's stored slots are forgotten: a record read before an
+        // emptying and stored already (read by another door) is not stored again.
+        const bool storedBefore = !reply.record.isEmpty() && m_stored.contains(StoredKey(door, reply.slot));
         if (reply.repositioned)
             Reposition(door, index);
         // A controller that does not answer at all is asked again a few seconds later, not at
@@ -131,15 +134,17 @@ bool LivePoll::PollPass(bool storing)
         if (!reply.record.isEmpty()) {
             m_passRead = true;
             read.record = reply.record;
-            read.index = index;
+            read.index = reply.slot;
             // Stored with the others read since the last showing, in one transaction; the
             // door's index moves on once that is committed.
-            read.toStore = storing && !m_stored.contains(StoredKey(read.door, index));
+            read.toStore = storing && !storedBefore;
+            // Read before its controller was emptied: kept, while the door reads from the first slot.
+            read.moves = !reply.repositioned;
             // Behind a record waiting to be stored, even one stored already moves the door on
             // only after it.
-            if (read.toStore || m_readAhead.contains(read.door.doorId))
+            if (read.moves && (read.toStore || m_readAhead.contains(read.door.doorId)))
                 m_readAhead.insert(read.door.doorId, index + 1);
-            else
+            else if (read.moves)
                 m_recIndex.insert(read.door.doorId, index + 1);
         }
         if (m_toShow.isEmpty())
@@ -155,15 +160,9 @@ void LivePoll::Reposition(const LiveDoor &door, int index)
 {
     // The controller was emptied or reset: its slots hold other records now, for each of its doors.
     const QString &macId = door.address.macId;
-    const auto ofController = [&](const QString &doorId) {
-        return doorId == door.doorId || m_addresses.value(doorId).macId == macId;
-    };
-    for (auto it = m_recIndex.begin(); it != m_recIndex.end(); ++it) {
-        if (it.value() != 0 && ofController(it.key()))
-            it.value() = index;
-    }
-    m_recIndex.insert(door.doorId, index);
-    m_readAhead.removeIf([&](const QHash<QString, int>::iterator &it) { return ofController(it.key()); });
+    const auto macIdOf = [this](const QString &doorId) { return m_addresses.value(doorId).macId; };
+    DoorPollStep::PlaceDoorsOfController(m_recIndex, door.doorId, macId, index, macIdOf);
+    m_readAhead.removeIf([&](const QHash<QString, int>::iterator &it) { return it.key() == door.doorId || macIdOf(it.key()) == macId; });
     for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
         for (LiveRead &r : *pending)
             r.moves = r.moves && r.door.address.macId != macId;

@@ -246,6 +246,8 @@ private slots:
     void cardHoldersAndValidity();
     void cardRights_data() { TestApp::AddEngineRows(); }
     void cardRights();
+    void unstorableCharacters_data();
+    void unstorableCharacters();
     void validityCells_data();
     void validityCells();
 };
@@ -343,6 +345,14 @@ void TestImport::sheetMarkup_data()
                       "<x:r><x:t>_x005F_x000D_</x:t></x:r><x:r><x:t>_x41_ _x004G_ _X0041_ _x0041</x:t></x:r></x:is></x:c></x:row>")
         << QStringList{"Ann\r\nLee|a\tb_x000D__|Ann\r\nLee|_x000D__x41_ _x004G_ _X0041_ _x0041"}
         << QByteArray("<si><t>Ann_x000D_\nLee</t></si><si><r><t>a_x0009_b</t></r><r><t>_x005F_x000D__x005f_</t></r></si>");
+    // Half of a surrogate pair escaped alone reads as the replacement character and keeps the
+    // letter after it; a whole pair is its character. A formula's text value is escaped alike.
+    QTest::newRow("lone surrogates, a formula's escaped text")
+        << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>_xDE00_Ann</x:t></x:is></x:c><x:c r=\"B1\" t=\"s\">"
+                      "<x:v>0</x:v></x:c><x:c r=\"C1\" t=\"str\"><x:f>A1</x:f><x:v>a_x0009_b_x005F_x0000_</x:v></x:c>"
+                      "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>_xD83D__xDE00_!_xD800_</x:t></x:is></x:c></x:row>")
+        << QStringList{QStringLiteral("%1Ann|%1Lee|a\tb_x0000_|%2!%1").arg(QString(QChar::ReplacementCharacter), QString::fromUtf8("\xF0\x9F\x98\x80"))}
+        << QByteArray("<si><t>_xD800_Lee</t></si>");
 }
 
 // The cells of a sheet part written by hand, read by the quick scan and (with a document type
@@ -1127,6 +1137,72 @@ void TestImport::cardRights()
     const QString unheld = Lang("mdlRights", "UnheldCardPower") + " [000004D3] M0002 door 3";
     QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[1,2]" + Imp("PowerNotDeleted") + "[M0002-2]\r\n" + t + "[2,2]" + moved
                                + "\r\n" + t + "[3,2]" + unheld + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 2, 1) + "\r\n");
+}
+
+void TestImport::unstorableCharacters_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("ext");
+    for (int engine : {0, 1})
+        for (const char *ext : {".xls", ".xlsx"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine ? "postgres" : "sqlite", ext))) << engine << QString(ext);
+}
+
+// A NUL in a text cell (name, department, phone, memo; a visitor of a temporary card), as an
+// .xlsx writes it ("_x0000_") and as an .xls holds it: the row is refused with a line naming
+// its row and column, on both engines alike, and the rows after it are imported. Half of a
+// surrogate pair in an .xlsx is stored as the replacement character, the letter after it kept.
+void TestImport::unstorableCharacters()
+{
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, ext);
+    AddDepart("Sales");
+    const bool xls = ext == ".xls";
+    const QString nul = xls ? QString(QChar(0)) : QStringLiteral("_x0000_");
+    const QStringList rows{
+        "U001|Ann||Sales|1|2024-01-01",
+        "U002|A" + nul + "n||Sales|1|2024-01-01",
+        "U003|Bob||Sa" + nul + "les|1|2024-01-01",
+        "U004|Cy||Sales|1|2024-01-01|||||||||555" + nul + "1",
+        "U005|Di||Sales|1|2024-01-01|||||||||||||me" + nul + "mo",
+        // An .xls cannot hold half a pair.
+        xls ? "U006|Dee||Sales|1|2024-01-01" : "U006|_xDE00_Dee||Sales|1|2024-01-01",
+        "U007|Eve||Sales|1|2024-01-01",
+    };
+    const QString path = app.file("staff" + ext);
+    QVERIFY(MakeBook(path, EmployeeSheet(rows)));
+    frmEmployeeImport w;
+    w.setImportType("Employee");
+    w.OpenWorkbook(path);
+    QCOMPARE(w.Sheet().rows, rows.size() + 1);
+    app.ui().clear();
+    w.cmdStartImport_Click();
+    // No error box: the end box alone.
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 3, 4));
+    const QString t = "2025-03-04 08:00:00";
+    const QString why = Imp("Unstorable").arg("0000");
+    QCOMPARE(LogText(app), t + " " + Imp("Tip1") + "\r\n" + t + "[2,1]" + why + "\r\n" + t + "[3,3]" + why + "\r\n" + t + "[4,14]" + why
+                               + "\r\n" + t + "[5,18]" + why + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 3, 4) + "\r\n");
+    QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"U001", "U006", "U007"}));
+    QCOMPARE(Column("select vDepart from Depart order by vDepart"), QStringList({"Sales"}));
+    QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='U006'"), xls ? QStringLiteral("Dee") : QString(QChar::ReplacementCharacter) + "Dee");
+
+    // A visitor's number of a temporary card, amid rows that are imported.
+    const QString visitors = app.file("visitors" + ext);
+    QVERIFY(MakeBook(visitors, TempCardSheet({"\t1\tV1\tOne\t101\tSales\t\t2025-03-04\t2025-03-05",
+                                              "\t2\tV" + nul + "2\tTwo\t102\tSales\t\t2025-03-04\t2025-03-05",
+                                              "\t3\tV3\tThree\t103\tSales\t\t2025-03-04\t2025-03-05"})));
+    QFile::remove(app.path() + "FormDataIn/2025-03-04.txt");
+    frmEmployeeImport cards;
+    cards.setImportType("frmCardTempManage");
+    cards.OpenWorkbook(visitors);
+    app.ui().clear();
+    cards.cmdStartImport_Click();
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportCardTempOK", 2, 1));
+    QCOMPARE(LogText(app), t + " " + Imp("Tip3") + "\r\n" + t + "[2,2]" + why + "\r\n" + t + " " + EndLine("ImportCardTempOK", 2, 1) + "\r\n");
+    QCOMPARE(Column("select Id from CardTempManage order by Id"), QStringList({"1", "3"}));
 }
 
 void TestImport::validityCells_data()

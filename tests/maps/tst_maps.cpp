@@ -100,6 +100,8 @@ private slots:
     void failedLookupKeepsTheRecord();
     void sameSwipeTwiceAndCopiedCounts_data() { TestApp::AddEngineRows(); }
     void sameSwipeTwiceAndCopiedCounts();
+    void bothDoorsFollowAnEmptying_data() { TestApp::AddEngineRows(); }
+    void bothDoorsFollowAnEmptying();
 
 private:
     QString Picture(const char *name, int width, int height);
@@ -697,6 +699,53 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
     QCOMPARE(messages->topLevelItemCount(), 2);
     QCOMPARE(m_played.count("SOUND24.WAV"), 2);
+}
+
+void TestMaps::bothDoorsFollowAnEmptying()
+{
+    // Both doors of one controller on the map wait past three refused cards when the controller
+    // is emptied and refilled with six more (another workstation's collection and new swipes).
+    // The first door polled finds it; the other reads the refilled slots from the first as well:
+    // each card shows once, at the door of its reader, the two doors' cards alike.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    const quint16 port = MapPort(24 + int(app.engine()));
+    SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), port);
+    QVERIFY(ctl);
+    AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(port));
+    const int plan = AddMap("Plan", Picture("plan.png", 400, 300));
+    PlaceDoor("M0001-1", plan, 0, 0);
+    PlaceDoor("M0001-2", plan, 1500, 0);
+    const auto swipe = [ctl](int n) { ctl->swipe(200 * 65536 + quint32(n), 1 + n % 2, false); };
+    frmMacMap window;
+    MakeQuick(window.Exchange());
+    window.show();
+    window.StartMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    for (int n = 1; n <= 3; ++n)
+        swipe(n);
+    auto *messages = window.findChild<QTreeWidget *>("txtMessage");
+    // Both doors wait at the fourth slot.
+    QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 5000);
+    ctl->emptyByOtherClient();
+    for (int n = 4; n <= 9; ++n)
+        swipe(n);
+    // Both doors wait past the new records.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadsOfSlot(*m_sim, 7) >= 4, 5000);
+    window.StopMapPoll();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QStringList shown;
+    for (int i = 0; i < messages->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *entry = messages->topLevelItem(i);
+        const QString text = entry->text(2);
+        const int card = text.mid(text.lastIndexOf(QLatin1Char('[')) + 1, 8).toInt() % 100000;
+        shown << QStringLiteral("%1 at %2").arg(card).arg(entry->text(1));
+    }
+    shown.sort();
+    QStringList expected;
+    for (int n = 1; n <= 9; ++n)
+        expected << QStringLiteral("%1 at M0001-%2").arg(n).arg(1 + n % 2);
+    QCOMPARE(shown, expected);
 }
 
 QTEST_MAIN(TestMaps)

@@ -969,13 +969,13 @@ void TestMonitor::staleRepliesTakeNoSlot_data()
     };
     // Slot 1's answer comes again during slot 2's read: the device library passes the copy
     // over, and slot 2 takes its own answer.
-    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 2};
+    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 3};
     // An unasked answer of slot 1 comes just before slot 2's own: passed over alike.
-    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 2};
+    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 3};
     // Slot 1's first send is answered after slot 2's (its second send answered on time).
-    const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 2};
+    const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 3};
     // Slot 1's first send is never answered: no later read waits for a second send.
-    const Case dropped{"dropped send of slot 1", SimFault::NoReply, 0, 1, 2};
+    const Case dropped{"dropped send of slot 1", SimFault::NoReply, 0, 1, 3};
     int port = 11;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
@@ -1034,7 +1034,8 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(Rows("select cCardNo from MJ_MacRecord order by cCardNo"), (QStringList{"00640001", "00640002", "00640003"}));
     QCOMPARE(Grid(0)->Rows(), 4);
     QCOMPARE(DayFileLines() - linesBefore, 3);
-    // Asked until the door first reads slot 4: waiting there, it checks slot 3 now and then.
+    // Asked until the door first reads slot 4 (waiting there, it checks slot 3 now and then):
+    // slots 2 and 3 once each, and slot 2 again as the slot before the record found at slot 3.
     int asks = 0;
     for (const QString &data : DataOf(*m_sim, "20")) {
         if (data.startsWith("000004"))
@@ -1100,8 +1101,9 @@ void TestMonitor::strayCopiesAtTwoDoors()
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
     QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, kAll));
     QCOMPARE(DayFileLines() - linesBefore, kAll);
-    // No door was put back to the first slot: read empty before the records came, then once.
-    QCOMPARE(readsOf(1), 2);
+    // No door was put back to the first slot: read empty before the records came, then once,
+    // and once more as the slot before the second.
+    QCOMPARE(readsOf(1), 3);
 }
 
 void TestMonitor::emptiedAndRefilledPastTheDoor()

@@ -1,8 +1,9 @@
 // The live monitor's poll step at every point against the simulator: after each "18" and "20"
 // of one door, a copy of an earlier answer (within the late window, later than it, delivered
-// twice, or before each of two requests), the controller emptied, emptied and refilled past the
-// door or to the same count, or a swipe identical to the last record; a copy of the count at a new
-// start; doors starting on a controller that already holds records; two faults at once.
+// twice, or before each of two requests), the controller emptied, emptied and refilled (while the
+// door still reads, past it, or to the same count), or a swipe identical to the last record; a
+// copy of the count at a new start; doors starting on a controller that already holds records;
+// two faults at once.
 #include "MonitorFixture.h"
 
 #include "devicelib/DeviceClock.h"
@@ -10,6 +11,8 @@
 #include "records/DoorPollStep.h"
 
 #include <QSet>
+#include <algorithm>
+#include <iterator>
 
 class TestMonitorPollStep : public QObject {
     Q_OBJECT
@@ -20,6 +23,8 @@ private slots:
     void everyPointOfThePollStep();
     void slotBeforeChecks_data();
     void slotBeforeChecks();
+    void stepsPastWhatItRead_data();
+    void stepsPastWhatItRead();
 
 private:
     std::unique_ptr<TestApp> m_app;
@@ -44,25 +49,35 @@ void TestMonitorPollStep::cleanup()
 
 namespace {
 // The requests of one door's poll step, in order, when nothing goes wrong: the positioning count
-// (three records come right after it), the reads of the three, then rounds of four empty reads
-// of the next slot and a read of the slot before.
+// (three records come right after it), the reads of the three, the second and third each followed
+// by a read of the slot before, then rounds of four empty reads of the next slot and a read of
+// the slot before.
 QString PollStepCode(int n) { return n == 1 ? QStringLiteral("18") : QStringLiteral("20"); }
+
+constexpr int kFirstEmptyRead = 7;
+// The requests whose answer gives each of the three records.
+constexpr int kRecordReads[] = {2, 3, 5};
 
 // The slot the request reads, past the records the controller held before (0: the count).
 int PollStepSlot(int n)
 {
-    if (n == 1)
-        return 0;
-    if (n <= 4)
-        return n - 1;
-    return (n - 5) % 5 == 4 ? 3 : 4;
+    constexpr int kFirstSlots[] = {0, 0, 1, 2, 1, 3, 2};
+    if (n < kFirstEmptyRead)
+        return kFirstSlots[n];
+    return (n - kFirstEmptyRead) % 5 == 4 ? 3 : 4;
+}
+
+// Of the three records, those read once the point-th request was answered.
+int RecordsReadBy(int point)
+{
+    return int(std::count_if(std::begin(kRecordReads), std::end(kRecordReads), [point](int n) { return n <= point; }));
 }
 
 // The request's place among those of its code.
 int PollStepOrdinal(int n) { return n == 1 ? 1 : n - 1; }
 
 enum class PollStepFault { Copy, Emptied, Refilled, RefilledAlike, Identical };
-constexpr int kPollStepPoints = 10;  // past the first check of the slot before and the first empty read after it
+constexpr int kPollStepPoints = 12;  // past the first check of the slot before and the first empty read after it
 // Moves the device library's clock past every window that remembers an answer taken.
 constexpr qint64 kLaterThanAnyWindow = 600000;
 
@@ -115,7 +130,7 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 // Every empty read is answered alike: a copy of the first stands for a copy of any.
                 // A copy of the count comes at the count of a new start right after the point.
                 for (int j = 1; j <= k; ++j) {
-                    if (j > 5 && PollStepSlot(j) != 3)
+                    if (j > kFirstEmptyRead && PollStepSlot(j) != 3)
                         continue;
                     for (const CopyKind &kind : kCopyKinds) {
                         const bool twice = kind.together == 2;
@@ -128,10 +143,11 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 }
                 const CopyKind none{"", 1, 1, false};
                 add(QStringLiteral("emptied"), int(PollStepFault::Emptied), 0, none, false);
-                // Past the door: while it waits at its slot (or before it read anything).
-                if (k == 1 || k >= 5)
-                    add(QStringLiteral("emptied and refilled past the door"), int(PollStepFault::Refilled), 0, none, false);
-                if (k >= 5)
+                // Past the door: while it waits at its slot (or before it read anything); else
+                // before a read (or a check) of a door still reading.
+                add(QLatin1String(k == 1 || k >= kFirstEmptyRead ? "emptied and refilled past the door" : "emptied and refilled while the door reads"),
+                    int(PollStepFault::Refilled), 0, none, false);
+                if (k >= kFirstEmptyRead)
                     add(QStringLiteral("emptied and refilled to the same count"), int(PollStepFault::RefilledAlike), 0, none, false);
                 add(QStringLiteral("an identical record"), int(PollStepFault::Identical), 0, none, false);
                 // Two at once: each of these, then a doubled empty copy at the next check.
@@ -151,8 +167,9 @@ void TestMonitorPollStep::everyPointOfThePollStep()
 {
     // One door watched and stored; at every point of its poll step, a fault: a copy of an earlier
     // answer coming before the next answer of its code (for the count, at a new start right
-    // after the point), the controller emptied (new records come once the door reads from the
-    // first slot again), emptied and refilled past the door or to the count it had, or a swipe
+    // after the point), the controller emptied (new records come once the door reads the first
+    // slot again), emptied and refilled (before a read of a door still reading, past the door, or
+    // to the count it had), or a swipe
     // identical to the last record; with or without a copy of an empty answer twice at the next
     // check of the slot before. Every record the door can read is shown, stored and lined in the
     // day file once, in order, the old records it started after never, and the door goes on reading.
@@ -199,10 +216,13 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         ctl->faults << copy;
         expected = CardsFrom(1, 3);
     } else if (fault == int(PollStepFault::Emptied)) {
-        expected = CardsFrom(1, qBound(0, point - 1, 3)) + CardsFrom(4, 5);
+        // Every record read before the emptying is kept.
+        expected = CardsFrom(1, RecordsReadBy(point)) + CardsFrom(4, 5);
     } else if (fault == int(PollStepFault::Refilled)) {
-        // Right after the count, the door takes what it finds at its start slot for new.
-        expected = CardsFrom(point == 1 ? 4 + held : 1, 9);
+        // Every record read before the emptying is kept, one read after it is read again in
+        // order. Right after the count, the door takes what it finds at its start slot for new.
+        const int read = RecordsReadBy(point);
+        expected = CardsFrom(1, read) + CardsFrom(read == 0 ? 4 + held : 4, 9);
     } else if (fault == int(PollStepFault::RefilledAlike)) {
         expected = CardsFrom(1, 3) + CardsFrom(4, 3 + held + 3);
     } else {
@@ -435,6 +455,113 @@ void TestMonitorPollStep::slotBeforeChecks()
     QCOMPARE(DayFileLines() - linesBefore, 3);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 3);
     QCOMPARE(ReadsOfSlot(*m_sim, 1), 0);
+}
+
+void TestMonitorPollStep::stepsPastWhatItRead_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<bool>("twoDoors");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::addRow("%s, two doors placed low by copied counts at a new start", engineName) << engine << true;
+        QTest::addRow("%s, a stop between a read and the door's next poll", engineName) << engine << false;
+    }
+}
+
+void TestMonitorPollStep::stepsPastWhatItRead()
+{
+    // Three records are read; then a new start whose counts are answered only by copies of the
+    // first count (no records), later than any window: each door is placed at the first slot and
+    // steps past what was read. Two doors of one controller, both waiting past the records when stopped: the
+    // second door steps past the slots the first stepped past just before it. One door stopped
+    // right after it read the third record, before its next poll: it steps past that one too.
+    // No record is shown, stored or lined again, and a record that comes after them is, once.
+    static int row = 0;
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(bool, twoDoors);
+    const QString ip = QStringLiteral("127.0.3.%1").arg(1 + row++ % 250);
+    const quint16 port = MonitorTestPort(3, 13);
+    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    QVERIFY(ctl);
+    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    AddCardHolders(4);
+    // With two doors, the cards go to both doors' readers in turn: each door shows its own.
+    const auto swipe = [&](int n) { ctl->swipe(100 * 65536 + quint32(n), twoDoors ? 1 + n % 2 : 1); };
+    int firstCount = 0;
+    bool restarted = false, stopDue = !twoDoors;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("18"))
+            return;
+        if (firstCount == 0) {
+            firstCount = ctl->requestsTaken + 1;
+        } else if (restarted) {
+            // The first count's answer comes in place of this one's, later than any window: the
+            // exchange takes it.
+            SimStep copy;
+            copy.atRequest = ctl->requestsTaken + 1;
+            copy.copyOfAnswer = firstCount;
+            ctl->steps << copy;
+            ctl->faults << SimFault{SimFault::NoReply, 0x18, 1};
+            DeviceClock::advance(kLaterThanAnyWindow);
+        }
+    });
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        // The read of the third record: stopped before the door polls again.
+        if (stopDue && e.baseCode == QLatin1String("20") && SlotOf(e) == 3 && ctl->records.size() >= 3) {
+            stopDue = false;
+            m_window->StopMacReal();
+        }
+    });
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    m_window->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1 is polled first
+    SelectDoors(m_window->findChild<QListWidget *>("ListView"), twoDoors ? QStringList{"M0012-1", "M0012-2"} : QStringList{"M0012-1"});
+    CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
+    const int linesBefore = DayFileLines();
+    const auto sortedShown = [&] {
+        QStringList shown = ShownCards(cards);
+        shown.sort();
+        return shown;
+    };
+    const auto waitFor = [&](const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 4000)
+            QTest::qWait(10);
+        return done();
+    };
+    const auto stopped = [&] {
+        m_window->StopMacReal();
+        return waitFor([&] { return !m_window->CycleRunning(); });
+    };
+    m_window->StartMacDataReal();
+    QVERIFY(waitFor([&] { return DataOf(*m_sim, "20").size() >= (twoDoors ? 2 : 1); }));
+    for (int n = 1; n <= 3; ++n)
+        swipe(n);
+    // Every door waits past the three records, or the one door stopped at the third.
+    QVERIFY2(waitFor([&] { return ShownCards(cards).size() >= 3 && (!twoDoors || ReadsOfSlot(*m_sim, 4) >= 4); }),
+             qPrintable(ShownCards(cards).join(' ')));
+    QVERIFY(stopped());
+    QVERIFY(!stopDue);
+    const int waitsBefore = ReadsOfSlot(*m_sim, 4), firstSlotReads = ReadsOfSlot(*m_sim, 1);
+    restarted = true;
+    m_window->StartMacDataReal();
+    // Placed again (every door read past the records again), then a new record.
+    QVERIFY2(waitFor([&] { return ReadsOfSlot(*m_sim, 4) >= waitsBefore + (twoDoors ? 2 : 1) * DoorPollStep::kIdleReadsPerCount; }),
+             qPrintable(sortedShown().join(' ')));
+    swipe(4);
+    QVERIFY2(waitFor([&] { return ShownCards(cards).size() >= 4 && ReadsOfSlot(*m_sim, 5) >= (twoDoors ? 2 : 1); }),
+             qPrintable(sortedShown().join(' ')));
+    QVERIFY(stopped());
+    // Each door was placed at the first slot again.
+    QVERIFY(ReadsOfSlot(*m_sim, 1) >= firstSlotReads + (twoDoors ? 2 : 1));
+    QCOMPARE(sortedShown(), CardsFrom(1, 4));
+    QCOMPARE(DayFileLines() - linesBefore, 4);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 4);
 }
 
 QTEST_MAIN(TestMonitorPollStep)

@@ -9,20 +9,45 @@
  * The first line is "OK", or "ERR\t<reason>" (open, password, sheet, limit) and nothing else. The
  * reader lays out every sheet's grid as it opens the file; a workbook whose grids would take more
  * than this process may hold (a few hundred megabytes) is refused as over the limit.
- * Texts are UTF-8 with "\\", tab, CR and LF escaped as \\, \t, \r and \n. Whole numbers are
+ * Texts are UTF-8 with "\\", tab, CR, LF and NUL escaped as \\, \t, \r, \n and \0. Whole numbers are
  * written without a fraction or exponent; dates and times as yyyy-MM-dd, yyyy-MM-dd HH:mm:ss and
  * HH:mm:ss. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
 #include <freexl.h>
+#include <iconv.h>
 #include <math.h>
 #include <sys/resource.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+/* A byte UTF-8 never holds: it stands for a NUL in a text the reader gives. */
+#define NUL_MARK ((char)0xFF)
+
+/* The reader hands its texts over as C strings, which end at a NUL: a cell holding one would be
+ * cut there without a word. Every conversion the reader makes is watched here, ahead of the C
+ * library's, and each NUL it writes into a text is marked, to be written out as "\0". A NUL
+ * that ends what was converted cuts nothing, and ends the names the reader looks streams up by. */
+size_t iconv(iconv_t converter, char **in, size_t *inLeft, char **out, size_t *outLeft)
+{
+    static size_t (*convert)(iconv_t, char **, size_t *, char **, size_t *);
+    if (!convert)
+        *(void **)&convert = dlsym(RTLD_NEXT, "iconv");
+    char *const from = out ? *out : NULL;
+    const size_t done = convert(converter, in, inLeft, out, outLeft);
+    if (from)
+        for (char *p = from; p + 1 < *out; ++p)
+            if (*p == '\0')
+                *p = NUL_MARK;
+    return done;
+}
+
 static void put_escaped(const char *text)
 {
     for (const char *p = text; *p; ++p) {
         switch (*p) {
+        case NUL_MARK: fputs("\\0", stdout); break;
         case '\\': fputs("\\\\", stdout); break;
         case '\t': fputs("\\t", stdout); break;
         case '\r': fputs("\\r", stdout); break;
