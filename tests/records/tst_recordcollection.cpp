@@ -13,9 +13,11 @@
 #include "tools/ctlsim/Simulator.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -107,7 +109,7 @@ void AtBatchOne(Simulator &sim, const std::function<void()> &act)
 // through the collection window; "--collect-rounds <folder> <engine> <server database> <local
 // address> <rounds>" collects controller M0001 with deletion round after round, as the window
 // does, as one of two workstations: from a local address of its own, so that each
-// workstation's replies come back to it only.
+// workstation's replies come back to it only (an eighth argument: a start so many ms later).
 const QString kChildSwitch = QStringLiteral("--collect-child");
 const QString kRoundsSwitch = QStringLiteral("--collect-rounds");
 
@@ -133,6 +135,8 @@ int RunCollectionChild(const QStringList &args)
     ControllerExchange link;
     link.Device().setLocalAddress(args.value(5));
     link.Device().setUdpPause(0);
+    // A start this much later than the other workstation's ("" for none).
+    QThread::msleep(args.value(7).toULong());
     RecordCollection collection(link);
     for (int round = 0; round < args.value(6).toInt(); ++round) {
         collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
@@ -172,6 +176,8 @@ private slots:
     void emptiedControllerIsReadAgain();
     void twoWorkstationsKeepEveryRecord_data() { TestApp::AddEngineRows(); }
     void twoWorkstationsKeepEveryRecord();
+    void twoWorkstationsKeepWhatArrivesAfterAClear_data();
+    void twoWorkstationsKeepWhatArrivesAfterAClear();
     void emptiedAndFilledPastTheReadIsReadAgain_data();
     void emptiedAndFilledPastTheReadIsReadAgain();
     void copiedCountDeletesNothingUnread_data();
@@ -257,7 +263,9 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
         // the library's own repeats of one "21" belong to the same exchange
         if (e.baseCode == QLatin1String("21") && (mine.isEmpty() || mine.last() != e.baseCode)) {
             QStringList before = mine;
-            const QStringList untilLast = mine.mid(0, mine.size() - 1);
+            // This round's requests (since this workstation's last "21") but the last.
+            const int roundStart = static_cast<int>(mine.lastIndexOf(QStringLiteral("21"))) + 1;
+            const QStringList untilLast = mine.mid(roundStart, mine.size() - 1 - roundStart);
             if (mine.size() >= 2 && mine.last() == QLatin1String("18") && mine.at(mine.size() - 2) == QLatin1String("2F")
                 && untilLast.lastIndexOf(QStringLiteral("18")) > untilLast.indexOf(QStringLiteral("2F")))
                 before.removeLast();
@@ -1018,6 +1026,65 @@ void TestRecordCollection::twoWorkstationsKeepEveryRecord()
     CleanCollectionStoresEveryRecord(*rig, given);
 }
 
+void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("arriving");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const int arriving : {140, 5})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 arriving")
+                                         .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
+                                         .arg(arriving)))
+                << engine << arriving;
+    }
+}
+
+void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
+{
+    // Two workstations collect from one controller at once, with deletion; records arrive right
+    // after the first "21". The other workstation's "21" rests on an answer one round trip before
+    // it, so it never deletes them unread: every record ends stored.
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, arriving);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    bool arrived = false;
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        if (arrived || e.baseCode != QLatin1String("21"))
+            return;
+        arrived = true;
+        c->records += MakeRecords(arriving, 130);
+    });
+    QProcess workstations[2];
+    const char *locals[] = {"127.0.0.12", "127.0.0.13"};
+    // The controller answers each request as it comes (no test wait that sleeps between looks at
+    // its socket), and the second workstation starts a moment after the first, as two operators do.
+    QEventLoop bothDone;
+    int running = 2;
+    for (int w = 0; w < 2; ++w) {
+        QObject::connect(&workstations[w], &QProcess::finished, &bothDone, [&] {
+            if (--running == 0)
+                bothDone.quit();
+        });
+        workstations[w].setProcessChannelMode(QProcess::ForwardedChannels);
+        workstations[w].start(TestApp::ThisTestProgram(),
+                              {kRoundsSwitch, app.path(), QString::number(int(app.engine())), app.serverDatabase(),
+                               QString::fromLatin1(locals[w]), QStringLiteral("2"), QString::number(w * 7)});
+    }
+    for (QProcess &w : workstations)
+        QVERIFY(w.waitForStarted());
+    QTimer::singleShot(120000, &bothDone, &QEventLoop::quit);
+    bothDone.exec();
+    for (QProcess &w : workstations) {
+        QCOMPARE(w.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(w.exitCode(), 0);
+    }
+    QVERIFY(arrived);
+    QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
+    CleanCollectionStoresEveryRecord(*rig, 130 + arriving);
+}
+
 void TestRecordCollection::lostConnectionIsOpenedAgain()
 {
     // The server ends the shared connection (as at a restart): the list and the collection open
@@ -1366,3 +1433,4 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_recordcollection.moc"
+
