@@ -226,8 +226,8 @@ private:
     // many reads were asked for before the k-th swipe.
     void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed = true);
     // The swipes the monitor read: a read of index k found its record when it came after the k-th
-    // swipe (the simulator answers in this thread). Only the reads from the `from`-th request on
-    // when given.
+    // swipe (the simulator answers in this thread). Only those first found by a read from the
+    // `from`-th request on when given.
     QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe, int from = 0) const;
 
     std::unique_ptr<Simulator> m_sim;
@@ -290,15 +290,19 @@ void TestMonitorExit::StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, b
 
 QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe, int from) const
 {
-    QSet<int> read;
+    QSet<int> read, found;
     int p = 0;  // reads are counted over every controller's, as the swipes counted them
     for (const FrameLogEntry &e : m_sim->log()) {
         if (e.baseCode != QLatin1String("20"))
             continue;
         if (e.controller == m_ctl->serial()) {
             const int index = e.dataHex.left(6).toInt(nullptr, 16);
-            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index) && p >= from)
-                read.insert(index);
+            // Only the read that first found it: a later one checks the slot before a new record.
+            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index) && !found.contains(index)) {
+                found.insert(index);
+                if (p >= from)
+                    read.insert(index);
+            }
         }
         ++p;
     }
