@@ -83,6 +83,8 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
                 break;
             if (isComplete(rules, check) && (unitLength == 0 || check.unitLength == unitLength))
                 heard = screen.hear(next, waited.elapsed());
+            else if (waited.elapsed() >= firstWait)
+                break;  // a line that keeps bringing noise: what is held is settled now
             if (heard == CopiedAnswer::Screen::Heard::Take)
                 reply = next;
         }
