@@ -380,6 +380,15 @@ void tst_ctlsim::programRunsOnItsOwn()
     // Emptied by another client and filled again past what it held.
     sim.write("empty 0400021\narrive 0400021 7\nstate 0400021\n");
     QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("7 records"));
+    // Two records arriving a while after the answer to the next request, not with it.
+    sim.write("at 0400021 1 arrive 2 after 300\n");
+    QTest::qWait(100);
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(
+                 m_device.GetAndSendTcpData("127.0.0.5", port, m_device.CreateBstrCommand(21, 4, "18"))),
+             QStringLiteral("7"));
+    QTest::qWait(400);
+    sim.write("state 0400021\n");
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("9 records"));
     QVERIFY(!printed.contains("no such controller"));
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(5000));
