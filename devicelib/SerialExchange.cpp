@@ -8,12 +8,6 @@
 
 using namespace ControllerFrame;
 
-namespace {
-// How long a reply due to be taken waits for one already arriving behind it: a few bytes' time
-// on the line, far less than a round trip.
-constexpr int kFollowingByteMs = 3;
-}
-
 namespace SerialExchange {
 
 ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSettings &settings,
@@ -72,13 +66,13 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         if (!isComplete(rules, check) || (unitLength != 0 && check.unitLength != unitLength))
             continue;
         // Maybe a copy of an answer taken before (a reply sent twice): held while the answer
-        // that may follow it comes; one due is taken once nothing more is on its way, unless
-        // another reply has begun to arrive behind it.
+        // that may follow it comes; one due is taken at once, unless another reply has already
+        // begun to arrive behind it.
         CopiedAnswer::Screen::Heard heard = screen.hear(reply, waited.elapsed());
         while (heard == CopiedAnswer::Screen::Heard::Hold) {
             const qint64 settleLeft = qMin(screen.settleAtMs(), qint64(firstWait)) - waited.elapsed();
             const QByteArray next = settleLeft > 0 ? readReply(static_cast<int>(settleLeft), &check, settings.batchFrameTimeoutMs)
-                                                   : readReply(kFollowingByteMs, &check, settings.batchFrameTimeoutMs);
+                                                   : readReply(0, &check, settings.batchFrameTimeoutMs);
             if (next.isEmpty())
                 break;
             if (isComplete(rules, check) && (unitLength == 0 || check.unitLength == unitLength))

@@ -88,6 +88,9 @@ QByteArray SerialLine::read(int count, int totalMs, int intervalMs)
     QElapsedTimer clock;
     clock.start();
     QElapsedTimer sinceByte;
+    // No wait at all: what the line has brought already, the system's buffer included.
+    if (totalMs <= 0 && isOpen() && m_port->bytesAvailable() == 0)
+        m_port->waitForReadyRead(0);
     while (got.size() < count && isOpen()) {
         const QByteArray chunk = m_port->read(count - got.size());
         if (!chunk.isEmpty()) {

@@ -22,7 +22,8 @@ public:
     int comPortNo() const { return m_comPortNo; }
     void clearInput();
     bool write(const QByteArray &bytes);
-    // Up to count bytes within totalMs; after the first byte a gap of intervalMs (if > 0) ends it.
+    // Up to count bytes within totalMs (0: only what has come already); after the first byte a gap
+    // of intervalMs (if > 0) ends it.
     QByteArray read(int count, int totalMs, int intervalMs = 0);
     // One reply frame, sized by its length byte, within timeoutMs; what came when it fell short.
     // restMs >= 0: the frame must only begin within timeoutMs; its rest then has restMs.
