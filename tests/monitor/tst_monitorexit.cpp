@@ -226,8 +226,8 @@ private:
     // many reads were asked for before the k-th swipe.
     void StartSwipes(QTimer &timer, QList<int> &readsBeforeSwipe, bool passed = true);
     // The swipes the monitor read: a read of index k found its record when it came after the k-th
-    // swipe (the simulator answers in this thread). Only those first found by a read from the
-    // `from`-th request on when given.
+    // swipe (the simulator answers in this thread); a record is read once the slot before it is
+    // checked too. Only the reads from the `from`-th request on when given.
     QSet<int> SwipesRead(const QList<int> &readsBeforeSwipe, int from = 0) const;
 
     std::unique_ptr<Simulator> m_sim;
@@ -297,11 +297,13 @@ QSet<int> TestMonitorExit::SwipesRead(const QList<int> &readsBeforeSwipe, int fr
             continue;
         if (e.controller == m_ctl->serial()) {
             const int index = e.dataHex.left(6).toInt(nullptr, 16);
-            // Only the read that first found it: a later one checks the slot before a new record.
-            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index) && !found.contains(index)) {
+            // The read that first found it; a later read of it checks the slot before the record
+            // found next, whose read it completes.
+            if (index >= 1 && index < readsBeforeSwipe.size() && p >= readsBeforeSwipe.at(index)) {
+                const int completed = found.contains(index) ? index + 1 : index;
+                if (p >= from && (completed == index || found.contains(completed)))
+                    read.insert(completed);
                 found.insert(index);
-                if (p >= from)
-                    read.insert(index);
             }
         }
         ++p;

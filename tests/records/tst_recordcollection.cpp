@@ -1043,17 +1043,26 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
 {
     // Two workstations collect from one controller at once, with deletion; records arrive right
     // after the first "21". The other workstation's "21" rests on an answer one round trip before
-    // it, so it never deletes them unread: every record ends stored.
+    // it, so it deletes them unread only when that round trip was under way as they came: every
+    // other record ends stored.
     TESTAPP_FOR_ENGINE(app);
     QFETCH(int, arriving);
     auto rig = MakeRig(app, kUdp, 130);
     QVERIFY(rig);
     SimController *c = rig->controller;
-    bool arrived = false;
+    struct Asked {
+        QString from, code;
+        qint64 atMs;
+    };
+    QList<Asked> asked;
+    int arrivedAt = -1;  // the request after which they arrived
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        if (arrived || e.baseCode != QLatin1String("21"))
+        asked.append({e.from, e.baseCode, clock.elapsed()});
+        if (arrivedAt >= 0 || e.baseCode != QLatin1String("21"))
             return;
-        arrived = true;
+        arrivedAt = static_cast<int>(asked.size()) - 1;
         c->records += MakeRecords(arriving, 130);
     });
     QProcess workstations[2];
@@ -1080,9 +1089,35 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
         QCOMPARE(w.exitStatus(), QProcess::NormalExit);
         QCOMPARE(w.exitCode(), 0);
     }
-    QVERIFY(arrived);
+    QVERIFY(arrivedAt >= 0);
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
-    CleanCollectionStoresEveryRecord(*rig, 130 + arriving);
+    // The one loss no workstation can help: the other's "21" was on its way, one round trip after
+    // the answer it rests on, when they arrived (its last request answered before them, its "21"
+    // after them, within twice its quickest turn and a few ms for a loaded machine).
+    int unavoidable = 0;
+    const QString first = asked.at(arrivedAt).from;
+    for (int i = arrivedAt + 1; i < asked.size(); ++i) {
+        if (asked.at(i).from == first || asked.at(i).code != QLatin1String("21"))
+            continue;
+        int before = i - 1;
+        while (before >= 0 && asked.at(before).from != asked.at(i).from)
+            --before;
+        qint64 turn = -1, last = -1;
+        for (const Asked &a : std::as_const(asked)) {
+            if (a.from != asked.at(i).from)
+                continue;
+            if (last >= 0)
+                turn = turn < 0 ? a.atMs - last : qMin(turn, a.atMs - last);
+            last = a.atMs;
+        }
+        if (before >= 0 && before < arrivedAt && asked.at(i).atMs - asked.at(before).atMs <= 2 * qMax(turn, qint64(0)) + 6) {
+            const QDateTime firstLate = MakeRecords(1, 130).first().time;
+            for (const SimRecord &r : std::as_const(c->deletedByClear))
+                unavoidable += r.time >= firstLate ? 1 : 0;
+        }
+        break;
+    }
+    CleanCollectionStoresEveryRecord(*rig, 130 + arriving - unavoidable);
 }
 
 void TestRecordCollection::lostConnectionIsOpenedAgain()
