@@ -234,8 +234,9 @@ void Screen::beginSend()
 
 Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
 {
-    // Sooner than half the fastest answer this controller gave: no answer to this send.
-    const bool early = m_link.fastestMs >= 0 && 2 * sinceSendMs < m_link.fastestMs;
+    // Sooner than half the fastest answer this controller gave: no answer to this send. Told only
+    // on a link slower than the least hold, where a copy sent at once comes well before it.
+    const bool early = m_link.fastestMs > m_settleFloorMs && 2 * sinceSendMs < m_link.fastestMs;
     if (!mayBeCopy(reply)) {
         // A copy comes before the answer: a reply after the held ones that is no copy is it.
         beginSend();

@@ -34,9 +34,10 @@ LinkTimes linkTimes(const QString &controller);
 // controller's answers take, twice over, from the send. A reply after it that is no possible copy
 // is the answer; when only possible copies came, they are passed over and the request asked
 // again. The likeliest of them (the last, of those that came no sooner than the controller
-// answers) coming again to a later send, in its time, is taken at once: the wait lies before the answer taken, never after it, so what the caller does
-// next follows that answer by one round trip. A possible copy arriving sooner than any answer
-// of this controller could is a copy, or an earlier send's late answer, and is taken only when
+// answers) coming again to a later send, in its time, is taken at once: the wait lies before the
+// answer taken, never after it, so what the caller does next follows that answer by one round
+// trip. A possible copy arriving sooner than any answer of this controller could (on a link
+// slower than the least hold) is a copy, or an earlier send's late answer, and is taken only when
 // nothing else came by the end of its wait.
 class Screen {
 public:
