@@ -241,16 +241,16 @@ void DoorPollStep::Restart()
         reads.Settle();
 }
 
-DoorPollStep::Reply DoorPollStep::Read(const ControllerAddress &address, int index)
+DoorPollStep::Reply DoorPollStep::ReadRecordAt(ControllerExchange &link, const ControllerAddress &address, int index)
 {
     Reply out;
-    const QString command = QStringLiteral("20") + m_link.Device().NumToStrHex(index, 3);
-    const ExchangeResult read = m_link.SendControllerCommand(address, command, false, Framer::CardProtocol);
+    const QString command = QStringLiteral("20") + link.Device().NumToStrHex(index, 3);
+    const ExchangeResult read = link.SendControllerCommand(address, command, false, Framer::CardProtocol);
     if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok)
         return out;
     out.answered = true;
-    out.record = m_link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
-    out.states = m_link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
+    out.record = link.Device().MJGetRecordRunInfo34OR26(read.reply, gCardProtocol);
+    out.states = link.Device().MJGetRecordStatusRunInfo34OR26(read.reply, gCardProtocol);
     return out;
 }
 

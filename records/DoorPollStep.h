@@ -71,6 +71,9 @@ public:
     // A slot found empty this many times in a row has the slot before read again, as above.
     static constexpr int kIdleReadsPerCount = 4;
     Reply Poll(const QString &door, const ControllerAddress &address, int &index, Positioning rule);
+    // One "20" read of slot `index` through `link`: its record ("" for an empty slot) and the door
+    // states; not answered when no answer came.
+    static Reply ReadRecordAt(ControllerExchange &link, const ControllerAddress &address, int index);
     // A new start: every door is positioned again from the count, and what was read before is
     // kept only for a door placed before it to step past.
     void Restart();
@@ -117,7 +120,7 @@ private:
     using Slot = QPair<QString, int>;  // (controller, index)
 
     int RecordCount(const ControllerAddress &address);  // -1 when not answered
-    Reply Read(const ControllerAddress &address, int index);
+    Reply Read(const ControllerAddress &address, int index) { return ReadRecordAt(m_link, address, index); }
     // A read of `index`; a record read at another slot is asked again, up to kAsksOfACopy in all,
     // and the first answer that is no such record is the answer (the same record each time is).
     Reply ReadSlot(const ControllerAddress &address, const QString &controller, int index);

@@ -6,6 +6,7 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/pubOpterPublic.h"
 #include "devicelib/RecordParser.h"
+#include "records/DoorPollStep.h"
 
 #include <algorithm>
 #include <optional>
@@ -236,11 +237,8 @@ bool RecordCollection::SlotsHold(int index, const QStringList &slotTexts)
     for (int i = 0; i < slotTexts.size(); ++i) {
         if (slotTexts.at(i).isEmpty())
             continue;
-        const int slot = index * RecordsPerBatch + i + 1;
-        const ExchangeResult read = m_link.SendControllerCommand(
-            m_address, QStringLiteral("20") + m_link.Device().NumToStrHex(slot, 3), false, Framer::CardProtocol);
-        if (ClassifyExchange(read.errCode, read.reply, true) != ExchangeOutcome::Ok
-            || RecordParser::singleRecord(read.reply, gCardProtocol) != slotTexts.at(i))
+        const DoorPollStep::Reply read = DoorPollStep::ReadRecordAt(m_link, m_address, index * RecordsPerBatch + i + 1);
+        if (!read.answered || read.record != slotTexts.at(i))
             return false;
     }
     return true;
