@@ -381,9 +381,13 @@ ShortLockWait::~ShortLockWait()
         QSqlQuery(db).exec(QStringLiteral("RESET lock_timeout"));
 }
 
-QString InUseNothingWritten(const QSqlDatabase &db)
+QString StatementFailureText(const QSqlError &error, const QSqlDatabase &db)
 {
-    return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(db.databaseName());
+    if (!error.isValid())
+        return QStringLiteral("The database is not open.");
+    if (IsLockedOut(error))
+        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(db.databaseName());
+    return error.text();
 }
 
 bool IsLockedOut(const QSqlError &error)
@@ -611,9 +615,7 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
     if (!q) {
         gLastSqlOk = false;
         if (!quiet) {
-            const QString text = !error.isValid() ? QStringLiteral("The database is not open.")
-                                 : IsLockedOut(error) ? InUseNothingWritten(db)
-                                                      : error.text();
+            const QString text = StatementFailureText(error, db);
             ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQL"),
                              RuntimeError(ErrorNumber(error), text, db.driverName()), sql);
         }
@@ -679,7 +681,7 @@ bool RunBatch(int count, StatementAt statementAt, QString *failure = nullptr)
     gLastSqlOk = false;
     const QSqlError e = writer.LastError();
     QSqlDatabase db = SharedDb();
-    const QString text = !e.isValid() ? QStringLiteral("The database is not open.") : IsLockedOut(e) ? InUseNothingWritten(db) : e.text();
+    const QString text = StatementFailureText(e, db);
     if (failure) {
         *failure = text;
         return false;

@@ -78,8 +78,9 @@ private:
 // Whether the engine refused for another connection's lock: busy or locked on the embedded
 // database, a lock not granted within the wait on the server.
 bool IsLockedOut(const QSqlError &error);
-// What a statement refused so says: the database `db` is in use elsewhere and nothing was written.
-QString InUseNothingWritten(const QSqlDatabase &db);
+// What a failed statement on `db` says: the engine's text, or, refused for another connection's
+// lock, that the database is in use elsewhere and nothing was written.
+QString StatementFailureText(const QSqlError &error, const QSqlDatabase &db);
 
 // One statement with its bound values.
 struct SqlStatement {
