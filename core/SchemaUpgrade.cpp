@@ -393,13 +393,13 @@ void AddIndexBuild(QList<IndexBuild> *builds, QSqlDatabase &db, const QString &n
     for (const IndexBuild &b : *builds)
         if (b.name.compare(name, Qt::CaseInsensitive) == 0)
             return;
-    if (!KeyColumnsPresent(db, table, create))
-        return;
     const QString current = IndexCatalogText(db, name);
-    if (current.isEmpty())
-        builds->append({name, table, create, false, removesRepeats});
-    else if (ComparableIndex(current) != ComparableIndex(create))
-        builds->append({name, table, create, true, removesRepeats});
+    const bool replaces = !current.isEmpty();
+    // An index already today's costs the start nothing more; only one to build has its table's
+    // columns looked at.
+    if ((replaces && ComparableIndex(current) == ComparableIndex(create)) || !KeyColumnsPresent(db, table, create))
+        return;
+    builds->append({name, table, create, replaces, removesRepeats});
 }
 
 // Adds the record tables' indexes (and the log's time index) of the schema source that are missing
