@@ -15,6 +15,7 @@
 #include "shell/PersonnelUi.h"
 #include "platform/NamedControl.h"
 #include "platform/SplitPanel.h"
+#include "platform/TextChars.h"
 #include "platform/Ui.h"
 #include "rights/CardChange.h"
 #include "rights/RightCommands.h"
@@ -72,14 +73,9 @@ private:
 // refuses the whole statement) or half of a surrogate pair standing alone.
 int UnstorableAt(const QString &text)
 {
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (c.unicode() == 0 || c.isSurrogate())
-            return i;
-    }
-    return -1;
+    const qsizetype nul = text.indexOf(QChar(0));
+    const qsizetype lone = LoneSurrogateAt(text);
+    return static_cast<int>(nul < 0 ? lone : lone < 0 ? nul : qMin(nul, lone));
 }
 
 // A time that only grows, for the 50 ms between two yields.

@@ -1,4 +1,5 @@
 #include "platform/SheetReader.h"
+#include "platform/TextChars.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -462,12 +463,8 @@ QString Unescaped(const QString &text)
     out += QStringView(text).mid(from);
     // Half of a pair escaped alone is no character: a database would take it and the character
     // after it for a pair. It reads as the replacement character; a whole pair stays.
-    for (qsizetype i = 0; surrogates && i < out.size(); ++i) {
-        if (out.at(i).isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
-            ++i;
-        else if (out.at(i).isSurrogate())
-            out[i] = QChar::ReplacementCharacter;
-    }
+    for (qsizetype i = surrogates ? LoneSurrogateAt(out) : -1; i >= 0; i = LoneSurrogateAt(out, i + 1))
+        out[i] = QChar::ReplacementCharacter;
     return out;
 }
 
