@@ -119,6 +119,20 @@ QByteArray recordOfAnswer(const QByteArray &reply)
         return {};
     return record;
 }
+// Whether a "2F" reply holds the records of a batch taken for another batch index: no controller
+// answers two batches alike unless they hold the same records, so it is held as a possible copy.
+bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
+{
+    const auto found = copiedAnswersTaken().find(controller);
+    if (found == copiedAnswersTaken().end() || !holdsRecord(reply))
+        return false;
+    forgetOldAnswers(*found);
+    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
+        if (t.batch && reply == t.reply && request != t.request)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 namespace CopiedAnswer {
@@ -146,21 +160,6 @@ void disown(const QString &controller, const QByteArray &request, const QByteArr
     if (found == copiedAnswersTaken().end())
         return;
     found->removeIf([&](const CopiedAnswerTaken &t) { return t.request == request && t.reply == reply; });
-}
-
-// Whether a "2F" reply holds the records of a batch taken for another batch index: no controller
-// answers two batches alike unless they hold the same records, so it is held as a possible copy.
-bool otherBatch(const QString &controller, const QByteArray &reply, const QByteArray &request)
-{
-    const auto found = copiedAnswersTaken().find(controller);
-    if (found == copiedAnswersTaken().end() || !holdsRecord(reply))
-        return false;
-    forgetOldAnswers(*found);
-    for (const CopiedAnswerTaken &t : std::as_const(*found)) {
-        if (t.batch && reply == t.reply && request != t.request)
-            return true;
-    }
-    return false;
 }
 
 void forgetAll()
