@@ -112,24 +112,16 @@ struct PointRun {
     QList<qint64> requestedAtMs;  // when each request came, from the run's start
     qint64 arrivedAtMs = -1;      // when records a while after an answer arrived; -1: they did not
     // Whether the records arriving a while after an answer came after the controller gave its
-    // last answer before "21", which followed that answer within a round trip (twice the run's
-    // quickest turn, and a few ms for a loaded machine; a hold of the least 10 ms exceeds it):
-    // they are deleted unread, as any record is that arrives while the answer and the "21" are on
-    // their way.
+    // last answer before "21", which followed that answer within a round trip: they are deleted
+    // unread, as any record is that arrives while the answer and the "21" are on their way.
     bool ArrivedInTheLastTrip(int replyDelayMs) const
     {
         const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
         if (arrivedAtMs < 0 || clearAt < 1)
             return false;
         const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);  // the simulator answers as asked
-        // A round trip's turn at the workstation: from an answer taken at once to the next request,
-        // the quickest of the run (others waited out a possible copy).
-        qint64 turn = -1;
-        for (int i = 0; i + 1 < requestedAtMs.size(); ++i) {
-            const qint64 t = requestedAtMs.at(i + 1) - requestedAtMs.at(i) - replyDelayMs;
-            turn = turn < 0 ? t : qMin(turn, t);
-        }
-        return arrivedAtMs >= lastAnswerAt && requestedAtMs.at(clearAt) - lastAnswerAt - replyDelayMs <= 2 * qMax(turn, qint64(0)) + 6;
+        return arrivedAtMs >= lastAnswerAt
+               && WithinARoundTrip(lastAnswerAt, requestedAtMs.at(clearAt), requestedAtMs, replyDelayMs);
     }
 };
 

@@ -1093,7 +1093,7 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
     // The one loss no workstation can help: the other's "21" was on its way, one round trip after
     // the answer it rests on, when they arrived (its last request answered before them, its "21"
-    // after them, within twice its quickest turn and a few ms for a loaded machine).
+    // after them).
     int unavoidable = 0;
     const QString first = asked.at(arrivedAt).from;
     for (int i = arrivedAt + 1; i < asked.size(); ++i) {
@@ -1102,15 +1102,12 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
         int before = i - 1;
         while (before >= 0 && asked.at(before).from != asked.at(i).from)
             --before;
-        qint64 turn = -1, last = -1;
+        QList<qint64> itsTimes;
         for (const Asked &a : std::as_const(asked)) {
-            if (a.from != asked.at(i).from)
-                continue;
-            if (last >= 0)
-                turn = turn < 0 ? a.atMs - last : qMin(turn, a.atMs - last);
-            last = a.atMs;
+            if (a.from == asked.at(i).from)
+                itsTimes << a.atMs;
         }
-        if (before >= 0 && before < arrivedAt && asked.at(i).atMs - asked.at(before).atMs <= 2 * qMax(turn, qint64(0)) + 6) {
+        if (before >= 0 && before < arrivedAt && WithinARoundTrip(asked.at(before).atMs, asked.at(i).atMs, itsTimes)) {
             const QDateTime firstLate = MakeRecords(1, 130).first().time;
             for (const SimRecord &r : std::as_const(c->deletedByClear))
                 unavoidable += r.time >= firstLate ? 1 : 0;
