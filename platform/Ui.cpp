@@ -6,10 +6,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTreeView>
 #include <QPointer>
 #include <QScreen>
 #include <QUrl>
@@ -169,6 +171,12 @@ void LocaliseFileBox(QFileDialog &dialog)
 {
     dialog.setLocale(ProgramLocale());
     dialog.setProxyModel(new LocalDates(ProgramLocale(), &dialog));
+    // A date in the program's language may be longer than Qt's column for it, as are sizes and
+    // kinds in its words: the columns after the name fit what they hold.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        for (int column = 1; column <= 3; ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
 }
 
 Backend &CurrentBackend() { return g_backend ? *g_backend : widgetBackend(); }
