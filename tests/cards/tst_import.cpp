@@ -1139,14 +1139,8 @@ void TestImport::cardRights()
                                + "\r\n" + t + "[3,2]" + unheld + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 2, 1) + "\r\n");
 }
 
-void TestImport::unstorableCharacters_data()
-{
-    QTest::addColumn<int>("engineRow");
-    QTest::addColumn<QString>("ext");
-    for (int engine : {0, 1})
-        for (const char *ext : {".xls", ".xlsx"})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(engine ? "postgres" : "sqlite", ext))) << engine << QString(ext);
-}
+// The same rows as the employee import's: each engine with each kind of book.
+void TestImport::unstorableCharacters_data() { employees_data(); }
 
 // A NUL in a text cell (name, department, phone, memo; a visitor of a temporary card), as an
 // .xlsx writes it ("_x0000_") and as an .xls holds it: the row is refused with a line naming
