@@ -27,10 +27,29 @@ private slots:
     void stepsPastWhatItRead();
 
 private:
+    // Controller M0012 with its doors in area "Site" and `cardHolders` registered cards, at an
+    // address of its own a row (127.0.`net`.x), on port `portIndex` of this program: what the
+    // library still owes one row is not another's. nullptr when it cannot be bound.
+    SimController *AddRowController(int net, int &row, int portIndex, int cardHolders);
+
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<Simulator> m_sim;
     std::unique_ptr<frmMacReal> m_window;
 };
+
+SimController *TestMonitorPollStep::AddRowController(int net, int &row, int portIndex, int cardHolders)
+{
+    const QString ip = QStringLiteral("127.0.%1.%2").arg(net).arg(1 + row++ % 250);
+    const quint16 port = MonitorTestPort(3, portIndex);
+    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    if (!ctl)
+        return nullptr;
+    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
+    AddArea("Site", "");
+    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
+    AddCardHolders(cardHolders);
+    return ctl;
+}
 
 void TestMonitorPollStep::init()
 {
@@ -184,15 +203,8 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     QFETCH(int, copies);
     QFETCH(bool, late);
     QFETCH(bool, emptyCopies);
-    // An address of its own a row, on one port: what the library still owes one row is not another's.
-    const QString ip = QStringLiteral("127.0.1.%1").arg(1 + row++ % 250);
-    const quint16 port = MonitorTestPort(3, 10);
-    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    SimController *ctl = AddRowController(1, row, 10, 11);
     QVERIFY(ctl);
-    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
-    AddArea("Site", "");
-    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    AddCardHolders(11);
     ctl->freezeClock(QDateTime::currentDateTime());
     const auto swipe = [ctl](int n) { ctl->swipe(100 * 65536 + quint32(n), 1); };
     for (int n = 10; n < 10 + held; ++n)
@@ -391,14 +403,8 @@ void TestMonitorPollStep::slotBeforeChecks()
     QFETCH(int, together);
     QFETCH(int, copies);
     QFETCH(int, unanswered);
-    const QString ip = QStringLiteral("127.0.2.%1").arg(1 + row++ % 250);
-    const quint16 port = MonitorTestPort(3, 11);
-    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    SimController *ctl = AddRowController(2, row, 11, 6);
     QVERIFY(ctl);
-    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
-    AddArea("Site", "");
-    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    AddCardHolders(6);
     ctl->freezeClock(QDateTime::currentDateTime());
     const auto swipe = [ctl](int n) { ctl->swipe(100 * 65536 + quint32(n), 1); };
     for (int n = 1; n <= 3; ++n)
@@ -480,14 +486,8 @@ void TestMonitorPollStep::stepsPastWhatItRead()
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(bool, twoDoors);
-    const QString ip = QStringLiteral("127.0.3.%1").arg(1 + row++ % 250);
-    const quint16 port = MonitorTestPort(3, 13);
-    SimController *ctl = m_sim->addUdpController(4, 12, QHostAddress(ip), port);
+    SimController *ctl = AddRowController(3, row, 13, 4);
     QVERIFY(ctl);
-    AddDoorController("M0012", "0400012", "TCP/IP", ip, QString::number(port));
-    AddArea("Site", "");
-    ExecuteSql("update LayerDoorInfo set vLayerId='Site'");
-    AddCardHolders(4);
     // With two doors, the cards go to both doors' readers in turn: each door shows its own.
     const auto swipe = [&](int n) { ctl->swipe(100 * 65536 + quint32(n), twoDoors ? 1 + n % 2 : 1); };
     int firstCount = 0;
