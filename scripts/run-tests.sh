@@ -63,7 +63,10 @@ fi
 # run at once as there are cores. The tests labelled `waits` time device replies: a busy machine
 # could stretch a wait past a late reply, so they run after the others, all at once, since they
 # barely compute (a few seconds of processor in a minute each).
+# VELMORA_TEST_REGEX, when set, runs only the tests whose names match it (ctest -R).
+only=()
+[ -n "${VELMORA_TEST_REGEX:-}" ] && only=(-R "$VELMORA_TEST_REGEX")
 status=0
-ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 1200 -LE waits || status=1
-ctest --output-on-failure -j 32 --timeout 1200 -L waits || status=1
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" --timeout 1200 -LE waits "${only[@]}" || status=1
+ctest --output-on-failure -j 32 --timeout 1200 -L waits "${only[@]}" || status=1
 exit $status
