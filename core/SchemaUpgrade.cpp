@@ -15,12 +15,14 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 #include <functional>
+#include <sqlite3.h>
 #include <utility>
 
 namespace {
@@ -323,6 +325,12 @@ QString ComparableIndex(const QString &statement)
     return (m.capturedLength(1) ? QStringLiteral("unique ") : QString()) + m.captured(2).toLower() + QLatin1Char(' ') + key;
 }
 
+// Whether the catalog text of an index (empty: none) shows it made as `create` makes it.
+bool IsMadeAs(const QString &catalogText, const QString &create)
+{
+    return !catalogText.isEmpty() && ComparableIndex(catalogText) == ComparableIndex(create);
+}
+
 // One index a start must build: a missing one, or one of that name made to another key.
 struct IndexBuild {
     QString name;
@@ -338,8 +346,30 @@ struct IndexBuild {
 struct FailedBuild {
     IndexBuild build;
     QString reason;
-    bool lockedOut = false;
+    // Refused for a right the login lacks: that stays until the login, its rights or the table
+    // change. Anything else (a row that raced in, a full disk, a deadlock, a lock) may be gone by
+    // the next start.
+    bool missingRight = false;
 };
+
+// Whether `error` is the engine's refusal for a right the login lacks: the server's
+// insufficient_privilege; on the embedded engine a denied statement, a read-only file or one the
+// system does not let it open for writing.
+bool IsMissingRight(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (CurrentEngine() == DbEngine::PostgreSQL)
+        return code == QLatin1String("42501");
+    bool number = false;
+    const int primary = code.toInt(&number) & 0xff;
+    return number && (primary == SQLITE_AUTH || primary == SQLITE_READONLY || primary == SQLITE_PERM);
+}
+
+std::function<void(const QString &)> &BetweenRemovalAndBuildHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
 
 // The key of index statement `create`, element by element: what stands in the parentheses after
 // the table's name, split at their outer commas (an element may be an expression of its own).
@@ -397,7 +427,7 @@ void AddIndexBuild(QList<IndexBuild> *builds, QSqlDatabase &db, const QString &n
     const bool replaces = !current.isEmpty();
     // An index already today's costs the start nothing more; only one to build has its table's
     // columns looked at.
-    if ((replaces && ComparableIndex(current) == ComparableIndex(create)) || !KeyColumnsPresent(db, table, create))
+    if (IsMadeAs(current, create) || !KeyColumnsPresent(db, table, create))
         return;
     builds->append({name, table, create, replaces, removesRepeats});
 }
@@ -466,11 +496,22 @@ QString EngineWords(const QSqlError &error)
     return words.isEmpty() ? error.text().trimmed() : words;
 }
 
+// Holds `table` against other connections' writes to the end of the transaction, so that the
+// repeats' removal and the key's build see the same rows: their stores wait, as they do for the
+// build itself, and land after it (a repeat then refused by the key). The lock is one that also
+// waits for itself, so two starts building together take turns. The embedded engine's removal
+// already holds the file's write lock to the commit.
+bool HoldAgainstWrites(QSqlQuery &q, const QString &table)
+{
+    return CurrentEngine() != DbEngine::PostgreSQL || q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
+}
+
 // Builds `builds` in order, each in one transaction of its own: the repeats' removal, the older
 // index's drop and the build stand or fall together, so that a key the rows refuse leaves every
 // row and the older index (or none, where there was none). A build on a large table takes a
 // while, so a note says what is being done until the last one is done. Gives the builds that did
-// not finish.
+// not finish; one that another start finished meanwhile (the catalog now shows it as wanted) is
+// none of them.
 QList<FailedBuild> BuildIndexes(QSqlDatabase &db, const QList<IndexBuild> &builds)
 {
     QList<FailedBuild> failed;
@@ -482,26 +523,34 @@ QList<FailedBuild> BuildIndexes(QSqlDatabase &db, const QList<IndexBuild> &build
         const IndexBuild &b = builds.at(i);
         Ui::ShowStatus(note.arg(i + 1).arg(builds.size()));
         QSqlQuery q(db);
+        const bool removes = b.removesRepeats && !IndexKeyElements(b.create).isEmpty();
         bool ok = db.transaction();
-        ok = ok && (!b.removesRepeats || IndexKeyElements(b.create).isEmpty() || q.exec(RepeatRemoval(b)));
+        ok = ok && (!removes || (HoldAgainstWrites(q, b.table) && q.exec(RepeatRemoval(b))));
+        if (ok && removes && BetweenRemovalAndBuildHook())
+            BetweenRemovalAndBuildHook()(b.table);
         ok = ok && (!b.replaces || q.exec(QStringLiteral("DROP INDEX ") + b.name));
         ok = ok && q.exec(b.create);
         if (ok && db.commit())
             continue;
         const QSqlError error = q.lastError().isValid() ? q.lastError() : db.lastError();
         db.rollback();
-        failed.append({b, EngineWords(error), IsLockedOut(error)});
+        // Another workstation starting at the same time may have built it ("already exists", a
+        // duplicate in the catalog, a deadlock with its build).
+        if (IsMadeAs(IndexCatalogText(db, b.name), b.create))
+            continue;
+        failed.append({b, EngineWords(error), IsMissingRight(error)});
     }
     Ui::ShowStatus(QString());
     ForgetPreparedStatements();
     return failed;
 }
 
-// A build the start could not do is not tried at every start: it is remembered with a fingerprint
-// of what it depends on (the database, the login, the table's owner and definition, the index as it
-// stands and the statement), and tried again once any of them changed. The fingerprints are kept
-// per index in a file beside the program, not in the database: the login that was refused may be
-// refused a write there too. A build that finishes forgets its own.
+// A build refused for a missing right is not tried at every start: it is remembered with a
+// fingerprint of what it depends on (the database, the login and its rights on the table, the
+// table's owner and definition, the index as it stands and the statement), and tried again once
+// any of them changed. The fingerprints are kept per index in a file beside the program, not in
+// the database: the login that was refused may be refused a write there too. A build that
+// finishes, or fails for another cause, forgets its own.
 QString RefusedBuildsPath() { return gAppPath + QStringLiteral("RefusedIndexes.ini"); }
 const QString kRefusedSection = QStringLiteral("Refused");
 
@@ -511,12 +560,14 @@ QString BuildFingerprint(QSqlDatabase &db, const IndexBuild &b)
     QSqlQuery q(db);
     if (CurrentEngine() == DbEngine::PostgreSQL) {
         parts << gServerName;
+        // The owner's rights come with membership of the owner's role, and a superuser has them all.
         q.prepare(QStringLiteral("SELECT current_database(), current_user, pg_get_userbyid(c.relowner), "
+                                 "pg_has_role(current_user, c.relowner, 'USAGE'), c.relacl::text, "
                                  "(SELECT string_agg(a.attname || ' ' || format_type(a.atttypid, a.atttypmod), ',' ORDER BY a.attnum) "
                                  "FROM pg_attribute a WHERE a.attrelid=c.oid AND a.attnum>0 AND NOT a.attisdropped) "
                                  "FROM pg_class c WHERE c.oid=to_regclass(lower(?))"));
     } else {
-        parts << db.databaseName();
+        parts << db.databaseName() << QString::number(QFileInfo(db.databaseName()).isWritable());
         q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"));
     }
     q.addBindValue(b.table);
@@ -540,30 +591,39 @@ void PassOverRefusedBuilds(QList<IndexBuild> *builds, QSqlDatabase &db)
                   builds->end());
 }
 
-// Remembers each build of `builds` that failed for a lasting reason, forgets the others, and says
-// once what failed, in the engine's words. A build refused for another's lock is not remembered:
-// the lock is gone by a later start.
+// Remembers each build of `builds` refused for a missing right, forgets the others, and says once
+// what failed, in the engine's words: apart, those that wait for a change of the login, its rights
+// or the table, and those the next start tries again (any other cause, and a refusal whose memory
+// could not be written).
 void RememberAndReportFailures(QSqlDatabase &db, const QList<IndexBuild> &builds, const QList<FailedBuild> &failed)
 {
     IniFile refused(RefusedBuildsPath());
-    QStringList lines;
+    QStringList waiting, retried;
     for (const IndexBuild &b : builds) {
         const auto f = std::find_if(failed.begin(), failed.end(), [&b](const FailedBuild &x) { return x.build.name == b.name; });
-        if (f == failed.end()) {
-            if (!refused.read(kRefusedSection, b.name).isEmpty())
-                refused.write(kRefusedSection, b.name, QString());
+        const bool remember = f != failed.end() && f->missingRight;
+        const bool remembered = remember && refused.write(kRefusedSection, b.name, BuildFingerprint(db, b));
+        if (!remembered && !refused.read(kRefusedSection, b.name).isEmpty())
+            refused.write(kRefusedSection, b.name, QString());
+        if (f == failed.end())
             continue;
-        }
-        lines << QStringLiteral("%1 (%2): %3").arg(b.name, b.table, f->reason);
-        if (!f->lockedOut)
-            refused.write(kRefusedSection, b.name, BuildFingerprint(db, b));
+        (remembered ? waiting : retried) << QStringLiteral("%1 (%2): %3").arg(b.name, b.table, f->reason);
     }
-    if (!lines.isEmpty())
-        Ui::MsgBox(LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexRefused")) + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                   ErrorTitle(), Ui::Icon::Exclamation);
+    QStringList parts;
+    if (!waiting.isEmpty())
+        parts << LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexRefused")) + QStringLiteral("\n\n") + waiting.join(QLatin1Char('\n'));
+    if (!retried.isEmpty())
+        parts << LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexNotBuilt")) + QStringLiteral("\n\n") + retried.join(QLatin1Char('\n'));
+    if (!parts.isEmpty())
+        Ui::MsgBox(parts.join(QStringLiteral("\n\n")), ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 } // namespace
+
+void SetBetweenRemovalAndBuildHook(std::function<void(const QString &table)> hook)
+{
+    BetweenRemovalAndBuildHook() = std::move(hook);
+}
 
 void CreateRecordIndexes()
 {

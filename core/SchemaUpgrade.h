@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 
 // Upgrades a database of an older version from Update/<language>/: drops the tables listed in
 // NewTable.txt, adds the columns of UpdateTableFields<Access|SQL>.txt that are missing, runs
@@ -23,10 +24,11 @@ bool ReadUpgradeAdditions(UpgradeAdditions *additions, QString *error);
 
 // The start-up column migrations, in order, then the indexes of CreateRecordIndexes and
 // CreateServerIndexes (one note counting them all); a failure is rolled back and, with `report`,
-// shown, and the next start tries again. An index build that fails is, with `report`, said once
-// in the engine's words and not tried again until what it depends on changed (the database, the
-// login, the table's owner or definition, the index as it stands). False at a failed migration,
-// with the reason in `error` when given.
+// shown, and the next start tries again. An index build that fails is, with `report`, said in
+// the engine's words; one refused for a missing right is said once and not tried again until what
+// it depends on changed (the database, the login and its rights, the table's owner or definition,
+// the index as it stands), any other is tried again at the next start. An index another start
+// built meanwhile is no failure. False at a failed migration, with the reason in `error` when given.
 bool RunColumnMigrations(QString *error = nullptr, bool report = true);
 
 // Employee gets vCardNoH and vCardNoD filled from vCardNo, and the card columns of the other
@@ -48,9 +50,15 @@ bool AddShippedFixedShift(QString *error = nullptr);
 // order, or without UNIQUE) replaced (both read from the catalog; one already today's costs
 // nothing), with a note shown while they are built (Ui::ShowStatus). Each build is one
 // transaction: before a unique key, the rows it would refuse (a record stored more than once) are
-// deleted, the first stored of each kept; a build that fails leaves every row and the older index.
+// deleted, the first stored of each kept, the table held against other connections' writes from
+// the removal to the build; a build that fails leaves every row and the older index.
 // Quiet otherwise: an index that cannot be built (a table not there yet) is passed over.
 void CreateRecordIndexes();
+
+// Called in each unique key's build on a record table with the table's name, after the rows the
+// key would refuse were removed and before the key is built (the table then held against other
+// connections' writes). None by default; an empty function takes it away.
+void SetBetweenRemovalAndBuildHook(std::function<void(const QString &table)> hook);
 
 // The indexes the schema source makes on the server engine only (the employee-number order of the
 // reports, by characters), made where a database from before them lacks one or holds one of that

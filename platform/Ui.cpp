@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -14,6 +15,8 @@
 #include <QTreeView>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <QUrl>
 
 namespace Ui {
@@ -118,10 +121,28 @@ public:
             if (const QScreen *screen = QGuiApplication::primaryScreen())
                 m_status->move(screen->availableGeometry().center() - m_status->rect().center());
             m_status->show();
+            WaitUntilMapped(m_status);
         }
         // Painted now: the step that follows keeps the thread until it is done.
         m_status->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    // A window just shown is drawn only once the window system has mapped it; a paint before
+    // that is lost, and the step that follows keeps the thread, leaving an empty frame. The wait
+    // is bounded for a window system that never says so.
+    static void WaitUntilMapped(QWidget *window)
+    {
+        constexpr int kMapWaitMs = 5000;
+        const QDeadlineTimer deadline(kMapWaitMs);
+        const auto mapped = [window] {
+            return window->testAttribute(Qt::WA_Mapped) && window->windowHandle() && window->windowHandle()->isExposed();
+        };
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        while (!mapped() && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
     }
 
 private:

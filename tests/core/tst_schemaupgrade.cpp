@@ -9,14 +9,25 @@
 #include "core/SchemaInfo.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Startup.h"
+#include "platform/IniFile.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QLabel>
 #include <QProcess>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QWindow>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -31,7 +42,50 @@ public:
         std::printf("status:%s\n", qPrintable(text));
         std::fflush(stdout);
     }
+    Ui::Answer showMessage(const Ui::Message &m, QWidget *parent) override
+    {
+        std::printf("box:%s\n", qPrintable(QString(m.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stdout);
+        return ScriptedBackend::showMessage(m, parent);
+    }
 };
+
+// Waits, with events served, until `done` holds; false when it did not within `ms` (a guard
+// against a hang only, long enough for a machine with every core busy).
+bool SchemaTestWaitUntil(const std::function<bool()> &done, int ms = 120000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// A second connection to the server database of `shared`, as another workstation's; made in the
+// thread that uses it.
+QSqlDatabase OtherWorkstation(const QString &name, const QSqlDatabase &shared = SharedDb())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(shared.hostName());
+    db.setPort(shared.port());
+    db.setDatabaseName(shared.databaseName());
+    db.setUserName(shared.userName());
+    db.setPassword(shared.password());
+    db.setConnectOptions(shared.connectOptions());
+    return db;
+}
+
+// Whether a connection other than `observer`'s own waits for a lock in its database.
+bool AnotherWaitsForALock(QSqlDatabase &observer)
+{
+    QSqlQuery q(observer);
+    return q.exec(QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() "
+                                 "and wait_event_type='Lock' and pid<>pg_backend_pid()"))
+           && q.next() && q.value(0).toInt() > 0;
+}
 
 int RunStartChild(const QString &appPath, const QString &serverDb)
 {
@@ -70,6 +124,15 @@ private slots:
     void indexBuildIsShown();
     void startKilledWhileBuildingIsFinishedNext_data() { TestApp::AddEngineRows(); }
     void startKilledWhileBuildingIsFinishedNext();
+    void onlyAMissingRightIsRemembered_data();
+    void onlyAMissingRightIsRemembered();
+    void serverLoginGivenTheRightLaterBuilds_data();
+    void serverLoginGivenTheRightLaterBuilds();
+    void storesDuringTheKeysBuildWaitForIt();
+    void twoStartsTogether_data() { TestApp::AddEngineRows(); }
+    void twoStartsTogether();
+    void noteIsShownBeforeTheFirstBuild_data() { TestApp::AddEngineRows(); }
+    void noteIsShownBeforeTheFirstBuild();
 
 private:
     static void MakeVersion40(const TestApp &app);
@@ -439,8 +502,9 @@ public:
 
     bool Ok() const { return m_ok; }
     // From now on each build of index `name` is refused (the engine's words name the test), as a
-    // login that does not own the table is; an empty name lifts that.
-    bool Refuse(const QString &name)
+    // login that does not own the table is; on the server with the error code `code` (another
+    // cause stood for); an empty name lifts that.
+    bool Refuse(const QString &name, const QString &code = QStringLiteral("insufficient_privilege"))
     {
         m_refused = name;
         if (m_sqlite)
@@ -448,9 +512,10 @@ public:
         QSqlQuery q(SharedDb());
         if (name.isEmpty())
             return q.exec(QStringLiteral("drop event trigger test_refuse_build"));
-        return q.exec(QStringLiteral("create function test_refuse_build() returns event_trigger language plpgsql as $$ begin "
+        return q.exec(QStringLiteral("create or replace function test_refuse_build() returns event_trigger language plpgsql as $$ begin "
                                      "if exists (select 1 from pg_event_trigger_ddl_commands() where object_identity like '%%.' || '%1') "
-                                     "then raise exception 'build refused by the test'; end if; end $$").arg(name.toLower()))
+                                     "then raise exception 'build refused by the test' using errcode = '%2'; end if; end $$")
+                          .arg(name.toLower(), code))
                && q.exec(QStringLiteral("create event trigger test_refuse_build on ddl_command_end when tag in ('CREATE INDEX') "
                                         "execute function test_refuse_build()"));
     }
@@ -613,6 +678,45 @@ void TestSchemaUpgrade::refusedBuildIsSaidOnceAndLeavesEverything()
     QCOMPARE(app.ui().shown.size(), size_t(1));
 }
 
+// A server login of the test's database that may store rows in every table but owns none; it
+// goes, with what it owns, when the object does, the shared connection back on the owner's login.
+class ClerkLogin {
+public:
+    explicit ClerkLogin(const TestApp &app) : m_name(app.serverDatabase().toLower() + QStringLiteral("_clerk")), m_owner(gLoginId)
+    {
+        for (const QString &sql : {QStringLiteral("create role %1 login").arg(m_name),
+                                   QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(m_name)})
+            m_ok = m_ok && ExecuteSql(sql).IsOpen();
+    }
+    ~ClerkLogin()
+    {
+        LogInAsOwner();
+        ExecuteSql(QStringLiteral("drop owned by %1").arg(m_name));
+        ExecuteSql(QStringLiteral("drop role %1").arg(m_name));
+    }
+    ClerkLogin(const ClerkLogin &) = delete;
+    ClerkLogin &operator=(const ClerkLogin &) = delete;
+
+    bool Ok() const { return m_ok; }
+    const QString &Name() const { return m_name; }
+    const QString &Owner() const { return m_owner; }
+    bool LogIn()
+    {
+        gLoginId = m_name;
+        return OpenConnection();
+    }
+    bool LogInAsOwner()
+    {
+        gLoginId = m_owner;
+        return OpenConnection();
+    }
+
+private:
+    QString m_name;
+    QString m_owner;
+    bool m_ok = true;
+};
+
 // A server login that may store rows but does not own the tables cannot build indexes: its first
 // start says so once, in the server's words, and its next start neither tries nor shows the note
 // of a build. The owner's login builds them at its next start.
@@ -626,19 +730,9 @@ void TestSchemaUpgrade::serverLoginNotOwningTheTablesIsToldOnce()
         ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
         QVERIFY2(gLastSqlOk, ix);
     }
-    const QString clerk = app.serverDatabase().toLower() + QStringLiteral("_clerk");
-    for (const QString &sql : {QStringLiteral("create role %1 login").arg(clerk),
-                               QStringLiteral("grant select, insert, update, delete on all tables in schema public to %1").arg(clerk)})
-        QVERIFY2(ExecuteSql(sql).IsOpen(), qPrintable(sql));
-    const QString owner = gLoginId;
-    const auto asOwner = qScopeGuard([&] {
-        gLoginId = owner;
-        OpenConnection();
-        ExecuteSql(QStringLiteral("drop owned by %1").arg(clerk));
-        ExecuteSql(QStringLiteral("drop role %1").arg(clerk));
-    });
-    gLoginId = clerk;
-    QVERIFY(OpenConnection());
+    ClerkLogin clerk(app);
+    QVERIFY(clerk.Ok());
+    QVERIFY(clerk.LogIn());
 
     QVERIFY(RunColumnMigrations());
     QCOMPARE(app.ui().shown.size(), size_t(1));
@@ -654,8 +748,7 @@ void TestSchemaUpgrade::serverLoginNotOwningTheTablesIsToldOnce()
     QVERIFY(app.ui().shown.empty());
     QVERIFY(app.ui().statuses.empty());
 
-    gLoginId = owner;
-    QVERIFY(OpenConnection());
+    QVERIFY(clerk.LogInAsOwner());
     QVERIFY(RunColumnMigrations());
     QVERIFY(app.ui().shown.empty());
     for (const char *ix : {"ix_mj_macrecord_emp", "ix_mealdetail_empchars"})
@@ -765,9 +858,305 @@ void TestSchemaUpgrade::startKilledWhileBuildingIsFinishedNext()
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), kRows);
 }
 
+
+// A build that fails is remembered, and not tried while nothing changed, only where the login
+// lacks a right: a full disk or a deadlock is gone by the next start, which tries again. Where
+// the memory cannot be written, the box says the next start tries again, and it does.
+void TestSchemaUpgrade::onlyAMissingRightIsRemembered_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("cause");         // the server's error code, or "full" for the embedded file's
+    QTest::addColumn<bool>("memoryWritable");
+    QTest::addColumn<bool>("remembered");
+    const QString right = QStringLiteral("insufficient_privilege");
+    const int sqlite = int(TestApp::Engine::SQLite), postgres = int(TestApp::Engine::PostgreSQL);
+    QTest::newRow("sqlite: denied") << sqlite << right << true << true;
+    QTest::newRow("sqlite: disk full") << sqlite << QStringLiteral("full") << true << false;
+    QTest::newRow("sqlite: denied, memory unwritable") << sqlite << right << false << false;
+    QTest::newRow("postgres: missing right") << postgres << right << true << true;
+    QTest::newRow("postgres: disk full") << postgres << QStringLiteral("disk_full") << true << false;
+    QTest::newRow("postgres: deadlock") << postgres << QStringLiteral("deadlock_detected") << true << false;
+    QTest::newRow("postgres: lock not available") << postgres << QStringLiteral("lock_not_available") << true << false;
+    QTest::newRow("postgres: missing right, memory unwritable") << postgres << right << false << false;
+}
+
+void TestSchemaUpgrade::onlyAMissingRightIsRemembered()
+{
+    QFETCH(QString, cause);
+    QFETCH(bool, memoryWritable);
+    QFETCH(bool, remembered);
+    TESTAPP_FOR_ENGINE(app);
+    const QString key = QStringLiteral("MJ_MacRecord_INDEX");
+    const QStringList fresh = RecordIndexes();
+    ExecuteSql(QStringLiteral("drop index ") + key);
+    QVERIFY(gLastSqlOk);
+    // A folder where the memory's file would be: it cannot be written.
+    if (!memoryWritable)
+        QVERIFY(QDir().mkpath(app.file(QStringLiteral("RefusedIndexes.ini"))));
+    ExecuteSql(QStringLiteral("insert into MJ_MacRecord values(?,?,?,?,?,?,?)"), RepeatCases().at(0).rows.at(0));
+    QVERIFY(gLastSqlOk);
+
+    const bool full = cause == QLatin1String("full");
+    QSqlQuery pragma(SharedDb());
+    if (full) {
+        // The file as small as it can be and no room to grow: the key finds no page to write.
+        QVERIFY(pragma.exec(QStringLiteral("vacuum")));
+        QVERIFY(pragma.exec(QStringLiteral("pragma page_count")) && pragma.next());
+        QVERIFY(pragma.exec(QStringLiteral("pragma max_page_count=%1").arg(pragma.value(0).toInt())));
+    }
+    IndexBuildCounter counter;
+    QVERIFY(counter.Ok());
+    if (!full)
+        QVERIFY(counter.Refuse(key, cause));
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), 1);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    const QString said = app.ui().lastText();
+    const QString heading = LangText(QStringLiteral("mdlMain"), remembered ? QStringLiteral("IndexRefused") : QStringLiteral("IndexNotBuilt"));
+    QVERIFY2(said.startsWith(heading + QStringLiteral("\n\n") + key + QStringLiteral(" (MJ_MacRecord): ")), qPrintable(said));
+    QVERIFY2(!said.contains(LangText(QStringLiteral("mdlMain"), remembered ? QStringLiteral("IndexNotBuilt") : QStringLiteral("IndexRefused"))),
+             qPrintable(said));
+
+    // The cause is gone by the next start: only the build refused for a right waits for a change.
+    if (full)
+        QVERIFY(pragma.exec(QStringLiteral("pragma max_page_count=2147483646")));
+    else
+        QVERIFY(counter.Refuse(QString()));
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(counter.Count(), remembered ? 1 : 2);
+    QCOMPARE(RecordIndexes() == fresh, !remembered);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+}
+
+void TestSchemaUpgrade::serverLoginGivenTheRightLaterBuilds_data()
+{
+    QTest::addColumn<QString>("grant"); // {owner} the tables' owner, {login} the login refused before
+    QTest::newRow("member of the owner's role") << QStringLiteral("grant {owner} to {login}");
+    QTest::newRow("made superuser") << QStringLiteral("alter role {login} superuser");
+}
+
+// A login refused for not owning the table is given the owner's rights later, with nothing else
+// changed: its next start tries again and builds the index.
+void TestSchemaUpgrade::serverLoginGivenTheRightLaterBuilds()
+{
+    QFETCH(QString, grant);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("drop index ix_MJ_MacRecord_emp"));
+    QVERIFY(gLastSqlOk);
+    ClerkLogin clerk(app);
+    QVERIFY(clerk.Ok());
+    QVERIFY(clerk.LogIn());
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().startsWith(LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexRefused"))), qPrintable(app.ui().lastText()));
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+
+    QVERIFY(clerk.LogInAsOwner());
+    ExecuteSql(QString(grant).replace(QStringLiteral("{owner}"), clerk.Owner()).replace(QStringLiteral("{login}"), clerk.Name()));
+    QVERIFY(gLastSqlOk);
+    QVERIFY(clerk.LogIn());
+    QVERIFY(RunColumnMigrations());
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(One(QStringLiteral("select count(*) from pg_indexes where indexname='ix_mj_macrecord_emp'")), QStringLiteral("1"));
+}
+
+// Another workstation stores swipes, some of them ones it stored before, while the start removes
+// the repeats of a table without its key and builds the key: the stores wait for the build and
+// land after it, each repeat refused by the key, so the key is built and every new swipe is kept.
+void TestSchemaUpgrade::storesDuringTheKeysBuildWaitForIt()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const RepeatCase &c = RepeatCases().at(0);
+    const QStringList fresh = RecordIndexes();
+    ExecuteSql(QStringLiteral("drop index MJ_MacRecord_INDEX"));
+    QVERIFY(gLastSqlOk);
+    ForgetPreparedStatements();
+    for (const QVariantList &row : c.rows) {
+        ExecuteSql(QLatin1String(c.insert), row);
+        QVERIFY(gLastSqlOk);
+    }
+    CloseConnection();
+
+    QVariantList newSwipe = c.rows.at(0);
+    newSwipe[0] = QStringLiteral("000A0009");
+    const QList<QVariantList> stores{c.rows.at(0), c.rows.at(1), newSwipe};
+    const QString store = QLatin1String(c.insert) + QStringLiteral(" on conflict do nothing");
+    std::thread other;
+    std::atomic<bool> stored{false};
+    QString storeError;
+    bool underWay = false;
+    SetBetweenRemovalAndBuildHook([&](const QString &table) {
+        if (other.joinable() || table.compare(QLatin1String(c.table), Qt::CaseInsensitive) != 0)
+            return;
+        other = std::thread([&, shared = SharedDb()] {
+            {
+                QSqlDatabase db = OtherWorkstation(QStringLiteral("test_storing_workstation"), shared);
+                if (!db.open())
+                    storeError = db.lastError().text();
+                for (const QVariantList &row : stores) {
+                    QSqlQuery q(db);
+                    q.prepare(store);
+                    for (const QVariant &v : row)
+                        q.addBindValue(v);
+                    if (storeError.isEmpty() && !q.exec())
+                        storeError = q.lastError().text();
+                }
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("test_storing_workstation"));
+            stored = true;
+        });
+        {
+            QSqlDatabase observer = OtherWorkstation(QStringLiteral("test_observer"));
+            // Stored already, or waiting for the table: either way the store is under way.
+            underWay = observer.open() && SchemaTestWaitUntil([&] { return stored || AnotherWaitsForALock(observer); });
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test_observer"));
+    });
+    const auto unhook = qScopeGuard([&] {
+        SetBetweenRemovalAndBuildHook({});
+        if (other.joinable())
+            other.join();
+    });
+
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(other.joinable());
+    other.join();
+    QVERIFY(underWay);
+    QVERIFY2(storeError.isEmpty(), qPrintable(storeError));
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+    QCOMPARE(RecordIndexes(), fresh);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), c.kept + 1);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord where cCardNo='000A0009'")), 1);
+}
+
+// Two workstations start together on an older database that lacks record indexes: the second
+// begins its builds while the first is in the middle of its first one. Both end quiet, every
+// index as wanted, each record once, and nothing remembered as refused.
+void TestSchemaUpgrade::twoStartsTogether()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const bool server = app.engine() == TestApp::Engine::PostgreSQL;
+    const RepeatCase &c = RepeatCases().at(0);
+    const QStringList fresh = RecordIndexes();
+    for (const char *ix : {"MJ_MacRecord_INDEX", "ix_MJ_MacRecord_dTime", "MacANRecord_INDEX", "ix_MJ_MacANRecord_dTime", "MJ_MacJBRecord_INDEX"}) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
+        QVERIFY2(gLastSqlOk, ix);
+    }
+    ForgetPreparedStatements();
+    for (const QVariantList &row : c.rows) {
+        ExecuteSql(QLatin1String(c.insert), row);
+        QVERIFY(gLastSqlOk);
+    }
+    CloseConnection();
+
+    QProcess second;
+    QByteArray said;
+    bool begun = false;
+    SetBetweenRemovalAndBuildHook([&](const QString &) {
+        if (second.state() != QProcess::NotRunning || !said.isEmpty())
+            return;
+        second.start(TestApp::ThisTestProgram(), {kStartChild, app.path(), app.serverDatabase()});
+        // The second start has read the catalog and shows the note of its first build.
+        begun = second.waitForStarted() && SchemaTestWaitUntil([&] {
+                    second.waitForReadyRead(100);
+                    said += second.readAllStandardOutput();
+                    return said.contains("status:") || second.state() == QProcess::NotRunning;
+                });
+        if (!begun || !server)
+            return;
+        // On the server it goes on until it waits for this start.
+        {
+            QSqlDatabase observer = OtherWorkstation(QStringLiteral("test_observer"));
+            begun = observer.open() && SchemaTestWaitUntil([&] { return second.state() == QProcess::NotRunning || AnotherWaitsForALock(observer); });
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("test_observer"));
+    });
+    const auto unhook = qScopeGuard([&] {
+        SetBetweenRemovalAndBuildHook({});
+        if (second.state() != QProcess::NotRunning && second.processId() > 0)
+            ::kill(static_cast<pid_t>(second.processId()), SIGKILL);
+        second.waitForFinished(30000);
+    });
+
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QVERIFY(begun);
+    QVERIFY(second.waitForFinished(600000));
+    said += second.readAllStandardOutput() + second.readAllStandardError();
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(!said.contains("box:"), said.constData());
+    QVERIFY2(app.ui().shown.empty(), qPrintable(app.ui().lastText()));
+    QCOMPARE(RecordIndexes(), fresh);
+    QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), c.kept);
+    const IniFile refused(app.file(QStringLiteral("RefusedIndexes.ini")));
+    for (const QString &index : refused.keys(QStringLiteral("Refused")))
+        QVERIFY2(refused.read(QStringLiteral("Refused"), index).isEmpty(), qPrintable(index));
+}
+
+// The note of the index builds is on the screen, its text drawn, when the first build begins:
+// the window system has shown the window before the build keeps the thread.
+void TestSchemaUpgrade::noteIsShownBeforeTheFirstBuild()
+{
+    TESTAPP_FOR_ENGINE(app);
+    for (const char *ix : {"MJ_MacRecord_INDEX", "ix_MJ_MacANRecord_dTime"}) {
+        ExecuteSql(QStringLiteral("drop index ") + QLatin1String(ix));
+        QVERIFY2(gLastSqlOk, ix);
+    }
+    const QString first = LangText(QStringLiteral("mdlMain"), QStringLiteral("IndexBuilding")).arg(1).arg(2);
+    // The program's own note window; every box stays scripted.
+    Ui::SetBackend(nullptr);
+    Ui::Backend &widgets = Ui::CurrentBackend();
+    class NoteOnScreen : public Ui::ScriptedBackend {
+    public:
+        explicit NoteOnScreen(Ui::Backend &widgets) : m_widgets(widgets) {}
+        void showStatus(const QString &text) override { m_widgets.showStatus(text); }
+    private:
+        Ui::Backend &m_widgets;
+    } ui(widgets);
+    Ui::SetBackend(&ui);
+    const auto back = qScopeGuard([&] {
+        SetBetweenRemovalAndBuildHook({});
+        ui.showStatus(QString());
+        Ui::SetBackend(&app.ui());
+    });
+    QString shownText;
+    bool exposed = false;
+    int colours = 0;
+    SetBetweenRemovalAndBuildHook([&](const QString &) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.cbegin(), windows.cend(),
+                                        [](const QWidget *w) { return w->objectName() == QLatin1String("lblStatus"); });
+        const auto *note = found == windows.cend() ? nullptr : qobject_cast<QLabel *>(*found);
+        if (!note)
+            return;
+        shownText = note->text();
+        exposed = note->isVisible() && note->windowHandle() && note->windowHandle()->isExposed();
+        // What the window system holds of the window, not a fresh paint of the widget.
+        const QImage image = note->screen()->grabWindow(note->winId()).toImage();
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                seen.insert(image.pixel(x, y));
+        colours = int(seen.size());
+    });
+    QVERIFY(RunColumnMigrations());
+    QVERIFY(ui.shown.empty());
+    QCOMPARE(shownText, first);
+    QVERIFY(exposed);
+    // Drawn text has its glyphs' colours beside the background's; an empty frame has one.
+    QVERIFY2(colours > 1, qPrintable(QString::number(colours)));
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Widgets: the note of the index builds is a window of its own.
+    QApplication app(argc, argv);
     if (app.arguments().value(1) == kStartChild)
         return RunStartChild(app.arguments().value(2), app.arguments().value(3));
     QTEST_SET_MAIN_SOURCE_PATH
