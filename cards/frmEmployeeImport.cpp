@@ -445,7 +445,7 @@ bool frmEmployeeImport::Fits(int row, int col, const QString &text, const char *
         return false;
     }
     const int most = ColumnTextLength(QLatin1String(table), QLatin1String(column));
-    if (most < 0 || text.size() <= most)
+    if (most < 0 || CharacterCount(text) <= most)
         return true;
     Refuse(row, col, Text(QStringLiteral("TooLong")).arg(most));
     return false;

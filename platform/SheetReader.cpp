@@ -431,20 +431,23 @@ bool CellPlace(const QStringView ref, int *row, int *col)
     return true;
 }
 
-// A run's text as written: workbook writers put a character XML cannot hold (a carriage return,
-// say) as "_xHHHH_", and an underscore that would start such a text as "_x005F_".
-QString Unescaped(const QString &text)
+// A run's text as written, added to `out`: workbook writers put a character XML cannot hold (a
+// carriage return, say) as "_xHHHH_", and an underscore that would start such a text as "_x005F_".
+// True when an escape gave half of a surrogate pair: its other half may come in the next run, so
+// the halves are looked at once the runs are joined (see MendLoneSurrogates).
+bool AppendUnescaped(const QString &text, QString *out)
 {
     qsizetype at = text.indexOf(QLatin1String("_x"));
-    if (at < 0)
-        return text;
+    if (at < 0) {
+        *out += text;
+        return false;
+    }
     const auto hexAt = [&text](qsizetype i) {
         const QChar c = text.at(i);
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
                || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
     };
-    QString out;
-    out.reserve(text.size());
+    out->reserve(out->size() + text.size());
     qsizetype from = 0;
     bool surrogates = false;
     for (; at >= 0; at = text.indexOf(QLatin1String("_x"), at)) {
@@ -453,26 +456,40 @@ QString Unescaped(const QString &text)
             ++at;
             continue;
         }
-        out += QStringView(text).mid(from, at - from);
+        *out += QStringView(text).mid(from, at - from);
         const QChar c(char16_t(QStringView(text).mid(at + 2, 4).toUShort(nullptr, 16)));
         surrogates = surrogates || c.isSurrogate();
-        out += c;
+        *out += c;
         at += 7;
         from = at;
     }
-    out += QStringView(text).mid(from);
-    // Half of a pair escaped alone is no character: a database would take it and the character
-    // after it for a pair. It reads as the replacement character; a whole pair stays.
-    for (qsizetype i = surrogates ? LoneSurrogateAt(out) : -1; i >= 0; i = LoneSurrogateAt(out, i + 1))
-        out[i] = QChar::ReplacementCharacter;
+    *out += QStringView(text).mid(from);
+    return surrogates;
+}
+
+// Half of a pair escaped alone is no character: a database would take it and the character
+// after it for a pair. It reads as the replacement character; a whole pair stays.
+void MendLoneSurrogates(QString *text)
+{
+    for (qsizetype i = LoneSurrogateAt(*text); i >= 0; i = LoneSurrogateAt(*text, i + 1))
+        (*text)[i] = QChar::ReplacementCharacter;
+}
+
+// A text of one run, its escapes decoded.
+QString Unescaped(const QString &text)
+{
+    QString out;
+    if (AppendUnescaped(text, &out))
+        MendLoneSurrogates(&out);
     return out;
 }
 
-// The text of an element with runs (shared or inline strings): every <t> but the phonetic ones;
-// cut short once it is longer than a cell may be.
+// The text of an element with runs (shared or inline strings): every <t> but the phonetic ones,
+// joined; cut short once it is longer than a cell may be.
 QString RunText(QXmlStreamReader &xml)
 {
     QString text;
+    bool surrogates = false;
     int phonetic = 0;
     const QString end = xml.name().toString();
     while (!xml.atEnd()) {
@@ -481,7 +498,7 @@ QString RunText(QXmlStreamReader &xml)
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
             else if (xml.name() == QLatin1String("t") && phonetic == 0) {
-                text += Unescaped(xml.readElementText());
+                surrogates = AppendUnescaped(xml.readElementText(), &text) || surrogates;
                 if (text.size() > SheetReader::kMostCellText)
                     break; // refused by the caller
             }
@@ -492,6 +509,8 @@ QString RunText(QXmlStreamReader &xml)
                 break;
         }
     }
+    if (surrogates)
+        MendLoneSurrogates(&text);
     return text;
 }
 
@@ -732,7 +751,7 @@ public:
                 } else {
                     if (!DecodeText(p, lt, &m_part))
                         return Scan::Unsure;
-                    m_value += Unescaped(m_part);
+                    m_surrogates = AppendUnescaped(m_part, &m_value) || m_surrogates;
                     if (m_value.size() > SheetReader::kMostCellText)
                         return Refuse(Fault::CellTooLong);
                 }
@@ -885,6 +904,8 @@ private:
             if (name == QLatin1String("is") && m_inIs) {
                 m_inIs = false;
                 m_hasValue = true;
+                if (m_surrogates)
+                    MendLoneSurrogates(&m_value);
             } else if (name == QLatin1String("rPh") && m_inIs) {
                 --m_phonetic;
             }
@@ -922,6 +943,7 @@ private:
                 m_textEnd = "v";
         } else if (name == QLatin1String("is")) {
             m_value.clear();
+            m_surrogates = false;
             m_sharedIndex = -1;
             if (empty)
                 m_hasValue = true;
@@ -942,6 +964,7 @@ private:
     bool m_begun = false, m_first = false;
     int m_nextRow = 0, m_nextCol = 0;
     bool m_inCell = false, m_inIs = false, m_hasValue = false;
+    bool m_surrogates = false; // an inline string's runs so far hold half of a pair escaped
     int m_row = 0, m_col = 0, m_style = 0, m_phonetic = 0, m_sharedIndex = -1;
     CellType m_type = CellType::Number;
     QString m_value, m_part;

@@ -1,4 +1,4 @@
-// Characters of a text that stand for none on their own.
+// Characters of a text: those that stand for none on their own, and how many a database counts.
 #pragma once
 
 #include <QStringView>
@@ -14,4 +14,14 @@ inline qsizetype LoneSurrogateAt(QStringView text, qsizetype from = 0)
             return i;
     }
     return -1;
+}
+
+// Characters of `text` as the databases count a text column's length: a surrogate pair is one.
+inline qsizetype CharacterCount(QStringView text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
+            ++pairs;
+    return text.size() - pairs;
 }

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtEndian>
@@ -353,6 +354,14 @@ void TestImport::sheetMarkup_data()
                       "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>_xD83D__xDE00_!_xD800_</x:t></x:is></x:c></x:row>")
         << QStringList{QStringLiteral("%1Ann|%1Lee|a\tb_x0000_|%2!%1").arg(QString(QChar::ReplacementCharacter), QString::fromUtf8("\xF0\x9F\x98\x80"))}
         << QByteArray("<si><t>_xD800_Lee</t></si>");
+    // The halves of a pair escaped in two runs of rich text are joined into their character; a
+    // phonetic run between two halves joins nothing.
+    QTest::newRow("a pair escaped across runs")
+        << QByteArray("<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:r><x:t>Ann_xD83D_</x:t></x:r><x:r><x:t>_xDE00_</x:t></x:r>"
+                      "</x:is></x:c><x:c r=\"B1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r><x:t>_xD83D_</x:t>"
+                      "</x:r><x:rPh><x:t>_xDE00_</x:t></x:rPh><x:r><x:t>x</x:t></x:r></x:is></x:c></x:row>")
+        << QStringList{QStringLiteral("Ann%2|Lee%2|%1x").arg(QString(QChar::ReplacementCharacter), QString::fromUtf8("\xF0\x9F\x98\x80"))}
+        << QByteArray("<si><r><t>Lee_xD83D_</t></r><r><t>_xDE00_</t></r></si>");
 }
 
 // The cells of a sheet part written by hand, read by the quick scan and (with a document type
@@ -800,6 +809,8 @@ void TestImport::employees()
     ExecuteSql("insert into Depart(vDepart,vUpDepartId) values('Sales','Head')");
     AddCardHolder("K1", "Kept", "00200000", "Sales");
     const QString longName(60, QLatin1Char('n'));
+    // A name is as long as the characters it holds, however many UTF-16 units each takes.
+    const auto emoji = [](int n) { return QString::fromUtf8("\xF0\x9F\x98\x80").repeated(n); };
     const QStringList rows{
         "E001|Ann|100001|Sales|123|2024-01-01~2030-12-31|F|Clerk|1990-02-03|||||ID1|555|Road 1|2020-01-01|2040-01-01|memo|TRUE",
         "|No id|||1|2024-01-01",
@@ -815,6 +826,8 @@ void TestImport::employees()
         "E012|Other form|00165536|Sales|1|2024-01-01",
         "E001|Ann B||Sales|7|2024-01-01",
         "E013|Letters||Sales|12a|2024-01-01",
+        "E014|" + emoji(50) + "||Sales|1|2024-01-01",
+        "E015|" + emoji(51) + "||Sales|1|2024-01-01",
     };
     const QString path = app.file("staff" + ext);
     QVERIFY(MakeBook(path, EmployeeSheet(rows)));
@@ -832,7 +845,7 @@ void TestImport::employees()
     w.cmdStartImport_Click();
     // Not a success: how many rows were stored and refused, and where the log is.
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 4, 10));
+    QCOMPARE(app.ui().lastText(), EndBox(app, "ImportEmpInfoOk", 5, 11));
     QCOMPARE(app.ui().shown.back().icon, Ui::Icon::Exclamation);
     QVERIFY(app.ui().shown.back().title != Lang("Public", "Success"));
     QCOMPARE(tips.size(), rows.size());
@@ -845,11 +858,13 @@ void TestImport::employees()
                              + t + "[4,2]" + Imp("CardNoExist") + "\r\n" + t + "[5,4]" + Imp("DoorPwdErr") + "\r\n" + t + "[6,3]"
                              + Imp("DepartNull") + "\r\n" + t + "[7,4]" + Imp("DoorPwdNull") + "\r\n" + t + "[8,5]" + Imp("DateNull")
                              + "\r\n" + t + "[10,1]" + Imp("TooLong").arg(50) + "\r\n" + t + "[12,2]" + Imp("CardNoExist") + "\r\n"
-                             + t + "[14,4]" + Imp("DoorPwdDigits") + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 4, 10) + "\r\n";
+                             + t + "[14,4]" + Imp("DoorPwdDigits") + "\r\n" + t + "[16,1]" + Imp("TooLong").arg(50) + "\r\n" + t + " "
+                             + EndLine("ImportEmpInfoOk", 5, 11) + "\r\n";
     QCOMPARE(LogText(app), expected);
     QStringList ids = Column("select vEmp_id from Employee");
     ids.sort();
-    QCOMPARE(ids, QStringList({"E'11", "E001", "E009", "K1"}));
+    QCOMPARE(ids, QStringList({"E'11", "E001", "E009", "E014", "K1"}));
+    QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='E014'"), emoji(50));
     // The second E001 row overwrote the first: its card is gone.
     Recordset e1 = ExecuteSql("select * from Employee where vEmp_id='E001'");
     QCOMPARE(e1.Text("vEmp_name"), QStringLiteral("Ann B"));
@@ -1145,7 +1160,9 @@ void TestImport::unstorableCharacters_data() { employees_data(); }
 // A NUL in a text cell (name, department, phone, memo; a visitor of a temporary card), as an
 // .xlsx writes it ("_x0000_") and as an .xls holds it: the row is refused with a line naming
 // its row and column, on both engines alike, and the rows after it are imported. Half of a
-// surrogate pair in an .xlsx is stored as the replacement character, the letter after it kept.
+// surrogate pair standing alone (first, before a letter, at the end) is stored as the
+// replacement character in either kind of book, the letters around it kept, a whole pair beside
+// it as its character.
 void TestImport::unstorableCharacters()
 {
     TESTAPP_FOR_ENGINE(app);
@@ -1153,14 +1170,18 @@ void TestImport::unstorableCharacters()
     AddDepart("Sales");
     const bool xls = ext == ".xls";
     const QString nul = xls ? QString(QChar(0)) : QStringLiteral("_x0000_");
+    // A cell with halves of pairs, as the .xlsx escapes them; the .xls script takes "\\uXXXX".
+    const auto halves = [xls](QString text) {
+        return xls ? "=u:" + text.replace(QRegularExpression("_x([0-9A-F]{4})_"), "\\u\\1") : text;
+    };
     const QStringList rows{
         "U001|Ann||Sales|1|2024-01-01",
         "U002|A" + nul + "n||Sales|1|2024-01-01",
         "U003|Bob||Sa" + nul + "les|1|2024-01-01",
         "U004|Cy||Sales|1|2024-01-01|||||||||555" + nul + "1",
         "U005|Di||Sales|1|2024-01-01|||||||||||||me" + nul + "mo",
-        // An .xls cannot hold half a pair.
-        xls ? "U006|Dee||Sales|1|2024-01-01" : "U006|_xDE00_Dee||Sales|1|2024-01-01",
+        "U006|" + halves("_xDE00_Dee") + "||Sales|1|2024-01-01||||||||||" + halves("Rd_xD83D_") + "|||"
+            + halves("_xD83D_x_xD83D__xDE00_"),
         "U007|Eve||Sales|1|2024-01-01",
     };
     const QString path = app.file("staff" + ext);
@@ -1180,7 +1201,10 @@ void TestImport::unstorableCharacters()
                                + "\r\n" + t + "[5,18]" + why + "\r\n" + t + " " + EndLine("ImportEmpInfoOk", 3, 4) + "\r\n");
     QCOMPARE(Column("select vEmp_id from Employee order by vEmp_id"), QStringList({"U001", "U006", "U007"}));
     QCOMPARE(Column("select vDepart from Depart order by vDepart"), QStringList({"Sales"}));
-    QCOMPARE(Cell("select vEmp_name from Employee where vEmp_id='U006'"), xls ? QStringLiteral("Dee") : QString(QChar::ReplacementCharacter) + "Dee");
+    const QString lone(QChar::ReplacementCharacter);
+    Recordset u6 = ExecuteSql("select * from Employee where vEmp_id='U006'");
+    QCOMPARE(QStringList({u6.Text("vEmp_name"), u6.Text("vEmpAddress"), u6.Text("EmpMemo")}),
+             QStringList({lone + "Dee", "Rd" + lone, lone + "x" + QString::fromUtf8("\xF0\x9F\x98\x80")}));
 
     // A visitor's number of a temporary card, amid rows that are imported.
     const QString visitors = app.file("visitors" + ext);
