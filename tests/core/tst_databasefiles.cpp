@@ -1341,9 +1341,12 @@ void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
     QCOMPARE(replace.run(dump), replace.answer);
     QVERIFY(SharedDb().isOpen());
     const QStringList after = LogTexts();
-    QVERIFY(!storedAnew);
-    // Stored into the content being dropped would be lost: it failed, or it is there still.
+    // A store into the content being dropped would be lost: it failed, or it is there still.
     QCOMPARE(after.contains(QStringLiteral("open during the fill")), storedOpen);
+    QCOMPARE(after.contains(QStringLiteral("anew during the fill")), storedAnew);
+    // Kept out from the start of the fill, whatever became of it.
+    QVERIFY(!storedOpen);
+    QVERIFY(!storedAnew);
     QCOMPARE(after, replace.logAfter);
     // The workstation is let back in, to the database the program has.
     QSqlDatabase::database(other, false).close();
