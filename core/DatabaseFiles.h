@@ -61,8 +61,9 @@ QString RestoreAccessDatabase(const QString &source);
 bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why = nullptr);
 // Server database: compacts it (VACUUM) on the shared connection, waiting at most about 30 s
 // (ShortLockWaitMs) in all for other clients' locks that hold it off, however many tables they
-// hold, not the long command timeout.
-// "0", the "in use" text when such a lock held it (nothing is changed), or the server's reason.
+// hold, not the long command timeout: the whole compaction ends by then.
+// "0", the "in use" text when such a lock held it or the time ran out (no row is changed), or the
+// server's reason.
 QString CompactSqlDatabase();
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
