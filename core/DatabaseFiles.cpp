@@ -840,6 +840,7 @@ bool DumpTables(const QString &source, const ServerLogin &login, QStringList *ta
     return true;
 }
 
+// What SetStagingFillStartHook set; empty in the program.
 StagingFillStart &StagingFillStartHook()
 {
     static StagingFillStart hook;
