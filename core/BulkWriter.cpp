@@ -216,6 +216,26 @@ qint64 CopyRowsStaged(PGconn *connection, const QString &target, const QVariantL
         return -1;
     return added;
 }
+
+// Commits the transaction of `db`; false with `error`. The embedded driver's own commit leaves the
+// engine's code out of its failure, so that a commit refused for another process's lock would not
+// read as locked (IsLockedOut): there COMMIT runs as a statement, whose failure keeps the code.
+bool CommitTransaction(QSqlDatabase &db, QSqlError *error)
+{
+    if (db.driverName() != QLatin1String("QSQLITE")) {
+        if (db.commit())
+            return true;
+        *error = db.lastError();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("COMMIT")))
+        return true;
+    const QSqlError refused = q.lastError();
+    *error = QSqlError(QStringLiteral("Unable to commit transaction"), refused.databaseText(), QSqlError::TransactionError,
+                       refused.nativeErrorCode());
+    return false;
+}
 } // namespace
 
 struct BulkWriter::Prepared {
@@ -522,8 +542,9 @@ bool BulkWriter::Commit()
     if (!m_ok || !m_open || !Flush())
         return false;
     forgetStatements();
-    if (!m_db.commit())
-        return fail(m_db.lastError(), QString());
+    QSqlError error;
+    if (!CommitTransaction(m_db, &error))
+        return fail(error, QString());
     m_open = false;
     return true;
 }

@@ -840,6 +840,47 @@ bool DumpTables(const QString &source, const ServerLogin &login, QStringList *ta
     return true;
 }
 
+// What SetStagingFillStartHook set; empty in the program.
+StagingFillStart &StagingFillStartHook()
+{
+    static StagingFillStart hook;
+    return hook;
+}
+
+// The server's code of a statement cancelled, here by its own time limit.
+constexpr const char *kStatementCancelled = "57014";
+
+// While it lives, every statement on the server connection `db` ends after `milliseconds` in all,
+// whatever it waits for; the connection's own limit comes back after.
+class StatementLimit {
+public:
+    StatementLimit(const QSqlDatabase &db, int milliseconds) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+            m_before = q.value(0).toString();
+        Set(QString::number(milliseconds));
+    }
+    ~StatementLimit()
+    {
+        if (!m_before.isEmpty())
+            Set(m_before);
+    }
+    StatementLimit(const StatementLimit &) = delete;
+    StatementLimit &operator=(const StatementLimit &) = delete;
+
+private:
+    void Set(const QString &value)
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("select set_config('statement_timeout', ?, false)"));
+        q.addBindValue(value);
+        q.exec();
+    }
+    QSqlDatabase m_db;
+    QString m_before;
+};
+
 // A connection to the server's maintenance database.
 bool OpenMaintenance(PrivateConnection &c, const ServerLogin &login, QString *error)
 {
@@ -863,6 +904,48 @@ bool EndConnections(QSqlDatabase &db, const QString &name, QString *error)
 {
     return RunOn(db, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname=? and pid<>pg_backend_pid()"),
                 {name}, error);
+}
+
+// Lets clients connect to the database `ident` (quoted) again; once shut out, a database stays so
+// until told otherwise, past the program's end.
+void LetOthersBackIn(QSqlDatabase &db, const QString &ident)
+{
+    QString ignored;
+    RunOn(db, QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(ident), {}, &ignored);
+}
+
+// Whether another client is still connected to the database `name` (one ended goes within moments).
+bool OthersConnected(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select 1 from pg_stat_activity where datname=? and pid<>pg_backend_pid() and backend_type='client backend'"));
+    q.addBindValue(name);
+    return !q.exec() || q.next();
+}
+
+// Keeps every other client out of the database `name` while it is replaced: it takes no new
+// connection, and those open are ended and gone before this returns; a store begun elsewhere then
+// fails, and never lands in content about to be dropped. False with the reason, and the
+// connections let back, when that cannot be done.
+bool ShutOthersOut(QSqlDatabase &db, const QString &name, const QString &ident, QString *error)
+{
+    if (!RunOn(db, QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(ident), {}, error))
+        return false;
+    // An ended connection finishes the statement step it is in first; a busy server takes longer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ShortLockWaitMs());
+    bool gone = EndConnections(db, name, error);
+    while (gone && OthersConnected(db, name)) {
+        if (std::chrono::steady_clock::now() >= until) {
+            gone = false;
+            *error = InUseText(name);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gone = EndConnections(db, name, error);
+    }
+    if (!gone)
+        LetOthersBackIn(db, ident);
+    return gone;
 }
 
 } // namespace
@@ -1037,11 +1120,16 @@ bool CompactAccessDatabase(const QString &file, bool, QString *why)
 
 QString CompactSqlDatabase()
 {
+    // The compaction takes each table's lock in turn: the lock wait bounds each of them, the
+    // statement's limit all of them together.
     const ShortLockWait wait;
+    const StatementLimit limit(SharedDb(), ShortLockWaitMs());
     QSqlQuery q(SharedDb());
     if (q.exec(QStringLiteral("VACUUM")))
         return kOk;
-    return IsLockedOut(q.lastError()) ? InUseText(gServerDbName) : q.lastError().text();
+    const QSqlError error = q.lastError();
+    return IsLockedOut(error) || error.nativeErrorCode() == QLatin1String(kStatementCancelled) ? InUseText(gServerDbName)
+                                                                                                : error.text();
 }
 
 bool SaveDatabaseCopy(const QString &file, bool flag)
@@ -1186,6 +1274,8 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
     return true;
 }
 
+void SetStagingFillStartHook(StagingFillStart hook) { StagingFillStartHook() = std::move(hook); }
+
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, bool sharedUsesIt, const StagingFill &fill)
 {
     QString error;
@@ -1216,9 +1306,28 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         return error;
     // The filling may use the shared connection for its own work and leave it closed.
     const bool sharedWasOpen = SharedConnectionOpen();
+    QString ignored;
+    // What another workstation stores from now on would be dropped with the live content: it is
+    // kept out until the swap, and let back in when the restore fails. The shared connection is
+    // one of those on the live database.
+    if (exists) {
+        if (live == gServerDbName) {
+            CloseConnection();
+            gConnected = false;
+        }
+        if (!ShutOthersOut(db, live, ident(live), &error)) {
+            RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+            if (sharedWasOpen)
+                gConnected = OpenConnection();
+            return error;
+        }
+    }
+    if (StagingFillStartHook())
+        StagingFillStartHook()();
     if (!fill(staging, &error)) {
-        QString ignored;
         RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        if (exists)
+            LetOthersBackIn(db, ident(live));
         if (sharedWasOpen && !SharedConnectionOpen())
             gConnected = OpenConnection();
         return error;
@@ -1226,7 +1335,6 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
 
     CloseConnection();
     gConnected = false;
-    QString ignored;
     RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
     bool swapped = true;
     if (exists) {
@@ -1244,9 +1352,11 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         error = LangText(QStringLiteral("mdlExeSql"), QStringLiteral("ReopenErr"));
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
     }
-    // Put the previous database back under its name.
+    // Put the previous database back under its name, open to every client again.
     if (exists && DatabaseExists(db, previous))
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
+    if (exists)
+        LetOthersBackIn(db, ident(live));
     RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
     if (sharedWasOpen)
         gConnected = OpenConnection();

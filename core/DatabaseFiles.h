@@ -60,8 +60,10 @@ QString RestoreAccessDatabase(const QString &source);
 // failed, with the reason in `why`.
 bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why = nullptr);
 // Server database: compacts it (VACUUM) on the shared connection, waiting at most about 30 s
-// (ShortLockWaitMs) for another client's lock that holds it off, not the long command timeout.
-// "0", the "in use" text when such a lock held it (nothing is changed), or the server's reason.
+// (ShortLockWaitMs) in all for other clients' locks that hold it off, however many tables they
+// hold, not the long command timeout: the whole compaction ends by then.
+// "0", the "in use" text when such a lock held it or the time ran out (no row is changed), or the
+// server's reason.
 QString CompactSqlDatabase();
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
@@ -90,12 +92,19 @@ QString FindPgTool(const QString &name);
 bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *exists, QString *error);
 // Builds database `name` anew: a staging database is filled by `fill` (given its name), and
 // only a complete one is renamed in; a database of that name stays untouched until then, and
-// the shared connection is closed around the swap and reopened. The program's other connections
-// to the database in use end first, their work in hand stored (core/ConnectionCopies.h); one that
-// does not end leaves the database as it is, said in the result. With `sharedUsesIt`, a shared
-// connection that does not reopen on the new database puts the old one back. "0" or the reason.
+// the shared connection is closed from the fill to the swap and reopened. The program's other
+// connections to the database in use end first, their work in hand stored (core/ConnectionCopies.h);
+// one that does not end leaves the database as it is, said in the result. Every other client
+// (another workstation) is ended and kept out of the database from the start of the fill, so that
+// nothing it stores meanwhile is dropped with the old content; a failure lets them back in. With
+// `sharedUsesIt`, a shared connection that does not reopen on the new database puts the old one
+// back. "0" or the reason.
 using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
+// Called at the start of every staging fill, once other clients are kept out; empty unless a test
+// sets it, to act as another workstation meanwhile.
+using StagingFillStart = std::function<void()>;
+void SetStagingFillStartHook(StagingFillStart hook);
 
 // Builds the server database `name` from our schema script, seeded with the texts of gLanguage,
 // through the staging road above. "0" or the reason.

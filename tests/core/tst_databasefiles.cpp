@@ -24,10 +24,13 @@
 
 #include <csignal>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -263,6 +266,55 @@ int RunRewriteChild(const QStringList &args)
     return RestoreAccessDatabase(args.value(3)) == QLatin1String("0") ? 0 : 1;
 }
 
+// The batch writes that meet a reader beside the embedded file, each giving what it said.
+struct BatchBesideAReader {
+    const char *name;
+    std::function<QString(TestApp &app)> write;
+};
+const BatchBesideAReader kBatchesBesideAReader[] = {
+    {"batch, its failure shown",
+     [](TestApp &app) {
+         ExecuteBatch(QStringList{QStringLiteral("insert into Log(LogText) values('batch')")});
+         return app.ui().lastText();
+     }},
+    {"batch, its failure told to the caller",
+     [](TestApp &) {
+         QString failure;
+         ExecuteBatch({{QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("batch")}}}, &failure);
+         return failure;
+     }},
+    {"gathered rows",
+     [](TestApp &) {
+         BulkWriter writer;
+         for (int i = 0; i < 600; ++i)
+             writer.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("gathered")});
+         return writer.Commit() ? QStringLiteral("committed") : StatementFailureText(writer.LastError(), SharedDb());
+     }},
+};
+
+// The roads that replace the server database while another workstation uses it: what each
+// answers, and the log the program has after (the dump holds "dumped", the live content besides
+// "live only").
+struct ReplaceRoad {
+    const char *name;
+    std::function<QString(const QString &dump)> run;
+    QString answer;
+    QStringList logAfter;
+};
+const ReplaceRoad kReplaceRoads[] = {
+    {"restore from a dump", [](const QString &dump) { return RestoreSqlDatabase(dump, QString(), 1, true); }, QStringLiteral("0"), {QStringLiteral("dumped")}},
+    {"database built anew", [](const QString &) { return BuildServerDatabase(CurrentServerLogin(), gServerDbName); },
+     QStringLiteral("0"), {}},
+    {"fill that fails",
+     [](const QString &) {
+         return ReplaceServerDatabase(CurrentServerLogin(), gServerDbName, true, [](const QString &, QString *error) {
+             *error = QStringLiteral("fill refused");
+             return false;
+         });
+     },
+     QStringLiteral("fill refused"), {QStringLiteral("dumped"), QStringLiteral("live only")}},
+};
+
 } // namespace
 
 class TestDatabaseFiles : public QObject {
@@ -294,6 +346,12 @@ private slots:
     void rewriteLogRowAnswersWhileLocked_data() { TestApp::AddEngineRows(); }
     void rewriteLogRowAnswersWhileLocked();
     void reopenAfterARestoreAnswersBesideAReader();
+    void batchBesideAReaderSaysInUse_data();
+    void batchBesideAReaderSaysInUse();
+    void serverReplaceKeepsOtherWorkstationsOut_data();
+    void serverReplaceKeepsOtherWorkstationsOut();
+    void serverCompactionWaitsTheShortWaitInAll_data();
+    void serverCompactionWaitsTheShortWaitInAll();
     void rewritesWaitOnlyTheShortWait_data();
     void rewritesWaitOnlyTheShortWait();
     void serverRestoreRefusesAnotherDatabase_data();
@@ -389,6 +447,26 @@ private:
                    << QStringLiteral("create table PowerHeader (iPowerId integer, PowerText varchar(20))")
                    << QStringLiteral("delete from Log") << QStringLiteral("insert into Log(LogText,dTime) values('older','2024-03-05 08:00:00')")
                    << QStringLiteral("update Version set VersionNo='V4.0'");
+    }
+    // Leaves the live file as a restore leaves it, out of write-ahead logging (the shared connection
+    // closed), with `reader`, another process, reading it from then on: until it is killed, or
+    // `seconds` pass and the file "ended" appears in the program folder.
+    static bool StartReaderBesideRestored(QProcess &reader, TestApp &app, int seconds)
+    {
+        const QString live = CurrentAccessDatabaseFile();
+        CloseConnection();
+        if (!Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}))
+            return false;
+        const QString reading = app.file(QStringLiteral("reading")), ended = app.file(QStringLiteral("ended"));
+        reader.start(QStringLiteral("sqlite3"), {live});
+        if (!reader.waitForStarted())
+            return false;
+        reader.write(QStringLiteral("begin;\nselect count(*) from Log;\n.shell touch '%1'\n.shell sleep %3\n.shell touch '%2'\ncommit;\n")
+                         .arg(reading, ended)
+                         .arg(seconds)
+                         .toUtf8());
+        reader.closeWriteChannel();
+        return QTest::qWaitFor([&] { return QFile::exists(reading); }, 30000);
     }
     // Runs `statements` on the closed database `file`, on a connection of its own.
     static bool Rewritten(const QString &file, const QStringList &statements)
@@ -1143,18 +1221,11 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     QVERIFY2(app.ok(), qPrintable(app.error()));
     AddLog(QStringLiteral("restored"));
     const QString live = CurrentAccessDatabaseFile();
-    CloseConnection();
-    QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
     SetShortLockWaitMs(1000);
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
-    const QString reading = app.file(QStringLiteral("reading")), ended = app.file(QStringLiteral("ended"));
+    const QString ended = app.file(QStringLiteral("ended"));
     QProcess reader;
-    reader.start(QStringLiteral("sqlite3"), {live});
-    QVERIFY(reader.waitForStarted());
-    reader.write(QStringLiteral("begin;\nselect count(*) from Log;\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
-                     .arg(reading, ended).toUtf8());
-    reader.closeWriteChannel();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(reading), 30000);
+    QVERIFY(StartReaderBesideRestored(reader, app, 8));
     QVERIFY(OpenConnection());
     QVERIFY(!QFile::exists(ended));  // it answered while the read went on
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
@@ -1187,6 +1258,175 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     QSqlQuery q(SharedDb());
     QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+}
+
+void TestDatabaseFiles::batchBesideAReaderSaysInUse_data()
+{
+    QTest::addColumn<int>("batch");  // in kBatchesBesideAReader
+    for (int i = 0; i < int(std::size(kBatchesBesideAReader)); ++i)
+        QTest::newRow(kBatchesBesideAReader[i].name) << i;
+}
+
+// After a restore beside a reader, a batch write is refused at its commit, the reader still
+// reading: it says the database is in use and nothing was written, not the engine's own words.
+void TestDatabaseFiles::batchBesideAReaderSaysInUse()
+{
+    QFETCH(int, batch);
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("restored"));
+    const QString live = CurrentAccessDatabaseFile();
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    const QString ended = app.file(QStringLiteral("ended"));
+    QProcess reader;
+    QVERIFY(StartReaderBesideRestored(reader, app, 20));
+    QVERIFY(OpenConnection());
+    app.ui().clear();
+    const QString said = kBatchesBesideAReader[batch].write(app);
+    QVERIFY2(!QFile::exists(ended), qPrintable(said));  // refused while the reader read
+    reader.kill();
+    reader.waitForFinished();
+    QVERIFY2(said.contains(LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(live)), qPrintable(said));
+    QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
+}
+
+void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut_data()
+{
+    QTest::addColumn<int>("road");  // in kReplaceRoads
+    for (int i = 0; i < int(std::size(kReplaceRoads)); ++i)
+        QTest::newRow(kReplaceRoads[i].name) << i;
+}
+
+// Another workstation on the same server stores while the database is replaced: from the start of
+// the fill its open connection's store fails and a new connection is refused, so nothing it stores
+// is dropped with the old content; once the replacement is done, or has failed, it connects and
+// stores into the database the program has.
+void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
+{
+    QFETCH(int, road);
+    const ReplaceRoad &replace = kReplaceRoads[road];
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    AddLog(QStringLiteral("dumped"));
+    const QString dump = app.file(QStringLiteral("dump.bak"));
+    QCOMPARE(BackupSqlDatabase(dump, true), QStringLiteral("0"));
+    AddLog(QStringLiteral("live only"));
+
+    const QString other = QStringLiteral("other-workstation"), anew = QStringLiteral("other-anew");
+    QVERIFY(QSqlDatabase::cloneDatabase(SharedDb(), other).open());
+    const auto storeOn = [](const QString &connection, const QString &text) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (!db.isOpen() && !db.open())
+            return false;
+        QSqlQuery q(db);
+        return q.prepare(QStringLiteral("insert into Log(LogText) values(?)")) && (q.addBindValue(text), q.exec());
+    };
+    bool storedOpen = false, storedAnew = false;
+    SetStagingFillStartHook([&] {
+        storedOpen = storeOn(other, QStringLiteral("open during the fill"));
+        QSqlDatabase::cloneDatabase(other, anew);
+        storedAnew = storeOn(anew, QStringLiteral("anew during the fill"));
+        QSqlDatabase::database(anew, false).close();
+        QSqlDatabase::removeDatabase(anew);
+    });
+    const auto cleanup = qScopeGuard([&] {
+        SetStagingFillStartHook({});
+        QSqlDatabase::database(other, false).close();
+        QSqlDatabase::removeDatabase(other);
+    });
+
+    QCOMPARE(replace.run(dump), replace.answer);
+    QVERIFY(SharedDb().isOpen());
+    const QStringList after = LogTexts();
+    // A store into the content being dropped would be lost: it failed, or it is there still.
+    QCOMPARE(after.contains(QStringLiteral("open during the fill")), storedOpen);
+    QCOMPARE(after.contains(QStringLiteral("anew during the fill")), storedAnew);
+    // Kept out from the start of the fill, whatever became of it.
+    QVERIFY(!storedOpen);
+    QVERIFY(!storedAnew);
+    QCOMPARE(after, replace.logAfter);
+    // The workstation is let back in, to the database the program has.
+    QSqlDatabase::database(other, false).close();
+    QVERIFY(storeOn(other, QStringLiteral("after")));
+    QVERIFY(LogTexts().contains(QStringLiteral("after")));
+}
+
+void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll_data()
+{
+    // How long other clients hold one table each, in the order the compaction comes to the tables;
+    // the short wait is 6 s here.
+    QTest::addColumn<QList<double>>("holdSeconds");
+    QTest::addColumn<bool>("inUse");
+    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false;
+    QTest::newRow("a lock held past the wait") << QList<double>{20} << true;
+    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << true;
+}
+
+// The server compaction waits for other clients' locks the operator's short wait in all, however
+// many tables they hold one after another; the connection keeps its own statement limit after.
+// The holders let go at the server's own times, so the outcome does not hang on this machine's
+// speed: each lock is let go within the wait after the compaction comes to it.
+void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
+{
+    QFETCH(QList<double>, holdSeconds);
+    QFETCH(bool, inUse);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    const QString psql = FindPgTool(QStringLiteral("psql"));
+    if (psql.isEmpty())
+        QSKIP("psql not installed");
+    SetShortLockWaitMs(6000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    QSqlQuery q(SharedDb());
+    QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
+    const QString limit = q.value(0).toString();
+    // A whole-database compaction takes the tables in the order the catalog holds them.
+    QStringList tables;
+    QVERIFY(q.exec(QStringLiteral("select relname from pg_class where relnamespace='public'::regnamespace and relkind='r' order by ctid")));
+    while (q.next() && tables.size() < holdSeconds.size())
+        tables << q.value(0).toString();
+    QCOMPARE(tables.size(), holdSeconds.size());
+
+    // The holder of the last table starts first: every delay between the holders' starts only
+    // shortens the compaction's waits for them.
+    const QString holderName = QStringLiteral("velmora-lock-holder");
+    const auto held = [&q](const QString &table) {
+        q.prepare(QStringLiteral("select 1 from pg_locks l join pg_class c on c.oid=l.relation "
+                                 "where c.relname=? and l.mode='ShareLock' and l.granted"));
+        q.addBindValue(table);
+        return q.exec() && q.next();
+    };
+    std::vector<std::unique_ptr<QProcess>> holders;
+    for (int i = int(tables.size()) - 1; i >= 0; --i) {
+        auto holder = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGAPPNAME"), holderName);
+        holder->setProcessEnvironment(env);
+        holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
+                             QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
+                             QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
+                             QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; SELECT pg_sleep(%2); COMMIT;").arg(tables[i]).arg(holdSeconds[i])});
+        QVERIFY(holder->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(held(tables[i]), 30000);
+        holders.push_back(std::move(holder));
+    }
+    const auto endHolders = qScopeGuard([&] {
+        QSqlQuery(SharedDb()).exec(
+            QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where application_name='%1'").arg(holderName));
+        for (auto &holder : holders)
+            holder->waitForFinished(30000);
+    });
+    q.finish();
+
+    const QString said = CompactSqlDatabase();
+    QCOMPARE(said, inUse ? LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(gServerDbName) : QStringLiteral("0"));
+    QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
+    QCOMPARE(q.value(0).toString(), limit);
 }
 
 void TestDatabaseFiles::rewritesWaitOnlyTheShortWait_data()
