@@ -282,8 +282,10 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
             for (int i = count + 1; i < before.size(); ++i)
                 QCOMPARE(before.at(i), QStringLiteral("2F"));
         }
-        // the library's own repeat of a count, asked again at once, is one count
-        if (e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
+        // the library's own repeat of a count, asked again at once, is one count; slots read
+        // alone ("20") check the batch answer before them and belong to it
+        if ((e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
+            || e.baseCode == QLatin1String("20"))
             continue;
         mine.append(e.baseCode);
     }
