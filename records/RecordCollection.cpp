@@ -135,11 +135,17 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         slotTexts = step.outcome == ExchangeOutcome::Ok
                     ? RecordParser::batchSlots(m_link.LastReply(), gCardProtocol, &isBatch)
                     : QStringList();
-        if (step.outcome != ExchangeOutcome::Ok || !isBatch || !HeldByAnotherBatch(index, slotTexts)
-            || slotTexts == confirmed)
+        if (step.outcome != ExchangeOutcome::Ok || !isBatch || slotTexts == confirmed)
             break;
-        if (ask < kAsksOfACopiedBatch && SlotsHold(index, slotTexts)) {
-            if (!check)
+        const bool copied = HeldByAnotherBatch(index, slotTexts);
+        // A look's answer holding more records than the count just taken allows may be another
+        // workstation's answer to its own request: the slots past the count tell. Records that
+        // did arrive are new, and a look that found new ones is followed by another.
+        const int unvouched = check && !copied ? FirstUnvouchedRecord(index, slotTexts) : -1;
+        if (!copied && unvouched < 0)
+            break;
+        if (ask < kAsksOfACopiedBatch && SlotsHold(index, slotTexts, copied ? 0 : unvouched)) {
+            if (!check || !copied)
                 break;
             confirmed = slotTexts;
             continue;
@@ -232,9 +238,21 @@ bool RecordCollection::HeldByAnotherBatch(int index, const QStringList &slotText
     return false;
 }
 
-bool RecordCollection::SlotsHold(int index, const QStringList &slotTexts)
+int RecordCollection::FirstUnvouchedRecord(int index, const QStringList &slotTexts) const
 {
-    for (int i = 0; i < slotTexts.size(); ++i) {
+    int vouched = m_lastCount - index * RecordsPerBatch;
+    if (!m_staleBatches.contains(index))
+        vouched = qMax(vouched, static_cast<int>(m_safeBatches.value(index).size()));
+    for (int i = qMax(vouched, 0); i < slotTexts.size(); ++i) {
+        if (!slotTexts.at(i).isEmpty())
+            return i;
+    }
+    return -1;
+}
+
+bool RecordCollection::SlotsHold(int index, const QStringList &slotTexts, int from)
+{
+    for (int i = from; i < slotTexts.size(); ++i) {
         if (slotTexts.at(i).isEmpty())
             continue;
         const DoorPollStep::Reply read = DoorPollStep::ReadRecordAt(m_link, m_address, index * RecordsPerBatch + i + 1);
@@ -321,12 +339,20 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
 {
     if (!m_failedBatches.isEmpty())
         return ClearOutcome::Kept;
+    // A count or look left unanswered once records arrived and were stored: every record read is
+    // stored, and what the controller holds besides stays for the next collection.
+    const int readInPass = m_counts.read;
+    const auto unanswered = [&] {
+        return m_counts.read > readInPass && m_failedBatches.isEmpty() && m_counts.NotStored() == 0
+                   ? ClearOutcome::StillArriving
+                   : ClearOutcome::Kept;
+    };
     for (int round = 0; round < kClearRounds; ++round) {
         if (!goOn())
             return ClearOutcome::Kept;
         const CountStep fresh = FreshCount();
         if (fresh.outcome != ExchangeOutcome::Ok)
-            return ClearOutcome::Kept;
+            return unanswered();
         // Records arrived meanwhile, or the controller is read again: the batches not read yet.
         QSet<int> readNow;
         bool countAgain = false;
@@ -365,21 +391,31 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             looks << last;
         std::optional<WithoutPause> brisk;
         bool emptied = false;
-        for (int i = 0; i < looks.size() && !emptied; ++i) {
+        bool foundNew = false;  // by the last look
+        for (int i = 0, again = 0; i < looks.size() && !emptied; ++i) {
             if (!goOn())
                 return ClearOutcome::Kept;
-            if (i == looks.size() - 1)
+            if (i == looks.size() - 1 && !brisk)
                 brisk.emplace(m_link.Device());
+            const int held = static_cast<int>(m_safeBatches.value(looks.at(i)).size());
             // A look decides the deletion: a copy of an earlier answer (an empty batch's too) is
             // no answer to it.
             const DecisiveAnswers decisive(m_link.Device());
             const BatchStep look = readBatch(looks.at(i), true);
+            if (look.outcome != ExchangeOutcome::Ok)
+                return unanswered();
             if (!look.Safe())
                 return ClearOutcome::Kept;
             // An empty answer where records were read: the next round's count tells an emptying.
             emptied = look.changed || look.emptyUnconfirmed;
+            // A last look that found new records is no last look: they are stored by now, and
+            // what arrived while they were is seen only by another look.
+            const int read = static_cast<int>(m_safeBatches.value(looks.at(i)).size());
+            foundNew = !emptied && read > held;
+            if (i == looks.size() - 1 && foundNew && read < RecordsPerBatch && again++ < kClearRounds)
+                looks << looks.at(i);
         }
-        if (emptied)
+        if (emptied || foundNew)
             continue;
         if (lastAlone) {
             // So many arrived that the next batch may hold more: count again.
@@ -392,7 +428,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                 return ClearOutcome::Kept;
             const CountStep after = FreshCount();
             if (after.outcome != ExchangeOutcome::Ok)
-                return ClearOutcome::Kept;
+                return unanswered();
             if (after.records != Covered())
                 continue;
         }

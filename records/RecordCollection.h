@@ -80,7 +80,9 @@ public:
         Cleared,      // "21" answered
         NoAnswer,     // "21" sent, no answer: the records may still be there
         Kept,         // "21" not sent: the records stay on the controller
-        StillArriving,  // "21" not sent: every record read is stored, and more kept arriving
+        // "21" not sent: every record read is stored, and more kept arriving (or the controller
+        // left a count or look after them unanswered)
+        StillArriving,
     };
     // Sends a fresh "18" and reads the batches it shows not read yet. Then the looks: at the
     // batch read longest ago that holds a record (an emptying since any batch was read puts
@@ -89,8 +91,9 @@ public:
     // full, what arrives lands in the next one: the look at the batch read longest ago is last,
     // and a count straight after it. "21" follows at once; the last look (and count) and "21"
     // go without the pause, so that only a record arriving within that one round trip is deleted
-    // unread. A look whose batch filled up, or a count that grew, goes round again (a few rounds
-    // at most). `goOn` is asked before every exchange.
+    // unread. A last look that found new records stores them and looks again: "21" follows only a
+    // look (or count) that found nothing new. A look whose batch filled up, or a count that grew,
+    // goes round again (a few rounds at most). `goOn` is asked before every exchange.
     // A fresh count below the records read, or another record in a slot read before, means the
     // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
     // the day's record file (the serial and the window's EmptiedByOther text), and the
@@ -120,9 +123,12 @@ private:
     // a copy of that batch's answer, or the same records stored again (one card used in a row
     // while the controller's clock stood still).
     bool HeldByAnotherBatch(int index, const QStringList &slotTexts) const;
-    // Whether the batch's slots, each read alone ("20", which no copy of a "2F" answer answers),
-    // hold the records of its answer.
-    bool SlotsHold(int index, const QStringList &slotTexts);
+    // Whether the batch's slots from `from` on, each read alone ("20", which no copy of a "2F"
+    // answer answers), hold the records of its answer.
+    bool SlotsHold(int index, const QStringList &slotTexts, int from);
+    // The first slot of a batch's answer holding a record that neither the count last taken nor
+    // the batch's last read vouches for; -1 when none.
+    int FirstUnvouchedRecord(int index, const QStringList &slotTexts) const;
     // Whether a batch read since the controller was last found emptied holds a record.
     bool HoldsRecord(int index) const;
     // Of those batches, the one read longest ago; -1 when none.

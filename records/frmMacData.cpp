@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QHBoxLayout>
@@ -62,6 +63,11 @@ frmMacData::frmMacData(QWidget *parent) : ListWindow(QStringLiteral("frmMacData"
     for (int c = 0; c < 5; ++c)
         CoolGrid1->SetColWidth(c, widths[c]);
     CoolGrid1->SetEditableCols({});
+    // A result may be longer than the list is wide (a database server's reason): it wraps, and its
+    // row grows to hold it; the other rows keep their height.
+    CoolGrid1->setWordWrap(true);
+    CoolGrid1->verticalHeader()->setMinimumSectionSize(CoolGrid::TwipsToPixels(CoolGrid1->RowHeightMin()));
+    CoolGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout())) {
         box->addWidget(Frame2);
         box->addWidget(CoolGrid1, 1);
@@ -198,6 +204,14 @@ void frmMacData::ShowCounts()
 bool frmMacData::ReadController(int count)
 {
     const int last = RecordCollection::LastBatchIndex(count);
+    const auto finishLine = [this] {
+        const DecodeCounts &n = m_collection.Counts();
+        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
+                                                     + QString::number(m_collection.Held()) + QLatin1Char(']')
+                                                     + Text(QStringLiteral("ReadCounts"))
+                                                           .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside)
+                                                           .arg(n.NotStored()));
+    };
     // A full disk fails every batch alike: each failure is said once for the controller.
     QSet<QString> failuresSaid;
     for (int j = 0; j <= last; ++j) {
@@ -223,6 +237,9 @@ bool frmMacData::ReadController(int count)
             bool reopened = false;
             if (!EnsureConnection(&reason, &reopened)) {
                 AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
+                // What was read up to here, the batch that met the stop among the not stored.
+                ShowCounts();
+                finishLine();
                 return false;
             }
             // A connection the server ended (a restore, a restart) failed the batch, whatever
@@ -239,14 +256,6 @@ bool frmMacData::ReadController(int count)
         ProcBar->setValue(last == 0 ? 100 : qMin(100, (j + 1) * 100 / last));
         QCoreApplication::processEvents();
     }
-    const auto finishLine = [this] {
-        const DecodeCounts &n = m_collection.Counts();
-        AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("GetDataFinish")) + QLatin1Char('[')
-                                                     + QString::number(m_collection.Held()) + QLatin1Char(']')
-                                                     + Text(QStringLiteral("ReadCounts"))
-                                                           .arg(n.read).arg(n.fresh).arg(n.already).arg(n.setAside)
-                                                           .arg(n.NotStored()));
-    };
     // A controller found emptied while its batches were read is read again from its first record.
     const int emptiedInPass = m_collection.Emptied();
     if (emptiedInPass > 0)

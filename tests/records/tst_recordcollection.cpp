@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 #include <sys/types.h>
 
 namespace {
@@ -184,6 +185,11 @@ private slots:
     void copiedCountDeletesNothingUnread();
     void arrivalsBeforeTheDeletionAreRead_data();
     void arrivalsBeforeTheDeletionAreRead();
+    void lastLookThatFindsRecordsLooksAgain_data();
+    void lastLookThatFindsRecordsLooksAgain();
+    void lookHoldingMoreThanTheCountIsNoAnswer_data() { TestApp::AddEngineRows(); }
+    void lookHoldingMoreThanTheCountIsNoAnswer();
+    void batchCopiedTwiceThenAnsweredIsTaken();
     void fullDiskSaysWhatFailedOnce_data() { TestApp::AddEngineRows(); }
     void fullDiskSaysWhatFailedOnce();
     void recordsStillArrivingStayForTheNext_data() { TestApp::AddEngineRows(); }
@@ -276,8 +282,10 @@ void TestRecordCollection::CleanCollectionStoresEveryRecord(Rig &rig, int distin
             for (int i = count + 1; i < before.size(); ++i)
                 QCOMPARE(before.at(i), QStringLiteral("2F"));
         }
-        // the library's own repeat of a count, asked again at once, is one count
-        if (e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
+        // the library's own repeat of a count, asked again at once, is one count; slots read
+        // alone ("20") check the batch answer before them and belong to it
+        if ((e.baseCode == QLatin1String("18") && !mine.isEmpty() && mine.last() == e.baseCode)
+            || e.baseCode == QLatin1String("20"))
             continue;
         mine.append(e.baseCode);
     }
@@ -854,6 +862,185 @@ void TestRecordCollection::arrivalsBeforeTheDeletionAreRead()
     QCOMPARE(day.readAll().count('\n'), total);
 }
 
+void TestRecordCollection::lastLookThatFindsRecordsLooksAgain_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<QString>("conn");
+    QTest::addColumn<int>("then");  // what follows the look at the last batch
+    enum { Nothing, MoreAtEveryLook, NoAnswer };
+    const QPair<const char *, int> rows[] = {
+        {"once", Nothing}, {"at every look", MoreAtEveryLook}, {"then no answer", NoAnswer}};
+    for (const auto &row : rows)
+        for (const QString &conn : {kUdp, kSerial})
+            for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+                // (A serial line on a busy machine may leave the looks that bring more
+                // unanswered: the UDP rows tell those words apart.)
+                if (conn == kUdp || row.second != MoreAtEveryLook)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                                 .arg(row.first, conn == kUdp ? "udp" : "serial", engine ? "postgres" : "sqlite")))
+                        << engine << conn << row.second;
+}
+
+void TestRecordCollection::lastLookThatFindsRecordsLooksAgain()
+{
+    // 130 records read, and the fresh count finds no more. 3 records arrive just before the look
+    // at the last batch is answered, so that the look finds them; 3 more once its answer has gone
+    // out, while the program stores what the look found: only another look sees them. They are
+    // read and stored before "21", which follows a look that found nothing new. When every look
+    // brings more, or the controller answers no look after them, nothing is deleted, and the
+    // window says that every record read is stored and the rest stays for the next collection.
+    enum { Nothing, MoreAtEveryLook, NoAnswer };
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(QString, conn);
+    QFETCH(int, then);
+    const int given = 130;
+    auto rig = MakeRig(app, conn, given);
+    if (!rig)
+        QSKIP("no simulated controller could be made here");
+    SimController *c = rig->controller;
+    int counts = 0, arrived = 0, lastBatchLooks = 0;
+    const auto lastBatchLook = [&](const FrameLogEntry &e) {
+        return counts >= 2 && e.baseCode == QLatin1String("2F") && e.dataHex.startsWith(QLatin1String("0002"));
+    };
+    const auto arrive = [&] {
+        c->records += MakeRecords(3, given + arrived);
+        arrived += 3;
+    };
+    QObject::connect(&rig->sim, &Simulator::requestArrived, &rig->sim, [&](const FrameLogEntry &e) {
+        counts += e.baseCode == QLatin1String("18");
+        if (lastBatchLook(e) && lastBatchLooks == 0)
+            arrive();
+    });
+    QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
+        const bool first = lastBatchLook(e) && lastBatchLooks++ == 0;
+        // Once the look's new records are read slot by slot, no batch request is answered.
+        if (then == NoAnswer && lastBatchLooks > 0 && e.baseCode == QLatin1String("20") && c->faults.isEmpty())
+            c->faults.append(FaultOn(SimFault::NoReply, 0x2F, -1));
+        if (first || (then == MoreAtEveryLook && counts >= 2 && e.baseCode == QLatin1String("2F")))
+            arrive();
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QObject::disconnect(&rig->sim, nullptr, &rig->sim, nullptr);
+    c->faults.clear();
+    const QString sent = SentFrames(rig->sim);
+    const int stored = RecordRows();
+    const QString finish = Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(stored)
+                           + Lang("frmMacData", "ReadCounts").arg(stored).arg(stored).arg(0).arg(0).arg(0);
+    QVERIFY2(ResultLines(window).last(2)
+                 == (QStringList{finish, Lang("frmMacData", then == Nothing ? "GetDataOK" : "RecordsArrived")}),
+             qPrintable(ResultLines(window).join('\n') + QLatin1Char('\n') + sent));
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll().count('\n'), stored);
+    if (then == Nothing) {
+        // After the fresh count only looks (the last batch's new records checked slot by slot),
+        // the last of them asked twice, its answer alike the one before: it found nothing new.
+        const QString afterCount = sent.mid(sent.lastIndexOf(QStringLiteral("18 ")) + 3);
+        QVERIFY2(afterCount.endsWith(QStringLiteral("2F0002 2F0002 21")), qPrintable(sent));
+        for (const QString &request : afterCount.split(QLatin1Char(' ')))
+            QVERIFY2(request.startsWith(QLatin1String("2F")) || request == QLatin1String("20") || request == QLatin1String("21"),
+                     qPrintable(sent));
+        QCOMPARE(stored, given + 6);
+        QCOMPARE(c->clears, 1);
+        QVERIFY(c->records.isEmpty());
+        return;
+    }
+    QVERIFY2(!sent.contains(QStringLiteral("21")), qPrintable(sent));
+    QCOMPARE(c->records.size(), given + arrived);
+    QVERIFY(stored > given);
+    CleanCollectionStoresEveryRecord(*rig, given + arrived);
+}
+
+// The controller answers the requests for which `swapIn` is true, counted as they come, as if
+// it held `instead` (another workstation's answer to its own request, or a copy of another
+// batch's answer): what it holds is back before the next request.
+static void AnswerAsIfHeld(Simulator &sim, SimController *c, const QList<SimRecord> &instead,
+                           const std::function<bool(const FrameLogEntry &)> &swapIn)
+{
+    auto held = std::make_shared<std::optional<QList<SimRecord>>>();
+    QObject::connect(&sim, &Simulator::requestArrived, &sim, [c, instead, swapIn, held](const FrameLogEntry &e) {
+        if (!swapIn(e))
+            return;
+        *held = c->records;
+        c->records = instead;
+    });
+    QObject::connect(&sim, &Simulator::frameLogged, &sim, [c, held](const FrameLogEntry &) {
+        if (!held->has_value())
+            return;
+        c->records = **held;
+        held->reset();
+    });
+}
+
+void TestRecordCollection::lookHoldingMoreThanTheCountIsNoAnswer()
+{
+    // 130 records read; another workstation empties the controller and 5 records arrive. The
+    // fresh count (5) tells the emptying, batch 0 is read again, and the look at it is answered
+    // twice with the 51 records batch 0 held before (as another workstation's answer to its own
+    // batch 0 would be): more than the count allows, and slot 6 read alone is empty. That answer
+    // is no answer to the look: nothing is lined again, one emptying noted, every record kept.
+    TESTAPP_FOR_ENGINE(app);
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    c->emptiedAfterBatches = 4;
+    c->arrivals = MakeRecords(5, 130);
+    c->arrivalsAfterBatches = 4;
+    int counts = 0, firstBatchAfterCount = 0;
+    AnswerAsIfHeld(rig->sim, c, MakeRecords(51), [&](const FrameLogEntry &e) {
+        counts += e.baseCode == QLatin1String("18");
+        if (counts < 2 || e.baseCode != QLatin1String("2F") || !e.dataHex.startsWith(QLatin1String("0000")))
+            return false;
+        ++firstBatchAfterCount;  // the read, then the look and its send again
+        return firstBatchAfterCount == 2 || firstBatchAfterCount == 3;
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QVERIFY2(firstBatchAfterCount >= 3, qPrintable(SentFrames(rig->sim)));
+    QCOMPARE(RecordRows(), 135);
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
+    QCOMPARE(ResultLines(window).count(Lang("frmMacData", "EmptiedByOther")), 1);
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    const QList<QByteArray> dayLines = day.readAll().split('\n');
+    QVERIFY2(dayLines.size() == 135 + 1 + 1, qPrintable(SentFrames(rig->sim)));  // each record once, the note, the end
+}
+
+void TestRecordCollection::batchCopiedTwiceThenAnsweredIsTaken()
+{
+    // Batch 1 is answered with batch 0's records (a copy of that batch's answer) until its slots
+    // have been read alone twice, then with its own: two copies set aside, the third answer
+    // taken. Every record is stored once and the controller emptied.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, kUdp, 130);
+    QVERIFY(rig);
+    SimController *c = rig->controller;
+    QList<SimRecord> copied = c->records;
+    for (int i = 0; i < RecordCollection::RecordsPerBatch; ++i)
+        copied[RecordCollection::RecordsPerBatch + i] = copied.at(i);
+    int slotsReadAlone = 0;
+    AnswerAsIfHeld(rig->sim, c, copied, [&](const FrameLogEntry &e) {
+        slotsReadAlone += e.baseCode == QLatin1String("20");
+        return slotsReadAlone < 2 && e.baseCode == QLatin1String("2F") && e.dataHex.startsWith(QLatin1String("0001"));
+    });
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    const QString sent = SentFrames(rig->sim);
+    QVERIFY2(slotsReadAlone == 2, qPrintable(sent));
+    QVERIFY2(RecordRows() == 130, qPrintable(sent));
+    QCOMPARE(c->clears, 1);
+    QVERIFY(c->records.isEmpty());
+    QFile day(DayRecordFilePath());
+    QVERIFY(day.open(QIODevice::ReadOnly));
+    QCOMPARE(day.readAll().count('\n'), 130);
+}
+
 void TestRecordCollection::fullDiskSaysWhatFailedOnce()
 {
     // The day's file cannot take a line: the rows of every batch are stored, and one line says
@@ -1184,6 +1371,8 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
         QVERIFY(admin.EndConnections(name));
     });
     frmMacData window;
+    window.resize(800, 500);
+    window.show();
     Brisk(window.Exchange());
     Collect(window, true);
     QVERIFY(stopped);
@@ -1193,6 +1382,26 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.at(0).contains(QStringLiteral("not currently accepting connections")), qPrintable(said.at(0)));
     QCOMPARE(lines.last(), Lang("frmMacData", "Stop"));
+    // Batch 1, read when the server stopped, counts among the read and not stored, in the
+    // counts line and the labels alike.
+    const int read = 2 * RecordCollection::RecordsPerBatch, stored = RecordCollection::RecordsPerBatch;
+    QCOMPARE(lines.filter(Lang("frmMacData", "GetDataFinish")),
+             QStringList{Lang("frmMacData", "GetDataFinish") + QStringLiteral("[%1]").arg(given)
+                         + Lang("frmMacData", "ReadCounts").arg(read).arg(stored).arg(0).arg(0).arg(read - stored)});
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(read));
+    QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(stored).arg(stored));
+    // The server's reason is longer than the list is wide: its row holds the whole of it.
+    auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
+    const int row = static_cast<int>(lines.indexOf(said.at(0)));  // a data row, from 0
+    const int margin = results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, results) + 1;
+    const auto needed = [&] {
+        return results->fontMetrics()
+            .boundingRect(QRect(0, 0, results->columnWidth(4) - 2 * margin, 100000), Qt::TextWordWrap, said.at(0))
+            .height();
+    };
+    QVERIFY(results->fontMetrics().horizontalAdvance(said.at(0)) > results->columnWidth(4));
+    QTRY_VERIFY2(results->rowHeight(row) >= needed(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(results->rowHeight(row)).arg(needed())));
     QVERIFY2(SentFrames(rig->sim).count(QStringLiteral("2F")) <= 3, qPrintable(SentFrames(rig->sim)));
     QCOMPARE(rig->controller->clears, 0);
     QCOMPARE(rig->controller->records.size(), given);
