@@ -211,7 +211,9 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     // to the count it had), or a swipe
     // identical to the last record; with or without a copy of an empty answer twice at the next
     // check of the slot before. Every record the door can read is shown, stored and lined in the
-    // day file once, in order, the old records it started after never, and the door goes on reading.
+    // day file once, in order (after an emptying and refill found by the check of a run, the run's
+    // records before those below it), the old records it started after never, and the door goes
+    // on reading.
     static int row = 0;
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
@@ -655,6 +657,8 @@ void TestMonitorPollStep::readsOfARunOfNewRecords()
         runReads += slot <= records;
     }
     QCOMPARE(runReads, records + 1 + records / DoorPollStep::kRecordsPerRunCheck);
+    // However often a long run is checked, a short one costs one read, and a long one a few.
+    QVERIFY2(runReads <= records + 1 + records / 32, qPrintable(QString::number(runReads)));
     QCOMPARE(ShownCards(cards), CardsFrom(1, records));
     QCOMPARE(DayFileLines() - linesBefore, records);
 }
