@@ -703,14 +703,19 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     QCOMPARE(m_played.count("SOUND24.WAV"), 2);
 }
 
+namespace {
+enum class Emptying { BothWaiting, AtTheThirdRead, BeforeTheFirstRead };
+} // namespace
+
 void TestMaps::bothDoorsFollowAnEmptying_data()
 {
     QTest::addColumn<int>("engineRow");
-    QTest::addColumn<bool>("atTheThirdRead");
+    QTest::addColumn<int>("when");
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
-        QTest::addRow("%s, both doors waiting", engineName) << engine << false;
-        QTest::addRow("%s, right after door 1 read door 2's card", engineName) << engine << true;
+        QTest::addRow("%s, both doors waiting", engineName) << engine << int(Emptying::BothWaiting);
+        QTest::addRow("%s, right after door 1 read door 2's card", engineName) << engine << int(Emptying::AtTheThirdRead);
+        QTest::addRow("%s, before the first read of the start slot", engineName) << engine << int(Emptying::BeforeTheFirstRead);
     }
 }
 
@@ -718,13 +723,15 @@ void TestMaps::bothDoorsFollowAnEmptying()
 {
     // Both doors of one controller on the map wait past three refused cards when the controller
     // is emptied and refilled with six more (another workstation's collection and new swipes),
-    // or it is so right after door 1 read the third card (door 2's), before door 2 read it.
+    // or it is so right after door 1 read the third card (door 2's), before door 2 read it, or,
+    // the three cards there before the doors start, as door 2 first reads its start slot (door 1
+    // found it empty just before).
     // The first door polled finds it; the other reads the refilled slots from the first as well:
-    // each card shows once, at the door of its reader, the two doors' cards alike.
+    // each card read after the start shows once, at the door of its reader, the two doors' cards alike.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
-    QFETCH(bool, atTheThirdRead);
-    const quint16 port = MapPort(24 + 2 * int(atTheThirdRead) + int(app.engine()));
+    QFETCH(int, when);
+    const quint16 port = MapPort(24 + 2 * when + int(app.engine()));
     SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), port);
     QVERIFY(ctl);
     AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(port));
@@ -738,9 +745,21 @@ void TestMaps::bothDoorsFollowAnEmptying()
             swipe(n);
     };
     bool emptied = false;
-    if (atTheThirdRead) {
+    if (when == int(Emptying::AtTheThirdRead)) {
         connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
             if (!emptied && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000003")) && ctl->records.size() == 3) {
+                emptied = true;
+                emptyAndRefill();
+            }
+        });
+    }
+    const bool heldBefore = when == int(Emptying::BeforeTheFirstRead);
+    if (heldBefore) {
+        for (int n = 1; n <= 3; ++n)
+            swipe(n);
+        connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+            if (!emptied && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000004"))
+                && ReadsOfSlot(*m_sim, 4) == 1) {
                 emptied = true;
                 emptyAndRefill();
             }
@@ -751,10 +770,12 @@ void TestMaps::bothDoorsFollowAnEmptying()
     window.show();
     window.StartMapPoll();
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
-    for (int n = 1; n <= 3; ++n)
-        swipe(n);
+    if (!heldBefore) {
+        for (int n = 1; n <= 3; ++n)
+            swipe(n);
+    }
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
-    if (!atTheThirdRead) {
+    if (when == int(Emptying::BothWaiting)) {
         // Both doors wait at the fourth slot.
         QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 5000);
         emptyAndRefill();
@@ -773,7 +794,7 @@ void TestMaps::bothDoorsFollowAnEmptying()
     }
     shown.sort();
     QStringList expected;
-    for (int n = 1; n <= 9; ++n)
+    for (int n = heldBefore ? 4 : 1; n <= 9; ++n)
         expected << QStringLiteral("%1 at M0001-%2").arg(n).arg(1 + n % 2);
     QCOMPARE(shown, expected);
 }
