@@ -1261,23 +1261,31 @@ void TestMonitor::refilledWhileDoorsRead_data()
     QTest::addColumn<int>("emptyAt");   // emptied and refilled right after the first read of this slot
     QTest::addColumn<int>("refilled");  // records that come after the emptying
     QTest::addColumn<bool>("inTurn");   // the cards go to the two doors' readers in turn, else all to door 1's
+    // The held records are there before the doors start; emptied and refilled as door 2 first
+    // reads slot `emptyAt` (door 1 found it empty just before).
+    QTest::addColumn<bool>("beforeStart");
     int port = 34;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
         // The door read five records and waits at the sixth slot; after its first empty read
         // there, long before its count is asked, eight records come.
-        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8 << false;
+        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8 << false << false;
         // Two doors read the same slots in turn: right after the first of them read the third
         // record, five records come, and the other door reads that slot; the reads before and
         // after go in one batch.
         QTest::addRow("%s, between two doors' reads", engineName)
-            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << false;
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << false << false;
     }
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         // The same, the third record door 2's: door 1 read it, door 2 had not when the doors
         // were moved back. It shows at door 2 all the same.
         QTest::addRow("%s, the other door's record between two doors' reads", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
-            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << true;
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << true << false;
+    }
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        // Refilled below the doors' start slot before either read a record: shown all the same.
+        QTest::addRow("%s, two doors, refilled as door 2 first reads its start slot", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 4 << 6 << true << true;
     }
 }
 
@@ -1295,6 +1303,7 @@ void TestMonitor::refilledWhileDoorsRead()
     QFETCH(int, emptyAt);
     QFETCH(int, refilled);
     QFETCH(bool, inTurn);
+    QFETCH(bool, beforeStart);
     SimController *ctl = AddSiteController(portIndex);
     QVERIFY(ctl);
     const int all = held + refilled;
@@ -1305,8 +1314,12 @@ void TestMonitor::refilledWhileDoorsRead()
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
     bool emptied = false;
     const QString slot = QStringLiteral("%1").arg(emptyAt, 6, 16, QLatin1Char('0')).toUpper();
-    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
-        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot)) {
+    if (beforeStart) {
+        for (int r = 1; r <= held; ++r)
+            swipe(r);
+    }
+    connect(m_sim.get(), beforeStart ? &Simulator::requestArrived : &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot) && (!beforeStart || ReadsOfSlot(*m_sim, emptyAt) == 1)) {
             emptied = true;
             ctl->emptyByOtherClient();
             for (int r = held + 1; r <= all; ++r)
@@ -1314,10 +1327,11 @@ void TestMonitor::refilledWhileDoorsRead()
         }
     });
     const int linesBefore = DayFileLines();
+    const int first = beforeStart ? held + 1 : 1;  // the first record read live
     QVERIFY2(PollUntil(
-                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all && Grid(0)->Rows() == all + 1; },
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all - first + 1 && Grid(0)->Rows() == all - first + 2; },
                  [&] {
-                     for (int r = 1; r <= held; ++r)
+                     for (int r = 1; r <= held && !beforeStart; ++r)
                          swipe(r);
                  }),
              qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
@@ -1326,14 +1340,14 @@ void TestMonitor::refilledWhileDoorsRead()
     for (const QStringList &row : GridRows(Grid(0), 6))
         shown << row.at(0) + QStringLiteral(" at ") + row.at(2);
     QStringList expected;
-    for (int r = 1; r <= all; ++r)
+    for (int r = first; r <= all; ++r)
         expected << CardsFrom(r, r).first() + QStringLiteral(" at M0012-%1").arg(inTurn ? 1 + r % 2 : 1);
     if (inTurn) {
         shown.sort();
         expected.sort();
     }
     QCOMPARE(shown, expected);
-    QCOMPARE(DayFileLines() - linesBefore, all);
+    QCOMPARE(DayFileLines() - linesBefore, all - first + 1);
 }
 
 void TestMonitor::lineOnceWhenAnEmptyingFollowsAQueuedRead()
@@ -1347,7 +1361,7 @@ void TestMonitor::lineOnceWhenAnEmptyingFollowsAQueuedRead()
     // reads go in the batches above.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
-    SimController *ctl = AddSiteController(40 + int(app.engine()));
+    SimController *ctl = AddSiteController(44 + int(app.engine()));
     QVERIFY(ctl);
     AddCardHolders(6);
     LiveStore::SetStoreAtOnce(true);
