@@ -113,7 +113,9 @@ Run MonitorRun(Simulator &sim, int records, int pause, int limitMs, const QSet<i
     QElapsedTimer wait;
     wait.start();
     const int active = sim.controllers().size() - silent.size();
-    while (sim.log().size() - positioned < 2 * active && wait.elapsed() < limitMs)
+    // A count and a read a door; past the first slot, the read of the slot before the start too.
+    const int positioning = sim.controllers().first()->records.size() > 1 ? 3 : 2;
+    while (sim.log().size() - positioned < positioning * active && wait.elapsed() < limitMs)
         QTest::qWait(5);
     if (resuming) {
         const int before = cards->Rows() + alarms->Rows();

@@ -242,8 +242,9 @@ void frmMacMap::MapPollCycle()
             const Shown shown = ShowRecord(mapName, doorId, address, reply.record);
             if (shown == Shown::Gone)
                 return;
-            // A record read before its controller was emptied leaves the door at the first slot.
-            if (shown == Shown::Done && !reply.repositioned)
+            // A record read before its controller was emptied (by this door or another) leaves the
+            // door at the first slot.
+            if (shown == Shown::Done && !reply.repositioned && !reply.earlier)
                 m_recIndex.insert(doorId, index + 1);
         }
         ShowDoorState(doorId, reply.states);

@@ -5,6 +5,9 @@
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "devicelib/DecisiveAnswers.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 int CardLength() { return gCardProtocol == QLatin1String("1") ? 10 : 8; }
 } // namespace
@@ -57,6 +60,15 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
     DoorMark &mark = m_doors[door];
     if (mark.controller != controller)
         mark = DoorMark{controller};
+    if (!mark.earlier.isEmpty()) {
+        Reply out;
+        out.answered = true;
+        out.earlier = true;
+        const QPair<int, QString> read = mark.earlier.dequeue();
+        out.slot = read.first;
+        out.record = read.second;
+        return out;
+    }
     if (index == 0) {
         const int records = RecordCount(address);
         if (records < 0)
@@ -67,6 +79,16 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
         DoorMark &placed = m_doors[door];
         if (index < placed.reached)
             placed.resumeAt = placed.reached;
+        else
+            placed.reached = index;
+        // The slot before the start slot is what the door's first run is checked against (an
+        // emptying and refill before that run would hide the new records below it). Found empty,
+        // the controller was emptied since it was counted.
+        if (index > 1 && EmptiedBefore(address, controller, index)) {
+            Reply out;  // nothing read at the door's slot yet
+            Reposition(controller, index, out);
+            return out;
+        }
     } else if (mark.resumeAt == 0) {
         mark.reached = index;
     }
@@ -90,8 +112,11 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
                 ++index;
                 continue;
             }
+            // Another record than it read: new, and taken. The slots after it may still hold what
+            // was read there after an emptying (a run checked only once it ended): stepped past.
+            break;
         }
-        // Caught up, or the slot holds another record than it read: the controller changed.
+        // Caught up.
         placed.resumeAt = 0;
         placed.reached = index;
         break;
@@ -100,7 +125,8 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
     out.slot = index;
     if (!out.record.isEmpty()) {
         m_idleReads.remove(slot);
-        if (!SlotsHold(address, controller, index, out.record)) {
+        const bool firstRead = m_read[controller].now.RecordAt(index).isEmpty();
+        if (!SlotsHold(controller, index, out.record)) {
             const QString record = out.record;
             const bool readBefore = ReadBeforeTheEmptying(address, index, record);
             Reposition(controller, index, out);
@@ -112,7 +138,14 @@ DoorPollStep::Reply DoorPollStep::Poll(const QString &door, const ControllerAddr
             // before its next turn steps past it as well.
             DoorMark &taken = m_doors[door];
             taken.reached = qMax(taken.reached, index + 1);
+            if (firstRead)
+                TakeIntoRun(address, controller, door, index, out);
         }
+        return out;
+    }
+    // A run of new records ends at the first slot found empty.
+    if (m_doors[door].runAnchor > 0 && !RunHeld(address, controller, door)) {
+        Reposition(controller, index, out);
         return out;
     }
     if (index <= 1) {
@@ -177,27 +210,49 @@ bool DoorPollStep::EmptiedBefore(const ControllerAddress &address, const QString
     return true;
 }
 
-bool DoorPollStep::SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record)
+bool DoorPollStep::SlotsHold(const QString &controller, int index, const QString &record)
 {
     const ControllerReads &reads = m_read[controller];
     const QString before = reads.now.RecordAt(index);
     // A copy asked again that still names another slot proves nothing either way.
     if (reads.Known(record) && before != record && reads.before.RecordAt(index) != record)
         return true;
-    if (!before.isEmpty())
-        return before == record;
-    // A slot read first: the controller may have been emptied and refilled past it since the
-    // slot before was read, whether the door waited here or was still reading.
-    if (index <= 1)
-        return true;
-    const QString anchor = reads.now.RecordAt(index - 1);
-    if (anchor.isEmpty())
-        return true;
-    const DecisiveAnswers decisive(m_link.Device());
-    const Reply again = Read(address, index - 1);
-    // What was read at either slot may come again as a copy: it proves nothing.
-    return !again.answered || again.record.isEmpty() || again.record == anchor || again.record == record
-           || m_read[controller].Known(again.record);
+    // A slot read first tells nothing by itself: its run is checked once it ends.
+    return before.isEmpty() || before == record;
+}
+
+void DoorPollStep::TakeIntoRun(const ControllerAddress &address, const QString &controller, const QString &door, int &index,
+                               Reply &out)
+{
+    // The controller may be emptied and refilled past the door while it waits or while it reads
+    // a run: the slot before the run, read again once the run ends, tells either. One read a run
+    // rather than one a record keeps a door at the pace of the bare reads.
+    DoorMark &mark = m_doors[door];
+    if (mark.runAnchor == 0) {
+        const bool before = index > 1 && !m_read[controller].now.RecordAt(index - 1).isEmpty();
+        mark.runAnchor = before ? index - 1 : index;
+        mark.runRecords = 0;
+    }
+    if (++mark.runRecords < kRecordsPerRunCheck)
+        return;
+    if (RunHeld(address, controller, door)) {
+        DoorMark &goesOn = m_doors[door];
+        goesOn.runAnchor = index;
+        return;
+    }
+    // Taken already: once the doors read from the first slot again, it is stepped past where it
+    // still stands.
+    const QString record = out.record;
+    Reposition(controller, index, out);
+    out.record = record;
+}
+
+bool DoorPollStep::RunHeld(const ControllerAddress &address, const QString &controller, const QString &door)
+{
+    DoorMark &mark = m_doors[door];
+    const int anchor = std::exchange(mark.runAnchor, 0);
+    mark.runRecords = 0;
+    return !EmptiedBefore(address, controller, anchor + 1);
 }
 
 bool DoorPollStep::ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record)
@@ -214,14 +269,33 @@ void DoorPollStep::Reposition(const QString &controller, int &index, Reply &out)
     index = 1;
     out.record.clear();  // read again at its slot among the others
     out.repositioned = true;
+    OweEarlierReads(controller);
     m_read[controller].Settle();
     // Taken for emptied on what copies may have given, the slots still hold what the doors read:
     // each door steps past it rather than taking it again.
     for (DoorMark &mark : m_doors) {
-        if (mark.controller == controller)
-            mark.resumeAt = qMax(mark.resumeAt, mark.reached);
+        if (mark.controller != controller)
+            continue;
+        mark.resumeAt = qMax(mark.resumeAt, mark.reached);
+        mark.runAnchor = 0;
+        mark.runRecords = 0;
     }
     m_idleReads.removeIf([&](const QHash<Slot, int>::iterator &it) { return it.key().first == controller; });
+}
+
+void DoorPollStep::OweEarlierReads(const QString &controller)
+{
+    // A door shows only the records of its own readers: one read by another door at a slot this
+    // door had not reached would never show at it once the doors read from the first slot.
+    const SlotMemory &now = m_read[controller].now;
+    for (DoorMark &mark : m_doors) {
+        if (mark.controller != controller || mark.reached == 0)
+            continue;
+        for (const QPair<int, QString> &read : now.From(mark.reached)) {
+            mark.earlier.enqueue(read);
+            mark.reached = read.first + 1;  // stepped past where it still stands
+        }
+    }
 }
 
 void DoorPollStep::PlaceDoorsOfController(QHash<QString, int> &readIndexes, const QString &doorId, const QString &macId, int index,
@@ -237,6 +311,11 @@ void DoorPollStep::PlaceDoorsOfController(QHash<QString, int> &readIndexes, cons
 void DoorPollStep::Restart()
 {
     m_idleReads.clear();
+    for (DoorMark &mark : m_doors) {
+        mark.runAnchor = 0;
+        mark.runRecords = 0;
+        mark.earlier.clear();
+    }
     for (ControllerReads &reads : m_read)
         reads.Settle();
 }
@@ -281,6 +360,17 @@ void DoorPollStep::SlotMemory::Remember(int index, const QString &record)
         if (m_slotOf.value(gone) == oldest)
             m_slotOf.remove(gone);
     }
+}
+
+QList<QPair<int, QString>> DoorPollStep::SlotMemory::From(int index) const
+{
+    QList<QPair<int, QString>> reads;
+    for (auto it = m_recordAt.cbegin(); it != m_recordAt.cend(); ++it) {
+        if (it.key() >= index)
+            reads.append({it.key(), it.value()});
+    }
+    std::sort(reads.begin(), reads.end());
+    return reads;
 }
 
 void DoorPollStep::SlotMemory::Absorb(const SlotMemory &newer)

@@ -17,15 +17,19 @@
 // again. A count alone never places a door: a door placed before what it read (a copied count at
 // a new start, or a controller taken for emptied) steps past each slot that still holds the record
 // it read there, never showing it again. The slot before a waiting door's slot, read now and then,
-// and the slot before each slot where a record is first found tell an emptying: empty each time
-// it is asked (three times), or holding another record than was read there; the door then reads
-// again from the first slot, and so does every other door of its controller (its caller moves
-// them: PlaceDoorsOfController).
+// and the slot before a run of records first found (once the run ends, and every so many records
+// of a long run) tell an emptying: empty each time it is asked (three times), or holding another
+// record than was read there; the door then reads again from the first slot, and so does every
+// other door of its controller (its caller moves them: PlaceDoorsOfController). A door positioned
+// by a count reads the slot before its start slot, so that its first run has one to read again.
+// A record another door of the controller read at a slot a door had not reached when an emptying
+// moved it is handed to that door (`earlier`), so that it shows at its own door.
 #pragma once
 
 #include "controllers/ControllerExchange.h"
 
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QQueue>
 #include <QString>
@@ -64,12 +68,18 @@ public:
         // A record it still gives was read before the controller was emptied, at `slot`: the
         // caller keeps it but does not move past it.
         bool repositioned = false;
+        // Read by another door of the controller before an emptying moved this door back: the
+        // caller shows it but neither stores it again nor moves past it. No exchange was made.
+        bool earlier = false;
         int slot = 0;  // where the record was read
     };
     // `index` 0 is positioned first; a silent controller leaves it 0 and the reply unanswered.
     // `door` names the door for what it read before (any text, one per door polled).
     // A slot found empty this many times in a row has the slot before read again, as above.
     static constexpr int kIdleReadsPerCount = 4;
+    // A run of records read at slots not read before has the slot before it read again when it
+    // ends, and at least once every this many records while it goes on.
+    static constexpr int kRecordsPerRunCheck = 64;
     Reply Poll(const QString &door, const ControllerAddress &address, int &index, Positioning rule);
     // One "20" read of slot `index` through `link`: its record ("" for an empty slot) and the door
     // states; not answered when no answer came.
@@ -92,6 +102,8 @@ private:
         bool ReadElsewhere(const QString &record, int index) const;
         bool Known(const QString &record) const { return m_slotOf.contains(record); }
         void Remember(int index, const QString &record);
+        // What was read at `index` and the slots after it, by slot.
+        QList<QPair<int, QString>> From(int index) const;
         // Takes in what `newer` read, over what this one read at the same slots.
         void Absorb(const SlotMemory &newer);
 
@@ -116,6 +128,12 @@ private:
         QString controller;
         int reached = 0;
         int resumeAt = 0;  // placed before reads of its own: steps past them up to this slot
+        // A run of records read at slots not read before is open: the slot read again when it
+        // ends (0: none), and the records it has so far.
+        int runAnchor = 0;
+        int runRecords = 0;
+        // Read by other doors at slots it had not reached when an emptying moved it back.
+        QQueue<QPair<int, QString>> earlier;
     };
     using Slot = QPair<QString, int>;  // (controller, index)
 
@@ -126,8 +144,14 @@ private:
     Reply ReadSlot(const ControllerAddress &address, const QString &controller, int index);
     static constexpr int kAsksOfACopy = 3;
     // A read of `index` that holds a record: false when it tells the controller was emptied and
-    // refilled since the slots were read. A slot never read before has the one before read again.
-    bool SlotsHold(const ControllerAddress &address, const QString &controller, int index, const QString &record);
+    // refilled since the slots were read. A slot never read before tells nothing by itself: the
+    // run it belongs to is checked (RunHeld).
+    bool SlotsHold(const QString &controller, int index, const QString &record);
+    // A record just read at a slot not read before: it opens the door's run or lengthens it, and a
+    // long run is checked on the way.
+    void TakeIntoRun(const ControllerAddress &address, const QString &controller, const QString &door, int &index, Reply &out);
+    // Closes the door's open run: false when the slot before it tells an emptying since.
+    bool RunHeld(const ControllerAddress &address, const QString &controller, const QString &door);
     // A record read at `index` that told an emptying: whether it was read before the emptying
     // (the slot holds another record now).
     bool ReadBeforeTheEmptying(const ControllerAddress &address, int index, const QString &record);
@@ -137,6 +161,8 @@ private:
     // The controller's slots hold other records now: the door reads again from the first, and
     // every door of it steps past what still holds what it read.
     void Reposition(const QString &controller, int &index, Reply &out);
+    // Hands each door of the controller what the others read at slots it has not reached.
+    void OweEarlierReads(const QString &controller);
 
     ControllerExchange &m_link;
     // All by the controller as "code|serial": a controller put in under the same code with

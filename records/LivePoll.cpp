@@ -117,9 +117,9 @@ bool LivePoll::PollPass(bool storing)
         // Positioned, or stepped past records read before.
         if (index != readFrom && !reply.repositioned)
             (m_readAhead.contains(door.doorId) ? m_readAhead : m_recIndex).insert(door.doorId, index);
-        // Asked before the controller's stored slots are forgotten: a record read before an
-        // emptying and stored already (read by another door) is not stored again.
-        const bool storedBefore = !reply.record.isEmpty() && m_stored.contains(StoredKey(door, reply.slot));
+        // A record read before an emptying and stored already (read by another door) is not
+        // stored again.
+        const bool storedBefore = !reply.record.isEmpty() && m_stored.contains(StoredKey(door, reply.slot, reply.record));
         if (reply.repositioned)
             Reposition(door, index);
         // A controller that does not answer at all is asked again a few seconds later, not at
@@ -138,8 +138,9 @@ bool LivePoll::PollPass(bool storing)
             // Stored with the others read since the last showing, in one transaction; the
             // door's index moves on once that is committed.
             read.toStore = storing && !storedBefore;
-            // Read before its controller was emptied: kept, while the door reads from the first slot.
-            read.moves = !reply.repositioned;
+            // Read before its controller was emptied (by this door or another): kept, while the
+            // door reads from the first slot.
+            read.moves = !reply.repositioned && !reply.earlier;
             // Behind a record waiting to be stored, even one stored already moves the door on
             // only after it.
             if (read.moves && (read.toStore || m_readAhead.contains(read.door.doorId)))
@@ -166,7 +167,8 @@ void LivePoll::Reposition(const LiveDoor &door, int index)
     for (QList<LiveRead> *pending : {&m_inFlight, &m_toShow})
         for (LiveRead &r : *pending)
             r.moves = r.moves && r.door.address.macId != macId;
-    m_stored.removeIf([&](const QString &key) { return key.startsWith(StoredKey(door, 0).chopped(1)); });
+    // What was stored is kept by slot and record: a read of the same record queued meanwhile by
+    // another door is not stored again, and a slot refilled with another record is.
 }
 
 bool LivePoll::ConnectionReached()
@@ -222,9 +224,9 @@ ControllerAddress LivePoll::AddressOfDoor(const QString &doorId)
     return *address;
 }
 
-QString LivePoll::StoredKey(const LiveDoor &door, int index)
+QString LivePoll::StoredKey(const LiveDoor &door, int index, const QString &record)
 {
-    return door.address.macId + QLatin1Char('/') + QString::number(index);
+    return door.address.macId + QLatin1Char('/') + QString::number(index) + QLatin1Char('|') + record;
 }
 
 bool LivePoll::SendQueued(const QList<LiveRead> &reads)
@@ -232,13 +234,12 @@ bool LivePoll::SendQueued(const QList<LiveRead> &reads)
     QList<ControllerRecords> batches;
     QSet<QString> listed;
     for (const LiveRead &r : reads) {
-        const QString key = StoredKey(r.door, r.index);
-        // Doors of one controller may have read the same record, in this batch or the one before;
+        // Doors of one controller may have read the same record, in this batch or one before;
         // a slot read again after its controller was emptied holds another record.
-        const QString listedKey = key + QLatin1Char('|') + r.record;
-        if (!r.toStore || listed.contains(listedKey) || m_stored.contains(key))
+        const QString key = StoredKey(r.door, r.index, r.record);
+        if (!r.toStore || listed.contains(key) || m_stored.contains(key))
             continue;
-        listed.insert(listedKey);
+        listed.insert(key);
         batches.append({r.door.address.macId, r.door.address.serial, {r.record, QString()}});
     }
     if (batches.isEmpty())
@@ -295,9 +296,8 @@ void LivePoll::Advance(QList<LiveRead> &reads, bool stored)
             r.toStore = false;
             continue;
         }
-        // Read before its controller was emptied, its slot holds another record now.
-        if (r.toStore && r.moves)
-            m_stored.insert(StoredKey(r.door, r.index));
+        if (r.toStore)
+            m_stored.insert(StoredKey(r.door, r.index, r.record));
         if (r.moves)
             m_recIndex.insert(r.door.doorId, r.index + 1);
         // Reads past it waiting for the next batch keep the door reading on after them.

@@ -104,7 +104,7 @@ private:
     bool ShowingDue() const;
     bool SendDue() const;  // the reads waiting have waited long enough to be sent together
     bool InFlight() const { return m_store && m_store->Busy(); }
-    static QString StoredKey(const LiveDoor &door, int index);
+    static QString StoredKey(const LiveDoor &door, int index, const QString &record);
     // Sends the records of `reads` not stored yet to be stored, all in one transaction; false
     // when there are none.
     bool SendQueued(const QList<LiveRead> &reads);
@@ -133,8 +133,8 @@ private:
     // The next index to read of a door whose records read wait to be stored: the pass after
     // reads on, and the index above moves on only once they are committed.
     QHash<QString, int> m_readAhead;
-    // Records stored since the start ("controller/index"): doors of one controller read the same
-    // records, and each is stored (with its day-file line) once.
+    // Records stored since the start ("controller/index|record"): doors of one controller read the
+    // same records, and each is stored (with its day-file line) once, also across an emptying.
     QSet<QString> m_stored;
     bool m_cycleRunning = false;
     bool m_decodeFailShown = false;

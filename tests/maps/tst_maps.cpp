@@ -100,7 +100,7 @@ private slots:
     void failedLookupKeepsTheRecord();
     void sameSwipeTwiceAndCopiedCounts_data() { TestApp::AddEngineRows(); }
     void sameSwipeTwiceAndCopiedCounts();
-    void bothDoorsFollowAnEmptying_data() { TestApp::AddEngineRows(); }
+    void bothDoorsFollowAnEmptying_data();
     void bothDoorsFollowAnEmptying();
 
 private:
@@ -488,7 +488,9 @@ void TestMaps::livePositioningStatesAndCards()
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
     // One count a door to position it (a count alike to one taken lately may be asked again).
     QVERIFY(DataOf(*m_sim, "18").size() >= 2);
-    QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), QStringLiteral("000002"));
+    // The slot before the start is read first: the door's first run is checked against it.
+    QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), QStringLiteral("000001"));
+    QCOMPARE(DataOf(*m_sim, "20").at(1).left(6), QStringLiteral("000002"));
     QTRY_VERIFY_WITH_TIMEOUT(DoorButton(window.Board(), "M0001-2")->property("doorOpen").isValid(), 3000);
     QCOMPARE(DoorButton(window.Board(), "M0001-1")->property("doorOpen").toBool(), true);
     QCOMPARE(DoorButton(window.Board(), "M0001-2")->property("doorOpen").toBool(), false);
@@ -701,15 +703,35 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     QCOMPARE(m_played.count("SOUND24.WAV"), 2);
 }
 
+namespace {
+enum class Emptying { BothWaiting, AtTheThirdRead, BeforeTheFirstRead };
+} // namespace
+
+void TestMaps::bothDoorsFollowAnEmptying_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("when");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::addRow("%s, both doors waiting", engineName) << engine << int(Emptying::BothWaiting);
+        QTest::addRow("%s, right after door 1 read door 2's card", engineName) << engine << int(Emptying::AtTheThirdRead);
+        QTest::addRow("%s, before the first read of the start slot", engineName) << engine << int(Emptying::BeforeTheFirstRead);
+    }
+}
+
 void TestMaps::bothDoorsFollowAnEmptying()
 {
     // Both doors of one controller on the map wait past three refused cards when the controller
-    // is emptied and refilled with six more (another workstation's collection and new swipes).
+    // is emptied and refilled with six more (another workstation's collection and new swipes),
+    // or it is so right after door 1 read the third card (door 2's), before door 2 read it, or,
+    // the three cards there before the doors start, as door 2 first reads its start slot (door 1
+    // found it empty just before).
     // The first door polled finds it; the other reads the refilled slots from the first as well:
-    // each card shows once, at the door of its reader, the two doors' cards alike.
+    // each card read after the start shows once, at the door of its reader, the two doors' cards alike.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
-    const quint16 port = MapPort(24 + int(app.engine()));
+    QFETCH(int, when);
+    const quint16 port = MapPort(24 + 2 * when + int(app.engine()));
     SimController *ctl = m_sim->addUdpController(4, 1, QHostAddress("127.0.0.2"), port);
     QVERIFY(ctl);
     AddDoorController("M0001", "0400001", "TCP/IP", "127.0.0.2", QString::number(port));
@@ -717,19 +739,48 @@ void TestMaps::bothDoorsFollowAnEmptying()
     PlaceDoor("M0001-1", plan, 0, 0);
     PlaceDoor("M0001-2", plan, 1500, 0);
     const auto swipe = [ctl](int n) { ctl->swipe(200 * 65536 + quint32(n), 1 + n % 2, false); };
+    const auto emptyAndRefill = [&] {
+        ctl->emptyByOtherClient();
+        for (int n = 4; n <= 9; ++n)
+            swipe(n);
+    };
+    bool emptied = false;
+    if (when == int(Emptying::AtTheThirdRead)) {
+        connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+            if (!emptied && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000003")) && ctl->records.size() == 3) {
+                emptied = true;
+                emptyAndRefill();
+            }
+        });
+    }
+    const bool heldBefore = when == int(Emptying::BeforeTheFirstRead);
+    if (heldBefore) {
+        for (int n = 1; n <= 3; ++n)
+            swipe(n);
+        connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+            if (!emptied && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000004"))
+                && ReadsOfSlot(*m_sim, 4) == 1) {
+                emptied = true;
+                emptyAndRefill();
+            }
+        });
+    }
     frmMacMap window;
     MakeQuick(window.Exchange());
     window.show();
     window.StartMapPoll();
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
-    for (int n = 1; n <= 3; ++n)
-        swipe(n);
+    if (!heldBefore) {
+        for (int n = 1; n <= 3; ++n)
+            swipe(n);
+    }
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
-    // Both doors wait at the fourth slot.
-    QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 5000);
-    ctl->emptyByOtherClient();
-    for (int n = 4; n <= 9; ++n)
-        swipe(n);
+    if (when == int(Emptying::BothWaiting)) {
+        // Both doors wait at the fourth slot.
+        QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 5000);
+        emptyAndRefill();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ctl->records.size() == 6, 5000);
     // Both doors wait past the new records.
     QTRY_VERIFY_WITH_TIMEOUT(ReadsOfSlot(*m_sim, 7) >= 4, 5000);
     window.StopMapPoll();
@@ -743,7 +794,7 @@ void TestMaps::bothDoorsFollowAnEmptying()
     }
     shown.sort();
     QStringList expected;
-    for (int n = 1; n <= 9; ++n)
+    for (int n = heldBefore ? 4 : 1; n <= 9; ++n)
         expected << QStringLiteral("%1 at M0001-%2").arg(n).arg(1 + n % 2);
     QCOMPARE(shown, expected);
 }

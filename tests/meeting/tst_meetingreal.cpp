@@ -156,8 +156,9 @@ void TestMeetingReal::framesByteForByte()
     for (const QString &count : counts)
         QCOMPARE(count, QStringLiteral("9E04000C%1").arg(key == 0 ? "18" : "28") + QStringLiteral("25") + QString(56, '0')
                             + (key == 0 ? QStringLiteral("00EB9D") : QStringLiteral("00FB9D")));
-    // Index 5 (after four records): never keyed.
-    QCOMPARE(Sent(*m_sim, "20").first(), QStringLiteral("9E04000C2025000005") + QString(50, '0') + QStringLiteral("00F89D"));
+    // Index 5 (after four records), after the slot before it: never keyed.
+    QCOMPARE(Sent(*m_sim, "20").first(), QStringLiteral("9E04000C2025000004") + QString(50, '0') + QStringLiteral("00F79D"));
+    QCOMPARE(Sent(*m_sim, "20").at(1), QStringLiteral("9E04000C2025000005") + QString(50, '0') + QStringLiteral("00F89D"));
     for (const FrameLogEntry &e : m_sim->log())
         if (e.baseCode == QLatin1String("20"))
             QVERIFY(!e.keyed);
@@ -188,8 +189,12 @@ void TestMeetingReal::startIndexFromCount()
     frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
     MakeQuick(w.Exchange());
     Press(&w, "cmdReal");
-    QTRY_VERIFY_WITH_TIMEOUT(!Sent(*m_sim, "20").isEmpty(), 5000);
-    QCOMPARE(Sent(*m_sim, "20").first().mid(12, 6), data);
+    // Past the first slot, the slot before the start index is read first.
+    const int first = index > 1 ? 1 : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() > first, 5000);
+    if (first > 0)
+        QCOMPARE(Sent(*m_sim, "20").first().mid(12, 6), QStringLiteral("%1").arg(index - 1, 6, 16, QLatin1Char('0')).toUpper());
+    QCOMPARE(Sent(*m_sim, "20").at(first).mid(12, 6), data);
     // Stop and Start read the count again.
     Press(&w, "cmdStop");
     QTRY_VERIFY(w.ReadIndex(0) >= index);

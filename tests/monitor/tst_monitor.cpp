@@ -157,6 +157,8 @@ private slots:
     void sameSwipeTwiceAtBothDoors();
     void refilledWhileDoorsRead_data();
     void refilledWhileDoorsRead();
+    void lineOnceWhenAnEmptyingFollowsAQueuedRead_data() { TestApp::AddEngineRows(); }
+    void lineOnceWhenAnEmptyingFollowsAQueuedRead();
     void rowsShowInTheOrderRead_data() { TestApp::AddEngineRows(); }
     void rowsShowInTheOrderRead();
     void soundsPlayWithAHoldTime();
@@ -415,10 +417,16 @@ void TestMonitor::positioning()
     frmMacReal *w = Open();
     SelectDoors(List(), {"M0012-1"});
     Q_UNUSED(w);
-    QVERIFY(PollUntil(false, [&] { return DataOf(*m_sim, "20").size() >= 2; }));
+    QVERIFY(PollUntil(false, [&] { return DataOf(*m_sim, "20").size() >= 3; }));
     // Positioned once ("18", keyed), then read without the key.
     QCOMPARE(DataOf(*m_sim, "18").size(), 1);
-    QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), firstRead);
+    // Past the first slot, the slot before the start is read first: the door's first run of new
+    // records is checked against it.
+    const QStringList reads = DataOf(*m_sim, "20");
+    const int first = firstRead == QLatin1String("000001") ? 0 : 1;
+    if (first > 0)
+        QCOMPARE(reads.at(0).left(6), QStringLiteral("%1").arg(records, 6, 16, QLatin1Char('0')));
+    QCOMPARE(reads.at(first).left(6), firstRead);
     QCOMPARE(Grid(0)->Rows() > 1, records == 1);
 }
 
@@ -591,7 +599,9 @@ void TestMonitor::emptiedControllerReadFromTheFirst()
             ctl->swipe(100 * 65536 + 1, 1);
             ctl->swipe(100 * 65536 + 2, 1);
         }));
-    QCOMPARE(DataOf(*m_sim, "20").first().left(6), QStringLiteral("000006"));
+    // The slot before the start, then the start slot.
+    QCOMPARE(DataOf(*m_sim, "20").first().left(6), QStringLiteral("000005"));
+    QCOMPARE(DataOf(*m_sim, "20").at(1).left(6), QStringLiteral("000006"));
     const QStringList reads = DataOf(*m_sim, "20");
     QVERIFY(std::any_of(reads.begin(), reads.end(), [](const QString &d) { return d.startsWith(QLatin1String("000001")); }));
 }
@@ -969,13 +979,13 @@ void TestMonitor::staleRepliesTakeNoSlot_data()
     };
     // Slot 1's answer comes again during slot 2's read: the device library passes the copy
     // over, and slot 2 takes its own answer.
-    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 3};
+    const Case copy{"copy of slot 1 with slot 2", SimFault::CopyIntoNext, 0, 1, 2};
     // An unasked answer of slot 1 comes just before slot 2's own: passed over alike.
-    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 3};
+    const Case stray{"stray slot 1 before slot 2", SimFault::Stray, 1, 1, 2};
     // Slot 1's first send is answered after slot 2's (its second send answered on time).
-    const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 3};
+    const Case late{"late slot 1 after slot 2", SimFault::Late, 0, 2, 2};
     // Slot 1's first send is never answered: no later read waits for a second send.
-    const Case dropped{"dropped send of slot 1", SimFault::NoReply, 0, 1, 3};
+    const Case dropped{"dropped send of slot 1", SimFault::NoReply, 0, 1, 2};
     int port = 11;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
@@ -1035,7 +1045,7 @@ void TestMonitor::staleRepliesTakeNoSlot()
     QCOMPARE(Grid(0)->Rows(), 4);
     QCOMPARE(DayFileLines() - linesBefore, 3);
     // Asked until the door first reads slot 4 (waiting there, it checks slot 3 now and then):
-    // slots 2 and 3 once each, and slot 2 again as the slot before the record found at slot 3.
+    // slots 2 and 3 once each; the run's check, at its end, reads slot 1 again, not a slot each.
     int asks = 0;
     for (const QString &data : DataOf(*m_sim, "20")) {
         if (data.startsWith("000004"))
@@ -1110,8 +1120,9 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
 {
     // The door read two records and waits at the third slot, the slot before checked. The
     // controller is emptied elsewhere and five records come before the next check: resuming, the door finds
-    // another record at the slot before and reads again from the first. All seven records are
-    // stored and shown once.
+    // another record at the slot before the run it found once the run ends, and reads again from
+    // the first. All seven records are stored and shown once: the run's first, then those
+    // below it.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     SimController *ctl = AddSiteController(24);
@@ -1136,7 +1147,7 @@ void TestMonitor::emptiedAndRefilledPastTheDoor()
                      ctl->swipe(100 * 65536 + 2, 1);
                  }),
              qPrintable(QStringLiteral("stage %1, %2 shown").arg(stage).arg(Grid(0)->Rows() - 1)));
-    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 7));
+    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, 2) + CardsFrom(5, 7) + CardsFrom(3, 4));
 }
 
 void TestMonitor::copiedCountAtANewStart_data()
@@ -1249,17 +1260,32 @@ void TestMonitor::refilledWhileDoorsRead_data()
     QTest::addColumn<int>("held");      // records read before the emptying
     QTest::addColumn<int>("emptyAt");   // emptied and refilled right after the first read of this slot
     QTest::addColumn<int>("refilled");  // records that come after the emptying
+    QTest::addColumn<bool>("inTurn");   // the cards go to the two doors' readers in turn, else all to door 1's
+    // The held records are there before the doors start; emptied and refilled as door 2 first
+    // reads slot `emptyAt` (door 1 found it empty just before).
+    QTest::addColumn<bool>("beforeStart");
     int port = 34;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
         // The door read five records and waits at the sixth slot; after its first empty read
         // there, long before its count is asked, eight records come.
-        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8;
+        QTest::addRow("%s, before the count check", engineName) << engine << port++ << QStringList{"M0012-1"} << 5 << 6 << 8 << false << false;
         // Two doors read the same slots in turn: right after the first of them read the third
         // record, five records come, and the other door reads that slot; the reads before and
         // after go in one batch.
         QTest::addRow("%s, between two doors' reads", engineName)
-            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5;
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << false << false;
+    }
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        // The same, the third record door 2's: door 1 read it, door 2 had not when the doors
+        // were moved back. It shows at door 2 all the same.
+        QTest::addRow("%s, the other door's record between two doors' reads", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 3 << 5 << true << false;
+    }
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        // Refilled below the doors' start slot before either read a record: shown all the same.
+        QTest::addRow("%s, two doors, refilled as door 2 first reads its start slot", engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres")
+            << engine << port++ << QStringList{"M0012-1", "M0012-2"} << 3 << 4 << 6 << true << true;
     }
 }
 
@@ -1267,7 +1293,8 @@ void TestMonitor::refilledWhileDoorsRead()
 {
     // The controller is emptied elsewhere and refilled past the doors' slot: a door finds
     // another record at the slot before its own (where it waited), or at a slot read before, and
-    // the doors read again from the first. Every record is stored, shown and lined once, in order.
+    // the doors read again from the first. Every record is stored, shown (at its own door) and
+    // lined once, in order; the other door's record read by door 1 shows once door 2 is moved.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     QFETCH(int, portIndex);
@@ -1275,34 +1302,104 @@ void TestMonitor::refilledWhileDoorsRead()
     QFETCH(int, held);
     QFETCH(int, emptyAt);
     QFETCH(int, refilled);
+    QFETCH(bool, inTurn);
+    QFETCH(bool, beforeStart);
     SimController *ctl = AddSiteController(portIndex);
     QVERIFY(ctl);
     const int all = held + refilled;
+    const auto swipe = [&](int r) { ctl->swipe(100 * 65536 + quint32(r), inTurn ? 1 + r % 2 : 1); };
     AddCardHolders(all);
     Open()->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1, the readers' door, reads first
     SelectDoors(List(), doors);
     QCOMPARE(ListedDoors(List()).first(), QStringLiteral("M0012-1"));
     bool emptied = false;
     const QString slot = QStringLiteral("%1").arg(emptyAt, 6, 16, QLatin1Char('0')).toUpper();
-    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
-        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot)) {
+    if (beforeStart) {
+        for (int r = 1; r <= held; ++r)
+            swipe(r);
+    }
+    connect(m_sim.get(), beforeStart ? &Simulator::requestArrived : &Simulator::frameLogged, this, [&](const FrameLogEntry &entry) {
+        if (!emptied && entry.baseCode == QLatin1String("20") && entry.dataHex.startsWith(slot) && (!beforeStart || ReadsOfSlot(*m_sim, emptyAt) == 1)) {
             emptied = true;
             ctl->emptyByOtherClient();
             for (int r = held + 1; r <= all; ++r)
-                ctl->swipe(100 * 65536 + quint32(r), 1);
+                swipe(r);
+        }
+    });
+    const int linesBefore = DayFileLines();
+    const int first = beforeStart ? held + 1 : 1;  // the first record read live
+    QVERIFY2(PollUntil(
+                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all - first + 1 && Grid(0)->Rows() == all - first + 2; },
+                 [&] {
+                     for (int r = 1; r <= held && !beforeStart; ++r)
+                         swipe(r);
+                 }),
+             qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
+    QVERIFY(emptied);
+    QStringList shown;
+    for (const QStringList &row : GridRows(Grid(0), 6))
+        shown << row.at(0) + QStringLiteral(" at ") + row.at(2);
+    QStringList expected;
+    for (int r = first; r <= all; ++r)
+        expected << CardsFrom(r, r).first() + QStringLiteral(" at M0012-%1").arg(inTurn ? 1 + r % 2 : 1);
+    if (inTurn) {
+        shown.sort();
+        expected.sort();
+    }
+    QCOMPARE(shown, expected);
+    QCOMPARE(DayFileLines() - linesBefore, all - first + 1);
+}
+
+void TestMonitor::lineOnceWhenAnEmptyingFollowsAQueuedRead()
+{
+    // Two doors of one controller read its three records, door 1 first. Door 2's read of the
+    // third waits to be stored while door 1's read of it, sent before, is stored; then the
+    // controller is emptied and refilled to the same count, and door 1, finding it so, moves the
+    // doors back. Door 2's read is not stored again: every record has one day-file line and one
+    // row. Each store is done before Send returns, and the records of slots 2 and 3 are answered
+    // a quarter of a second late, longer than any read waits to be sent or shown, so that the
+    // reads go in the batches above.
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    SimController *ctl = AddSiteController(44 + int(app.engine()));
+    QVERIFY(ctl);
+    AddCardHolders(6);
+    LiveStore::SetStoreAtOnce(true);
+    const auto storeLater = qScopeGuard([] { LiveStore::SetStoreAtOnce(false); });
+    Open()->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1 reads first
+    SelectDoors(List(), {"M0012-1", "M0012-2"});
+    // Far past the late answers: each is the answer to its own send.
+    m_window->Exchange().Device().setTcpWait(3000);
+    QHash<int, int> recordReads;  // by slot, once the records are there
+    bool emptied = false;
+    connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
+        const int slot = e.dataHex.left(6).toInt(nullptr, 16);
+        if (e.baseCode == QLatin1String("20") && (slot == 2 || slot == 3) && ctl->records.size() == 3 && !emptied
+            && ++recordReads[slot] <= 2)
+            QThread::msleep(250);
+    });
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        // Door 2's read of the third record.
+        if (!emptied && e.baseCode == QLatin1String("20") && e.dataHex.startsWith(QLatin1String("000003")) && recordReads.value(3) == 2) {
+            emptied = true;
+            ctl->emptyByOtherClient();
+            for (quint32 r = 4; r <= 6; ++r)
+                ctl->swipe(100 * 65536 + r, 1);
         }
     });
     const int linesBefore = DayFileLines();
     QVERIFY2(PollUntil(
-                 true, [&] { return CountRows("select count(*) from MJ_MacRecord") == all && Grid(0)->Rows() == all + 1; },
+                 true, [&] { return emptied && CountRows("select count(*) from MJ_MacRecord") == 6 && ReadsOfSlot(*m_sim, 4) >= 8; },
                  [&] {
-                     for (int r = 1; r <= held; ++r)
-                         ctl->swipe(100 * 65536 + quint32(r), 1);
-                 }),
+                     for (quint32 r = 1; r <= 3; ++r)
+                         ctl->swipe(100 * 65536 + r, 1);
+                 },
+                 10000),
              qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
-    QVERIFY(emptied);
-    QCOMPARE(ShownCards(Grid(0)), CardsFrom(1, all));
-    QCOMPARE(DayFileLines() - linesBefore, all);
+    QCOMPARE(DayFileLines() - linesBefore, 6);
+    QStringList shown = ShownCards(Grid(0));
+    shown.sort();
+    QCOMPARE(shown, CardsFrom(1, 6));
 }
 
 void TestMonitor::rowsShowInTheOrderRead()

@@ -25,6 +25,10 @@ private slots:
     void slotBeforeChecks();
     void stepsPastWhatItRead_data();
     void stepsPastWhatItRead();
+    void readsOfARunOfNewRecords_data();
+    void readsOfARunOfNewRecords();
+    void recordOfTheOtherDoorBeforeAnEmptying_data();
+    void recordOfTheOtherDoorBeforeAnEmptying();
 
 private:
     // Controller M0012 with its doors in area "Site" and `cardHolders` registered cards, at an
@@ -68,34 +72,44 @@ void TestMonitorPollStep::cleanup()
 
 namespace {
 // The requests of one door's poll step, in order, when nothing goes wrong: the positioning count
-// (three records come right after it), the reads of the three, the second and third each followed
-// by a read of the slot before, then rounds of four empty reads of the next slot and a read of
-// the slot before.
+// (three records come right after it), on a controller holding records a read of the slot before
+// the start slot, the reads of the three, the first empty read of the next slot with a read of
+// the slot before the three (the run's check), three more empty reads and a read of the slot
+// before, then rounds of four empty reads and a read of the slot before.
 QString PollStepCode(int n) { return n == 1 ? QStringLiteral("18") : QStringLiteral("20"); }
 
-constexpr int kFirstEmptyRead = 7;
-// The requests whose answer gives each of the three records.
-constexpr int kRecordReads[] = {2, 3, 5};
+enum class Ask { Count, SlotBeforeStart, Record, Empty, SlotBefore };
 
-// The slot the request reads, past the records the controller held before (0: the count).
-int PollStepSlot(int n)
+Ask PollStepAsk(int held, int n)
 {
-    constexpr int kFirstSlots[] = {0, 0, 1, 2, 1, 3, 2};
-    if (n < kFirstEmptyRead)
-        return kFirstSlots[n];
-    return (n - kFirstEmptyRead) % 5 == 4 ? 3 : 4;
+    if (n == 1)
+        return Ask::Count;
+    if (held > 0 && n == 2)
+        return Ask::SlotBeforeStart;
+    const int m = held > 0 ? n - 1 : n;  // as on an empty controller
+    if (m <= 4)
+        return Ask::Record;
+    if (m == 6 || m == 10 || (m > 10 && (m - 10) % 5 == 0))
+        return Ask::SlotBefore;
+    return Ask::Empty;
 }
 
+int FirstEmptyRead(int held) { return held > 0 ? 6 : 5; }
+
 // Of the three records, those read once the point-th request was answered.
-int RecordsReadBy(int point)
+int RecordsReadBy(int held, int point)
 {
-    return int(std::count_if(std::begin(kRecordReads), std::end(kRecordReads), [point](int n) { return n <= point; }));
+    int read = 0;
+    for (int n = 1; n <= point; ++n)
+        read += PollStepAsk(held, n) == Ask::Record;
+    return read;
 }
 
 // The request's place among those of its code.
 int PollStepOrdinal(int n) { return n == 1 ? 1 : n - 1; }
 
-enum class PollStepFault { Copy, Emptied, Refilled, RefilledAlike, Identical };
+// RefilledBeforeFirstRead: as the door asks its start slot for the first time.
+enum class PollStepFault { Copy, Emptied, Refilled, RefilledAlike, Identical, RefilledBeforeFirstRead };
 constexpr int kPollStepPoints = 12;  // past the first check of the slot before and the first empty read after it
 // Moves the device library's clock past every window that remembers an answer taken.
 constexpr qint64 kLaterThanAnyWindow = 600000;
@@ -149,7 +163,7 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 // Every empty read is answered alike: a copy of the first stands for a copy of any.
                 // A copy of the count comes at the count of a new start right after the point.
                 for (int j = 1; j <= k; ++j) {
-                    if (j > kFirstEmptyRead && PollStepSlot(j) != 3)
+                    if (PollStepAsk(held, j) == Ask::Empty && j != FirstEmptyRead(held))
                         continue;
                     for (const CopyKind &kind : kCopyKinds) {
                         const bool twice = kind.together == 2;
@@ -164,9 +178,15 @@ void TestMonitorPollStep::everyPointOfThePollStep_data()
                 add(QStringLiteral("emptied"), int(PollStepFault::Emptied), 0, none, false);
                 // Past the door: while it waits at its slot (or before it read anything); else
                 // before a read (or a check) of a door still reading.
-                add(QLatin1String(k == 1 || k >= kFirstEmptyRead ? "emptied and refilled past the door" : "emptied and refilled while the door reads"),
-                    int(PollStepFault::Refilled), 0, none, false);
-                if (k >= kFirstEmptyRead)
+                const char *refilled = k == 1 ? "emptied and refilled right after the count"
+                                       : PollStepAsk(held, k) == Ask::SlotBeforeStart ? "emptied and refilled after the slot before the start"
+                                       : k >= FirstEmptyRead(held)                    ? "emptied and refilled past the door"
+                                                                                      : "emptied and refilled while the door reads";
+                add(QLatin1String(refilled), int(PollStepFault::Refilled), 0, none, false);
+                if (k == 1 && held > 0)
+                    add(QStringLiteral("emptied and refilled before the first read of the start slot"),
+                        int(PollStepFault::RefilledBeforeFirstRead), 0, none, false);
+                if (k >= FirstEmptyRead(held))
                     add(QStringLiteral("emptied and refilled to the same count"), int(PollStepFault::RefilledAlike), 0, none, false);
                 add(QStringLiteral("an identical record"), int(PollStepFault::Identical), 0, none, false);
                 // Two at once: each of these, then a doubled empty copy at the next check.
@@ -191,7 +211,9 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     // to the count it had), or a swipe
     // identical to the last record; with or without a copy of an empty answer twice at the next
     // check of the slot before. Every record the door can read is shown, stored and lined in the
-    // day file once, in order, the old records it started after never, and the door goes on reading.
+    // day file once, in order (after an emptying and refill found by the check of a run, the run's
+    // records before those below it), the old records it started after never, and the door goes
+    // on reading.
     static int row = 0;
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
@@ -229,12 +251,16 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         expected = CardsFrom(1, 3);
     } else if (fault == int(PollStepFault::Emptied)) {
         // Every record read before the emptying is kept.
-        expected = CardsFrom(1, RecordsReadBy(point)) + CardsFrom(4, 5);
+        expected = CardsFrom(1, RecordsReadBy(held, point)) + CardsFrom(4, 5);
     } else if (fault == int(PollStepFault::Refilled)) {
-        // Every record read before the emptying is kept, one read after it is read again in
-        // order. Right after the count, the door takes what it finds at its start slot for new.
-        const int read = RecordsReadBy(point);
-        expected = CardsFrom(1, read) + CardsFrom(read == 0 ? 4 + held : 4, 9);
+        // Every record read before the emptying is kept, every one after it read once: those
+        // the door read at new slots after it show before the ones below them, found once the
+        // run is checked. Right after the count (before the slot before the start is read), the
+        // door takes what it finds at its start slot for new.
+        const int read = RecordsReadBy(held, point);
+        expected = CardsFrom(1, read) + CardsFrom(point == 1 ? 4 + held : 4, 9);
+    } else if (fault == int(PollStepFault::RefilledBeforeFirstRead)) {
+        expected = CardsFrom(4, 9);
     } else if (fault == int(PollStepFault::RefilledAlike)) {
         expected = CardsFrom(1, 3) + CardsFrom(4, 3 + held + 3);
     } else {
@@ -248,6 +274,13 @@ void TestMonitorPollStep::everyPointOfThePollStep()
     connect(m_sim.get(), &Simulator::requestArrived, this, [&](const FrameLogEntry &e) {
         if (e.baseCode != QLatin1String("18") && e.baseCode != QLatin1String("20"))
             return;
+        if (fault == int(PollStepFault::RefilledBeforeFirstRead) && !refilled && e.baseCode == QLatin1String("20")
+            && SlotOf(e) == held + 1) {
+            refilled = true;
+            ctl->emptyByOtherClient();
+            for (int n = 4; n <= 9; ++n)
+                swipe(n);
+        }
         // Every answer taken so far is older than any window that remembers it.
         if (late && e.baseCode == copiedCode && ++arrivals[e.baseCode] >= copiedAt && arrivals[e.baseCode] < copiedAt + copies)
             DeviceClock::advance(kLaterThanAnyWindow);
@@ -305,6 +338,8 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         case PollStepFault::Identical:
             swipe(3);
             break;
+        case PollStepFault::RefilledBeforeFirstRead:
+            break;
         }
     });
     m_window = std::make_unique<frmMacReal>();
@@ -358,7 +393,12 @@ void TestMonitorPollStep::everyPointOfThePollStep()
                             .arg(readOn)
                             .arg(restartDue ? QStringLiteral(", not restarted") : QString())
                             .arg(asked.mid(0, 60).join(' '))));
-    QCOMPARE(ShownCards(cards), expected);
+    QStringList shown = ShownCards(cards);
+    if (fault == int(PollStepFault::Refilled) || fault == int(PollStepFault::RefilledBeforeFirstRead)) {
+        shown.sort();
+        expected.sort();
+    }
+    QCOMPARE(shown, expected);
     QCOMPARE(DayFileLines() - linesBefore, int(expected.size()));
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), distinct);
     QVERIFY(ctl->faults.isEmpty());
@@ -562,6 +602,130 @@ void TestMonitorPollStep::stepsPastWhatItRead()
     QCOMPARE(sortedShown(), CardsFrom(1, 4));
     QCOMPARE(DayFileLines() - linesBefore, 4);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 4);
+}
+
+void TestMonitorPollStep::readsOfARunOfNewRecords_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("records");
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        // One record; a short run; a run long enough to be checked twice on the way.
+        for (const int records : {1, 3, 2 * DoorPollStep::kRecordsPerRunCheck + 22})
+            QTest::addRow("%s, %d new", engineName, records) << engine << records;
+    }
+}
+
+void TestMonitorPollStep::readsOfARunOfNewRecords()
+{
+    // A door waiting at the first slot finds a run of new records: it reads each once, and the
+    // slot before the run once the run ends (at its first empty read) and once every so many
+    // records on the way; not one slot before a record. Every record is shown and lined once.
+    static int row = 0;
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, records);
+    SimController *ctl = AddRowController(4, row, 14, records);
+    QVERIFY(ctl);
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    SelectDoors(m_window->findChild<QListWidget *>("ListView"), {"M0012-1"});
+    CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
+    const int linesBefore = DayFileLines();
+    qsizetype swipedAt = -1;  // the requests logged before the run came
+    QVERIFY2(PollMonitorUntil(
+                 *m_window, *m_sim, true,
+                 [&] { return ShownCards(cards).size() >= records && ReadsOfSlot(*m_sim, records + 1) >= 2; },
+                 [&] {
+                     swipedAt = m_sim->log().size();
+                     for (int n = 1; n <= records; ++n)
+                         ctl->swipe(100 * 65536 + quint32(n), 1);
+                 },
+                 10000),
+             qPrintable(QStringLiteral("%1 shown").arg(ShownCards(cards).size())));
+    // The reads of the run's slots up to the second empty read after it (the first idle check of
+    // the slot before comes after the fourth).
+    int runReads = 0, emptyReads = 0;
+    QVERIFY(swipedAt >= 0);
+    for (const FrameLogEntry &e : m_sim->log().mid(swipedAt)) {
+        if (e.baseCode != QLatin1String("20"))
+            continue;
+        const int slot = SlotOf(e);
+        if (slot == records + 1 && ++emptyReads == 2)
+            break;
+        runReads += slot <= records;
+    }
+    QCOMPARE(runReads, records + 1 + records / DoorPollStep::kRecordsPerRunCheck);
+    // However often a long run is checked, a short one costs one read, and a long one a few.
+    QVERIFY2(runReads <= records + 1 + records / 32, qPrintable(QString::number(runReads)));
+    QCOMPARE(ShownCards(cards), CardsFrom(1, records));
+    QCOMPARE(DayFileLines() - linesBefore, records);
+}
+
+void TestMonitorPollStep::recordOfTheOtherDoorBeforeAnEmptying_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("refilled");  // records that come with the emptying
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        const char *engineName = engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres";
+        QTest::addRow("%s, refilled past the slot", engineName) << engine << 5;
+        QTest::addRow("%s, refilled to the same count", engineName) << engine << 3;
+        QTest::addRow("%s, emptied", engineName) << engine << 0;
+    }
+}
+
+void TestMonitorPollStep::recordOfTheOtherDoorBeforeAnEmptying()
+{
+    // Two doors of one controller read the same slots, door 1 first; the cards go to the two
+    // doors' readers in turn. Right after door 1 read the third record (door 2's), before door 2
+    // read it, the controller is emptied (and refilled): door 2 shows it all the same, and every
+    // card shows once, at its own door, stored and lined once.
+    static int row = 0;
+    m_app.reset();
+    TESTAPP_FOR_ENGINE(app);
+    QFETCH(int, refilled);
+    const int all = 3 + refilled;
+    SimController *ctl = AddRowController(5, row, 15, all);
+    QVERIFY(ctl);
+    const auto swipe = [&](int n) { ctl->swipe(100 * 65536 + quint32(n), 1 + n % 2); };
+    bool emptied = false;
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        if (!emptied && e.baseCode == QLatin1String("20") && SlotOf(e) == 3 && ctl->records.size() >= 3) {
+            emptied = true;
+            ctl->emptyByOtherClient();
+            for (int n = 4; n <= all; ++n)
+                swipe(n);
+        }
+    });
+    m_window = std::make_unique<frmMacReal>();
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    MakeQuick(m_window->Exchange());
+    m_window->findChild<QAction *>("cmdSort")->trigger();  // by controller: door 1 is polled first
+    SelectDoors(m_window->findChild<QListWidget *>("ListView"), {"M0012-1", "M0012-2"});
+    CoolGrid *cards = m_window->findChild<CoolGrid *>("CoolGrid_0");
+    const int linesBefore = DayFileLines();
+    const auto shownAtDoors = [&] {
+        QStringList shown;
+        for (const QStringList &r : GridRows(cards, 6))
+            shown << r.at(0) + QStringLiteral(" at ") + r.at(2);
+        shown.sort();
+        return shown;
+    };
+    QVERIFY2(PollMonitorUntil(
+                 *m_window, *m_sim, true,
+                 [&] { return emptied && ShownCards(cards).size() >= all && ReadsOfSlot(*m_sim, refilled + 1) >= 4; },
+                 [&] {
+                     for (int n = 1; n <= 3; ++n)
+                         swipe(n);
+                 }),
+             qPrintable(shownAtDoors().join(QStringLiteral(", "))));
+    QStringList expected;
+    for (const QString &card : CardsFrom(1, all))
+        expected << card + QStringLiteral(" at M0012-%1").arg(1 + card.right(1).toInt() % 2);
+    QCOMPARE(shownAtDoors(), expected);
+    QCOMPARE(DayFileLines() - linesBefore, all);
+    QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), all);
 }
 
 QTEST_MAIN(TestMonitorPollStep)
