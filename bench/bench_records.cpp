@@ -90,7 +90,8 @@ struct ClearLink {
 // Collections with deletion of 51, 130, 153 and 1,000 records over one link, on the library's own
 // waits: the time from the last answer before "21" to the "21" (what arrives then is deleted
 // unread), against the time from a batch's answer to the next batch's request. An answer's moment
-// is when the controller sent it (on a paced line: its first byte).
+// is when the controller sent it; on a paced line, when its last byte is carried (a batch's 663
+// bytes, any other answer here 37, ten bits a byte).
 void LastAnswerToClear(const ClearLink &link)
 {
     Simulator sim;
@@ -118,14 +119,15 @@ void LastAnswerToClear(const ClearLink &link)
         codes << e.baseCode;
     });
     QObject::connect(&sim, &Simulator::answerSent, &sim, [&](const QString &) { answered << clock.nsecsElapsed() / 1000; });
-    // The last answer that went out before the request at `i`.
+    // When the last answer that went out before the request at `i` was whole at the workstation.
     const auto answerBefore = [&](int i) {
         qint64 last = -1;
         for (const qint64 t : std::as_const(answered)) {
             if (t <= at.at(i))
                 last = t;
         }
-        return last;
+        const int bytes = codes.at(i - 1) == QLatin1String("2F") ? 663 : 37;
+        return last < 0 || link.baud <= 0 ? last : last + qint64(bytes) * 10 * 1000000 / link.baud;
     };
     QList<double> toClear, batchTurns;  // ms
     int cleared = 0, runs = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include "devicelib/DeviceClock.h"
 #include <QList>
+#include <QStringList>
 
 class OwnWaits
 {
@@ -12,7 +13,7 @@ public:
     {
         DeviceClock::setWaitRecorder([this](const DeviceClock::Wait &wait) {
             if (wait.reason != DeviceClock::WaitReason::Reply && wait.plannedMs > 0)
-                m_begun << wait.atMs;
+                m_begun << wait;
         });
     }
     ~OwnWaits() { DeviceClock::setWaitRecorder({}); }
@@ -21,15 +22,18 @@ public:
 
     void clear() { m_begun.clear(); }
     // Whether one began from fromMs to toMs (DeviceClock::nowMs()).
-    bool anyBetween(qint64 fromMs, qint64 toMs) const
+    bool anyBetween(qint64 fromMs, qint64 toMs) const { return !between(fromMs, toMs).isEmpty(); }
+    // Those that began from fromMs to toMs, as "reason planned ms at ms" (for a failure's text).
+    QStringList between(qint64 fromMs, qint64 toMs) const
     {
-        for (const qint64 at : m_begun) {
-            if (at >= fromMs && at <= toMs)
-                return true;
+        QStringList found;
+        for (const DeviceClock::Wait &wait : m_begun) {
+            if (wait.atMs >= fromMs && wait.atMs <= toMs)
+                found << QStringLiteral("%1: %2 ms at %3").arg(int(wait.reason)).arg(wait.plannedMs).arg(wait.atMs);
         }
-        return false;
+        return found;
     }
 
 private:
-    QList<qint64> m_begun;
+    QList<DeviceClock::Wait> m_begun;
 };

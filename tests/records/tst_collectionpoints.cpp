@@ -48,7 +48,8 @@ struct PointLink {
     int baud = 0;              // a serial line carrying replies at this speed (0: at once)
     bool clockStill = false;   // the controller's clock stands still: a count equals the one before
     // A program running a share of the points beside the others: its own 16 ports (0 to 9) of
-    // this folder's programs 5 to 8; -1: program kPointsProgram's.
+    // this folder's programs 5 to 8, or its own 10 (10 to 13) of program 0; -1: program
+    // kPointsProgram's.
     int portSlot = -1;
     int shards = 1, shard = 0;  // the points this run takes: every shards-th from shard on
 };
@@ -116,9 +117,9 @@ struct PointRun {
     int stored = 0;
     QList<QByteArray> lines, notes;
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
-    // On the device clock: when each request came, each answer went out, and records a while
-    // after an answer arrived (-1: they did not).
-    QList<qint64> requestedAtMs, answeredAtMs;
+    // On the device clock: when each request came, and records a while after an answer arrived
+    // (-1: they did not).
+    QList<qint64> requestedAtMs;
     qint64 arrivedAtMs = -1;
     std::shared_ptr<OwnWaits> waits;  // the library's own waits during the run
     // Whether the records arriving a while after an answer came after the controller gave its
@@ -130,14 +131,21 @@ struct PointRun {
         const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
         if (arrivedAtMs < 0 || clearAt < 1)
             return false;
-        const qint64 clearArrivedAt = requestedAtMs.at(clearAt);
-        qint64 lastAnswerAt = -1;
-        for (const qint64 at : answeredAtMs) {
-            if (at <= clearArrivedAt)
-                lastAnswerAt = at;
-        }
-        return lastAnswerAt >= 0 && arrivedAtMs >= lastAnswerAt
-               && NoWaitOfItsOwnBetween(*waits, lastAnswerAt, clearArrivedAt);
+        // The simulator makes its answer as it is asked (a late one is late on the way back).
+        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);
+        return arrivedAtMs >= lastAnswerAt && NoWaitOfItsOwnBetween(*waits, lastAnswerAt, requestedAtMs.at(clearAt));
+    }
+    // The times around the last trip, for a failure's text: the last two requests answered, the
+    // arrival, the "21" and the library's own waits since the first of them.
+    QString LastTripText() const
+    {
+        const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
+        if (arrivedAtMs < 0 || clearAt < 2)
+            return {};
+        return QStringLiteral(" (asked at %1 and %2, arrived at %3, \"21\" at %4; own waits: %5)")
+            .arg(requestedAtMs.at(clearAt - 2)).arg(requestedAtMs.at(clearAt - 1)).arg(arrivedAtMs)
+            .arg(requestedAtMs.at(clearAt))
+            .arg(waits->between(requestedAtMs.at(clearAt - 2), requestedAtMs.at(clearAt)).join(", "));
     }
 };
 
@@ -150,8 +158,9 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     QFile::remove(DayRecordFilePath());
     Simulator sim;
     static int runs = 0;
-    const quint16 port = link.portSlot < 0 ? RecTestPort(kPointsProgram, runs++ % 30)
-                                           : RecTestPort(5, link.portSlot * 16 + runs++ % 16);
+    const quint16 port = link.portSlot < 0    ? RecTestPort(kPointsProgram, runs++ % 30)
+                         : link.portSlot < 10 ? RecTestPort(5, link.portSlot * 16 + runs++ % 16)
+                                              : RecTestPort(0, (link.portSlot - 10) * 10 + runs++ % 10);
     SimController *c = nullptr;
     if (link.serial) {
         const int line = sim.addSerialLine();
@@ -182,8 +191,6 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.waits = std::make_shared<OwnWaits>();
     QObject::connect(&sim, &Simulator::requestArrived, &sim,
                      [&run](const FrameLogEntry &) { run.requestedAtMs << DeviceClock::nowMs(); });
-    QObject::connect(&sim, &Simulator::answerSent, &sim,
-                     [&run](const QString &) { run.answeredAtMs << DeviceClock::nowMs(); });
     QObject::connect(&sim, &Simulator::recordsArrived, &sim,
                      [&run](const QString &, int) { run.arrivedAtMs = DeviceClock::nowMs(); });
     if (at > 0) {
@@ -294,7 +301,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
             if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
-                wrong << QStringLiteral("%1 deleted unread").arg(unread.size());
+                wrong << QStringLiteral("%1 deleted unread").arg(unread.size()) + run.LastTripText();
             if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
                 wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
             bool noted = false;
@@ -354,6 +361,7 @@ void AddLinkRows(const QList<QPair<QString, PointLink>> &links, bool udpToo)
 {
     QTest::addColumn<int>("engineRow");
     QTest::addColumn<PointLink>("link");
+    int udpSlot = 10;
     for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
         for (const bool serial : {false, true}) {
             if (!serial && !udpToo)
@@ -361,6 +369,8 @@ void AddLinkRows(const QList<QPair<QString, PointLink>> &links, bool udpToo)
             for (const auto &[name, link] : links) {
                 PointLink row = link;
                 row.serial = serial;
+                if (!serial)
+                    row.portSlot = udpSlot++;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
                                              .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres",
                                                   serial ? "serial" : "udp", name)))
