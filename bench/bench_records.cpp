@@ -3,8 +3,10 @@
 //  - collection with deletion through the collection window from one simulated UDP controller of
 //    `perController` records (UDP pause 50 ms), against the bare "2F" loop over the same batches;
 //  - the time from the last answer before "21" to the "21" (median and slowest over collections
-//    of 51, 130, 153 and 1,000 records, on UDP and on a serial line), against the time from a
-//    batch's answer to the next batch's request in the same collections;
+//    of 51, 130, 153 and 1,000 records, on UDP and on a serial line; then on a link whose first 18
+//    replies come 300 ms late and the rest 20 ms, on both, and on a serial line carrying replies
+//    at 19,200 baud), against the time from a batch's answer to the next batch's request in the
+//    same collections;
 //  - records stored per second by the decoder (a tenth already stored), against plain bound inserts
 //    of the same rows in one transaction;
 //  - the alarm report over `reportRows` rows: first screen, scroll to the end and memory, against a
@@ -76,18 +78,30 @@ void Register(int controllers)
     }
 }
 
-// Collections with deletion of 51, 130, 153 and 1,000 records over one transport, on the
-// library's own waits: the time from the last answer before "21" to the "21" (what arrives then is
-// deleted unread), against the time from a batch's answer to the next batch's request.
-void LastAnswerToClear(bool serial)
+// How the collections of LastAnswerToClear reach the controller.
+struct ClearLink {
+    const char *name;
+    bool serial = false;
+    int slowReplies = 0, slowMs = 0, fastMs = 0;  // the first slowReplies replies slowMs late, the rest fastMs
+    int baud = 0;                                 // a serial line carrying replies at this speed
+    int runs = 5;                                 // collections of each count
+};
+
+// Collections with deletion of 51, 130, 153 and 1,000 records over one link, on the library's own
+// waits: the time from the last answer before "21" to the "21" (what arrives then is deleted
+// unread), against the time from a batch's answer to the next batch's request. An answer's moment
+// is when the controller sent it; on a paced line, when its last byte is carried (a batch's 663
+// bytes, any other answer here 37, ten bits a byte).
+void LastAnswerToClear(const ClearLink &link)
 {
     Simulator sim;
     SimController *c = nullptr;
-    if (serial) {
+    if (link.serial) {
         const int line = sim.addSerialLine();
         c = line < 0 ? nullptr : sim.addSerialController(line, 4, 1);
         if (c)
             SerialPortMap::setDevicePath(12, sim.linePath(line));
+        sim.paceLine(line, link.baud);
         ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='RS232/485', vCom='COM12' where cMacId='M0001'"));
     } else {
         c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
@@ -98,24 +112,41 @@ void LastAnswerToClear(bool serial)
     }
     QElapsedTimer clock;
     clock.start();
-    QList<qint64> at;        // when each request came
+    QList<qint64> at, answered;  // when each request came, and each answer went out (us)
     QStringList codes;
     QObject::connect(&sim, &Simulator::requestArrived, &sim, [&](const FrameLogEntry &e) {
         at << clock.nsecsElapsed() / 1000;
         codes << e.baseCode;
     });
+    QObject::connect(&sim, &Simulator::answerSent, &sim, [&](const QString &) { answered << clock.nsecsElapsed() / 1000; });
+    // When the last answer that went out before the request at `i` was whole at the workstation.
+    const auto answerBefore = [&](int i) {
+        qint64 last = -1;
+        for (const qint64 t : std::as_const(answered)) {
+            if (t <= at.at(i))
+                last = t;
+        }
+        const int bytes = codes.at(i - 1) == QLatin1String("2F") ? 663 : 37;
+        return last < 0 || link.baud <= 0 ? last : last + qint64(bytes) * 10 * 1000000 / link.baud;
+    };
     QList<double> toClear, batchTurns;  // ms
     int cleared = 0, runs = 0;
     for (int records : {51, 130, 153, 1000}) {
-        for (int run = 0; run < 5; ++run, ++runs) {
+        for (int run = 0; run < link.runs; ++run, ++runs) {
             c->records.clear();
             for (int i = 0; i < records; ++i)
                 c->records.append({quint32(0x0A0000 + (i * 7 + 1) % 5000), quint8(0x81 + i % 4),
                                    kBase.addDays(run + 1).addSecs(records * 10 + i)});
+            c->faults.clear();
+            if (link.slowReplies > 0) {
+                c->delayReplies(link.slowMs, link.slowReplies);
+                c->delayReplies(link.fastMs);
+            }
             at.clear();
+            answered.clear();
             codes.clear();
-            ControllerExchange link;
-            RecordCollection collection(link);
+            ControllerExchange exchange;
+            RecordCollection collection(exchange);
             collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
             const RecordCollection::CountStep counted = collection.Count();
             if (counted.outcome != ExchangeOutcome::Ok)
@@ -125,28 +156,27 @@ void LastAnswerToClear(bool serial)
             if (collection.ClearWhenSafe([] { return true; }) == RecordCollection::ClearOutcome::Cleared)
                 ++cleared;
             const int clearAt = static_cast<int>(codes.indexOf(QStringLiteral("21")));
-            // The simulator answers as it is asked: the answer's moment is its request's.
-            if (clearAt > 0)
-                toClear << (at.at(clearAt) - at.at(clearAt - 1)) / 1000.0;
+            if (clearAt > 0 && answerBefore(clearAt) >= 0)
+                toClear << (at.at(clearAt) - answerBefore(clearAt)) / 1000.0;
             for (int i = 1; i < codes.size(); ++i) {
-                if (codes.at(i) == QLatin1String("2F") && codes.at(i - 1) == QLatin1String("2F"))
-                    batchTurns << (at.at(i) - at.at(i - 1)) / 1000.0;
+                if (codes.at(i) == QLatin1String("2F") && codes.at(i - 1) == QLatin1String("2F") && answerBefore(i) >= 0)
+                    batchTurns << (at.at(i) - answerBefore(i)) / 1000.0;
             }
         }
     }
-    if (serial) {
+    c->faults.clear();
+    if (link.serial) {
         SerialPortMap::setDevicePath(12, QString());
         ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='TCP/IP', vCom='46900' where cMacId='M0001'"));
     }
     std::sort(toClear.begin(), toClear.end());
     std::sort(batchTurns.begin(), batchTurns.end());
     if (toClear.isEmpty() || batchTurns.isEmpty()) {
-        std::printf("  %s: no collection reached \"21\"\n", serial ? "serial" : "UDP");
+        std::printf("  %s: no collection reached \"21\"\n", link.name);
         return;
     }
-    const char *name = serial ? "serial" : "UDP";
-    const QByteArray median = QStringLiteral("%1: last answer to \"21\", median").arg(QLatin1String(name)).toLatin1();
-    const QByteArray slowest = QStringLiteral("%1: last answer to \"21\", slowest").arg(QLatin1String(name)).toLatin1();
+    const QByteArray median = QStringLiteral("%1: last answer to \"21\", median").arg(QLatin1String(link.name)).toLatin1();
+    const QByteArray slowest = QStringLiteral("%1: last answer to \"21\", slowest").arg(QLatin1String(link.name)).toLatin1();
     Line(median.constData(), toClear.at(toClear.size() / 2), "ms", batchTurns.at(batchTurns.size() / 2),
          "a batch's answer to the next batch, median");
     Line(slowest.constData(), toClear.last(), "ms", batchTurns.last(), "a batch's answer to the next batch, slowest");
@@ -233,8 +263,12 @@ void RunEngine(TestApp::Engine engine, int perController, int reportRows)
 
     // 1b. What the deletion rests on: the last answer before "21", one round trip before it.
     if (perController > 0) {
-        LastAnswerToClear(false);
-        LastAnswerToClear(true);
+        LastAnswerToClear({"UDP"});
+        LastAnswerToClear({"serial", true});
+        // A link that gets faster within each collection, and a serial line at its speed.
+        LastAnswerToClear({"UDP 300 to 20 ms", false, 18, 300, 20, 0, 2});
+        LastAnswerToClear({"serial 300 to 20 ms", true, 18, 300, 20, 0, 2});
+        LastAnswerToClear({"serial at 19,200 baud", true, 0, 0, 0, 19200, 2});
     }
 
     // 2. Decoder: 20,400 fresh records, a tenth of them already stored.

@@ -66,16 +66,23 @@ QHash<QString, AnswersEverTaken> &answersEverTaken()
     return taken;
 }
 
-// Controller -> the times its last answers taken came after their send, oldest first.
+// Controller and kind of answer (its code) -> the times its last answers taken came after their
+// send, oldest first. By kind, so that like is compared with like: on a serial line a batch takes
+// many times a count's time on the wire.
 QHash<QString, QList<qint64>> &roundTrips()
 {
     static QHash<QString, QList<qint64>> trips;
     return trips;
 }
 
-void noteRoundTrip(const QString &controller, qint64 ms)
+QString tripKey(const QString &controller, const QByteArray &request)
 {
-    QList<qint64> &trips = roundTrips()[controller];
+    return controller + QLatin1Char(' ') + QString::fromLatin1(request.mid(4, 1).toHex());
+}
+
+void noteRoundTrip(const QString &key, qint64 ms)
+{
+    QList<qint64> &trips = roundTrips()[key];
     // Enough to ride out one slow answer, few enough to follow a link that changed.
     constexpr int kTripsKept = 16;
     if (trips.size() >= kTripsKept)
@@ -169,20 +176,18 @@ void forgetAll()
     roundTrips().clear();
 }
 
-LinkTimes linkTimes(const QString &controller)
+LinkTimes linkTimes(const QString &controller, const QByteArray &request)
 {
     LinkTimes times;
-    for (const qint64 ms : roundTrips().value(controller)) {
-        times.fastestMs = times.fastestMs < 0 ? ms : qMin(times.fastestMs, ms);
+    for (const qint64 ms : roundTrips().value(tripKey(controller, request)))
         times.slowestMs = qMax(times.slowestMs, ms);
-    }
     return times;
 }
 
 Screen::Screen(const QString &controller, const QByteArray &request, const CommandRules &rules, bool decisive,
                qint64 settleFloorMs)
     : m_controller(controller), m_request(request), m_rules(rules), m_decisive(decisive),
-      m_settleFloorMs(settleFloorMs), m_link(linkTimes(controller))
+      m_settleFloorMs(settleFloorMs), m_link(linkTimes(controller, request))
 {
 }
 
@@ -233,26 +238,23 @@ void Screen::beginSend()
 
 Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
 {
-    // Sooner than half the fastest answer this controller gave: no answer to this send. Told only
-    // on a link slower than the least hold, where a copy sent at once comes well before it.
-    const bool early = m_link.fastestMs > m_settleFloorMs && 2 * sinceSendMs < m_link.fastestMs;
+    // Every answer the controller gave is a time its link took, however quick: a link that got
+    // faster is learnt from its first answer, and a reply again to the re-ask is due in any time.
     if (!mayBeCopy(reply)) {
         // A copy comes before the answer: a reply after the held ones that is no copy is it.
         beginSend();
-        if (!early)
-            noteRoundTrip(m_controller, sinceSendMs);
+        noteRoundTrip(tripKey(m_controller, m_request), sinceSendMs);
         return Heard::Take;
     }
     if (!m_held.contains(reply))
         m_held.append(reply);
-    if (!early)
-        m_likeliest = reply;
-    if (!early && m_passedOver.contains(reply)) {
-        // The likeliest answer of an earlier send, again and in its time: taken once what has
-        // come with it is heard.
+    m_likeliest = reply;
+    if (m_passedOver.contains(reply)) {
+        // The likeliest answer of an earlier send, again: taken once what has come with it is
+        // heard.
         m_due = reply;
         m_settleAtMs = sinceSendMs;
-        noteRoundTrip(m_controller, sinceSendMs);
+        noteRoundTrip(tripKey(m_controller, m_request), sinceSendMs);
     } else {
         // Another possible copy after the one due: the answer may still be behind it.
         m_due.clear();
@@ -263,18 +265,11 @@ Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
 
 bool Screen::settle(QByteArray *taken)
 {
-    const QList<QByteArray> held = m_held;
     const QByteArray due = m_due;
-    const QByteArray likeliest = m_likeliest.isEmpty() && !held.isEmpty() ? held.last() : m_likeliest;
+    const QByteArray likeliest = m_likeliest;
     beginSend();
     if (!due.isEmpty()) {
         *taken = due;
-        return true;
-    }
-    // Only the same as an earlier send's answer came, and nothing else within the wait: the
-    // controller's own, though sooner than it answers (an earlier send's late answer).
-    if (held.size() == 1 && m_passedOver.contains(held.first())) {
-        *taken = held.first();
         return true;
     }
     if (!likeliest.isEmpty() && !m_passedOver.contains(likeliest))

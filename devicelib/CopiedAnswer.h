@@ -20,25 +20,23 @@ void disown(const QString &controller, const QByteArray &request, const QByteArr
 // Forgets every answer taken and every link's times.
 void forgetAll();
 
-// How long this controller's answers take, from the send to the whole reply, over its last few
-// answers taken: how long a possible copy waits for the answer behind it follows the link.
+// How long this controller's answers of the request's kind take, from the send to the whole reply,
+// over its last few answers taken: how long a possible copy waits for the answer behind it
+// follows the link.
 struct LinkTimes {
-    qint64 fastestMs = -1;  // -1 while none is known
     qint64 slowestMs = 0;
 };
-LinkTimes linkTimes(const QString &controller);
+LinkTimes linkTimes(const QString &controller, const QByteArray &request);
 
 // One exchange's screen of the replies that may be copies of answers taken before. A copy comes
 // before the answer it precedes, however late, and may come twice (a datagram delivered twice).
 // A reply that may be a copy is held while the answer behind it may still come: as long as this
 // controller's answers take, twice over, from the send. A reply after it that is no possible copy
 // is the answer; when only possible copies came, they are passed over and the request asked
-// again. The likeliest of them (the last, of those that came no sooner than the controller
-// answers) coming again to a later send, in its time, is taken at once: the wait lies before the
-// answer taken, never after it, so what the caller does next follows that answer by one round
-// trip. A possible copy arriving sooner than any answer of this controller could (on a link
-// slower than the least hold) is a copy, or an earlier send's late answer, and is taken only when
-// nothing else came by the end of its wait.
+// again. The likeliest of them (the last that came) coming again to a later send is taken at
+// once, however soon (a link that got faster answers sooner than it did): the wait lies before
+// the answer taken, never after it, so what the caller does next follows that answer by one
+// round trip.
 class Screen {
 public:
     enum class Heard {
@@ -70,10 +68,10 @@ private:
     LinkTimes m_link;                // as known when the exchange began
     QList<QByteArray> m_held;        // possible copies heard in this send, in order
     QByteArray m_due;                // of them, the one to take at once
-    QByteArray m_likeliest;          // of them, the last that came no sooner than an answer can
+    QByteArray m_likeliest;          // of them, the last that came
     qint64 m_settleAtMs = 0;
     // Of each earlier send whose replies were all passed over, the likeliest answer (a copy comes
-    // before the answer): the same again, in its time, is the controller's own.
+    // before the answer): the same again is the controller's own.
     QList<QByteArray> m_passedOver;
 };
 }

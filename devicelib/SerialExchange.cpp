@@ -2,11 +2,110 @@
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/CopiedAnswer.h"
 #include "devicelib/SerialLine.h"
+#include "devicelib/SerialPortMap.h"
 #include "devicelib/Yield.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <map>
+#include <memory>
 #include <utility>
 
 using namespace ControllerFrame;
+
+namespace {
+// The line of each port, kept open a moment after an exchange and reused by the next exchange on
+// that port: a run of requests (the last look or count, then "21") goes without an opening
+// between two of them, so the second follows the answer to the first by one round trip. Released
+// once idle for IdleLingerMs, as UdpExchange's port is, and at once after an exchange that got
+// no answer; meanwhile it is idle, and any other line of this process that opens the port takes
+// it (SerialLine::open closes an idle line). A port busy with an exchange is refused, as before.
+class KeptLines
+{
+public:
+    static constexpr int IdleLingerMs = 1000;
+
+    // The port's line, open and marked busy; nullptr when it will not open or is busy.
+    static SerialLine *acquire(int comPortNo)
+    {
+        Kept &kept = lines()[comPortNo];
+        if (!kept.line)
+            kept.line = std::make_unique<SerialLine>();
+        SerialLine &line = *kept.line;
+        // Kept from before, but the port now names another device: opened anew.
+        if (line.isOpen() && line.path() != SerialPortMap::devicePath(comPortNo))
+            line.close();
+        if (line.isOpen() && kept.busy)
+            return nullptr;
+        if (!line.isOpen() && !line.open(comPortNo))
+            return nullptr;
+        kept.busy = true;
+        line.setIdle(false);
+        if (kept.linger)
+            kept.linger->stop();
+        return &line;
+    }
+
+    // The exchange on the port has ended: its line is kept a moment (answered) or closed now.
+    static void release(int comPortNo, bool answered)
+    {
+        Kept &kept = lines()[comPortNo];
+        kept.busy = false;
+        if (!kept.line)
+            return;
+        kept.line->setIdle(true);
+        if (!answered || !QCoreApplication::instance()) {
+            kept.line->close();
+            return;
+        }
+        if (!kept.linger) {
+            kept.linger = std::make_unique<QTimer>();
+            kept.linger->setSingleShot(true);
+            kept.linger->setInterval(IdleLingerMs);
+            QObject::connect(kept.linger.get(), &QTimer::timeout, [comPortNo] {
+                Kept &idle = lines()[comPortNo];
+                if (!idle.busy && idle.line)
+                    idle.line->close();
+            });
+        }
+        kept.linger->start();
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<SerialLine> line;
+        std::unique_ptr<QTimer> linger;
+        bool busy = false;
+    };
+    static std::map<int, Kept> &lines()
+    {
+        // Never destroyed: a line still kept at exit is closed by the system, not after Qt is gone.
+        static auto *kept = new std::map<int, Kept>;
+        return *kept;
+    }
+};
+
+// Marks the port's line idle when the exchange ends, whichever way it returns.
+class LineInUse
+{
+public:
+    explicit LineInUse(int comPortNo) : m_comPortNo(comPortNo), m_line(KeptLines::acquire(comPortNo)) {}
+    ~LineInUse()
+    {
+        if (m_line)
+            KeptLines::release(m_comPortNo, m_answered);
+    }
+    LineInUse(const LineInUse &) = delete;
+    LineInUse &operator=(const LineInUse &) = delete;
+    SerialLine *line() const { return m_line; }
+    void answered() { m_answered = true; }
+
+private:
+    int m_comPortNo;
+    SerialLine *m_line;
+    bool m_answered = false;
+};
+} // namespace
 
 namespace SerialExchange {
 
@@ -21,11 +120,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
     const QString controller = QStringLiteral("serial %1 %2")
                                    .arg(comPortNo).arg(QString::fromLatin1(frame.mid(1, 3).toHex()));
 
-    SerialLine line;
-    if (!line.open(comPortNo)) {
+    LineInUse inUse(comPortNo);
+    if (!inUse.line()) {
         result.errCode = ErrCodes::PortNotOpened;
         return result;
     }
+    SerialLine &line = *inUse.line();
     bool sawBadSum = false;
     bool askAgainNow = false;  // the last attempt passed over a possible copy: no pause before the next
     // A copy on a serial line is held at least as long as a further frame of a batch may take.
@@ -34,8 +134,9 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
     int foreign = 0;  // attempts answered by a frame with a wrong start byte or of another controller
     // A reply: its first frame begun within `wait` (and whole within `wait` too, unless
     // `restMs` gives the rest a wait of its own), the further frames of a batch each within theirs.
-    const auto readReply = [&](int wait, ReplyCheck *check, int restMs = -1) {
-        QByteArray reply = line.readFrame(wait, restMs);
+    const auto readReply = [&](int wait, ReplyCheck *check, int restMs = -1,
+                               DeviceClock::WaitReason reason = DeviceClock::WaitReason::Reply) {
+        QByteArray reply = line.readFrame(wait, restMs, reason);
         *check = checkReply(reply, frame, rules.testSum);
         while (check->status == ReplyStatus::Ok && check->frames < framesExpected(rules, check->unitLength)) {
             const QByteArray next = line.readFrame(settings.batchFrameTimeoutMs);
@@ -49,7 +150,7 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
     const int attempts = qMax(1, settings.serialAttempts);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0 && !std::exchange(askAgainNow, false))
-            Yield::pause(settings.serialAttemptPauseMs);
+            Yield::pause(settings.serialAttemptPauseMs, DeviceClock::WaitReason::PauseBeforeRetry);
         // What is still on its way from before answers nothing asked now.
         line.clearInput();
         if (!line.write(frame))
@@ -71,8 +172,8 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         CopiedAnswer::Screen::Heard heard = screen.hear(reply, waited.elapsed());
         while (heard == CopiedAnswer::Screen::Heard::Hold) {
             const qint64 settleLeft = qMin(screen.settleAtMs(), qint64(firstWait)) - waited.elapsed();
-            const QByteArray next = settleLeft > 0 ? readReply(static_cast<int>(settleLeft), &check, settings.batchFrameTimeoutMs)
-                                                   : readReply(0, &check, settings.batchFrameTimeoutMs);
+            const QByteArray next = readReply(static_cast<int>(qMax<qint64>(0, settleLeft)), &check,
+                                              settings.batchFrameTimeoutMs, DeviceClock::WaitReason::HeldCopy);
             if (next.isEmpty())
                 break;
             if (isComplete(rules, check) && (unitLength == 0 || check.unitLength == unitLength))
@@ -95,6 +196,7 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
                                static_cast<qint64>(attempts) * (firstWait + settings.serialAttemptPauseMs));
         result.reply = reply;
         result.controller = controller;
+        inUse.answered();
         return result;
     }
     // Every attempt answered, but never by the controller asked: an empty reply, not "no reply".

@@ -1,4 +1,5 @@
-// A serial exchange: port opened exclusively for the call, up to N attempts, reply checked.
+// A serial exchange: port held exclusively for the call (and kept open a moment after it, for
+// the next exchange on that port), up to N attempts, reply checked.
 #pragma once
 #include <QString>
 #include "devicelib/ExchangeSettings.h"

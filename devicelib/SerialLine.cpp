@@ -5,12 +5,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
-#include <QSet>
+#include <QHash>
 
-// Paths held by lines of this process; the port's own lock only guards against other processes.
-static QSet<QString> &heldPaths()
+// Paths held by lines of this process, and the line holding each; the port's own lock only
+// guards against other processes.
+static QHash<QString, SerialLine *> &heldPaths()
 {
-    static QSet<QString> held;
+    static QHash<QString, SerialLine *> held;
     return held;
 }
 
@@ -29,8 +30,11 @@ bool SerialLine::open(int comPortNo)
         return false;
     QFileInfo info(path);
     const QString canonical = info.exists() ? info.canonicalFilePath() : path;
-    if (heldPaths().contains(canonical))
-        return false;
+    if (SerialLine *holder = heldPaths().value(canonical)) {
+        if (!holder->m_idle)
+            return false;
+        holder->close();
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(path);
     if (!port->open(QIODevice::ReadWrite))
@@ -41,8 +45,9 @@ bool SerialLine::open(int comPortNo)
         port->close();
         return false;
     }
-    heldPaths().insert(canonical);
+    heldPaths().insert(canonical, this);
     m_heldPath = canonical;
+    m_path = path;
     m_port = std::move(port);
     m_comPortNo = comPortNo;
     return true;
@@ -56,6 +61,7 @@ void SerialLine::close()
     m_port.reset();
     heldPaths().remove(m_heldPath);
     m_heldPath.clear();
+    m_path.clear();
     m_comPortNo = 0;
 }
 
@@ -82,7 +88,7 @@ bool SerialLine::write(const QByteArray &bytes)
     return true;
 }
 
-QByteArray SerialLine::read(int count, int totalMs, int intervalMs)
+QByteArray SerialLine::read(int count, int totalMs, int intervalMs, DeviceClock::WaitReason reason)
 {
     QByteArray got;
     QElapsedTimer clock;
@@ -105,16 +111,16 @@ QByteArray SerialLine::read(int count, int totalMs, int intervalMs)
             break;
         // The port may be closed (its owner released) while we wait.
         QSerialPort *port = m_port.get();
-        Yield::waitFor(port, &QSerialPort::readyRead, static_cast<int>(remaining));
+        Yield::waitFor(port, &QSerialPort::readyRead, static_cast<int>(remaining), reason);
     }
     return got;
 }
 
-QByteArray SerialLine::readFrame(int timeoutMs, int restMs)
+QByteArray SerialLine::readFrame(int timeoutMs, int restMs, DeviceClock::WaitReason reason)
 {
     QElapsedTimer clock;
     clock.start();
-    QByteArray frame = read(restMs >= 0 ? 1 : ControllerFrame::HeaderBytes, timeoutMs);
+    QByteArray frame = read(restMs >= 0 ? 1 : ControllerFrame::HeaderBytes, timeoutMs, 0, reason);
     if (restMs >= 0 && !frame.isEmpty()) {
         clock.start();
         timeoutMs = restMs;

@@ -1,6 +1,8 @@
 // One serial line at 19200 8N1, held exclusively: a second holder in this process is refused
-// as well as one in another process.
+// as well as one in another process, unless the line holding it is idle (kept open between
+// exchanges only to spare an opening): that one gives it up.
 #pragma once
+#include "devicelib/DeviceClock.h"
 #include "devicelib/QuillonMJGlobal.h"
 #include <QByteArray>
 #include <QString>
@@ -20,17 +22,26 @@ public:
     void close();
     bool isOpen() const;
     int comPortNo() const { return m_comPortNo; }
+    // The device path the line was opened on ("" when closed).
+    QString path() const { return m_path; }
+    // An idle line is closed when another line of this process opens its port.
+    void setIdle(bool idle) { m_idle = idle; }
     void clearInput();
     bool write(const QByteArray &bytes);
     // Up to count bytes within totalMs (0: only what has come already); after the first byte a gap
     // of intervalMs (if > 0) ends it.
-    QByteArray read(int count, int totalMs, int intervalMs = 0);
+    // `reason` is what its waits are noted as.
+    QByteArray read(int count, int totalMs, int intervalMs = 0,
+                    DeviceClock::WaitReason reason = DeviceClock::WaitReason::Reply);
     // One reply frame, sized by its length byte, within timeoutMs; what came when it fell short.
     // restMs >= 0: the frame must only begin within timeoutMs; its rest then has restMs.
-    QByteArray readFrame(int timeoutMs, int restMs = -1);
+    QByteArray readFrame(int timeoutMs, int restMs = -1,
+                         DeviceClock::WaitReason reason = DeviceClock::WaitReason::Reply);
 
 private:
     std::unique_ptr<QSerialPort> m_port;
     QString m_heldPath;
+    QString m_path;
     int m_comPortNo = 0;
+    bool m_idle = false;
 };

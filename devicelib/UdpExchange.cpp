@@ -170,7 +170,8 @@ void UdpPort::awaitAllOwed()
         if (!owing || until <= DeviceClock::nowMs())
             return;
         // A port may go while the loop runs: the next turn looks them all up again.
-        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(until - DeviceClock::nowMs()));
+        Yield::waitFor(owing->socket, &QUdpSocket::readyRead, static_cast<int>(until - DeviceClock::nowMs()),
+                       DeviceClock::WaitReason::OwedAnswer);
     }
 }
 
@@ -265,7 +266,8 @@ void UdpPort::awaitNoneOwed(const Waiter &waiter)
         }
         if (until < 0)
             return;
-        Yield::waitFor(socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - DeviceClock::nowMs())));
+        Yield::waitFor(socket, &QUdpSocket::readyRead, static_cast<int>(qMax(qint64(1), until - DeviceClock::nowMs())),
+                       DeviceClock::WaitReason::OwedAnswer);
     }
 }
 
@@ -387,7 +389,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
     // so that what the caller did meanwhile (storing a batch) is part of it, not added to it.
     static qint64 lastEnded = -1;
     const qint64 since = lastEnded < 0 ? settings.udpPauseMs : DeviceClock::nowMs() - lastEnded;
-    Yield::pause(static_cast<int>(qMax<qint64>(0, settings.udpPauseMs - since)));
+    Yield::pause(static_cast<int>(qMax<qint64>(0, settings.udpPauseMs - since)), DeviceClock::WaitReason::PauseBetweenSends);
     const struct EndedAt {
         ~EndedAt() { lastEnded = DeviceClock::nowMs(); }
     } endedAt;
@@ -449,7 +451,8 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
                 return result;
             }
             qint64 remaining = waitMs - waiter.sinceSend.elapsed();
-            if (waiter.screen->holding()) {
+            const bool holding = waiter.screen->holding();
+            if (holding) {
                 const qint64 settleLeft = waiter.screen->settleAtMs() - waiter.sinceSend.elapsed();
                 if (settleLeft <= 0 || remaining <= 0) {
                     // It answered one of the sends, as each reply passed over may have answered
@@ -472,7 +475,8 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
             } else if (remaining <= 0) {
                 break;
             }
-            Yield::waitFor(udpPort->socket, &QUdpSocket::readyRead, static_cast<int>(remaining));
+            Yield::waitFor(udpPort->socket, &QUdpSocket::readyRead, static_cast<int>(remaining),
+                           holding ? DeviceClock::WaitReason::HeldCopy : DeviceClock::WaitReason::Reply);
         }
     }
     result.errCode = waiter.sawBadSum ? ErrCodes::BadChecksum : ErrCodes::NoReply;

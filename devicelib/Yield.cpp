@@ -3,8 +3,9 @@
 
 namespace Yield {
 
-void pause(int ms)
+void pause(int ms, DeviceClock::WaitReason reason)
 {
+    DeviceClock::noteWait(reason, qMax(ms, 0));
     if (ms <= 0) {
         QCoreApplication::processEvents();
         return;

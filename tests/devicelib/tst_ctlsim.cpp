@@ -1,5 +1,6 @@
 // The simulator's controller state, as the library reads and changes it, and the ctlsim program.
 #include "SimFixture.h"
+#include "devicelib/SerialPortMap.h"
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QUdpSocket>
@@ -24,6 +25,8 @@ private slots:
     void searchWithPassword();
     void setNetworkAndPassword();
     void programRunsOnItsOwn();
+    void replyDelaysChangeWithinARun();
+    void aPacedLineCarriesARepliesBytesInTheirTime();
 
 private:
     QString send(const QString &command, SimController *to = nullptr);
@@ -393,6 +396,69 @@ void tst_ctlsim::programRunsOnItsOwn()
     sim.write("quit\n");
     QVERIFY(sim.waitForFinished(5000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+void tst_ctlsim::replyDelaysChangeWithinARun()
+{
+    // The first two replies 300 ms late, then 20 ms; a fault of another kind set after them waits
+    // its turn, and a count given runs out.
+    m_ctl->delayReplies(300, 2);
+    m_ctl->delayReplies(20);
+    QList<int> delays;
+    SimFault fault;
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(m_ctl->takeFault(0x18, &fault));
+        QCOMPARE(fault.kind, SimFault::Delay);
+        delays << fault.delayMs;
+    }
+    QCOMPARE(delays, QList<int>({300, 300, 20, 20}));
+    // As the program's command says it: a count of 0 or a negative delay is refused.
+    QProcess sim;
+    sim.start(QCoreApplication::applicationDirPath() + "/ctlsim",
+              {"--udp", QStringLiteral("0400022@127.0.0.6:%1").arg(testPort(1, 6)), "--search-port", "0"});
+    QVERIFY(sim.waitForStarted());
+    QByteArray printed;
+    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("quit"));
+    printed.clear();
+    sim.write("delay 0400022 400 1\ndelay 0400022 0\ndelay 0400022 5 0\ndelay 0400022 -5\n");
+    QTRY_COMPARE_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).count("Commands on standard input"), 2, 30000);
+    QCOMPARE(printed.count("ok\n"), 2);
+    // The first reply no sooner than 400 ms after its request; the next one on time.
+    m_device.setTcpWait(2000);
+    QElapsedTimer first;
+    first.start();
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(
+                 m_device.GetAndSendTcpData("127.0.0.6", testPort(1, 6), m_device.CreateBstrCommand(22, 4, "18"))),
+             QStringLiteral("0"));
+    QVERIFY(first.elapsed() >= 400);
+    QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(
+                 m_device.GetAndSendTcpData("127.0.0.6", testPort(1, 6), m_device.CreateBstrCommand(22, 4, "18"))),
+             QStringLiteral("0"));
+    QCOMPARE(m_device.ErrCode(), 0);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(30000));
+}
+
+void tst_ctlsim::aPacedLineCarriesARepliesBytesInTheirTime()
+{
+    // At 19,200 baud (ten bits a byte) a batch's 663 bytes take 345 ms on the wire: the whole
+    // reply is never there sooner, whatever the machine's pace.
+    const int line = m_sim->addSerialLine();
+    SimController *c = m_sim->addSerialController(line, 4, 31);
+    QVERIFY(c);
+    fillRecords(c, 51);
+    m_sim->paceLine(line, 19200);
+    SerialPortMap::setDevicePath(11, m_sim->linePath(line));
+    m_device.setSerialReplyTimeout(2000);
+    QElapsedTimer clock;
+    clock.start();
+    const QString reply = m_device.GetAndSendInfo34Or26(11, frameFor(c, "2F" + m_device.NumToStrHex(0, 2)), "0");
+    const qint64 took = clock.elapsed();
+    SerialPortMap::setDevicePath(11, QString());
+    QCOMPARE(m_device.ErrCode(), 0);
+    QCOMPARE(m_device.MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 51);
+    QCOMPARE(reply.size(), 2 * 663);
+    QVERIFY2(took >= 663 * 10 * 1000 / 19200, qPrintable(QString::number(took)));
 }
 
 QTEST_GUILESS_MAIN(tst_ctlsim)

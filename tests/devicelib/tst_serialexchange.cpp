@@ -1,7 +1,9 @@
 // Serial exchanges and card reading over a pseudo-terminal line of the controller simulator.
+#include "OwnWaits.h"
 #include "SimFixture.h"
 #include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterPublic.h"
+#include <QSerialPort>
 
 namespace {
 constexpr int Com = 7;        // the line of the simulator
@@ -33,6 +35,8 @@ private slots:
     void releasedWhileReadingCards();
     void repeatedBatchIsNotTheNext();
     void copiedCountIsNoFreshCount();
+    void theLineIsKeptBetweenExchanges();
+    void aCountAfterBatchesAtTheLinesSpeed();
     void copiesNeverStandForTheAnswer_data() { addCopyRows(250); }
     void copiesNeverStandForTheAnswer();
     void sameRecordAtTwoSlots();
@@ -377,6 +381,57 @@ void tst_serialexchange::copiedCountIsNoFreshCount()
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
     QCOMPARE(m_device->ErrCode(), 0);
     QCOMPARE(m_sim->log().size(), 2);
+}
+
+void tst_serialexchange::theLineIsKeptBetweenExchanges()
+{
+    // Kept open after an exchange, so that the next one on the port goes without an opening:
+    // another program finds the port taken meanwhile, this process's card reading takes it at
+    // once, and once idle a while the port is given back.
+    QVERIFY(!send("18").isEmpty());
+    QSerialPort other(m_sim->linePath(m_line));
+    QVERIFY(!other.open(QIODevice::ReadWrite));
+    {
+        pubOpterPublic reader;
+        QCOMPARE(reader.IsReadCard(Com, "0400012", 4, 1), 8);
+        reader.CloseReadCard();
+    }
+    QVERIFY(!send("18").isEmpty());
+    QCOMPARE(m_device->ErrCode(), 0);
+    QVERIFY(!other.open(QIODevice::ReadWrite));
+    QTRY_VERIFY_WITH_TIMEOUT(other.isOpen() || other.open(QIODevice::ReadWrite), 30000);
+    // Now held by the other program: refused, as any port another holds.
+    QCOMPARE(send("18"), QString());
+    QCOMPARE(m_device->ErrCode(), 1);
+    other.close();
+    QVERIFY(!send("18").isEmpty());
+}
+
+void tst_serialexchange::aCountAfterBatchesAtTheLinesSpeed()
+{
+    // At 19,200 baud a batch's answer takes about 345 ms on the wire, a count's about 20 ms.
+    // After 16 batches, a count equal to the one before (the clock stands still) is asked again
+    // where it decides, and its answer again is taken as it comes: a count is compared with
+    // counts, not with batches, and no wait of the exchange's own follows the answer.
+    m_sim->paceLine(m_line, 19200);
+    m_device->setSerialReplyTimeout(1000);
+    fillRecords(m_ctl, 16 * 51);
+    m_ctl->freezeClock(QDateTime(QDate(2026, 12, 14), QTime(8, 30, 15)));
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("816"));
+    for (int batch = 0; batch < 16; ++batch) {
+        const QString reply = m_device->GetAndSendInfo34Or26(Com, frameFor(m_ctl, "2F" + m_device->NumToStrHex(batch, 2)), "0");
+        QCOMPARE(m_device->ErrCode(), 0);
+        QCOMPARE(m_device->MJGetModRecordRunInfo34OR26(reply, "0").split(' ', Qt::SkipEmptyParts).size(), 51);
+    }
+    m_device->setDecisive(true);
+    qint64 answeredAt = -1;
+    connect(m_sim, &Simulator::answerSent, this, [&answeredAt] { answeredAt = DeviceClock::nowMs(); });
+    const OwnWaits waits;
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("816"));
+    const qint64 returnedAt = DeviceClock::nowMs();
+    QCOMPARE(m_sim->log().size(), 1 + 16 + 2);  // the last count asked again
+    QVERIFY(answeredAt >= 0);
+    QVERIFY2(!waits.anyBetween(answeredAt, returnedAt), "a wait of the exchange's own after the answer it took");
 }
 
 void tst_serialexchange::sendKeyRules_data()

@@ -1,4 +1,5 @@
 // UDP exchanges (GetAndSendTcpData / GetAndSendNetData) against the controller simulator.
+#include "OwnWaits.h"
 #include "SimFixture.h"
 #include "devicelib/RecordParser.h"
 #include "devicelib/pubOpterPublic.h"
@@ -46,6 +47,8 @@ private slots:
     void recordReadsAfterAFault_data();
     void recordReadsAfterAFault();
     void copiedCountIsNoFreshCount();
+    void aFasterLinkIsFollowed_data();
+    void aFasterLinkIsFollowed();
     void copiesNeverStandForTheAnswer_data() { addCopyRows(80); }
     void copiesNeverStandForTheAnswer();
     void heldCopyThenTheAnswer_data();
@@ -665,21 +668,54 @@ void tst_udpexchange::sameRecordAtTwoSlots()
 
 void tst_udpexchange::copiedCountIsNoFreshCount()
 {
-    // The answer to the first "18" comes twice, the copy while the next "18", answered late, is
-    // awaited: where the count decides a deletion, the copy is no answer to it, and the count is
-    // asked again at once.
+    // The answer to the first "18" comes twice, the copy while the next "18" is awaited (its
+    // first send lost, so that whatever the machine's pace the count is asked once more): where
+    // the count decides a deletion, the copy is no answer to it.
     fillRecords(m_ctl, 3);
     SimFault twice{SimFault::Duplicate, 0x18, 1};
     twice.gapMs = 150;
-    SimFault late{SimFault::Delay, 0x18, 1};
-    late.delayMs = 250;
-    m_ctl->faults << twice << late;
+    SimFault lost{SimFault::NoReply, 0x18, 1};
+    m_ctl->faults << twice << lost;
     m_device->setDecisive(true);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     fillRecords(m_ctl, 2);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
     QCOMPARE(m_device->ErrCode(), 0);
     QCOMPARE(m_sim->log().size(), 3);
+}
+
+void tst_udpexchange::aFasterLinkIsFollowed_data()
+{
+    QTest::addColumn<int>("slowMs");
+    QTest::addColumn<int>("fastMs");
+    QTest::newRow("300 to 20 ms") << 300 << 20;
+    QTest::newRow("80 to 30 ms") << 80 << 30;
+    QTest::newRow("100 ms, prompt from the re-ask on") << 100 << 0;
+}
+
+void tst_udpexchange::aFasterLinkIsFollowed()
+{
+    // The clock stands still, so a count equals the one before: where it decides, it is asked
+    // again, and the same answer again is the controller's own, however much sooner it comes
+    // than the answers before it. No wait of the exchange's own follows that answer.
+    QFETCH(int, slowMs);
+    QFETCH(int, fastMs);
+    fillRecords(m_ctl, 3);
+    m_ctl->freezeClock(QDateTime(QDate(2026, 12, 14), QTime(8, 30, 15)));
+    m_ctl->delayReplies(slowMs, 2);
+    m_ctl->delayReplies(fastMs);
+    m_device->setTcpWait(3 * slowMs + 300);
+    m_device->setDecisive(true);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    qint64 answeredAt = -1;
+    connect(m_sim, &Simulator::answerSent, this, [&answeredAt] { answeredAt = DeviceClock::nowMs(); });
+    const OwnWaits waits;
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    const qint64 returnedAt = DeviceClock::nowMs();
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_sim->log().size(), 3);  // the count, the count again, and its ask again
+    QVERIFY(answeredAt >= 0);
+    QVERIFY2(!waits.anyBetween(answeredAt, returnedAt), "a wait of the exchange's own after the answer it took");
 }
 
 void tst_udpexchange::anotherSlotsAnswerIsNoAnswer_data()

@@ -2,6 +2,7 @@
 // registered cards, and reading back the record tables.
 #pragma once
 
+#include "../devicelib/OwnWaits.h"
 #include "../support/SqlChecks.h"
 #include "../support/TestPorts.h"
 #include "TestApp.h"
@@ -16,8 +17,15 @@
 // day-file import.
 inline quint16 RecTestPort(int program, int index) { return TestPort(TestPortBlock::Records, program, index); }
 
+// Whether a "21" that came at clearAtMs (on DeviceClock::nowMs()) rests on the answer the controller
+// gave at answeredAtMs one round trip before it: no wait of the program's own began in between.
+inline bool NoWaitOfItsOwnBetween(const OwnWaits &waits, qint64 answeredAtMs, qint64 clearAtMs)
+{
+    return !waits.anyBetween(answeredAtMs, clearAtMs);
+}
+
 // Whether a "21" that came at clearAtMs rests on an answer the controller gave at answeredAtMs one
-// round trip before it: within twice the workstation's quickest turn (from an answer to its next
+// round trip before it, by wall time: within twice the workstation's quickest turn (from an answer to its next
 // request, over `requestTimes`, the answers `replyDelayMs` late), and a few ms for a loaded machine.
 // A hold between the two exceeds it.
 inline bool WithinARoundTrip(qint64 answeredAtMs, qint64 clearAtMs, const QList<qint64> &requestTimes, qint64 replyDelayMs = 0)

@@ -6,8 +6,10 @@
 // datagram delivered twice), or before this request's and the next one's; each copy also after 3
 // records arrived; or records arriving 5, 20 or 150 ms after this request's answer. Every row
 // again with every answer 80 ms late (a controller across a slow link), and the arrivals on a
-// serial line too. Every row holds: no record deleted from the controller that is not stored,
-// but one arriving after the last answer before a "21" that followed it within a round trip;
+// serial line too, on a link that gets faster within the collection, and on a serial line as
+// slow as its baud rate. Every row holds: no record deleted from the controller that is not
+// stored, but one arriving after the last answer before a "21" that followed it with no wait of
+// the program's own between them;
 // each record lined once; no "emptied" note when nothing was emptied; and where copies were set
 // aside, the controller still cleared.
 #include "RecordsFixture.h"
@@ -40,8 +42,14 @@ struct PointFault {
 struct PointLink {
     bool serial = false;
     int replyDelayMs = 0;
+    // The first slowReplies replies replyDelayMs late, the rest fastDelayMs (0: every one alike).
+    int slowReplies = 0;
+    int fastDelayMs = 0;
+    int baud = 0;              // a serial line carrying replies at this speed (0: at once)
+    bool clockStill = false;   // the controller's clock stands still: a count equals the one before
     // A program running a share of the points beside the others: its own 16 ports (0 to 9) of
-    // this folder's programs 5 to 8; -1: program kPointsProgram's.
+    // this folder's programs 5 to 8, or its own 10 (10 to 13) of program 0; -1: program
+    // kPointsProgram's.
     int portSlot = -1;
     int shards = 1, shard = 0;  // the points this run takes: every shards-th from shard on
 };
@@ -109,19 +117,35 @@ struct PointRun {
     int stored = 0;
     QList<QByteArray> lines, notes;
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
-    QList<qint64> requestedAtMs;  // when each request came, from the run's start
-    qint64 arrivedAtMs = -1;      // when records a while after an answer arrived; -1: they did not
+    // On the device clock: when each request came, and records a while after an answer arrived
+    // (-1: they did not).
+    QList<qint64> requestedAtMs;
+    qint64 arrivedAtMs = -1;
+    std::shared_ptr<OwnWaits> waits;  // the library's own waits during the run
     // Whether the records arriving a while after an answer came after the controller gave its
-    // last answer before "21", which followed that answer within a round trip: they are deleted
-    // unread, as any record is that arrives while the answer and the "21" are on their way.
-    bool ArrivedInTheLastTrip(int replyDelayMs) const
+    // last answer before "21", which followed that answer with no wait of the program's own
+    // between them: they are deleted unread, as any record is that arrives while the answer and
+    // the "21" are on their way.
+    bool ArrivedInTheLastTrip() const
     {
         const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
         if (arrivedAtMs < 0 || clearAt < 1)
             return false;
-        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);  // the simulator answers as asked
-        return arrivedAtMs >= lastAnswerAt
-               && WithinARoundTrip(lastAnswerAt, requestedAtMs.at(clearAt), requestedAtMs, replyDelayMs);
+        // The simulator makes its answer as it is asked (a late one is late on the way back).
+        const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);
+        return arrivedAtMs >= lastAnswerAt && NoWaitOfItsOwnBetween(*waits, lastAnswerAt, requestedAtMs.at(clearAt));
+    }
+    // The times around the last trip, for a failure's text: the last two requests answered, the
+    // arrival, the "21" and the library's own waits since the first of them.
+    QString LastTripText() const
+    {
+        const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
+        if (arrivedAtMs < 0 || clearAt < 2)
+            return {};
+        return QStringLiteral(" (asked at %1 and %2, arrived at %3, \"21\" at %4; own waits: %5)")
+            .arg(requestedAtMs.at(clearAt - 2)).arg(requestedAtMs.at(clearAt - 1)).arg(arrivedAtMs)
+            .arg(requestedAtMs.at(clearAt))
+            .arg(waits->between(requestedAtMs.at(clearAt - 2), requestedAtMs.at(clearAt)).join(", "));
     }
 };
 
@@ -134,14 +158,16 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     QFile::remove(DayRecordFilePath());
     Simulator sim;
     static int runs = 0;
-    const quint16 port = link.portSlot < 0 ? RecTestPort(kPointsProgram, runs++ % 30)
-                                           : RecTestPort(5, link.portSlot * 16 + runs++ % 16);
+    const quint16 port = link.portSlot < 0    ? RecTestPort(kPointsProgram, runs++ % 30)
+                         : link.portSlot < 10 ? RecTestPort(5, link.portSlot * 16 + runs++ % 16)
+                                              : RecTestPort(0, (link.portSlot - 10) * 10 + runs++ % 10);
     SimController *c = nullptr;
     if (link.serial) {
         const int line = sim.addSerialLine();
         c = line < 0 ? nullptr : sim.addSerialController(line, 4, 12);
         if (c)
             SerialPortMap::setDevicePath(12, sim.linePath(line));
+        sim.paceLine(line, link.baud);
         ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='RS232/485', vCom='COM12' where cMacId='M0001'"));
     } else {
         c = sim.addUdpController(4, 12, QHostAddress(QStringLiteral("127.0.0.2")), port);
@@ -154,17 +180,19 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     c->records = PointRecords(count, first);
     if (prepare)
         prepare(c);
-    if (link.replyDelayMs > 0) {
-        SimFault late{SimFault::Delay, 0, -1};
-        late.delayMs = link.replyDelayMs;
-        c->faults << late;
+    if (link.clockStill)
+        c->freezeClock(kPointsBase.addDays(1));
+    if (link.slowReplies > 0) {
+        c->delayReplies(link.replyDelayMs, link.slowReplies);
+        c->delayReplies(link.fastDelayMs);
+    } else if (link.replyDelayMs > 0) {
+        c->delayReplies(link.replyDelayMs);
     }
-    QElapsedTimer clock;
-    clock.start();
+    run.waits = std::make_shared<OwnWaits>();
     QObject::connect(&sim, &Simulator::requestArrived, &sim,
-                     [&run, &clock](const FrameLogEntry &) { run.requestedAtMs << clock.elapsed(); });
+                     [&run](const FrameLogEntry &) { run.requestedAtMs << DeviceClock::nowMs(); });
     QObject::connect(&sim, &Simulator::recordsArrived, &sim,
-                     [&run, &clock](const QString &, int) { run.arrivedAtMs = clock.elapsed(); });
+                     [&run](const QString &, int) { run.arrivedAtMs = DeviceClock::nowMs(); });
     if (at > 0) {
         SimStep step;
         step.atRequest = at;
@@ -197,12 +225,14 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     // Short waits, as the simulator answers at once (or as late as it is told); a run lasts a
     // few milliseconds, well inside the time an answer taken is known for (the sends' waits).
     exchange.Device().setTcpWait(300 + 2 * link.replyDelayMs);
+    // A reply as slow as the line carries it, and its frames each as the line carries them.
+    exchange.Device().setSerialReplyTimeout(500 + 2 * link.replyDelayMs);
     exchange.Device().setSerialAttemptPause(20);
     // The simulator sends a copy and the answer after it at once: a short hold sees both. Longer
     // than the soonest arrival after an answer, so that a hold between an answer and "21" would
     // let it in.
     exchange.Device().setCopySettle(10);
-    exchange.Device().setBatchFrameTimeout(20);
+    exchange.Device().setBatchFrameTimeout(link.baud > 0 ? 200 : 20);
     RecordCollection collection(exchange);
     collection.Begin(ControllerAddressOfMac(QStringLiteral("M0001")));
     const RecordCollection::CountStep counted = collection.Count();
@@ -261,7 +291,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
             // read, between the two, is seen by neither.
             const int clearAt = static_cast<int>(run.requests.indexOf(QStringLiteral("21"))) + 1;
             const int arrivedAt = fault.arrivedBefore > 0 ? at - 1 : at;
-            const bool lastTrip = fault.arriveAfterMs > 0 ? run.ArrivedInTheLastTrip(link.replyDelayMs)
+            const bool lastTrip = fault.arriveAfterMs > 0 ? run.ArrivedInTheLastTrip()
                                                           : clearAt > 0 && arrivedAt == clearAt - 1;
             bool onlyCountsAfter = clearAt > 0 && at < clearAt - 1;
             for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
@@ -271,7 +301,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
             if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
-                wrong << QStringLiteral("%1 deleted unread").arg(unread.size());
+                wrong << QStringLiteral("%1 deleted unread").arg(unread.size()) + run.LastTripText();
             if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
                 wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
             bool noted = false;
@@ -325,6 +355,31 @@ void AddLatePointRows()
     }
 }
 
+// The rows of a table whose rows each run as a test of their own (see CMakeLists): engine and
+// transport, and a link of the row's `links`.
+void AddLinkRows(const QList<QPair<QString, PointLink>> &links, bool udpToo)
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<PointLink>("link");
+    int udpSlot = 10;
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const bool serial : {false, true}) {
+            if (!serial && !udpToo)
+                continue;
+            for (const auto &[name, link] : links) {
+                PointLink row = link;
+                row.serial = serial;
+                if (!serial)
+                    row.portSlot = udpSlot++;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                             .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres",
+                                                  serial ? "serial" : "udp", name)))
+                    << engine << row;
+            }
+        }
+    }
+}
+
 void SetUpPointController()
 {
     AddMac(QStringLiteral("M0001"), QStringLiteral("0400012"), QStringLiteral("TCP/IP"), QStringLiteral("127.0.0.2"),
@@ -333,6 +388,8 @@ void SetUpPointController()
     AddRegisteredCards();
 }
 } // namespace
+
+Q_DECLARE_METATYPE(PointLink)
 
 class TestCollectionPoints : public QObject {
     Q_OBJECT
@@ -344,6 +401,10 @@ private slots:
     void everyPointWithRepliesLate();
     void arrivalsAfterEachAnswerOnSerial_data() { AddPointRows({1, 50, 51, 52, 102, 153}); }
     void arrivalsAfterEachAnswerOnSerial();
+    void arrivalsAsTheLinkGetsFaster_data();
+    void arrivalsAsTheLinkGetsFaster();
+    void arrivalsOnASerialLineAtItsSpeed_data();
+    void arrivalsOnASerialLineAtItsSpeed();
     void aCopyOlderThanRememberedAmongManyBatches_data() { TestApp::AddEngineRows(); }
     void aCopyOlderThanRememberedAmongManyBatches();
     void oneSwipeRepeatedOverTwoBatches_data() { TestApp::AddEngineRows(); }
@@ -390,6 +451,52 @@ void TestCollectionPoints::arrivalsAfterEachAnswerOnSerial()
     SetUpPointController();
     QFETCH(int, count);
     const QString failures = EveryPoint(count, {true, 0}, [](const PointFault &f) { return f.arriveAfterMs > 0; });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+}
+
+void TestCollectionPoints::arrivalsAsTheLinkGetsFaster_data()
+{
+    // The count and the first batch slow, the rest of the collection on a faster link: the
+    // exchange learns it from the first quick answer, and the last look and count go as quickly.
+    PointLink from300To20;
+    from300To20.replyDelayMs = 300;
+    from300To20.slowReplies = 2;
+    from300To20.fastDelayMs = 20;
+    from300To20.clockStill = true;
+    PointLink from80To30 = from300To20;
+    from80To30.replyDelayMs = 80;
+    from80To30.fastDelayMs = 30;
+    AddLinkRows({{QStringLiteral("300 to 20 ms"), from300To20}, {QStringLiteral("80 to 30 ms"), from80To30}}, true);
+}
+
+void TestCollectionPoints::arrivalsAsTheLinkGetsFaster()
+{
+    if (qEnvironmentVariableIsSet("VELMORA_POINTS_LATE_APART"))
+        QSKIP("each row runs as a test of its own");
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(PointLink, link);
+    const QString failures = EveryPoint(52, link, [](const PointFault &f) { return f.arriveAfterMs > 0; });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+}
+
+void TestCollectionPoints::arrivalsOnASerialLineAtItsSpeed_data()
+{
+    // A batch's answer takes about 345 ms on the wire at 19,200 baud, a count's about 20 ms.
+    PointLink paced;
+    paced.baud = 19200;
+    paced.clockStill = true;
+    AddLinkRows({{QStringLiteral("19200 baud"), paced}}, false);
+}
+
+void TestCollectionPoints::arrivalsOnASerialLineAtItsSpeed()
+{
+    if (qEnvironmentVariableIsSet("VELMORA_POINTS_LATE_APART"))
+        QSKIP("each row runs as a test of its own");
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(PointLink, link);
+    const QString failures = EveryPoint(52, link, [](const PointFault &f) { return f.arriveAfterMs > 0; });
     QVERIFY2(failures.isEmpty(), qPrintable(failures));
 }
 

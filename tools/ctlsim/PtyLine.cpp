@@ -1,6 +1,7 @@
 #include "tools/ctlsim/PtyLine.h"
 #include "devicelib/ControllerFrame.h"
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -33,7 +34,50 @@ PtyLine::~PtyLine()
         ::close(m_slave);
 }
 
+void PtyLine::setBaud(int baud)
+{
+    m_baud = qMax(0, baud);
+    if (m_baud == 0 && !m_onTheWire.isEmpty()) {
+        writeNow(m_onTheWire);
+        m_onTheWire.clear();
+    }
+}
+
 void PtyLine::write(const QByteArray &bytes)
+{
+    if (m_baud <= 0) {
+        writeNow(bytes);
+        return;
+    }
+    if (m_onTheWire.isEmpty()) {
+        m_wireBusy.start();
+        m_carried = 0;
+    }
+    m_onTheWire += bytes;
+    if (!m_pace) {
+        m_pace = new QTimer(this);
+        m_pace->setTimerType(Qt::PreciseTimer);
+        m_pace->setInterval(1);
+        connect(m_pace, &QTimer::timeout, this, &PtyLine::carry);
+    }
+    m_pace->start();
+}
+
+void PtyLine::carry()
+{
+    // By the clock, not by the ticks: a late tick carries all that the line would have by now.
+    const qint64 due = m_wireBusy.nsecsElapsed() / 1000 * m_baud / 10 / 1000000 - m_carried;
+    const int now = static_cast<int>(qMin<qint64>(due, m_onTheWire.size()));
+    if (now > 0) {
+        writeNow(m_onTheWire.left(now));
+        m_onTheWire.remove(0, now);
+        m_carried += now;
+    }
+    if (m_onTheWire.isEmpty())
+        m_pace->stop();
+}
+
+void PtyLine::writeNow(const QByteArray &bytes)
 {
     int done = 0;
     while (m_master >= 0 && done < bytes.size()) {

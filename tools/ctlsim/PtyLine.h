@@ -2,10 +2,12 @@
 // simulator reads and writes the other side.
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 class PtyLine : public QObject
 {
@@ -17,6 +19,9 @@ public:
     bool isValid() const { return m_master >= 0; }
     QString devicePath() const { return m_path; }
     void write(const QByteArray &bytes);
+    // Carries what is written as a line at `baud` (8N1: ten bits a byte) would, byte after byte
+    // behind what is still on the wire; 0 (as made): at once.
+    void setBaud(int baud);
 
 signals:
     void frameReceived(const QByteArray &frame);
@@ -24,10 +29,17 @@ signals:
 private:
     void readMaster();
     void splitFrames();
+    void writeNow(const QByteArray &bytes);
+    void carry();  // writes what a paced line has carried by now
 
     int m_master = -1;
     int m_slave = -1;  // kept open so the line never hangs up between the library's exchanges
     QString m_path;
     QByteArray m_buffer;
     QSocketNotifier *m_notifier = nullptr;
+    int m_baud = 0;
+    QByteArray m_onTheWire;   // written, not yet carried
+    QElapsedTimer m_wireBusy;  // since the bytes on the wire began
+    qint64 m_carried = 0;      // bytes carried since then
+    QTimer *m_pace = nullptr;
 };

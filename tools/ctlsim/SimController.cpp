@@ -497,6 +497,13 @@ void SimController::answered(const QByteArray &reply)
     }
 }
 
+void SimController::delayReplies(int ms, int count)
+{
+    SimFault late{SimFault::Delay, 0, count > 0 ? count : -1};
+    late.delayMs = qMax(0, ms);
+    faults << late;
+}
+
 bool SimController::takeFault(quint8 baseCode, SimFault *fault)
 {
     // Every fault of the command counts the request, so each one's skip names a send of its own.

@@ -131,6 +131,9 @@ public:
     bool hasPendingCard = false;  // a card swiped in reading mode, not yet polled by "37"
     quint32 pendingCard = 0;
     QList<SimFault> faults;
+    // Replies `ms` late from now on; the next `count` only when count > 0. Delays set before it go
+    // first, until their count runs out: a link that changes speed within a run.
+    void delayReplies(int ms, int count = -1);
 
     // Clock: runs with the machine's clock from the value last set, or stands still.
     QDateTime clock() const;

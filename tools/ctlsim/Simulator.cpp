@@ -2,6 +2,8 @@
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
 #include "tools/ctlsim/PtyLine.h"
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QSerialPort>
@@ -81,6 +83,12 @@ QString Simulator::linePath(int line) const
     return line >= 0 && line < m_lines.size() ? m_lines.at(line).pty->devicePath() : QString();
 }
 
+void Simulator::paceLine(int line, int baud)
+{
+    if (line >= 0 && line < m_lines.size())
+        m_lines.at(line).pty->setBaud(baud);
+}
+
 SimController *Simulator::addSerialController(int line, int type, int number)
 {
     if (line < 0 || line >= m_lines.size())
@@ -147,10 +155,18 @@ bool Simulator::holdLine(int line, bool busy)
     if (l.holder)
         return true;
     l.holder = new QSerialPort(l.pty->devicePath(), this);
-    if (!l.holder->open(QIODevice::ReadWrite)) {
-        delete l.holder;
-        l.holder = nullptr;
-        return false;
+    // A workstation keeps its line open a moment after an exchange: the port is taken once it is
+    // free, as another program would take it.
+    QDeadlineTimer deadline(5000);
+    while (!l.holder->open(QIODevice::ReadWrite)) {
+        if (deadline.hasExpired()) {
+            delete l.holder;
+            l.holder = nullptr;
+            return false;
+        }
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
     }
     return true;
 }
@@ -349,7 +365,12 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
                 m_held.append({controller, qMax(1, fault.later) + copy, true, reply, send, baseCode});
         }
     }
-    deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, send);
+    const QString serial = controller->serial();
+    const Sender sendAnswer = [this, serial, send](const QByteArray &bytes) {
+        send(bytes);
+        emit answerSent(serial);
+    };
+    deliver(reply, faulty ? &fault : nullptr, controller->number(), entry, sendAnswer);
     for (const Held &h : held) {
         if (!h.beforeAnswer)
             h.send(h.bytes);
@@ -366,7 +387,6 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
     for (const SimStep &step : std::as_const(controller->steps)) {
         if (step.atRequest != controller->requestsTaken || step.arriveAfterMs <= 0 || step.arrive.isEmpty())
             continue;
-        const QString serial = controller->serial();
         const QList<SimRecord> arriving = step.arrive;
         QTimer::singleShot(answerGoesAfter + step.arriveAfterMs, this, [this, serial, arriving] {
             if (SimController *hosted = this->controller(serial)) {

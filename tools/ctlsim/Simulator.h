@@ -25,6 +25,8 @@ public:
     // A pseudo-terminal line (an RS-485 bus); its index, or -1 when none could be made.
     int addSerialLine();
     QString linePath(int line) const;
+    // Carries the line's replies as a line at `baud` would, by their length (0: at once).
+    void paceLine(int line, int baud);
     SimController *addSerialController(int line, int type, int number);
     // Listens for the network search ("49", "4A", "47"); any address, port 60000 by default.
     bool startSearch(const QHostAddress &address = QHostAddress::AnyIPv4, quint16 port = 60000);
@@ -48,6 +50,8 @@ signals:
     void frameLogged(const FrameLogEntry &entry);
     // Records a step brought some time after an answer have arrived at the controller.
     void recordsArrived(const QString &serial, int count);
+    // A controller's answer to a request goes out (on a paced line: begins to), however late.
+    void answerSent(const QString &serial);
 
 private:
     struct Hosted {

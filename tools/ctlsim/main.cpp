@@ -37,6 +37,10 @@ const char *commandHelp =
     "  at SERIAL N copy M [T [R]]                  a copy of the answer to the M-th request from now just\n"
     "                                              before the answer to the N-th (M < N); T copies back to\n"
     "                                              back, before each of R requests in a row from the N-th\n"
+    "  delay SERIAL MS [N]                         replies MS milliseconds late, the next N only if N\n"
+    "                                              is given; delays given before go first until their\n"
+    "                                              N runs out (delay S 300 18, then delay S 20: the\n"
+    "                                              first 18 replies 300 ms late, the rest 20 ms)\n"
     "  state SERIAL                                records, rights and mode of a controller\n"
     "  quit\n";
 
@@ -106,6 +110,13 @@ void runCommand(Simulator &sim, const QString &line)
         }
         if (ok)
             controller->steps.append(step);
+    } else if (verb == QLatin1String("delay") && words.size() >= 3) {
+        const int ms = words.at(2).toInt(&ok);
+        bool countOk = true;
+        const int count = words.size() > 3 ? words.at(3).toInt(&countOk) : -1;
+        ok = ok && countOk && ms >= 0 && ms <= 600000 && (words.size() <= 3 || count > 0);
+        if (ok)
+            controller->delayReplies(ms, count);
     } else if (verb == QLatin1String("state")) {
         ok = true;
         out() << controller->serial() << ": " << controller->records.size() << " records, "
@@ -147,6 +158,10 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("search-port"),
                       QStringLiteral("Port of the network search, 0 for none (default 60000)."),
                       QStringLiteral("PORT"), QStringLiteral("60000")});
+    parser.addOption({QStringLiteral("baud"),
+                      QStringLiteral("Carry the serial lines' replies as a line at BAUD would, by their "
+                                     "length (default 0: at once)."),
+                      QStringLiteral("BAUD"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print the frames received.")});
     parser.process(app);
 
@@ -190,6 +205,7 @@ int main(int argc, char *argv[])
             return 2;
         }
         ++lineNo;
+        sim.paceLine(line, parser.value(QStringLiteral("baud")).toInt());
         for (const QString &serial : option.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             int type = 0, number = 0;
             if (!parseSerial(serial, &type, &number)) {
