@@ -37,7 +37,8 @@ public:
     bool EndConnections(const QString &database)
     {
         QSqlQuery q(QSqlDatabase::database(kName, false));
-        q.prepare(QStringLiteral("select pid from pg_stat_activity where datname=? and pg_terminate_backend(pid)"));
+        // The ending in the select list, which is worked out only for the rows the filter keeps.
+        q.prepare(QStringLiteral("select pid, pg_terminate_backend(pid) from pg_stat_activity where datname=?"));
         q.addBindValue(database);
         if (!q.exec()) {
             m_error = q.lastError().text();
