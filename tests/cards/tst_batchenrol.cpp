@@ -2,6 +2,7 @@
 // listed, another form of one card), live swipes and the users a controller holds against the
 // simulator, and the save of ticked entries through one transaction.
 #include "CardsFixture.h"
+#include "../support/SwipesInTurn.h"
 
 #include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
@@ -261,19 +262,22 @@ void TestBatchEnrol::liveReading()
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(3, 0)));
     QString panel;
     bool refusedClose = false, buttons = false;
-    int delay = 300;
-    for (quint32 card : {0x00C9B26Eu, 0x00C9B26Eu, 0x00C9B26Eu, 0x00C9B26Fu}) {
-        QTimer::singleShot(delay, &sim, [&sim, c, card] { sim.swipe(c, card); });
-        delay += 400;
-    }
-    QTimer::singleShot(delay, &w, [&] {
-        panel = w.cmdMessage->text();
-        buttons = w.cmdStop->isVisible() && !w.cmdRead->isVisible() && !w.cmdReadFrom->isVisible() && !w.cmdStopReadFrom->isVisible();
-        w.reject();
-        refusedClose = w.isVisible() && app.ui().lastText() == Batch("StopFirst");
-        w.cmdStop_Click();
+    // Each card once the one before was taken; the panel read and the reading stopped at the poll
+    // after the one that took the last card, when that card has been handled.
+    SwipesInTurn swipes(sim, c, {0x00C9B26Eu, 0x00C9B26Eu, 0x00C9B26Eu, 0x00C9B26Fu});
+    int pollsAfterLast = 0;
+    QObject::connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("37") || swipes.swiped() < 4 || c->hasPendingCard || ++pollsAfterLast != 2)
+            return;
+        QTimer::singleShot(0, &w, [&] {
+            panel = w.cmdMessage->text();
+            buttons = w.cmdStop->isVisible() && !w.cmdRead->isVisible() && !w.cmdReadFrom->isVisible() && !w.cmdStopReadFrom->isVisible();
+            w.reject();
+            refusedClose = w.isVisible() && app.ui().lastText() == Batch("StopFirst");
+            w.cmdStop_Click();
+        });
     });
-    QTimer::singleShot(10000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QCOMPARE(ListedEnrolments(w), QStringList({"20145678", "20145679"}));
     QCOMPARE(ListedEnrolments(w, 1), QStringList({"20145678", "20145679"}));

@@ -3,6 +3,7 @@
 // for the new one), a deletion no controller confirmed, the restricted search, and reading the new
 // card at a controller over UDP and a serial line.
 #include "CardsFixture.h"
+#include "../support/SwipesInTurn.h"
 
 #include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
@@ -372,17 +373,21 @@ void TestLostCard::readingOverUdp()
     Choose(w, "E1");
     w.Reading().PollPauseMs = 20;
     app.ui().modalHandlers.push_back(PickController(&w, "M0002", c->serial(), "TCP/IP", "127.0.0.2", CardsTestPort(2, 1)));
-    bool searchHidden = false, refusedClose = false;
+    // While polling, the search is hidden and a close refused; the second card comes once the
+    // first was taken, and must not replace it.
+    bool searchHidden = false, refusedClose = false, polled = false;
     QString panel;
-    QTimer::singleShot(300, &w, [&] {
+    connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (polled || e.baseCode != QLatin1String("37"))
+            return;
+        polled = true;
         searchHidden = !w.Frame2->isVisible() && w.cmdStop->isVisible() && !w.cmdRead->isVisible();
         panel = w.cmdMessage->text();
         w.reject();
         refusedClose = w.isVisible() && app.ui().lastText() == Lost("StopReadFirst");
-        sim.swipe(c, 0x00C9B26F);
     });
-    QTimer::singleShot(600, &sim, [&] { sim.swipe(c, 0x00C9B270); });
-    QTimer::singleShot(8000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
+    SwipesInTurn swipes(sim, c, {0x00C9B26F, 0x00C9B270});
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QVERIFY(searchHidden);
     QVERIFY(refusedClose);
@@ -423,11 +428,9 @@ void TestLostCard::readingOverSerial()
     w.Reading().PollPauseMs = 20;
     app.ui().modalHandlers.push_back(PickController(&w, "M0009", "0200001", "RS232/485", QString(), 8));
     QString panel;
-    QTimer::singleShot(300, &sim, [&] {
-        panel = w.cmdMessage->text();
-        sim.swipe(line.controller, 0x00C9B26F);
-    });
-    QTimer::singleShot(8000, &w, [&w] { w.cmdStop_Click(); });
+    SwipesInTurn swipes(sim, line.controller, {0x00C9B26F}, 100, [&](int) { panel = w.cmdMessage->text(); },
+                        [&] { return !w.cmdMessage->text().isEmpty(); });
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QCOMPARE(panel, Lost("Tip2") + "[M0009-8-0200001]\n" + Lost("Reading"));
     QCOMPARE(w.txtEmpCardNo->text(), QStringLiteral("20145679"));
@@ -456,13 +459,20 @@ void TestLostCard::stopWhileUnreachable()
     QuickLink(w.Reading().Exchange());
     w.Reading().PollPauseMs = 20;
     app.ui().modalHandlers.push_back(PickController(&w, "M0001", c->serial(), "TCP/IP", "127.0.0.4", CardsTestPort(2, 2)));
-    QTimer::singleShot(300, &sim, [c] {
+    // The controller is lost after the first poll; Stop comes while the next poll waits.
+    bool lost = false;
+    connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (lost || e.baseCode != QLatin1String("37"))
+            return;
+        lost = true;
         SimFault gone;
         gone.kind = SimFault::Lost;
         c->faults.append(gone);
+        QTimer::singleShot(100, &w, [&w] { w.cmdStop_Click(); });
     });
-    QTimer::singleShot(800, &w, [&w] { w.cmdStop_Click(); });
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
+    QVERIFY(lost);
     QCOMPARE(app.ui().lastText(), Lost("StopReadErr"));
     QCOMPARE(CodesOf(sim, c->serial()).count("3500"), 3 * w.Reading().Exchange().Device().UdpSends());
     QVERIFY(c->readingMode);

@@ -4,6 +4,7 @@
 // reader library.
 #include "LocalZoneForTest.h"
 #include "CardsFixture.h"
+#include "../support/SwipesInTurn.h"
 
 #include "controllers/CardReading.h"
 #include "cards/CardWindows.h"
@@ -532,7 +533,7 @@ void TestTempCards::readingOverUdp()
                 w.cmdStop_Click();
         }
     });
-    QTimer::singleShot(10000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QVERIFY(filterHidden);
     QFETCH(QString, lastNote);
@@ -567,13 +568,15 @@ void TestTempCards::readingOverSerial()
     w.Reading().PollPauseMs = 20;
     app.ui().modalHandlers.push_back(PickController(&w, "M0009", "0200001", "RS232/485", QString(), 9));
     QString panel;
-    QTimer::singleShot(300, &sim, [&] {
-        panel = w.cmdMessage->text();
-        // Closing while reading ends the reading; the window goes once the loop has ended.
-        w.close();
-        sim.swipe(line.controller, 0x000001C8);
-    });
-    QTimer::singleShot(8000, &w, [&w] { w.cmdStop_Click(); });
+    SwipesInTurn swipes(
+        sim, line.controller, {0x000001C8}, 100,
+        [&](int) {
+            panel = w.cmdMessage->text();
+            // Closing while reading ends the reading; the window goes once the loop has ended.
+            w.close();
+        },
+        [&] { return !w.cmdMessage->text().isEmpty(); });
+    QTimer::singleShot(120000, &w, [&w] { w.cmdStop_Click(); }); // a guard: the test never hangs
     w.cmdRead_Click();
     QCOMPARE(panel, List("Tip1") + "[M0009-9-0200001]\n" + List("Tip2"));
     QVERIFY(!line.controller->readingMode);
@@ -607,7 +610,7 @@ void TestTempCards::identityCard()
     qputenv("TERMB_STUB_READ", "1");
     editor.txtVisitCause->setText("kept");
     editor.cmdRead_Click();
-    QTRY_VERIFY_WITH_TIMEOUT(!editor.IsReading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.IsReading(), 60000);
     QCOMPARE(editor.txtEmpName->text(), QString::fromUtf8("张三"));
     QCOMPARE(editor.cmbEmpSex->currentText(), OCR("Man"));
     QCOMPARE(editor.dtpEmpBirth->date(), QDate(1980, 1, 2));

@@ -200,7 +200,7 @@ void TestMacAdd::findAddressBySerial()
     editor.txtSN->setText("0200012");
     editor.optIp->click();
     editor.cmdFindIp->click();
-    QTRY_COMPARE(editor.txtIp->text(), QStringLiteral("127.0.0.2"));
+    QTRY_COMPARE_WITH_TIMEOUT(editor.txtIp->text(), QStringLiteral("127.0.0.2"), 60000);
     QCOMPARE(editor.txtIpCom->text(), QString::number(CtlTestPort(0, 1)));
     // The search names the typed serial, carries FF FF FF and no send key.
     QCOMPARE(sim.log().size(), 1);

@@ -362,7 +362,7 @@ void TestMacCommands::closeWaitsForTheCommand()
     QVERIFY(alive);
     QCOMPARE(m_app->ui().lastText(), Reached("M0001", "0200012", Lang("frmMacInfo", "ClearOk")));
     // Closed once the command has returned.
-    QTRY_VERIFY(!alive);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive, 60000);
 }
 
 QTEST_MAIN(TestMacCommands)

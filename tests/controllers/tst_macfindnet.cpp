@@ -92,7 +92,7 @@ void TestMacFindNet::search()
     QCOMPARE(row->text(4), QString::number(CtlTestPort(2, 1)));
     QCOMPARE(row->text(5), QStringLiteral("00-A0-B0-C0-D0-E0"));
     // The late reply still adds its row; the short one never does.
-    QTRY_COMPARE(w.ListView1->topLevelItemCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.ListView1->topLevelItemCount(), 2, 60000);
     QCOMPARE(w.lbMacCount->text(), QStringLiteral("2"));
     QTest::qWait(200);
     QCOMPARE(w.ListView1->topLevelItemCount(), 2);

@@ -117,10 +117,14 @@ int RunImportChild(const QStringList &args)
     import.SetBatchLines(50);
     QFile out;
     out.open(stdout, QIODevice::WriteOnly);
-    import.Run([&out](int lines, const QString &) {
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    // Each batch goes once the test has read the report before it, so that however slowly the
+    // test is let run, the import is never more than a batch ahead of it.
+    import.Run([&out, &in](int lines, const QString &) {
         out.write(QByteArray::number(lines) + "\n");
         out.flush();
-        QThread::msleep(30);
+        in.readLine();
         return true;
     });
     return 0;
@@ -383,7 +387,10 @@ void TestRecordImport::killedImportLosesNothing()
     QObject::connect(&child, &QProcess::readyReadStandardOutput, &child, [&] {
         while (child.canReadLine()) {
             child.readLine();
-            if (++batches == 4 && !killed) {
+            if (killed)
+                continue;
+            child.write("\n");
+            if (++batches == 4) {
                 QThread::msleep(40);
                 ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
                 killed = true;

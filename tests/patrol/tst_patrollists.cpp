@@ -607,7 +607,7 @@ void TestPatrolLists::detailCountFollowsFirstScreen()
     QVERIFY(w.RunCommand(QStringLiteral("cmdFind")));
     QCOMPARE(w.Grid()->TextMatrix(1, 3), QStringLiteral("2024-01-01"));
     QCOMPARE(StatusPanelText(2), QString());
-    QTRY_COMPARE(StatusPanelText(2), w.CountText(rows));
+    QTRY_COMPARE_WITH_TIMEOUT(StatusPanelText(2), w.CountText(rows), 60000);
     QCOMPARE(w.Grid()->Rows(), rows + 1);
     QCOMPARE(w.Grid()->TextMatrix(rows, 3), DateToText(QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(3600LL * (rows - 1)).date()));
 }

@@ -4,6 +4,7 @@
 // Cards are handed out down the list from the current row; Stop, a silent controller and no-cards.
 #include "TestApp.h"
 #include "PersonnelTestData.h"
+#include "../support/SwipesInTurn.h"
 #include "../support/TempCards.h"
 #include "../support/TestPorts.h"
 
@@ -20,7 +21,6 @@
 #include "tools/ctlsim/Simulator.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPushButton>
 #include <QTimer>
@@ -148,14 +148,11 @@ void TestCardReading::networkRoadFromRowThree()
     // Swipes while the loop polls: a card already held (refused, the row stays), an all-zero card
     // (no card), card 3 (its records would read as events), the card with a removed employee's
     // right and the temporary card's card (all refused), then three new cards.
-    const quint32 cards[] = {0x00010009, 0, 0x00000003, 0x00000ABC, 0x00010ABD, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
-    int delay = 300;
-    for (quint32 card : cards) {
-        QTimer::singleShot(delay, &sim, [&sim, c, card] { sim.swipe(c, card); });
-        delay += 400;
-    }
-    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
+    SwipesInTurn swipes(sim, c, {0x00010009, 0, 0x00000003, 0x00000ABC, 0x00010ABD, 0x00C9B26E, 0x00C9B26F, 0x00C9B270});
+    QTimer::singleShot(120000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
     w.RunCommand(QStringLiteral("cmdRead"));
+
+    QCOMPARE(swipes.swiped(), 8);
 
     QCOMPARE(app.ui().lastText(), LangText("frmEmployee", "ReadOK"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E2'"), QString());
@@ -201,20 +198,30 @@ void TestCardReading::stopAndSilentController()
     PrepareList(w);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickController(&w, ip, kPort + 1));
-    // The controller falls silent to every poll; the loop keeps polling until Stop.
-    QTimer::singleShot(200, &sim, [c] {
-        SimFault silent;
-        silent.kind = SimFault::NoReply;
-        silent.code = 0x37;
-        c->faults.append(silent);
-    });
+    // The controller falls silent to every poll after the first; the loop keeps polling until
+    // Stop, pressed once a poll went unanswered through all its sends and the next was sent.
+    int silentPolls = -1;
     bool pollingWhileSilent = false;
-    QTimer::singleShot(2500, &w, [&] {
-        pollingWhileSilent = w.ReadingFlag() == 1 && c->readingMode;
-        c->faults.clear();
-        w.RunCommand(QStringLiteral("cmdStop"));
+    connect(&sim, &Simulator::frameLogged, &w, [&](const FrameLogEntry &e) {
+        if (e.baseCode != QLatin1String("37") || silentPolls >= 4)
+            return;
+        if (silentPolls < 0) {
+            SimFault silent;
+            silent.kind = SimFault::NoReply;
+            silent.code = 0x37;
+            c->faults.append(silent);
+        }
+        if (++silentPolls == 4) {
+            QTimer::singleShot(0, &w, [&] {
+                pollingWhileSilent = w.ReadingFlag() == 1 && c->readingMode;
+                c->faults.clear();
+                w.RunCommand(QStringLiteral("cmdStop"));
+            });
+        }
     });
+    QTimer::singleShot(120000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
     w.RunCommand(QStringLiteral("cmdRead"));
+    QCOMPARE(silentPolls, 4);
     QVERIFY(pollingWhileSilent);
     QVERIFY(!c->readingMode);
     QCOMPARE(Frames(sim).last(), QStringLiteral("3500"));
@@ -247,14 +254,15 @@ void TestCardReading::refusedCardChangeEndsTheReading()
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickController(&w, ip, kPort + 2));
     // The refused card, then one more that must not be handed out.
-    QTimer::singleShot(300, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26E); });
-    QTimer::singleShot(900, &sim, [&sim, c] { sim.swipe(c, 0x00C9B26F); });
-    QTimer::singleShot(5000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
-    QElapsedTimer reading;
-    reading.start();
+    SwipesInTurn swipes(sim, c, {0x00C9B26E, 0x00C9B26F});
+    bool stoppedByGuard = false;
+    QTimer::singleShot(120000, &w, [&] { // a guard: the test never hangs
+        stoppedByGuard = true;
+        w.StopCardReading();
+    });
     w.RunCommand(QStringLiteral("cmdRead"));
 
-    QVERIFY(reading.elapsed() < 4500); // ended by the refusal, not by the guard
+    QVERIFY(!stoppedByGuard); // ended by the refusal
     // The road question and one report of the refusal.
     QCOMPARE(app.ui().shown.size(), size_t(2));
     QVERIFY(app.ui().lastText().startsWith(LangText("mdlRights", "CardChangeErr")));
@@ -331,19 +339,15 @@ void TestCardReading::serialRoadFromRowThree()
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickSerialController(&w));
     // Each swipe is pushed down the line: a card already held (refused), no card, three new cards.
-    const quint32 cards[] = {0x00010009, 0, 0x00C9B26E, 0x00C9B26F, 0x00C9B270};
-    int delay = 300;
     bool readingWhileSwiping = true;
-    for (quint32 card : cards) {
-        QTimer::singleShot(delay, &line.sim, [&line, &readingWhileSwiping, card] {
-            readingWhileSwiping = readingWhileSwiping && line.controller->readingMode;
-            line.sim.swipe(line.controller, card);
-        });
-        delay += 400;
-    }
-    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    SwipesInTurn swipes(line.sim, line.controller, {0x00010009, 0, 0x00C9B26E, 0x00C9B26F, 0x00C9B270}, 400,
+                        [&line, &readingWhileSwiping](int) {
+                            readingWhileSwiping = readingWhileSwiping && line.controller->readingMode;
+                        });
+    QTimer::singleShot(120000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
     w.RunCommand(QStringLiteral("cmdRead"));
 
+    QCOMPARE(swipes.swiped(), 5);
     QVERIFY(readingWhileSwiping);
     QCOMPARE(app.ui().lastText(), LangText("frmEmployee", "ReadOK"));
     QCOMPARE(Value("select vCardNo from Employee where vEmp_id='E2'"), QString());
@@ -372,13 +376,19 @@ void TestCardReading::serialStop()
     PrepareList(w);
     app.ui().answers = {Ui::Answer::No};
     app.ui().modalHandlers.push_back(PickSerialController(&w));
-    QTimer::singleShot(300, &line.sim, [&line] { line.sim.swipe(line.controller, 0x00C9B26E); });
+    SwipesInTurn swipes(line.sim, line.controller, {0x00C9B26E}, 400);
+    // Stop once the swiped card has moved the reading on to the next row.
     bool stopEnabled = false;
-    QTimer::singleShot(1000, &w, [&] {
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &w, [&] {
+        if (w.Grid()->Row() < 2)
+            return;
+        watch.stop();
         stopEnabled = w.Command(QStringLiteral("cmdStop"))->isEnabled();
         w.RunCommand(QStringLiteral("cmdStop"));
     });
-    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    watch.start(20);
+    QTimer::singleShot(120000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
     w.RunCommand(QStringLiteral("cmdRead"));
 
     QVERIFY(stopEnabled);
@@ -411,14 +421,20 @@ void TestCardReading::deskReader()
     w.Grid()->SetRow(2);
     app.ui().answers = {Ui::Answer::Yes};
     // The card given to row 2 stays on the reader: it is read again and refused, the row stays 3.
+    // The next card goes on once the panel reports the refusal.
     QString panelWhileLeftOn;
     int rowWhileLeftOn = 0;
-    QTimer::singleShot(1500, &w, [&] {
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &w, [&] {
+        if (!w.cmdMessage->text().endsWith(LangText("frmEmployee", "ErrTip3")))
+            return;
+        watch.stop();
         panelWhileLeftOn = w.cmdMessage->text();
         rowWhileLeftOn = w.Grid()->Row();
         fixture.core->insertCard(0x00C9B26F);
     });
-    QTimer::singleShot(15000, &w, [&w] { w.StopCardReading(); });
+    watch.start(20);
+    QTimer::singleShot(120000, &w, [&w] { w.StopCardReading(); }); // a guard: the test never hangs
     w.RunCommand(QStringLiteral("cmdRead"));
     QCOMPARE(rowWhileLeftOn, 3);
     QVERIFY2(panelWhileLeftOn.endsWith(QStringLiteral("[20145678]") + LangText("frmEmployee", "ErrTip3")), qPrintable(panelWhileLeftOn));

@@ -88,7 +88,7 @@ void TestIdCardEditor::readCard()
     QVERIFY(editor.Reading());
     QVERIFY(!editor.cmdOCRStart->isEnabled());
     QVERIFY(editor.cmdOCRStop->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!editor.Reading(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.Reading(), 60000);
     QCOMPARE(editor.txtEmpName->text(), QString::fromUtf8("张三"));
     QCOMPARE(editor.cmbSex->currentText(), OCR("Man"));
     QCOMPARE(editor.dtpBirthday->date(), QDate(1980, 1, 2));
@@ -106,9 +106,9 @@ void TestIdCardEditor::readCard()
     frmEmployeeAdd second;
     second.cmdOCRStart_Click();
     QVERIFY(second.Reading());
-    QTest::qWait(300);
+    // Every tick finds the card and tries again.
+    QTRY_COMPARE_WITH_TIMEOUT(second.lblTip->text(), OCR("Tip18"), 60000);
     QVERIFY(second.Reading());
-    QCOMPARE(second.lblTip->text(), OCR("Tip18")); // every tick finds the card and tries again
     second.findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
     QVERIFY(!second.Reading());
     QVERIFY(second.cmdOCRStart->isEnabled());

@@ -31,9 +31,10 @@ void TestSplitPanel::sideBySideShare()
     QVERIFY2(qAbs(share - 0.40) < 0.02, qPrintable(QString::number(share)));
 
     panel.resize(504, 300);
-    QTest::qWait(10);
-    const double after = double(left->width()) / (left->width() + right->width());
-    QVERIFY2(qAbs(after - 0.40) < 0.02, qPrintable(QString::number(after)));
+    // The resize reaches the panel through the event loop.
+    const auto leftShare = [&] { return double(left->width()) / (left->width() + right->width()); };
+    QTRY_VERIFY_WITH_TIMEOUT(right->width() + left->width() < 504, 60000);
+    QVERIFY2(qAbs(leftShare() - 0.40) < 0.02, qPrintable(QString::number(leftShare())));
 
     // Moving the divider changes the share that later resizes keep.
     panel.setSizes({125, 375});

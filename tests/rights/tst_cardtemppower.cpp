@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+#include <utility>
+
 class TestCardTempPower : public QObject {
     Q_OBJECT
 private slots:
@@ -333,13 +336,20 @@ void TestCardTempPower::stopAndCloseDuringRun()
     m_ctl1->faults = {slow};
     m_ctl2->faults = {slow};
     auto w = Open();
+    // `act` runs once the first "41" has reached M0001, while its answer is still on its way.
+    std::function<void()> act;
+    QObject::connect(m_sim.get(), &Simulator::frameLogged, w.get(), [&](const FrameLogEntry &e) {
+        if (act && e.controller == m_ctl1->serial() && e.baseCode == QLatin1String("41"))
+            QTimer::singleShot(0, w.get(), std::exchange(act, nullptr));
+    });
     // Stop while M0001 is half written: it still gets all its rights, M0002 is not touched.
-    QTimer::singleShot(90, w.get(), [&] {
+    act = [&] {
         QVERIFY(w->IsRunning());
         QVERIFY(w->findChild<QFrame *>("Frame1")->isHidden());
         w->RunCommand("cmdStopPower");
-    });
+    };
     w->cmdUpPower_Click();
+    QVERIFY(!act);
     QCOMPARE(SimTempRights(m_ctl1), DbTempRights("M0001"));
     QVERIFY(m_ctl2->tempRights.isEmpty());
     QVERIFY(DataOf(*m_sim, "41").size() == 4);
@@ -350,11 +360,12 @@ void TestCardTempPower::stopAndCloseDuringRun()
     m_sim->clearLog();
     m_ctl1->tempRights.clear();
     bool firstClose = true, secondClose = true;
-    QTimer::singleShot(90, w.get(), [&] {
+    act = [&] {
         firstClose = w->close();
         secondClose = w->close();
-    });
+    };
     w->cmdUpPower_Click();
+    QVERIFY(!act);
     QVERIFY(!firstClose);
     QVERIFY(!secondClose);
     QCOMPARE(SimTempRights(m_ctl1), DbTempRights("M0001"));

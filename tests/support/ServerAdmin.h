@@ -4,7 +4,9 @@
 
 #include "core/Database.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -34,9 +36,33 @@ public:
     // Every connection to `database` ends, as at a server restart.
     bool EndConnections(const QString &database)
     {
-        const bool ended = Run(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1'").arg(database));
-        QTest::qWait(50);  // the server's notice reaches the ended connections
-        return ended;
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        // The ending in the select list, which is worked out only for the rows the filter keeps.
+        q.prepare(QStringLiteral("select pid, pg_terminate_backend(pid) from pg_stat_activity where datname=?"));
+        q.addBindValue(database);
+        if (!q.exec()) {
+            m_error = q.lastError().text();
+            return false;
+        }
+        QStringList ended;
+        while (q.next())
+            ended << QString::number(q.value(0).toInt());
+        // Ended once their server processes are gone, however long a busy machine takes to end
+        // them; then the server's notice reaches the ended connections.
+        const QString left = QStringLiteral("select count(*) from pg_stat_activity where pid in (%1)").arg(ended.join(','));
+        QDeadlineTimer guard(60000);
+        while (!ended.isEmpty() && !guard.hasExpired()) {
+            QSqlQuery count(QSqlDatabase::database(kName, false));
+            if (!count.exec(left) || !count.next()) {
+                m_error = count.lastError().text();
+                return false;
+            }
+            if (count.value(0).toInt() == 0)
+                break;
+            QTest::qWait(20);
+        }
+        QTest::qWait(50);
+        return true;
     }
     bool AllowConnections(const QString &database, bool allow)
     {
