@@ -60,6 +60,11 @@ public:
     {
         return Described([=](const Begun &b) { return b.wait.atMs >= fromMs && b.wait.atMs <= toMs; });
     }
+    // Those of one reason that began from fromMs to toMs.
+    QStringList between(DeviceClock::WaitReason reason, qint64 fromMs, qint64 toMs) const
+    {
+        return Described([=](const Begun &b) { return b.wait.reason == reason && b.wait.atMs >= fromMs && b.wait.atMs <= toMs; });
+    }
     // Those that began from fromNs to toNs on the machine's clock (MachineNs()).
     QStringList betweenOnMachine(qint64 fromNs, qint64 toNs) const
     {

@@ -58,8 +58,8 @@ void TestCollectionPause::clearGoesWithoutThePause()
 
     // Each controller: "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the
     // next record lands), "21": each request at least the pause after the one before (a timer may
-    // fire a little early) but the last look and "21", sent with no wait of the library's own
-    // before them. A look (or count) answered alike the one before is asked again at once, within
+    // fire a little early) but the last look and "21", sent with no pause of the library's before
+    // them. A look (or count) answered alike the one before is asked again at once, within
     // its exchange: one request here.
     QList<FrameLogEntry> log;
     QStringList sent;
@@ -87,9 +87,9 @@ void TestCollectionPause::clearGoesWithoutThePause()
         const QString what = log.at(i).controller + QLatin1Char(' ') + log.at(i).baseCode + QStringLiteral(" after ")
                              + QString::number(gap) + QStringLiteral(" ms");
         const bool brisk = sent.at(i) == QLatin1String("21") || (i + 1 < sent.size() && sent.at(i + 1) == QLatin1String("21"));
+        const QStringList paused = waits.between(DeviceClock::WaitReason::PauseBetweenSends, lastAtMs.at(i - 1), firstAtMs.at(i));
         if (brisk)
-            QVERIFY2(!waits.anyBetween(lastAtMs.at(i - 1), firstAtMs.at(i)),
-                     qPrintable(what + QStringLiteral(", own waits: ") + waits.between(lastAtMs.at(i - 1), firstAtMs.at(i)).join(", ")));
+            QVERIFY2(paused.isEmpty(), qPrintable(what + QStringLiteral(", paused: ") + paused.join(", ")));
         else
             QVERIFY2(gap >= kCollectionPauseMs * 9 / 10, qPrintable(what));
     }

@@ -1298,8 +1298,8 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
             --before;
         const OwnWaits itsWaits(OwnWaitsPath(app.path(), asked.at(i).from));
         const QStringList held = before < 0 ? QStringList() : itsWaits.betweenOnMachine(asked.at(before).atNs, asked.at(i).atNs);
-        if (!held.isEmpty())
-            qInfo("%s waited between its last answer and \"21\": %s", qPrintable(asked.at(i).from), qPrintable(held.join(", ")));
+        // Its "21" follows that answer at once: no hold of its own makes the loss larger.
+        QVERIFY2(held.isEmpty(), qPrintable(asked.at(i).from + QStringLiteral(" waited before \"21\": ") + held.join(", ")));
         if (before >= 0 && before < arrivedAt && held.isEmpty()) {
             const QDateTime firstLate = MakeRecords(1, 130).first().time;
             for (const SimRecord &r : std::as_const(c->deletedByClear))
