@@ -1,5 +1,6 @@
 // Shared set-up of the transport tests: one simulator with controllers the library talks to.
 #pragma once
+#include "OwnWaits.h"
 #include "../support/TestPorts.h"
 #include "devicelib/ControllerFrame.h"
 #include "devicelib/HexText.h"
@@ -114,8 +115,8 @@ inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim,
     fillRecords(controller, 4);
     controller->records[2] = controller->records[1];
     QStringList read;
-    QElapsedTimer clock;
-    clock.start();
+    const OwnWaits waits;
+    const qint64 startMs = DeviceClock::nowMs();
     for (int slot = 1; slot <= 4; ++slot) {
         read << device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(slot, 3)), "0");
         QCOMPARE(device.ErrCode(), 0);
@@ -124,7 +125,8 @@ inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim,
     QCOMPARE(read.at(1), read.at(2));
     // Slot 3 asked twice, the others once.
     QCOMPARE(sim->log().size(), 5);
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(!waits.anyBetween(startMs, DeviceClock::nowMs()),
+             qPrintable(waits.between(startMs, DeviceClock::nowMs()).join(", ")));
 }
 
 // Copies of an earlier answer before the answer asked for: once, twice back to back (a datagram

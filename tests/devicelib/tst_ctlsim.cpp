@@ -30,7 +30,7 @@ private slots:
 
 private:
     QString send(const QString &command, SimController *to = nullptr);
-    QList<QByteArray> search(const QString &frame);
+    QList<QByteArray> search(const QString &frame, int expected);
     Simulator *m_sim = nullptr;
     SimController *m_ctl = nullptr;
     SimController *m_second = nullptr;
@@ -62,20 +62,27 @@ QString tst_ctlsim::send(const QString &command, SimController *to)
     return reply;
 }
 
-// Sends a search-port frame from a socket of its own and gathers what comes back in 300 ms.
-QList<QByteArray> tst_ctlsim::search(const QString &frame)
+// Sends a search-port frame from a socket of its own and gathers what comes back: until `expected`
+// replies came (60 s at most, for a hang), then a short look for any more (a busy machine can only
+// hide an extra one, never make one up).
+QList<QByteArray> tst_ctlsim::search(const QString &frame, int expected)
 {
     QUdpSocket socket;
     socket.bind(QHostAddress("127.0.0.1"), 0);
     socket.writeDatagram(HexText::toBytes(frame), QHostAddress("127.0.0.1"), testPort(1, 3));
     QList<QByteArray> replies;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 300) {
+    const auto gather = [&] {
         QTest::qWait(20);  // the simulator answers from this thread's event loop
         while (socket.hasPendingDatagrams())
             replies << socket.receiveDatagram().data();
-    }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (replies.size() < expected && clock.elapsed() < 60000)
+        gather();
+    clock.restart();
+    while (clock.elapsed() < 300)
+        gather();
     return replies;
 }
 
@@ -209,12 +216,12 @@ void tst_ctlsim::malformedFramesAreLoggedOnly()
     QByteArray frame = HexText::toBytes(frameFor(m_ctl, "18"));
     frame[34] = static_cast<char>(frame.at(34) + 1);  // wrong sum
     socket.writeDatagram(frame, m_ctl->ip, m_ctl->port);
-    QTRY_COMPARE(m_sim->log().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->log().size(), 1, 60000);
     QVERIFY(!m_sim->log().at(0).wellFormed);
     QCOMPARE(m_sim->log().at(0).controller, QString());
     // A frame for another controller at this address is not answered either.
     socket.writeDatagram(HexText::toBytes(frameFor(m_second, "18")), m_ctl->ip, m_ctl->port);
-    QTRY_COMPARE(m_sim->log().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->log().size(), 2, 60000);
     QCOMPARE(m_sim->log().at(1).note, QStringLiteral("addressed to another controller"));
     // Length bytes that disagree with the datagram, too small to hold the frame or past its end.
     for (const char length : {'\x00', '\x02', '\x08', '\xFF'}) {
@@ -222,7 +229,7 @@ void tst_ctlsim::malformedFramesAreLoggedOnly()
         bad[5] = length;
         socket.writeDatagram(bad, m_ctl->ip, m_ctl->port);
     }
-    QTRY_COMPARE(m_sim->log().size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->log().size(), 6, 60000);
     for (int i = 2; i < 6; ++i)
         QVERIFY(!m_sim->log().at(i).wellFormed);
     QTest::qWait(100);
@@ -233,7 +240,7 @@ void tst_ctlsim::malformedFramesAreLoggedOnly()
     bare.append(static_cast<char>(sum >> 8)).append(static_cast<char>(sum & 0xFF)).append('\x9D');
     m_ctl->freezeClock(QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
     socket.writeDatagram(bare, m_ctl->ip, m_ctl->port);
-    QTRY_COMPARE(m_sim->log().size(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->log().size(), 7, 60000);
     QVERIFY(m_sim->log().at(6).wellFormed);
     QCOMPARE(m_sim->log().at(6).note, QStringLiteral("clock not valid, kept"));
     QCOMPARE(m_ctl->clock(), QDateTime(QDate(2026, 5, 4), QTime(10, 0, 0)));
@@ -287,7 +294,7 @@ void tst_ctlsim::networkSearch()
     m_second->ip = QHostAddress("192.168.1.10");
     m_second->gateway = QHostAddress("192.168.1.1");
     m_second->mask = QHostAddress("255.255.255.0");
-    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49"));
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49"), 2);
     QCOMPARE(replies.size(), 2);
     QStringList serials;
     for (const QByteArray &reply : replies) {
@@ -304,13 +311,13 @@ void tst_ctlsim::networkSearch()
     serials.sort();
     QCOMPARE(serials, QStringList({"0200007", "0400012"}));
     // The editor asks one serial.
-    replies = search(m_device.CreateBstrCommand(12, 4, "49FFFFFF"));
+    replies = search(m_device.CreateBstrCommand(12, 4, "49FFFFFF"), 1);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(m_device.MJGetSN(HexText::fromBytes(replies.at(0))), QStringLiteral("0400012"));
     // Silence when told to.
     m_ctl->faults.append(SimFault{SimFault::NoReply, 0x49});
     m_second->faults.append(SimFault{SimFault::NoReply, 0x49});
-    QVERIFY(search(m_device.CreateBstrCommand(0, 0, "49")).isEmpty());
+    QVERIFY(search(m_device.CreateBstrCommand(0, 0, "49"), 0).isEmpty());
     QCOMPARE(m_sim->log().last().transport, QStringLiteral("search"));
 }
 
@@ -318,9 +325,9 @@ void tst_ctlsim::searchWithPassword()
 {
     m_ctl->searchNeedsPassword = true;
     m_ctl->commPassword = QByteArray::fromHex("450000");
-    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49450000"));
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(0, 0, "49450000"), 2);
     QCOMPARE(replies.size(), 2);
-    replies = search(m_device.CreateBstrCommand(0, 0, "49120000"));
+    replies = search(m_device.CreateBstrCommand(0, 0, "49120000"), 1);
     QCOMPARE(replies.size(), 1);
     QCOMPARE(m_device.MJGetSN(HexText::fromBytes(replies.at(0))), QStringLiteral("0200007"));
 }
@@ -329,7 +336,7 @@ void tst_ctlsim::setNetworkAndPassword()
 {
     const quint16 newPort = testPort(1, 4);
     const QString data = "4A" + QString("7F000004") + "7F000001" + "FF000000" + m_device.NumToStrHex(newPort, 2);
-    QList<QByteArray> replies = search(m_device.CreateBstrCommand(12, 4, data));
+    QList<QByteArray> replies = search(m_device.CreateBstrCommand(12, 4, data), 1);
     QCOMPARE(replies.size(), 1);
     const QString reply = HexText::fromBytes(replies.at(0));
     QCOMPARE(m_device.MJGetSN(reply), QStringLiteral("0400012"));
@@ -340,16 +347,16 @@ void tst_ctlsim::setNetworkAndPassword()
     QCOMPARE(m_device.ErrCode(), 0);
 
     m_ctl->faults.append(SimFault{SimFault::BadStatus, 0x4A});
-    replies = search(m_device.CreateBstrCommand(12, 4, data));
+    replies = search(m_device.CreateBstrCommand(12, 4, data), 1);
     QCOMPARE(HexText::fromBytes(replies.value(0)).mid(8, 2), QStringLiteral("00"));
 
     // "47" to everyone sets the communication password.
-    replies = search(m_device.CreateBstrCommand(0, 0, "47450000"));
+    replies = search(m_device.CreateBstrCommand(0, 0, "47450000"), 2);
     QCOMPARE(replies.size(), 2);
     QCOMPARE(m_ctl->commPassword, QByteArray::fromHex("450000"));
     QCOMPARE(m_second->commPassword, QByteArray::fromHex("450000"));
     m_ctl->faults.append(SimFault{SimFault::NoReply, 0x47});
-    QCOMPARE(search(m_device.CreateBstrCommand(0, 0, "47450000")).size(), 1);
+    QCOMPARE(search(m_device.CreateBstrCommand(0, 0, "47450000"), 1).size(), 1);
 }
 
 void tst_ctlsim::programRunsOnItsOwn()
@@ -357,7 +364,7 @@ void tst_ctlsim::programRunsOnItsOwn()
     const QString program = QCoreApplication::applicationDirPath() + "/ctlsim";
     QProcess usage;
     usage.start(program, {});
-    QVERIFY(usage.waitForFinished(5000));
+    QVERIFY(usage.waitForFinished(60000));
     QCOMPARE(usage.exitCode(), 1);
     QVERIFY(usage.readAllStandardOutput().contains("--udp"));
 
@@ -367,34 +374,41 @@ void tst_ctlsim::programRunsOnItsOwn()
                         "--records", "3", "--search-port", "0"});
     QVERIFY(sim.waitForStarted());
     QByteArray printed;
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("quit"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("quit"), 60000);
     QVERIFY(printed.contains("VELMORA_COM1=/dev/pts/"));
     const QString reply = m_device.GetAndSendTcpData("127.0.0.5", port,
                                                      m_device.CreateBstrCommand(21, 4, "18"));
     QCOMPARE(m_device.ErrCode(), 0);
     QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(reply), QStringLiteral("3"));
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("cmd 18"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("cmd 18"), 60000);
     // A command may reach the program in pieces.
     sim.write("swipe 0400021 AB");
     QVERIFY(sim.waitForBytesWritten(1000));
     QTest::qWait(200);
     sim.write("1234\nstate 0400021\n");
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("4 records"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("4 records"), 60000);
     // Emptied by another client and filled again past what it held.
     sim.write("empty 0400021\narrive 0400021 7\nstate 0400021\n");
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("7 records"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("7 records"), 60000);
     // Two records arriving a while after the answer to the next request, not with it.
-    sim.write("at 0400021 1 arrive 2 after 300\n");
-    QTest::qWait(100);
+    // The next state's answer shows the "at" line taken: the program reads its lines in order.
+    sim.write("at 0400021 1 arrive 2 after 300\nstate 0400021\n");
+    QTRY_COMPARE_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).count("7 records"), 2, 60000);
     QCOMPARE(m_device.MJGetCountRecordsFromRunInfo(
                  m_device.GetAndSendTcpData("127.0.0.5", port, m_device.CreateBstrCommand(21, 4, "18"))),
              QStringLiteral("7"));
-    QTest::qWait(400);
-    sim.write("state 0400021\n");
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("9 records"));
+    // They arrive on the simulator's own timer: its state is asked until they did.
+    QElapsedTimer guard;
+    guard.start();
+    while (!printed.contains("9 records") && guard.elapsed() < 60000) {
+        sim.write("state 0400021\n");
+        QTest::qWait(100);
+        printed += sim.readAllStandardOutput();
+    }
+    QVERIFY(printed.contains("9 records"));
     QVERIFY(!printed.contains("no such controller"));
     sim.write("quit\n");
-    QVERIFY(sim.waitForFinished(5000));
+    QVERIFY(sim.waitForFinished(60000));
     QCOMPARE(sim.exitCode(), 0);
 }
 
@@ -418,10 +432,10 @@ void tst_ctlsim::replyDelaysChangeWithinARun()
               {"--udp", QStringLiteral("0400022@127.0.0.6:%1").arg(testPort(1, 6)), "--search-port", "0"});
     QVERIFY(sim.waitForStarted());
     QByteArray printed;
-    QTRY_VERIFY((printed += sim.readAllStandardOutput()).contains("quit"));
+    QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("quit"), 60000);
     printed.clear();
     sim.write("delay 0400022 400 1\ndelay 0400022 0\ndelay 0400022 5 0\ndelay 0400022 -5\n");
-    QTRY_COMPARE_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).count("Commands on standard input"), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).count("Commands on standard input"), 2, 60000);
     QCOMPARE(printed.count("ok\n"), 2);
     // The first reply no sooner than 400 ms after its request; the next one on time.
     m_device.setTcpWait(2000);

@@ -4,6 +4,7 @@
 #include "devicelib/RecordParser.h"
 #include "devicelib/pubOpterPublic.h"
 #include <QUdpSocket>
+#include <memory>
 
 class tst_udpexchange : public QObject
 {
@@ -61,6 +62,7 @@ private slots:
 
 private:
     QString send(const QString &command, pubOpterDerviceMJ *device = nullptr);
+    void WhenFirstRequestArrives(const std::function<void()> &act);
     Simulator *m_sim = nullptr;
     SimController *m_ctl = nullptr;
     SimController *m_other = nullptr;
@@ -90,6 +92,17 @@ QString tst_udpexchange::send(const QString &command, pubOpterDerviceMJ *device)
 {
     pubOpterDerviceMJ *d = device ? device : m_device;
     return d->GetAndSendTcpData(m_ctl->ip.toString(), m_ctl->port, frameFor(m_ctl, command));
+}
+
+// Runs `act` from the event loop once the simulator took its first request: inside that
+// request's exchange, whatever a busy machine's pace.
+void tst_udpexchange::WhenFirstRequestArrives(const std::function<void()> &act)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_sim, &Simulator::requestArrived, this, [connection, act](const FrameLogEntry &) {
+        QObject::disconnect(*connection);
+        QTimer::singleShot(0, act);
+    });
 }
 
 void tst_udpexchange::runInformation()
@@ -312,7 +325,8 @@ void tst_udpexchange::releasedDuringExchange()
 {
     m_ctl->faults.append(SimFault{SimFault::NoReply});
     QPointer<pubOpterDerviceMJ> device = new pubOpterDerviceMJ;
-    device->setTcpWait(200);
+    // A wait far past the deletion, whatever a busy machine's pace: the deletion ends it.
+    device->setTcpWait(30000);
     QTimer::singleShot(100, [device] { delete device.data(); });
     const QString reply = device->GetAndSendTcpData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
     QVERIFY(device.isNull());
@@ -361,12 +375,13 @@ void tst_udpexchange::secondExchangeWhileFirstWaits()
     SimFault later{SimFault::Delay};
     later.delayMs = 200;
     other->faults.append(later);
-    m_device->setTcpWait(400);
+    // Waits far past the replies' delays: a busy machine cannot end one before its reply.
+    m_device->setTcpWait(2000);
     pubOpterDerviceMJ second;
     second.setUdpPause(0);
-    second.setTcpWait(400);
+    second.setTcpWait(2000);
     QString secondReply;
-    QTimer::singleShot(20, [&] {
+    WhenFirstRequestArrives([&] {
         secondReply = second.GetAndSendTcpData(other->ip.toString(), other->port, frameFor(other, "18"));
     });
     const QString firstReply = send("18");
@@ -609,12 +624,12 @@ void tst_udpexchange::twoExchangesWithOneController()
     secondLate.delayMs = 150;
     secondLate.count = 1;
     m_ctl->faults << firstLate << secondLate;
-    m_device->setTcpWait(400);
+    m_device->setTcpWait(2000);
     pubOpterDerviceMJ other;
     other.setUdpPause(0);
-    other.setTcpWait(400);
+    other.setTcpWait(2000);
     QString secondReply;
-    QTimer::singleShot(20, [&] { secondReply = send(second, &other); });
+    WhenFirstRequestArrives([&] { secondReply = send(second, &other); });
     const QString firstReply = send(first);
     QCOMPARE(m_device->ErrCode(), 0);
     QCOMPARE(other.ErrCode(), 0);

@@ -24,20 +24,6 @@ inline bool NoWaitOfItsOwnBetween(const OwnWaits &waits, qint64 answeredAtMs, qi
     return !waits.anyBetween(answeredAtMs, clearAtMs);
 }
 
-// Whether a "21" that came at clearAtMs rests on an answer the controller gave at answeredAtMs one
-// round trip before it, by wall time: within twice the workstation's quickest turn (from an answer to its next
-// request, over `requestTimes`, the answers `replyDelayMs` late), and a few ms for a loaded machine.
-// A hold between the two exceeds it.
-inline bool WithinARoundTrip(qint64 answeredAtMs, qint64 clearAtMs, const QList<qint64> &requestTimes, qint64 replyDelayMs = 0)
-{
-    qint64 turn = -1;
-    for (int i = 0; i + 1 < requestTimes.size(); ++i) {
-        const qint64 t = requestTimes.at(i + 1) - requestTimes.at(i) - replyDelayMs;
-        turn = turn < 0 ? t : qMin(turn, t);
-    }
-    return clearAtMs - answeredAtMs - replyDelayMs <= 2 * qMax(turn, qint64(0)) + 6;
-}
-
 inline void AddMac(const QString &id, const QString &serial, const QString &conn = QStringLiteral("TCP/IP"),
                    const QString &ip = QStringLiteral("127.0.0.2"), const QString &port = QStringLiteral("60000"))
 {

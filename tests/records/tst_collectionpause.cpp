@@ -42,6 +42,11 @@ void TestCollectionPause::clearGoesWithoutThePause()
         controllers << c;
     }
 
+    // Each logged frame's time on the device clock, to find the library's own waits between two.
+    QList<qint64> loggedAtMs;
+    QObject::connect(&sim, &Simulator::frameLogged, &sim,
+                     [&loggedAtMs](const FrameLogEntry &) { loggedAtMs << DeviceClock::nowMs(); });
+    const OwnWaits waits;
     frmMacData window;
     window.Exchange().Device().setUdpPause(kCollectionPauseMs);
     window.findChild<QCheckBox *>(QStringLiteral("chkDel"))->setChecked(true);
@@ -53,20 +58,27 @@ void TestCollectionPause::clearGoesWithoutThePause()
 
     // Each controller: "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the
     // next record lands), "21": each request at least the pause after the one before (a timer may
-    // fire a little early) but the last look and "21", well inside it. A look (or count) answered
-    // alike the one before is asked again at once, within its exchange: one request here.
+    // fire a little early) but the last look and "21", sent with no pause of the library's before
+    // them. A look (or count) answered alike the one before is asked again at once, within
+    // its exchange: one request here.
     QList<FrameLogEntry> log;
     QStringList sent;
     QList<QDateTime> lastOf;  // when each request was last sent again
-    for (const FrameLogEntry &e : sim.log()) {
+    QList<qint64> firstAtMs, lastAtMs;  // the same on the device clock, and when it was first sent
+    QCOMPARE(loggedAtMs.size(), sim.log().size());
+    for (int k = 0; k < sim.log().size(); ++k) {
+        const FrameLogEntry &e = sim.log().at(k);
         const QString what = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
         if (!log.isEmpty() && sent.last() == what && log.last().controller == e.controller) {
             lastOf.last() = e.at;
+            lastAtMs.last() = loggedAtMs.at(k);
             continue;
         }
         sent << what;
         log << e;
         lastOf << e.at;
+        firstAtMs << loggedAtMs.at(k);
+        lastAtMs << loggedAtMs.at(k);
     }
     const QString one = QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21");
     QCOMPARE(sent.join(QLatin1Char(' ')), one + QLatin1Char(' ') + one);
@@ -75,8 +87,9 @@ void TestCollectionPause::clearGoesWithoutThePause()
         const QString what = log.at(i).controller + QLatin1Char(' ') + log.at(i).baseCode + QStringLiteral(" after ")
                              + QString::number(gap) + QStringLiteral(" ms");
         const bool brisk = sent.at(i) == QLatin1String("21") || (i + 1 < sent.size() && sent.at(i + 1) == QLatin1String("21"));
+        const QStringList paused = waits.between(DeviceClock::WaitReason::PauseBetweenSends, lastAtMs.at(i - 1), firstAtMs.at(i));
         if (brisk)
-            QVERIFY2(gap < kCollectionPauseMs / 2, qPrintable(what));
+            QVERIFY2(paused.isEmpty(), qPrintable(what + QStringLiteral(", paused: ") + paused.join(", ")));
         else
             QVERIFY2(gap >= kCollectionPauseMs * 9 / 10, qPrintable(what));
     }

@@ -114,6 +114,13 @@ void AtBatchOne(Simulator &sim, const std::function<void()> &act)
 const QString kChildSwitch = QStringLiteral("--collect-child");
 const QString kRoundsSwitch = QStringLiteral("--collect-rounds");
 
+// Where a collecting workstation of the rounds saves its own waits: in the test's folder, by its
+// local address.
+QString OwnWaitsPath(const QString &folder, const QString &local)
+{
+    return folder + QStringLiteral("/own-waits-") + local;
+}
+
 int RunCollectionChild(const QStringList &args)
 {
     Ui::ScopedScript script;
@@ -133,6 +140,8 @@ int RunCollectionChild(const QStringList &args)
         Collect(window, true);
         return 0;
     }
+    // Its own waits, for the parent to tell a hold of the program's from the machine's delay.
+    const OwnWaits waits;
     ControllerExchange link;
     link.Device().setLocalAddress(args.value(5));
     link.Device().setUdpPause(0);
@@ -148,7 +157,7 @@ int RunCollectionChild(const QStringList &args)
             collection.ReadBatch(j);
         collection.ClearWhenSafe([] { return true; });
     }
-    return 0;
+    return waits.saveTo(OwnWaitsPath(args.value(2), args.value(5))) ? 0 : 3;
 }
 
 } // namespace
@@ -1239,14 +1248,12 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
     SimController *c = rig->controller;
     struct Asked {
         QString from, code;
-        qint64 atMs;
+        qint64 atNs;  // on the machine's clock, as the workstations note their own waits
     };
     QList<Asked> asked;
     int arrivedAt = -1;  // the request after which they arrived
-    QElapsedTimer clock;
-    clock.start();
     QObject::connect(&rig->sim, &Simulator::frameLogged, &rig->sim, [&](const FrameLogEntry &e) {
-        asked.append({e.from, e.baseCode, clock.elapsed()});
+        asked.append({e.from, e.baseCode, OwnWaits::MachineNs()});
         if (arrivedAt >= 0 || e.baseCode != QLatin1String("21"))
             return;
         arrivedAt = static_cast<int>(asked.size()) - 1;
@@ -1280,7 +1287,7 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
     // The one loss no workstation can help: the other's "21" was on its way, one round trip after
     // the answer it rests on, when they arrived (its last request answered before them, its "21"
-    // after them).
+    // after them, and no wait of its own between the two).
     int unavoidable = 0;
     const QString first = asked.at(arrivedAt).from;
     for (int i = arrivedAt + 1; i < asked.size(); ++i) {
@@ -1289,12 +1296,11 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
         int before = i - 1;
         while (before >= 0 && asked.at(before).from != asked.at(i).from)
             --before;
-        QList<qint64> itsTimes;
-        for (const Asked &a : std::as_const(asked)) {
-            if (a.from == asked.at(i).from)
-                itsTimes << a.atMs;
-        }
-        if (before >= 0 && before < arrivedAt && WithinARoundTrip(asked.at(before).atMs, asked.at(i).atMs, itsTimes)) {
+        const OwnWaits itsWaits(OwnWaitsPath(app.path(), asked.at(i).from));
+        const QStringList held = before < 0 ? QStringList() : itsWaits.betweenOnMachine(asked.at(before).atNs, asked.at(i).atNs);
+        // Its "21" follows that answer at once: no hold of its own makes the loss larger.
+        QVERIFY2(held.isEmpty(), qPrintable(asked.at(i).from + QStringLiteral(" waited before \"21\": ") + held.join(", ")));
+        if (before >= 0 && before < arrivedAt && held.isEmpty()) {
             const QDateTime firstLate = MakeRecords(1, 130).first().time;
             for (const SimRecord &r : std::as_const(c->deletedByClear))
                 unavoidable += r.time >= firstLate ? 1 : 0;

@@ -170,7 +170,7 @@ void TestRecordReports::longListShowsItsCountAfterTheFirstScreen()
     // The first screen is there; the count follows.
     QVERIFY(w.Grid()->TextMatrix(1, 3).startsWith(QStringLiteral("2024-05-01 00:")));
     QCOMPARE(StatusPanelText(2), QString());
-    QTRY_COMPARE(StatusPanelText(2), Lang("frmViewJBReport", "Tip1") + QStringLiteral("[%1]").arg(rows));
+    QTRY_COMPARE_WITH_TIMEOUT(StatusPanelText(2), Lang("frmViewJBReport", "Tip1") + QStringLiteral("[%1]").arg(rows), 60000);
     QCOMPARE(w.Grid()->Rows(), rows + 1);
     QVERIFY(w.Grid()->TextMatrix(rows, 3).startsWith(QStringLiteral("2024-05-01 00:")));
 
