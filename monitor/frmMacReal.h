@@ -55,6 +55,7 @@ public:
     void GetRealData(bool storing);
     bool Polling() const override;
     bool CycleRunning() const { return m_poll.CycleRunning(); }
+    int SilentTakings() const { return m_poll.SilentTakings(); }
 
     QString GetDoorName(const QString &doorId) const;
     QString GetMacDoorName(const QString &macId, int door) const;

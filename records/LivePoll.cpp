@@ -124,10 +124,12 @@ bool LivePoll::PollPass(bool storing)
             Reposition(door, index);
         // A controller that does not answer at all is asked again a few seconds later, not at
         // every pass: each time it would hold every other door up for all its waits.
-        if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply)
+        if (!reply.answered && m_exchange.ErrCode() == ErrCodes::NoReply) {
             m_silentUntil.insert(door.address.macId, m_runClock.elapsed() + kSilentRetryMs);
-        else
+            ++m_silentTakings;
+        } else {
             m_silentUntil.remove(door.address.macId);
+        }
         if (!reply.answered)
             continue;
         LiveRead read{std::move(door), QString(), reply.states};

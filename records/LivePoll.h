@@ -78,6 +78,8 @@ public:
     bool CycleRunning() const { return m_cycleRunning; }
     // The next index to read at the door once what was read is stored (0: not positioned yet).
     int ReadIndex(const QString &doorId) const { return m_recIndex.value(doorId, 0); }
+    // How often a controller was taken for silent and left unasked for a while (a test reads it).
+    int SilentTakings() const { return m_silentTakings; }
     // Shows what is due and lets the event loop run when it has not for a few milliseconds; false
     // when the window went away meanwhile.
     bool YieldIfDue();
@@ -149,6 +151,7 @@ private:
     QHash<QString, ControllerAddress> m_addresses;  // door id -> its controller
     QElapsedTimer m_addressAge;
     QHash<QString, qint64> m_silentUntil;  // controller -> when it is asked again
+    int m_silentTakings = 0;
     QElapsedTimer m_runClock;
     QElapsedTimer m_sinceYield;
     QElapsedTimer m_unshownAge;  // since the oldest read not shown yet

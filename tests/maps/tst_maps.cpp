@@ -485,13 +485,13 @@ void TestMaps::livePositioningStatesAndCards()
     window.show();
     window.StartMapPoll();
     // Both doors positioned after the one stored record, then read from record 2.
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 60000);
     // One count a door to position it (a count alike to one taken lately may be asked again).
     QVERIFY(DataOf(*m_sim, "18").size() >= 2);
     // The slot before the start is read first: the door's first run is checked against it.
     QCOMPARE(DataOf(*m_sim, "20").at(0).left(6), QStringLiteral("000001"));
     QCOMPARE(DataOf(*m_sim, "20").at(1).left(6), QStringLiteral("000002"));
-    QTRY_VERIFY_WITH_TIMEOUT(DoorButton(window.Board(), "M0001-2")->property("doorOpen").isValid(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(DoorButton(window.Board(), "M0001-2")->property("doorOpen").isValid(), 60000);
     QCOMPARE(DoorButton(window.Board(), "M0001-1")->property("doorOpen").toBool(), true);
     QCOMPARE(DoorButton(window.Board(), "M0001-2")->property("doorOpen").toBool(), false);
     ctl->alarm(1, 145);                     // silent
@@ -499,9 +499,9 @@ void TestMaps::livePositioningStatesAndCards()
     ctl->swipe(200 * 65536 + 2, 1, true);   // Ann let through at door 1
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
     auto *name = window.findChild<QLineEdit *>("txtName");
-    QTRY_VERIFY_WITH_TIMEOUT(name->text() == QLatin1String("Ann"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(name->text() == QLatin1String("Ann"), 60000);
     window.StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
     // The refused card once, at its own door (each door reads every record of its controller).
     QCOMPARE(messages->topLevelItemCount(), 1);
     QTreeWidgetItem *entry = messages->topLevelItem(0);
@@ -551,9 +551,9 @@ void TestMaps::pollInTheDoorListsOrder()
     QCOMPARE(buttons, listed);
     window.show();
     window.StartMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 6, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 6, 60000);
     window.StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
     QStringList positioned;
     for (const FrameLogEntry &e : m_sim->log())
         if (e.baseCode == QLatin1String("18"))
@@ -585,13 +585,13 @@ void TestMaps::silentControllerAndCloseMidCycle()
     window->show();
     window->StartMapPoll();
     // The silent controller skips its own door only.
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 60000);
     for (const FrameLogEntry &e : m_sim->log())
         QVERIFY(e.controller != QLatin1String("0400001") || e.baseCode == QLatin1String("18"));
     // Closed twice while a cycle waits for the slow controller (positioned anew): stopped, then
     // gone once the cycle has returned.
     window->StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->CycleRunning(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->CycleRunning(), 60000);
     SimFault delay;
     delay.kind = SimFault::Delay;
     delay.delayMs = 150;
@@ -610,12 +610,12 @@ void TestMaps::silentControllerAndCloseMidCycle()
         }
     });
     window->StartMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(closes >= 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(closes >= 2, 60000);
     QVERIFY(!firstClosed);
     QVERIFY(!stillPolling);
     QVERIFY(!secondClosed);
     QVERIFY(cycleAtSecond);
-    QTRY_VERIFY_WITH_TIMEOUT(!alive->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!alive->isVisible(), 60000);
     QVERIFY(!alive->CycleRunning());
     delete window;
 }
@@ -635,19 +635,19 @@ void TestMaps::failedLookupKeepsTheRecord()
     MakeQuick(window.Exchange());
     window.show();
     window.StartMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 60000);
     ExecuteSql("alter table MJ_ReadInfo rename to MJ_ReadInfoAway");
     QVERIFY(gLastSqlOk);
     ctl->swipe(200 * 65536 + 2, 1, true);
     const int readsBefore = DataOf(*m_sim, "20").size();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 4, 60000);
     auto *name = window.findChild<QLineEdit *>("txtName");
     QCOMPARE(name->text(), QString());
     ExecuteSql("alter table MJ_ReadInfoAway rename to MJ_ReadInfo");
     QVERIFY(gLastSqlOk);
-    QTRY_VERIFY_WITH_TIMEOUT(name->text() == QLatin1String("Ann"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(name->text() == QLatin1String("Ann"), 60000);
     window.StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
     QCOMPARE(m_played.count("DingDong.wav"), 1);
 }
 
@@ -679,14 +679,14 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     window.Exchange().Device().setTcpWait(2000);
     window.show();
     window.StartMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 60000);
     ctl->swipe(200 * 65536 + 2, 1, false);
     ctl->swipe(200 * 65536 + 2, 1, false);
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
     QTRY_COMPARE_WITH_TIMEOUT(messages->topLevelItemCount(), 2, 3000);
     for (int start = 0; start < 2; ++start) {
         window.StopMapPoll();
-        QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
         const int readsBefore = DataOf(*m_sim, "20").size();
         // Before the answers to both doors' counts (a read between them).
         SimStep copy;
@@ -695,10 +695,10 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
         copy.copyRequests = 3;
         ctl->steps << copy;
         window.StartMapPoll();
-        QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 2 * DoorPollStep::kIdleReadsPerCount, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= readsBefore + 2 * DoorPollStep::kIdleReadsPerCount, 60000);
     }
     window.StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
     QCOMPARE(messages->topLevelItemCount(), 2);
     QCOMPARE(m_played.count("SOUND24.WAV"), 2);
 }
@@ -769,7 +769,7 @@ void TestMaps::bothDoorsFollowAnEmptying()
     MakeQuick(window.Exchange());
     window.show();
     window.StartMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 60000);
     if (!heldBefore) {
         for (int n = 1; n <= 3; ++n)
             swipe(n);
@@ -777,14 +777,14 @@ void TestMaps::bothDoorsFollowAnEmptying()
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
     if (when == int(Emptying::BothWaiting)) {
         // Both doors wait at the fourth slot.
-        QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(messages->topLevelItemCount() == 3 && ReadsOfSlot(*m_sim, 4) >= 2, 60000);
         emptyAndRefill();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(ctl->records.size() == 6, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctl->records.size() == 6, 60000);
     // Both doors wait past the new records.
-    QTRY_VERIFY_WITH_TIMEOUT(ReadsOfSlot(*m_sim, 7) >= 4, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ReadsOfSlot(*m_sim, 7) >= 4, 60000);
     window.StopMapPoll();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
     QStringList shown;
     for (int i = 0; i < messages->topLevelItemCount(); ++i) {
         const QTreeWidgetItem *entry = messages->topLevelItem(i);

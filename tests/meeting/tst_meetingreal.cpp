@@ -147,7 +147,7 @@ void TestMeetingReal::framesByteForByte()
     frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
     MakeQuick(w.Exchange());
     Press(&w, "cmdReal");
-    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() >= 2, 60000);
     Press(&w, "cmdStop");
     // The count that positions the door; a door reading nothing asks it again now and then (to
     // notice an emptied controller), always in the same frame.
@@ -191,19 +191,19 @@ void TestMeetingReal::startIndexFromCount()
     Press(&w, "cmdReal");
     // Past the first slot, the slot before the start index is read first.
     const int first = index > 1 ? 1 : 0;
-    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() > first, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "20").size() > first, 60000);
     if (first > 0)
         QCOMPARE(Sent(*m_sim, "20").first().mid(12, 6), QStringLiteral("%1").arg(index - 1, 6, 16, QLatin1Char('0')).toUpper());
     QCOMPARE(Sent(*m_sim, "20").at(first).mid(12, 6), data);
     // Stop and Start read the count again.
     Press(&w, "cmdStop");
-    QTRY_VERIFY(w.ReadIndex(0) >= index);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) >= index, 60000);
     // The count asked after Start is new.
-    QTRY_VERIFY(!w.CycleRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.CycleRunning(), 60000);
     const int counted = Sent(*m_sim, "18").size();
     Press(&w, "cmdReal");
     QCOMPARE(w.ReadIndex(0), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "18").size() > counted, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Sent(*m_sim, "18").size() > counted, 60000);
     Press(&w, "cmdStop");
 }
 
@@ -229,7 +229,7 @@ void TestMeetingReal::swipesReachTheTables()
     frmMeetingReal w(kMeeting, QStringLiteral("Hall"));
     MakeQuick(w.Exchange());
     Press(&w, "cmdReal");
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1 && w.ReadIndex(1) == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1 && w.ReadIndex(1) == 1, 60000);
     // Mid-run: a refused swipe, a button, an alarm and two passed cards in one second.
     c->freezeClock(QDateTime(QDate::currentDate(), QTime(9, 10, 0)));
     c->swipe(0x00100001, 1, false);
@@ -237,7 +237,7 @@ void TestMeetingReal::swipesReachTheTables()
     c->alarm(2, 0x90);
     c->swipe(0x00100002, 1, true);
     c->swipe(0x00100003, 3, true);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 6 && w.ReadIndex(1) == 6, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 6 && w.ReadIndex(1) == 6, 60000);
     Press(&w, "cmdStop");
     // Two cards in one second are two records; the unregistered refused card, the alarm and the
     // button are events.
@@ -262,7 +262,7 @@ void TestMeetingReal::failedExchangesKeepTheIndex()
     // The count goes unanswered once: the door is asked again at its next turn.
     c->faults.append({SimFault::NoReply, 0x18, 1});
     Press(&w, "cmdReal");
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 60000);
     QCOMPARE(Sent(*m_sim, "18").size(), 2);
     // A record read without an answer, then with a bad sum: the index stays until it is stored.
     c->faults.append({SimFault::NoReply, 0x20, 1});
@@ -270,7 +270,7 @@ void TestMeetingReal::failedExchangesKeepTheIndex()
     badSum.skip = 1;
     c->faults.append(badSum);
     c->swipe(0x00100002, 1, true);
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 2, 60000);
     Press(&w, "cmdStop");
     QCOMPARE(Count(QStringLiteral("select count(*) from MJ_MacRecord")), 1);
     int asked = 0;
@@ -303,7 +303,7 @@ void TestMeetingReal::swipesSignAttendees()
     auto *grid = w.findChild<CoolGrid *>(QStringLiteral("CoolGrid"));
     QVERIFY(grid && w.ListView->count() == 1);
     QVERIFY(Press(&w, "cmdReal"));
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 1, 60000);
 
     const auto swipeAt = [&](const QString &time, const QList<QPair<int, int>> &swipes, bool passed = true) {
         c->freezeClock(QDateTime::fromString(day + time, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
@@ -323,10 +323,10 @@ void TestMeetingReal::swipesSignAttendees()
     swipeAt("20:05:03", {{6, 1}, {10, 1}});
     swipeAt("23:30:00", {{13, 1}});
     swipeAt("23:45:00", {{7, 1}});
-    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 17, 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 16, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.ReadIndex(0) == 17, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(grid->Rows(), 16, 60000);
     QVERIFY(Press(&w, "cmdStop"));
-    QTRY_VERIFY(!w.CycleRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.CycleRunning(), 60000);
 
     const auto text = [](const char *key) { return Lang("frmMeetingReal", key); };
     const QString late = text("Late");
@@ -361,8 +361,9 @@ void TestMeetingReal::swipesSignAttendees()
     w.resize(1270, 800);
     w.show();
     grid->scrollToTop();
-    QTRY_VERIFY2(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(outside),
-                 qPrintable(QStringLiteral("%1 of %2").arg(grid->columnWidth(5)).arg(grid->fontMetrics().horizontalAdvance(outside))));
+    QTRY_VERIFY2_WITH_TIMEOUT(grid->columnWidth(5) > grid->fontMetrics().horizontalAdvance(outside),
+                              qPrintable(QStringLiteral("%1 of %2").arg(grid->columnWidth(5)).arg(grid->fontMetrics().horizontalAdvance(outside))),
+                              60000);
     // The frame shows the last swipe's attendee.
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->text(), QStringLiteral("A7"));
     QCOMPARE(w.findChild<QLineEdit *>(QStringLiteral("txtCardNO"))->text(), card(7));
@@ -406,9 +407,10 @@ void TestMeetingReal::shortLinesShowWholeAtTheDefaultSize()
     int widest = 0;
     for (const QString &result : results)
         widest = qMax(widest, grid->fontMetrics().horizontalAdvance(result));
-    QTRY_VERIFY2(grid->columnWidth(5) > widest && grid->columnViewportPosition(5) + grid->columnWidth(5) <= grid->viewport()->width(),
-                 qPrintable(QStringLiteral("column at %1, %2 wide for %3, in %4").arg(grid->columnViewportPosition(5))
-                                .arg(grid->columnWidth(5)).arg(widest).arg(grid->viewport()->width())));
+    QTRY_VERIFY2_WITH_TIMEOUT(grid->columnWidth(5) > widest && grid->columnViewportPosition(5) + grid->columnWidth(5) <= grid->viewport()->width(),
+                              qPrintable(QStringLiteral("column at %1, %2 wide for %3, in %4").arg(grid->columnViewportPosition(5))
+                                             .arg(grid->columnWidth(5)).arg(widest).arg(grid->viewport()->width())),
+                              60000);
 }
 
 QTEST_MAIN(TestMeetingReal)

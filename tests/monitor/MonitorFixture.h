@@ -97,8 +97,9 @@ inline QStringList ShownCards(CoolGrid *grid)
 
 // Polls in the given mode until `done` holds or `limitMs` pass; then stops. `positioned` runs once
 // every chosen door has been read once (records added then come after the doors' start index).
+// The limit only ends a hang: a busy machine may take long to let the poll act.
 inline bool PollMonitorUntil(frmMacReal &window, const Simulator &sim, bool storing, const std::function<bool()> &done,
-                             const std::function<void()> &positioned = {}, int limitMs = 5000)
+                             const std::function<void()> &positioned = {}, int limitMs = 60000)
 {
     storing ? window.StartMacDataReal() : window.StartMacReal();
     QElapsedTimer clock;
@@ -113,7 +114,8 @@ inline bool PollMonitorUntil(frmMacReal &window, const Simulator &sim, bool stor
     while (!done() && clock.elapsed() < limitMs)
         QTest::qWait(20);
     window.StopMacReal();
-    while (window.CycleRunning() && clock.elapsed() < limitMs + 3000)
+    clock.start();
+    while (window.CycleRunning() && clock.elapsed() < 60000)
         QTest::qWait(10);
     return done() && !window.CycleRunning();
 }

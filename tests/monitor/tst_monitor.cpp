@@ -176,7 +176,7 @@ private:
     // `positioned` runs once every chosen door has been read once (records added then come after
     // the doors' start index).
     bool PollUntil(bool storing, const std::function<bool()> &done, const std::function<void()> &positioned = {},
-                   int limitMs = 5000);
+                   int limitMs = 60000);
 
     std::unique_ptr<TestApp> m_app;
     std::unique_ptr<Simulator> m_sim;
@@ -387,7 +387,7 @@ void TestMonitor::photoSizes()
     QCOMPARE(big->findChild<QLineEdit *>("txtBigEmpName")->font().pointSize(), 24);
     QPointer<QWidget> guard(big);
     QTest::keyClick(big, Qt::Key_Escape);
-    QTRY_VERIFY(guard.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 60000);
     QVERIFY(!w->isBigPhoto);
     // Reopened and left open while the monitor goes: it no longer reaches the monitor.
     w->findChild<QPushButton *>("cmdFullWindow")->click();
@@ -554,8 +554,7 @@ void TestMonitor::refusedBatchDropsTheReadsPastIt()
         [&] {
             holder(hold);
             ctl->swipe(100 * 65536 + 1, 1);
-        },
-        15000);
+        });
     if (stage < 2)
         QSqlQuery(QSqlDatabase::database(holderName, false)).exec(QStringLiteral("ROLLBACK"));  // the monitor's store waits no more
     QSqlDatabase::removeDatabase(holderName);
@@ -648,14 +647,13 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
     // waits, each ended as soon as the swipe is stored: beside other tests a pass, and the store's
     // own connection opened again, may take seconds.
     QVERIFY(PollUntil(true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 1; },
-                      [&] { ctl->swipe(100 * 65536 + 3, 1); }, 30000));
+                      [&] { ctl->swipe(100 * 65536 + 3, 1); }));
     QVERIFY(PollUntil(
         true, [&] { return CountRows("select count(*) from MJ_MacJBRecord") == 2; },
         [&] {
             end();
             ctl->swipe(100 * 65536 + 1, 1);
-        },
-        30000));
+        }));
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     // The monitor tries again a few seconds after a failed open: a generous wait for the store.
     QString unreachable;
@@ -674,8 +672,7 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
             refused = true;
             end();
             ctl->swipe(100 * 65536 + 2, 1);
-        },
-        30000);
+        });
     if (refused && unreachable.isEmpty())
         refuse(false);
     const QString reason = server ? QStringLiteral("not currently accepting connections") : QFileInfo(file).fileName();
@@ -712,7 +709,7 @@ void TestMonitor::stoppedMonitorStoresABatchCutOff()
     QVERIFY(PollUntil(true, [&] { return stored() == 2; }, [&] {
         ctl->swipe(100 * 65536 + 1, 1);
         ctl->swipe(100 * 65536 + 2, 1);
-    }, 30000));
+    }));
     const int linesBefore = DayFileLines();
     // Stopped and cut off while the third swipe's read waits for its reply.
     bool cut = false;
@@ -724,7 +721,7 @@ void TestMonitor::stoppedMonitorStoresABatchCutOff()
         m_window->StopMacReal();
         QVERIFY2(admin.EndConnections(app.serverDatabase()), qPrintable(admin.error()));
     });
-    QVERIFY(PollUntil(true, [&] { return cut; }, [&] { ctl->swipe(100 * 65536 + 3, 1); }, 30000));
+    QVERIFY(PollUntil(true, [&] { return cut; }, [&] { ctl->swipe(100 * 65536 + 3, 1); }));
     QCOMPARE(stored(), 3);
     QCOMPARE(DayFileLines() - linesBefore, 1);
 }
@@ -834,13 +831,13 @@ void TestMonitor::closeWhilePolling()
         ++closes;
     });
     w->StartMacReal();
-    QTRY_VERIFY_WITH_TIMEOUT(closes >= 2, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(closes >= 2, 60000);
     QVERIFY(!firstClosed);
     QVERIFY(visibleAfterFirst);
     QVERIFY(!pollingAfterFirst);
     QVERIFY(!secondClosed);
     QVERIFY(cycleAtSecond);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 60000);
     const int sent = m_sim->log().size();
     QTest::qWait(200);
     QCOMPARE(m_sim->log().size(), sent);
@@ -895,17 +892,28 @@ void TestMonitor::silentControllerAskedAgainLater()
         return n;
     };
     // While one controller stays silent the other is read pass after pass: the silent one is not
-    // asked at every pass, each time holding the other up for all its waits.
+    // asked at every pass, each time holding the other up for all its waits. Judged by the order
+    // of frames: asked at every pass, the silent one would be asked again after one or two reads
+    // of the other; the 5 s before it is asked again leave room for many more, even on a busy machine.
+    int workingAtSecondAsk = -1;  // the frames to the working one when the silent one's fourth came
+    connect(m_sim.get(), &Simulator::frameLogged, this, [&](const FrameLogEntry &e) {
+        if (workingAtSecondAsk < 0 && e.controller == QLatin1String("0100031") && framesTo("0100031") == 4)
+            workingAtSecondAsk = framesTo("0100032");
+    });
     m_window->StartMacDataReal();
-    QTRY_VERIFY_WITH_TIMEOUT(framesTo("0100032") >= 20, 3000);
-    QCOMPARE(framesTo("0100031"), 3);  // one exchange: its three sends
+    QTRY_VERIFY_WITH_TIMEOUT(framesTo("0100032") >= 20 || workingAtSecondAsk >= 0, 60000);
+    QVERIFY2(workingAtSecondAsk < 0 || workingAtSecondAsk >= 6,
+             qPrintable(QStringLiteral("asked again after %1 frames to the other").arg(workingAtSecondAsk)));
+    if (workingAtSecondAsk < 0)
+        QCOMPARE(framesTo("0100031"), 3);  // one exchange: its three sends
+    QVERIFY(m_window->SilentTakings() >= 1);
     // Answering again, it is asked again a few seconds later and its record is stored and shown.
     silent->faults.clear();
     working->swipe(100 * 65536 + 1, 1, true);
     silent->swipe(100 * 65536 + 2, 1, true);
-    QTRY_VERIFY_WITH_TIMEOUT(Grid(0)->Rows() == 3, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(Grid(0)->Rows() == 3, 60000);
     m_window->StopMacReal();
-    QTRY_VERIFY(!m_window->CycleRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->CycleRunning(), 60000);
     QCOMPARE(CountRows("select count(*) from MJ_MacRecord"), 2);
 }
 
@@ -1241,9 +1249,9 @@ void TestMonitor::sameSwipeTwiceAtBothDoors()
                          for (int twice = 0; twice < 2; ++twice)
                              ctl->swipe(100 * 65536 + quint32(reader == 1 ? 1 : 2), reader);
                      }
-                 },
-                 3000),
+                 }),
              qPrintable(QStringLiteral("%1 shown").arg(Grid(0)->Rows() - 1)));
+    QCOMPARE(m_window->SilentTakings(), 0);
     QCOMPARE(ShownCards(Grid(0)), (QStringList{"10000001", "10000001", "10000002", "10000002"}));
     QCOMPARE(DayFileLines() - linesBefore, 4);
     // The table keeps one row of each (its unique index).
@@ -1393,8 +1401,7 @@ void TestMonitor::lineOnceWhenAnEmptyingFollowsAQueuedRead()
                  [&] {
                      for (quint32 r = 1; r <= 3; ++r)
                          ctl->swipe(100 * 65536 + r, 1);
-                 },
-                 10000),
+                 }),
              qPrintable(QStringLiteral("%1 stored").arg(CountRows("select count(*) from MJ_MacRecord"))));
     QCOMPARE(DayFileLines() - linesBefore, 6);
     QStringList shown = ShownCards(Grid(0));
@@ -1483,22 +1490,22 @@ void TestMonitor::closedFromTheMainWindow()
     QVERIFY(w);
     MakeQuick(w->Exchange());
     w->StartMacReal();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 60000);
     // Another window opened by the main window asks the monitor to close: polling stops at the
     // next door and the monitor stays open.
     QVERIFY(main->OpenNode("MacOpendoor"));
     QVERIFY(w);
     QVERIFY(!w->Polling());
-    QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->CycleRunning(), 60000);
     // Started again and closed from its frame: the same; closed again, it goes.
     const int readsBefore = DataOf(*m_sim, "20").size();
     w->StartMacReal();
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() > readsBefore, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() > readsBefore, 60000);
     frame->close();
     QVERIFY(w);
     QVERIFY(!w->Polling());
     frame->close();
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
     // Nothing goes on talking to the controller.
     const int sent = m_sim->log().size();
     QTest::qWait(200);

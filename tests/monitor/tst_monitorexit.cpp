@@ -183,7 +183,7 @@ void CheckDatabaseWhole(const TestApp &app)
 // talks to the controllers any more.
 void CheckProgramEnded(const TestApp &app, const QPointer<frmMDI> &main, const Simulator &sim)
 {
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
     QVERIFY(!SharedDb().isOpen());
     QVERIFY(!ProgramUnloading());
     if (app.engine() == TestApp::Engine::SQLite) {
@@ -550,7 +550,7 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     QPointer<frmMDI> main = new frmMDI;  // goes once closed
     QPointer<frmMacReal> w = OpenMonitor(*main, true);
     QVERIFY(w);
-    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 1, 60000);
     // A work window that refuses to close, as one with an unanswered question would.
     auto *keeper = new QWidget;
     keeper->setObjectName(QStringLiteral("keeper"));
@@ -581,7 +581,7 @@ void TestMonitorExit::exitStopsWhereAWindowKeepsItsWork()
     keeper->removeEventFilter(&refuses);
     QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
     RunProgramLoop();
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
     QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
 }
 
@@ -635,14 +635,14 @@ void TestMonitorExit::aWindowClosingItselfTakesItsFrame()
         w->findChild<QAction *>(QStringLiteral("cmdAll"))->trigger();
         QTimer::singleShot(0, w, [w] { MonitorExitTrigger(w, "cmdOpenDoor"); });
     }
-    QTRY_VERIFY_WITH_TIMEOUT(asked, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(asked, 60000);
     QVERIFY(!closedAtOnce);
-    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 5000);
-    QTRY_VERIFY(frame.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame.isNull(), 60000);
     QCOMPARE(Frames(*main), 0);
     QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
     RunProgramLoop();
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
 }
 
 void TestMonitorExit::exitWaitsForAWindowStillEnding()
@@ -667,7 +667,7 @@ void TestMonitorExit::exitWaitsForAWindowStillEnding()
     RunProgramLoop();
     QVERIFY(waited);
     QVERIFY(busy.isNull());
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
     QVERIFY(QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
 }
 
@@ -687,21 +687,21 @@ void TestMonitorExit::exitGivesUpOnAWindowStillEnding()
     QPointer<frmMDI> main = MainWithBusyWindow(&busy);
     app.ui().shown.clear();
     QVERIFY(!main->close());
-    QTRY_COMPARE_WITH_TIMEOUT(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("Busy work")), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.ui().lastText(), Lang("frmMDI", "WindowKept").arg(QStringLiteral("Busy work")), 60000);
     const size_t said = app.ui().shown.size();
     QVERIFY(!ProgramUnloading());
     QVERIFY(main->isVisible());
     QVERIFY(SharedDb().isOpen());
     QVERIFY(!QFileInfo::exists(app.file(QStringLiteral("bak.db"))));
     busy->EndWork();
-    QTRY_VERIFY(busy.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(busy.isNull(), 60000);
     QCOMPARE(Frames(*main), 0);
     QVERIFY(main);
     QTest::qWait(100);
     QCOMPARE(app.ui().shown.size(), said);
     QTimer::singleShot(0, main, [main] { main->MenuItem(QStringLiteral("mnuTrayClose"))->trigger(); });
     RunProgramLoop();
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
 }
 
 void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
@@ -728,16 +728,17 @@ void TestMonitorExit::reLoginTwiceWhileAWindowEnds()
     };
     const auto reLogin = [main] { main->MenuItem(QStringLiteral("mnuReLogin"))->trigger(); };
     QTimer::singleShot(0, main, reLogin);
-    // The second comes as the window has just closed, before the unloading looks again.
-    QTimer::singleShot(100, busy, [busy, main, reLogin] {
+    // The second comes as the window has just closed, before the unloading looks again: in the
+    // same turn of the event loop, so that no look of the unloading can come between.
+    QTimer::singleShot(100, busy, [busy, reLogin] {
         busy->EndWork();
-        QTimer::singleShot(0, main, reLogin);
+        reLogin();
     });
     RunProgramLoop();
     ShellHooks().startup = startup;
     QCOMPARE(startups, 1);
     QVERIFY(busy.isNull());
-    QTRY_VERIFY(main.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(main.isNull(), 60000);
 }
 
 void TestMonitorExit::reLoginStartsAfterTheClosedWindowsAreGone()

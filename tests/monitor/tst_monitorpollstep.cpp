@@ -354,18 +354,18 @@ void TestMonitorPollStep::everyPointOfThePollStep()
                && CountRows("select count(*) from MJ_MacRecord") >= distinct && answered >= readOn && emptyCopied
                && ReadsOfSlot(*m_sim, int(ctl->records.size()) + 1) >= 1;
     };
-    // Within 4 s: a controller taken for silent is asked again only after 5.
+    // The limits only end a hang; that the controller was never taken for silent is checked below.
     m_window->StartMacDataReal();
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 4000) {
+    while (!done() && clock.elapsed() < 60000) {
         // Stopped and started again once the door has shown what it read: a new start shows
         // only what comes after it, so a stop that overtook the door's reads would leave the
         // three swipes to the collection, and the row would walk another case than its own.
         if (restartDue && ShownCards(cards).size() >= 3) {
             // The door is positioned by a new count.
             m_window->StopMacReal();
-            while (m_window->CycleRunning() && clock.elapsed() < 4000)
+            while (m_window->CycleRunning() && clock.elapsed() < 60000)
                 QTest::qWait(5);
             m_window->StartMacDataReal();
             restartDue = false;
@@ -374,7 +374,7 @@ void TestMonitorPollStep::everyPointOfThePollStep()
         QTest::qWait(20);
     }
     m_window->StopMacReal();
-    while (m_window->CycleRunning() && clock.elapsed() < 7000)
+    while (m_window->CycleRunning() && clock.elapsed() < 120000)
         QTest::qWait(10);
     // What the door asked, with the milliseconds since the start: where a row stalls.
     QStringList asked;
@@ -393,6 +393,8 @@ void TestMonitorPollStep::everyPointOfThePollStep()
                             .arg(readOn)
                             .arg(restartDue ? QStringLiteral(", not restarted") : QString())
                             .arg(asked.mid(0, 60).join(' '))));
+    // Every fault is answered: a controller taken for silent would have held the door 5 s.
+    QCOMPARE(m_window->SilentTakings(), 0);
     QStringList shown = ShownCards(cards);
     if (fault == int(PollStepFault::Refilled) || fault == int(PollStepFault::RefilledBeforeFirstRead)) {
         shown.sort();
@@ -495,7 +497,7 @@ void TestMonitorPollStep::slotBeforeChecks()
     // Past the copy: two more checks of the slot before.
     QVERIFY2(PollMonitorUntil(
                  *m_window, *m_sim, true,
-                 [&] { return copied && checks >= 3 && ShownCards(cards).size() >= 3; }, {}, 4000),
+                 [&] { return copied && checks >= 3 && ShownCards(cards).size() >= 3; }),
              qPrintable(QStringLiteral("%1 checks, %2 shown: %3").arg(checks).arg(ShownCards(cards).size()).arg(ShownCards(cards).join(' '))));
     QCOMPARE(ShownCards(cards), CardsFrom(4, 6));
     QCOMPARE(DayFileLines() - linesBefore, 3);
@@ -570,7 +572,7 @@ void TestMonitorPollStep::stepsPastWhatItRead()
     const auto waitFor = [&](const std::function<bool()> &done) {
         QElapsedTimer clock;
         clock.start();
-        while (!done() && clock.elapsed() < 4000)
+        while (!done() && clock.elapsed() < 60000)
             QTest::qWait(10);
         return done();
     };
@@ -641,8 +643,7 @@ void TestMonitorPollStep::readsOfARunOfNewRecords()
                      swipedAt = m_sim->log().size();
                      for (int n = 1; n <= records; ++n)
                          ctl->swipe(100 * 65536 + quint32(n), 1);
-                 },
-                 10000),
+                 }),
              qPrintable(QStringLiteral("%1 shown").arg(ShownCards(cards).size())));
     // The reads of the run's slots up to the second empty read after it (the first idle check of
     // the slot before comes after the fourth).
