@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtEndian>
@@ -679,6 +680,10 @@ void TestImport::damagedCopies()
     for (int i = 1; i <= 40; ++i)
         rows << QStringLiteral("E%1|Name %1|%2|Sales|123|2024-01-01~2030-12-31").arg(i).arg(100000 + i);
     const int employees = Count("Employee"), departs = Count("Depart");
+    // A copy that leaves the reader child hanging is given up sooner; the program's own limit
+    // comes back for the tests after this one, whose valid workbooks a busy machine reads slowly.
+    const int xlsTimeoutMs = SheetReader::XlsTimeoutMs;
+    const auto restoreTimeout = qScopeGuard([xlsTimeoutMs] { SheetReader::XlsTimeoutMs = xlsTimeoutMs; });
     SheetReader::XlsTimeoutMs = 5000;
     QRandomGenerator random(20251215);
     int refused = 0, shown = 0;

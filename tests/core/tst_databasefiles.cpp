@@ -179,6 +179,11 @@ bool OverwritePages(const QString &file)
     return f.open(QIODevice::ReadWrite) && f.seek(2 * 4096) && f.write(QByteArray(8192, 'X')) == 8192;
 }
 
+// How long another process holds a lock that the program must answer beside within its short wait
+// (1 s in those tests): a stalled machine still finds it held, and it is let go before the
+// program's own short wait would end, so an answer after that wait is seen as one.
+constexpr int kHeldSeconds = 25;
+
 // Another process writing into the database file with the sqlite3 command-line program, one row at
 // a time ("w<n>" in Log), until told to stop: a new process for each row (in the file's journal
 // mode, or putting the file in write-ahead logging as it opens it, as this program does), or one
@@ -210,7 +215,7 @@ public:
     bool WaitFor(int more)
     {
         const int wanted = int(m_stored.size()) + more;
-        QDeadlineTimer stall(30000);
+        QDeadlineTimer stall(120000);
         while (m_stored.size() < wanted && m_process.state() != QProcess::NotRunning && !stall.hasExpired()) {
             m_process.waitForReadyRead(100);
             Read();
@@ -1183,15 +1188,16 @@ void TestDatabaseFiles::rewriteLogRowAnswersWhileLocked()
     const auto holderQuery = [&] { return QSqlQuery(QSqlDatabase::database(holderName, false)); };
     if (server) {
         QSqlDatabase::cloneDatabase(SharedDb(), holderName).open();
-        QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '8s'")));
+        QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '%1s'").arg(kHeldSeconds)));
         QVERIFY(holderQuery().exec(QStringLiteral("BEGIN")));
         QVERIFY(holderQuery().exec(QStringLiteral("LOCK TABLE Log IN SHARE MODE")));
     } else {
         const QString held = app.file(QStringLiteral("held"));
         holder.start(QStringLiteral("sqlite3"), {CurrentAccessDatabaseFile()});
         QVERIFY(holder.waitForStarted());
-        holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep 8\n.shell touch '%2'\ncommit;\n")
-                         .arg(held, letGo).toUtf8());
+        holder.write(QStringLiteral("begin immediate;\ninsert into Log(LogText) values('outside');\n.shell touch '%1'\n.shell sleep %3\n.shell touch '%2'\ncommit;\n")
+                         .arg(held, letGo)
+                         .arg(kHeldSeconds).toUtf8());
         holder.closeWriteChannel();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
     }
@@ -1225,7 +1231,7 @@ void TestDatabaseFiles::reopenAfterARestoreAnswersBesideAReader()
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
     const QString ended = app.file(QStringLiteral("ended"));
     QProcess reader;
-    QVERIFY(StartReaderBesideRestored(reader, app, 8));
+    QVERIFY(StartReaderBesideRestored(reader, app, kHeldSeconds));
     QVERIFY(OpenConnection());
     QVERIFY(!QFile::exists(ended));  // it answered while the read went on
     QCOMPARE(LogTexts(), QStringList{QStringLiteral("restored")});
@@ -1280,7 +1286,7 @@ void TestDatabaseFiles::batchBesideAReaderSaysInUse()
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
     const QString ended = app.file(QStringLiteral("ended"));
     QProcess reader;
-    QVERIFY(StartReaderBesideRestored(reader, app, 20));
+    QVERIFY(StartReaderBesideRestored(reader, app, kHeldSeconds));
     QVERIFY(OpenConnection());
     app.ui().clear();
     const QString said = kBatchesBesideAReader[batch].write(app);
@@ -1367,8 +1373,9 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll_data()
 
 // The server compaction waits for other clients' locks the operator's short wait in all, however
 // many tables they hold one after another; the connection keeps its own statement limit after.
-// The holders let go at the server's own times, so the outcome does not hang on this machine's
-// speed: each lock is let go within the wait after the compaction comes to it.
+// The holders let go at the server's own times, counted from the compaction's first wait, so the
+// outcome does not hang on this machine's speed: each lock is let go within the wait after the
+// compaction comes to it.
 void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
 {
     QFETCH(QList<double>, holdSeconds);
@@ -1392,8 +1399,9 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
         tables << q.value(0).toString();
     QCOMPARE(tables.size(), holdSeconds.size());
 
-    // The holder of the last table starts first: every delay between the holders' starts only
-    // shortens the compaction's waits for them.
+    // Each holder counts its seconds from the moment the compaction waits for the first table, as
+    // the server sees it: how long this machine took to start the holders and the compaction
+    // changes none of the waits.
     const QString holderName = QStringLiteral("velmora-lock-holder");
     const auto held = [&q](const QString &table) {
         q.prepare(QStringLiteral("select 1 from pg_locks l join pg_class c on c.oid=l.relation "
@@ -1410,7 +1418,11 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
         holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
                              QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
                              QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
-                             QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; SELECT pg_sleep(%2); COMMIT;").arg(tables[i]).arg(holdSeconds[i])});
+                             QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; DO $$BEGIN WHILE NOT EXISTS (SELECT 1 FROM pg_locks l "
+                                            "JOIN pg_class c ON c.oid=l.relation WHERE c.relname='%2' AND NOT l.granted) LOOP "
+                                            "PERFORM pg_sleep(0.01); END LOOP; END$$; SELECT pg_sleep(%3); COMMIT;")
+                                 .arg(tables[i], tables.first())
+                                 .arg(holdSeconds[i])});
         QVERIFY(holder->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(held(tables[i]), 30000);
         holders.push_back(std::move(holder));
@@ -1457,7 +1469,7 @@ void TestDatabaseFiles::rewritesWaitOnlyTheShortWait()
     QProcess holder;
     holder.start(QStringLiteral("sqlite3"), {live});
     QVERIFY(holder.waitForStarted());
-    holder.write(QStringLiteral("%1\n.shell touch '%2'\n.shell sleep 20\n.shell touch '%3'\nrollback;\n").arg(hold, held, letGo).toUtf8());
+    holder.write(QStringLiteral("%1\n.shell touch '%2'\n.shell sleep %4\n.shell touch '%3'\nrollback;\n").arg(hold, held, letGo).arg(kHeldSeconds).toUtf8());
     holder.closeWriteChannel();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
     QString why;

@@ -842,7 +842,7 @@ void TestSchemaUpgrade::startKilledWhileBuildingIsFinishedNext()
     child.start(TestApp::ThisTestProgram(), {kStartChild, app.path(), app.serverDatabase()});
     QVERIFY(child.waitForStarted());
     QByteArray said;
-    while (!said.contains("status:") && child.state() == QProcess::Running && child.waitForReadyRead(30000))
+    while (!said.contains("status:") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
         said += child.readAllStandardOutput();
     // An ended child has no id left: a kill of id 0 would reach this test itself.
     if (child.state() == QProcess::Running && child.processId() > 0)

@@ -613,8 +613,9 @@ void TestMainWindow::serverCompactionAnswersBesideALock()
     const auto holderQuery = [&] { return QSqlQuery(QSqlDatabase::database(holderName, false)); };
     QVERIFY(QSqlDatabase::cloneDatabase(SharedDb(), holderName).open());
     const auto endHolder = qScopeGuard([&] { QSqlDatabase::removeDatabase(holderName); });
-    // The holder lets go of its own after some seconds, so that a wait for it ends too.
-    QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '15s'")));
+    // The holder lets go of its own after some seconds, so that a wait for it ends too: long enough
+    // to be still held after a stalled second of waiting, short of the program's own 30 s wait.
+    QVERIFY(holderQuery().exec(QStringLiteral("SET idle_in_transaction_session_timeout = '25s'")));
     QVERIFY(holderQuery().exec(QStringLiteral("BEGIN")));
     QVERIFY(holderQuery().exec(lock));
 
