@@ -179,8 +179,10 @@ void forgetAll()
 LinkTimes linkTimes(const QString &controller, const QByteArray &request)
 {
     LinkTimes times;
-    for (const qint64 ms : roundTrips().value(tripKey(controller, request)))
+    for (const qint64 ms : roundTrips().value(tripKey(controller, request))) {
+        times.fastestMs = times.fastestMs < 0 ? ms : qMin(times.fastestMs, ms);
         times.slowestMs = qMax(times.slowestMs, ms);
+    }
     return times;
 }
 
@@ -233,25 +235,32 @@ void Screen::beginSend()
     m_held.clear();
     m_due.clear();
     m_likeliest.clear();
+    m_earlyNow.clear();
     m_settleAtMs = 0;
 }
 
 Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
 {
-    // Every answer the controller gave is a time its link took, however quick: a link that got
-    // faster is learnt from its first answer, and a reply again to the re-ask is due in any time.
+    // Sooner than half the fastest answer of this kind: no answer to this send, but a copy sent at
+    // once or an earlier send's late answer. Told only on a link slower than the least hold.
+    const bool early = m_link.fastestMs > m_settleFloorMs && 2 * sinceSendMs < m_link.fastestMs;
     if (!mayBeCopy(reply)) {
-        // A copy comes before the answer: a reply after the held ones that is no copy is it.
+        // A copy comes before the answer: a reply after the held ones that is no copy is it. It is
+        // the controller's own, however quick: a link that got faster is learnt from it.
         beginSend();
         noteRoundTrip(tripKey(m_controller, m_request), sinceSendMs);
         return Heard::Take;
     }
     if (!m_held.contains(reply))
         m_held.append(reply);
-    m_likeliest = reply;
-    if (m_passedOver.contains(reply)) {
-        // The likeliest answer of an earlier send, again: taken once what has come with it is
-        // heard.
+    if (!early)
+        m_likeliest = reply;
+    if (early && !m_earlyAlone.contains(reply))
+        m_earlyNow = reply;
+    if ((!early && m_passedOver.contains(reply)) || (early && m_earlyAlone.contains(reply))) {
+        // The likeliest answer of an earlier send, again and in its time: taken once what has
+        // come with it is heard. Or one that came as soon again after an earlier send with
+        // nothing behind it: the link got faster, and this is its time now.
         m_due = reply;
         m_settleAtMs = sinceSendMs;
         noteRoundTrip(tripKey(m_controller, m_request), sinceSendMs);
@@ -265,15 +274,27 @@ Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
 
 bool Screen::settle(QByteArray *taken)
 {
+    const QList<QByteArray> held = m_held;
     const QByteArray due = m_due;
-    const QByteArray likeliest = m_likeliest;
+    const QByteArray likeliest = m_likeliest.isEmpty() && !held.isEmpty() ? held.last() : m_likeliest;
+    const QByteArray earlyNow = m_earlyNow;
     beginSend();
     if (!due.isEmpty()) {
         *taken = due;
         return true;
     }
+    // Only the same as an earlier send's answer came, and nothing else within the wait: the
+    // controller's own, though sooner than it answers (an earlier send's late answer).
+    if (held.size() == 1 && m_passedOver.contains(held.first())) {
+        *taken = held.first();
+        return true;
+    }
     if (!likeliest.isEmpty() && !m_passedOver.contains(likeliest))
         m_passedOver.append(likeliest);
+    // Only one reply came, sooner than any answer could, and no answer behind it within the
+    // wait: no copy sent at once before its answer, but the controller on a faster link.
+    if (held.size() == 1 && held.first() == earlyNow && !m_earlyAlone.contains(earlyNow))
+        m_earlyAlone.append(earlyNow);
     return false;
 }
 

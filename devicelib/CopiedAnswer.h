@@ -24,6 +24,7 @@ void forgetAll();
 // over its last few answers taken: how long a possible copy waits for the answer behind it
 // follows the link.
 struct LinkTimes {
+    qint64 fastestMs = -1;  // -1 while none is known
     qint64 slowestMs = 0;
 };
 LinkTimes linkTimes(const QString &controller, const QByteArray &request);
@@ -31,12 +32,15 @@ LinkTimes linkTimes(const QString &controller, const QByteArray &request);
 // One exchange's screen of the replies that may be copies of answers taken before. A copy comes
 // before the answer it precedes, however late, and may come twice (a datagram delivered twice).
 // A reply that may be a copy is held while the answer behind it may still come: as long as this
-// controller's answers take, twice over, from the send. A reply after it that is no possible copy
-// is the answer; when only possible copies came, they are passed over and the request asked
-// again. The likeliest of them (the last that came) coming again to a later send is taken at
-// once, however soon (a link that got faster answers sooner than it did): the wait lies before
-// the answer taken, never after it, so what the caller does next follows that answer by one
-// round trip.
+// controller's answers of its kind take, twice over, from the send. A reply after it that is no
+// possible copy is the answer, and its time is the link's, however quick. When only possible
+// copies came, they are passed over and the request asked again. The likeliest of them (the
+// last, of those that came no sooner than the controller answers) coming again to a later send,
+// in its time, is taken at once: the wait lies before the answer taken, never after it, so what
+// the caller does next follows that answer by one round trip. A possible copy arriving sooner
+// than any answer of this controller could (on a link slower than the least hold) may be a copy
+// sent at once with the answer behind it; when nothing came behind it, the same again as soon is
+// the controller on a faster link, and is taken at once too.
 class Screen {
 public:
     enum class Heard {
@@ -73,5 +77,8 @@ private:
     // Of each earlier send whose replies were all passed over, the likeliest answer (a copy comes
     // before the answer): the same again is the controller's own.
     QList<QByteArray> m_passedOver;
+    QByteArray m_earlyNow;            // of the held, the one that came sooner than an answer can
+    // Of earlier sends, a reply that came that soon with nothing behind it within the wait.
+    QList<QByteArray> m_earlyAlone;
 };
 }

@@ -116,17 +116,22 @@ inline void checkSameRecordAtTwoSlots(pubOpterDerviceMJ &device, Simulator *sim,
     controller->records[2] = controller->records[1];
     QStringList read;
     const OwnWaits waits;
-    const qint64 startMs = DeviceClock::nowMs();
+    // Slot 3's first answer may be a copy of slot 2's and is held for what may follow it; each
+    // answer taken is returned with no wait of the library's own after it.
+    qint64 answeredAt = -1;
+    const QMetaObject::Connection answered =
+        QObject::connect(sim, &Simulator::answerSent, sim, [&answeredAt] { answeredAt = DeviceClock::nowMs(); });
     for (int slot = 1; slot <= 4; ++slot) {
         read << device.MJGetRecordRunInfo34OR26(send("20" + device.NumToStrHex(slot, 3)), "0");
+        const qint64 returnedAt = DeviceClock::nowMs();
         QCOMPARE(device.ErrCode(), 0);
+        QVERIFY2(!waits.anyBetween(answeredAt, returnedAt), qPrintable(waits.between(answeredAt, returnedAt).join(", ")));
     }
+    QObject::disconnect(answered);
     QCOMPARE(read, expectedRecords(controller));
     QCOMPARE(read.at(1), read.at(2));
     // Slot 3 asked twice, the others once.
     QCOMPARE(sim->log().size(), 5);
-    QVERIFY2(!waits.anyBetween(startMs, DeviceClock::nowMs()),
-             qPrintable(waits.between(startMs, DeviceClock::nowMs()).join(", ")));
 }
 
 // Copies of an earlier answer before the answer asked for: once, twice back to back (a datagram

@@ -703,32 +703,39 @@ void tst_udpexchange::aFasterLinkIsFollowed_data()
 {
     QTest::addColumn<int>("slowMs");
     QTest::addColumn<int>("fastMs");
-    QTest::newRow("300 to 20 ms") << 300 << 20;
-    QTest::newRow("80 to 30 ms") << 80 << 30;
-    QTest::newRow("100 ms, prompt from the re-ask on") << 100 << 0;
+    // Whether an answer that is surely the controller's (a plain count) comes on the faster link
+    // before the count that decides: the link is learnt from it.
+    QTest::addColumn<bool>("learnt");
+    QTest::newRow("300 to 20 ms") << 300 << 20 << true;
+    QTest::newRow("80 to 30 ms") << 80 << 30 << true;
+    QTest::newRow("100 ms, then prompt from the deciding count on") << 100 << 0 << false;
 }
 
 void tst_udpexchange::aFasterLinkIsFollowed()
 {
     // The clock stands still, so a count equals the one before: where it decides, it is asked
     // again, and the same answer again is the controller's own, however much sooner it comes
-    // than the answers before it. No wait of the exchange's own follows that answer.
+    // than the slow answers before it. No wait of the exchange's own follows that answer.
     QFETCH(int, slowMs);
     QFETCH(int, fastMs);
+    QFETCH(bool, learnt);
     fillRecords(m_ctl, 3);
     m_ctl->freezeClock(QDateTime(QDate(2026, 12, 14), QTime(8, 30, 15)));
-    m_ctl->delayReplies(slowMs, 2);
+    m_ctl->delayReplies(slowMs, 1);
     m_ctl->delayReplies(fastMs);
     m_device->setTcpWait(3 * slowMs + 300);
-    m_device->setDecisive(true);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    if (learnt)
+        QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    m_device->setDecisive(true);
     qint64 answeredAt = -1;
     connect(m_sim, &Simulator::answerSent, this, [&answeredAt] { answeredAt = DeviceClock::nowMs(); });
     const OwnWaits waits;
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     const qint64 returnedAt = DeviceClock::nowMs();
     QCOMPARE(m_device->ErrCode(), 0);
-    QCOMPARE(m_sim->log().size(), 3);  // the count, the count again, and its ask again
+    // The counts before, the deciding count and its ask again.
+    QCOMPARE(m_sim->log().size(), learnt ? 4 : 3);
     QVERIFY(answeredAt >= 0);
     QVERIFY2(!waits.anyBetween(answeredAt, returnedAt), "a wait of the exchange's own after the answer it took");
 }

@@ -440,7 +440,12 @@ void TestCollectionPoints::everyPointWithRepliesLate()
     QFETCH(int, slot);
     QFETCH(int, shards);
     const int row = slot % 5;
-    const QString failures = EveryPoint(count, {false, 80, slot, shards, row == 0 ? 0 : row - 1},
+    PointLink late;
+    late.replyDelayMs = 80;
+    late.portSlot = slot;
+    late.shards = shards;
+    late.shard = row == 0 ? 0 : row - 1;
+    const QString failures = EveryPoint(count, late,
                                         [](const PointFault &) { return true; });
     QVERIFY2(failures.isEmpty(), qPrintable(failures));
 }
@@ -554,6 +559,8 @@ void TestCollectionPoints::anEmptyLookFromCopiesAlone()
     copies.copyOf = 3;
     copies.copyRequests = 2;
     const PointRun run = CollectAt(51, 8, copies, 0, {}, [](SimController *c) {
+        // A count equal to the one before, however slowly the machine runs: the clock stands still.
+        c->freezeClock(kPointsBase.addDays(1));
         SimFault lost{SimFault::NoReply, 0x2F, 2};
         lost.skip = 4;
         c->faults << lost;
