@@ -12,6 +12,7 @@ namespace {
 
 constexpr int SendDelayMs = 5;
 constexpr int ReplyWaitMs = 100;
+int g_serialReplyWaitMs = ReplyWaitMs;
 constexpr int StatusBadSerialLength = 2; // a serial of other than 4 bytes
 
 QString decimal(quint64 value, int width)
@@ -45,7 +46,7 @@ bool serialRound(const QByteArray &payload, quint8 replyCommand, int expectedLen
         return false;
     if (expectedLength > 0)
         ReaderLink::setExpectedReplyLength(expectedLength);
-    return ReaderLink::ReaderReceiveFrame(replyCommand, data, length, ReplyWaitMs);
+    return ReaderLink::ReaderReceiveFrame(replyCommand, data, length, g_serialReplyWaitMs);
 }
 
 // A serial command that answers with a result code: 0 success, 2 key refused, 4 refused
@@ -325,6 +326,11 @@ int ReaderCommands::ReaderFirmwareKind()
         return 0;
     QThread::msleep(5);
     return firmwareKindOf(true, version);
+}
+
+void ReaderCommands::SetSerialReplyWaitMs(int ms)
+{
+    g_serialReplyWaitMs = ms > 0 ? ms : ReplyWaitMs;
 }
 
 } // namespace Tessaline

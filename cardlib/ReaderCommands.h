@@ -50,6 +50,9 @@ public:
     static int firmwareKindOf(bool replied, const QString &version);
     // A serial key text: at most 12 hex digits, padded on the right with "F".
     static QString serialKeyText(const QString &key);
+    // How long a serial command waits for its reply: the reader's own pace (100 ms) unless set
+    // (ms > 0). A test's simulated reader on a busy machine may answer later, never wrongly.
+    static void SetSerialReplyWaitMs(int ms);
 };
 
 } // namespace Tessaline

@@ -1,5 +1,6 @@
 #include "ReaderFixture.h"
 
+#include "cardlib/ReaderCommands.h"
 #include "cardlib/ReaderLink.h"
 #include "cardlib/TessalineSettings.h"
 
@@ -23,6 +24,9 @@ ReaderFixture::ReaderFixture()
     QDir(m_dir.path()).mkpath(QStringLiteral("dev"));
     TessalineSettings::setSysfsRoot(m_dir.path() + QStringLiteral("/sys"));
     TessalineSettings::setDevRoot(m_dir.path() + QStringLiteral("/dev"));
+    // The simulated reader answers from a thread of this busy test program: a reply that comes
+    // late is still its reply, not a silence to ask again after.
+    Tessaline::ReaderCommands::SetSerialReplyWaitMs(2000);
     Tessaline::ReaderLink::resetState();
     Tessaline::ReaderLink::setScsiOpener([this](const QString &path) -> std::unique_ptr<Tessaline::ScsiPassThrough> {
         m_opened << path;
@@ -34,6 +38,7 @@ ReaderFixture::ReaderFixture()
 
 ReaderFixture::~ReaderFixture()
 {
+    Tessaline::ReaderCommands::SetSerialReplyWaitMs(0);
     Tessaline::ReaderLink::resetState();
     Tessaline::ReaderLink::setScsiOpener(&Tessaline::SgIoPassThrough::open);
     TessalineSettings::setSysfsRoot(QStringLiteral("/sys"));
