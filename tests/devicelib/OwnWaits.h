@@ -70,6 +70,15 @@ public:
     {
         return Described([=](const Begun &b) { return b.machineNs >= fromNs && b.machineNs <= toNs; });
     }
+    // Those of one reason that began from fromMs and were planned to be over by toMs (a timer may
+    // end a tenth early): the waits that held back what came at toMs, not one begun just before
+    // it was seen that holds back what follows it.
+    QStringList heldBack(DeviceClock::WaitReason reason, qint64 fromMs, qint64 toMs) const
+    {
+        return Described([=](const Begun &b) {
+            return b.wait.reason == reason && b.wait.atMs >= fromMs && b.wait.atMs + b.wait.plannedMs * 9 / 10 <= toMs;
+        });
+    }
     // Writes the waits begun so far for another process to read (OwnWaits(savedPath)).
     bool saveTo(const QString &path) const
     {

@@ -87,7 +87,9 @@ void TestCollectionPause::clearGoesWithoutThePause()
         const QString what = log.at(i).controller + QLatin1Char(' ') + log.at(i).baseCode + QStringLiteral(" after ")
                              + QString::number(gap) + QStringLiteral(" ms");
         const bool brisk = sent.at(i) == QLatin1String("21") || (i + 1 < sent.size() && sent.at(i + 1) == QLatin1String("21"));
-        const QStringList paused = waits.between(DeviceClock::WaitReason::PauseBetweenSends, lastAtMs.at(i - 1), firstAtMs.at(i));
+        // The simulator logs a request once the event loop turns, which may be in the pause the
+        // next request waits: only a pause over by the time the request came held it back.
+        const QStringList paused = waits.heldBack(DeviceClock::WaitReason::PauseBetweenSends, lastAtMs.at(i - 1), firstAtMs.at(i));
         if (brisk)
             QVERIFY2(paused.isEmpty(), qPrintable(what + QStringLiteral(", paused: ") + paused.join(", ")));
         else
