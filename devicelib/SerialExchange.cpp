@@ -79,9 +79,23 @@ private:
     };
     static std::map<int, Kept> &lines()
     {
-        // Never destroyed: a line still kept at exit is closed by the system, not after Qt is gone.
-        static auto *kept = new std::map<int, Kept>;
+        // Never destroyed, but every line still kept is closed as the application ends, while Qt
+        // is still there: its port's lock file goes with it, so no later program finds the port
+        // held by a process that has ended.
+        static auto *kept = [] {
+            qAddPostRoutine(closeAll);
+            return new std::map<int, Kept>;
+        }();
         return *kept;
+    }
+    static void closeAll()
+    {
+        for (auto &entry : lines()) {
+            if (entry.second.linger)
+                entry.second.linger->stop();
+            if (entry.second.line)
+                entry.second.line->close();
+        }
     }
 };
 

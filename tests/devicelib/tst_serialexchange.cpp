@@ -3,6 +3,9 @@
 #include "SimFixture.h"
 #include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterPublic.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSerialPort>
 
 namespace {
@@ -36,6 +39,8 @@ private slots:
     void repeatedBatchIsNotTheNext();
     void copiedCountIsNoFreshCount();
     void theLineIsKeptBetweenExchanges();
+    void aKeptLineLeavesNoLockWhenTheProgramEnds();
+    void exchangeOnceAndEnd();  // the program's part in the test above; skipped when run alone
     void aCountAfterBatchesAtTheLinesSpeed();
     void copiesNeverStandForTheAnswer_data() { addCopyRows(250); }
     void copiesNeverStandForTheAnswer();
@@ -405,6 +410,47 @@ void tst_serialexchange::theLineIsKeptBetweenExchanges()
     QCOMPARE(m_device->ErrCode(), 1);
     other.close();
     QVERIFY(!send("18").isEmpty());
+}
+
+namespace {
+constexpr char ChildFrame[] = "VELMORA_TEST_CHILD_FRAME";
+}
+
+void tst_serialexchange::aKeptLineLeavesNoLockWhenTheProgramEnds()
+{
+    // A program that ends with its line still kept removes the port's lock file: left behind,
+    // it names an ended process, and the next program given the same terminal number may find
+    // the port refused while that process is not yet reaped.
+    const QString path = m_sim->linePath(m_line);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_COM31"), path);
+    env.insert(QString::fromLatin1(ChildFrame), frameFor(m_ctl, "18"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // This test program again, running only the function below.
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(metaObject()->className()), QStringLiteral("exchangeOnceAndEnd")});
+    QVERIFY(child.waitForStarted(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 120000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(m_sim->log().size(), 1);
+    const QString lockName = QStringLiteral("LCK..") + path.mid(QStringLiteral("/dev/").size()).replace('/', '_');
+    for (const QString &dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})
+        QVERIFY2(!QFileInfo::exists(dir + '/' + lockName), qPrintable(dir + '/' + lockName));
+    QSerialPort other(path);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+}
+
+void tst_serialexchange::exchangeOnceAndEnd()
+{
+    const QString frame = qEnvironmentVariable(ChildFrame);
+    if (frame.isEmpty())
+        QSKIP("run by aKeptLineLeavesNoLockWhenTheProgramEnds");
+    // Answered, so the line is kept as the program ends.
+    QVERIFY(!m_device->GetAndSendInfo(31, frame).isEmpty());
+    QCOMPARE(m_device->ErrCode(), 0);
 }
 
 void tst_serialexchange::aCountAfterBatchesAtTheLinesSpeed()
