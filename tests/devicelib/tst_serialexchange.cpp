@@ -379,7 +379,10 @@ void tst_serialexchange::copiedCountIsNoFreshCount()
     SimFault late{SimFault::Delay, 0x18, 1};
     late.delayMs = 300;
     m_ctl->faults << twice << late;
-    m_device->setSerialReplyTimeout(500);
+    // The hold's least length set well past the late answer, whatever the link's measured times:
+    // the copy is held at least 1500 ms, within a reply wait of 3000 ms.
+    m_device->setCopySettle(1500);
+    m_device->setSerialReplyTimeout(3000);
     m_device->setDecisive(true);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     fillRecords(m_ctl, 2);

@@ -201,9 +201,9 @@ void tst_udpexchange::noReplyOnTheDefaultWaits()
 
 void tst_udpexchange::netDataWaitsLonger()
 {
-    m_device->setNetWait(1200);
+    m_device->setNetWait(4000);
     SimFault late{SimFault::Delay};
-    late.delayMs = 500;  // after the 300 ms of a "TCP/IP" wait, inside the 1200 ms of "NET"
+    late.delayMs = 1500;  // well after the 300 ms of a "TCP/IP" wait, well inside the 4000 ms of "NET"
     m_ctl->faults.append(late);
     const QString reply = m_device->GetAndSendNetData("127.0.0.2", m_ctl->port, frameFor(m_ctl, "18"));
     QCOMPARE(m_device->ErrCode(), 0);
@@ -305,14 +305,15 @@ void tst_udpexchange::wholeReplyBetweenPiecesIsNotTheRest()
     // answer: added to the first piece it would exceed the 17 frames of a batch, so it is no rest
     // of that piece but the answer itself.
     fillRecords(m_ctl, 60);
-    m_device->setTcpWait(500);
+    // Sends wait 1000 ms: the pieces come at 1000 and 1600 ms, the first send's batch at 1300.
+    m_device->setTcpWait(1000);
     m_device->setUdpSends(2);
     SimFault late{SimFault::Delay, 0x2F};
-    late.delayMs = 600;
+    late.delayMs = 1300;
     late.count = 1;
     SimFault split{SimFault::Split, 0x2F};
     split.parts = 2;
-    split.gapMs = 200;
+    split.gapMs = 600;
     split.count = 1;
     m_ctl->faults << late << split;
     const QString reply = send("2F0000");
@@ -398,10 +399,10 @@ void tst_udpexchange::lateRepliesAcrossBatches_data()
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("sendsEach");
     QTest::addColumn<QString>("address");
-    // Waits are 300 ms a send here: each reply comes after one or after two of them, so a late
-    // reply to every request but the last arrives while the next request waits.
-    QTest::newRow("later than one wait") << 450 << 2 << "127.0.0.5";
-    QTest::newRow("later than two waits") << 750 << 3 << "127.0.0.6";
+    // Waits are 800 ms a send here: each reply comes half a wait after one or after two of them,
+    // so a late reply to every request but the last arrives while the next request waits.
+    QTest::newRow("later than one wait") << 1200 << 2 << "127.0.0.5";
+    QTest::newRow("later than two waits") << 2000 << 3 << "127.0.0.6";
 }
 
 void tst_udpexchange::lateRepliesAcrossBatches()
@@ -418,6 +419,7 @@ void tst_udpexchange::lateRepliesAcrossBatches()
     SimFault late{SimFault::Delay};
     late.delayMs = delayMs;
     slow->faults.append(late);
+    m_device->setTcpWait(800);
     const QStringList records = readAllRecords(*m_device, slow, "0", [this, slow](const QString &frame) {
         return m_device->GetAndSendTcpData(slow->ip.toString(), slow->port, frame);
     });
@@ -458,7 +460,7 @@ void tst_udpexchange::lateAnswerOfAnEndedRequest_data()
 
 void tst_udpexchange::lateAnswerOfAnEndedRequest()
 {
-    // The first request's answer comes after its exchange has ended (two sends of 300 ms), while
+    // The first request's answer comes after its exchange has ended (two sends of 1200 ms), while
     // the second request waits: that answer is not the second one's, which
     // gets its own answer or none. The controller has an address of its own per row, as the
     // library still owes the row's sends for a while.
@@ -469,15 +471,16 @@ void tst_udpexchange::lateAnswerOfAnEndedRequest()
     SimController *ctl = m_sim->addUdpController(4, 16, QHostAddress(address), m_ctl->port);
     QVERIFY(ctl);
     fillRecords(ctl, 120);
-    // The first send of the first request is lost; the answer to its second send comes at 700 ms,
-    // 100 ms into the wait of the second request.
+    // The first send of the first request is lost; the answer to its second send comes at 2800 ms,
+    // 400 ms into the wait of the second request, whose own answer comes 500 ms after that.
+    m_device->setTcpWait(1200);
     SimFault firstLost{SimFault::NoReply};
     firstLost.count = 1;
     SimFault firstLate{SimFault::Delay};
-    firstLate.delayMs = 400;
+    firstLate.delayMs = 1600;
     firstLate.count = 1;
     SimFault secondFate{secondAnswered ? SimFault::Delay : SimFault::NoReply};
-    secondFate.delayMs = 250;
+    secondFate.delayMs = 900;
     secondFate.count = 2;
     ctl->faults << firstLost << firstLate << secondFate;
     m_device->setUdpSends(2);
@@ -539,10 +542,13 @@ void tst_udpexchange::lateCountIsNotTheNext()
     // The first "18" is answered only after the second send was; the next "18", asked while that
     // late answer is still on its way, gets the count of its own time, never the late one.
     fillRecords(m_ctl, 5);
+    // Sends wait 1000 ms: the late answer comes half a wait into the next request, whose own
+    // answer comes half a wait after that.
+    m_device->setTcpWait(1000);
     SimFault firstLate{SimFault::Delay, 0x18, 1};
-    firstLate.delayMs = 450;
+    firstLate.delayMs = 1500;
     SimFault nextLate{SimFault::Delay, 0x18, 1, 2};
-    nextLate.delayMs = 200;
+    nextLate.delayMs = 1000;
     m_ctl->faults << firstLate << nextLate;
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
     fillRecords(m_ctl, 5);
@@ -758,18 +764,20 @@ void tst_udpexchange::anotherSlotsAnswerIsNoAnswer()
     SimController *ctl = m_sim->addUdpController(4, 18, QHostAddress(address), m_ctl->port);
     QVERIFY(ctl);
     fillRecords(ctl, 5);
+    // Sends wait 1000 ms; what comes late comes half a wait before or after what it is set against.
+    m_device->setTcpWait(1000);
     if (copy) {
         SimFault twice{SimFault::Duplicate, 0x20, 1};
-        twice.gapMs = 100;
+        twice.gapMs = 500;
         ctl->faults << twice;
     } else {
         SimFault lost{SimFault::Lost, 0x20, 2};
         SimFault afterTheRead{SimFault::Delay, 0x20, 1};
-        afterTheRead.delayMs = 400;  // past the read's three waits of 300 ms
+        afterTheRead.delayMs = 1500;  // past the read's three waits of 1000 ms
         ctl->faults << lost << afterTheRead;
     }
     SimFault slot2Late{SimFault::Delay, 0x20, 1};
-    slot2Late.delayMs = copy ? 200 : 150;
+    slot2Late.delayMs = 1000;
     ctl->faults << slot2Late;
     const auto read = [&](int slot) {
         return m_device->MJGetRecordRunInfo34OR26(
@@ -795,11 +803,12 @@ void tst_udpexchange::heldCopyThenTheAnswer_data()
     QTest::addColumn<int>("answerLateMs");
     QTest::addColumn<int>("sends");
     QTest::addColumn<int>("requests");
+    // A copy is held at least 400 ms here, and a send waits 3000 ms.
     // The answer comes while the copy before it is held: taken in that send, not asked again.
     QTest::newRow("answer within the hold") << 10 << 3 << 2;
     // The copy is passed over on the exchange's only send: its wait goes on, and the answer,
     // later than the hold, is taken (not "no reply" with the answer on its way).
-    QTest::newRow("answer after the hold, on the last send") << 120 << 1 << 2;
+    QTest::newRow("answer after the hold, on the last send") << 1500 << 1 << 2;
 }
 
 void tst_udpexchange::heldCopyThenTheAnswer()
@@ -812,6 +821,8 @@ void tst_udpexchange::heldCopyThenTheAnswer()
     SimFault late{SimFault::Delay, 0x18, 1};
     late.delayMs = answerLateMs;
     m_ctl->faults << copy << late;
+    m_device->setCopySettle(400);
+    m_device->setTcpWait(3000);
     QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
     fillRecords(m_ctl, 2);
     m_device->setDecisive(true);
