@@ -675,15 +675,17 @@ void TestMaps::sameSwipeTwiceAndCopiedCounts()
     PlaceDoor("M0001-2", plan, 1500, 0);
     frmMacMap window;
     MakeQuick(window.Exchange());
-    // Waits of 2 s a send: a read refused three times would hold the second record 6 s.
-    window.Exchange().Device().setTcpWait(2000);
+    // Waits of 10 s a send: however busy the machine, a read is answered within its first send.
+    window.Exchange().Device().setTcpWait(10000);
     window.show();
     window.StartMapPoll();
     QTRY_VERIFY_WITH_TIMEOUT(DataOf(*m_sim, "20").size() >= 2, 60000);
     ctl->swipe(200 * 65536 + 2, 1, false);
     ctl->swipe(200 * 65536 + 2, 1, false);
     auto *messages = window.findChild<QTreeWidget *>("txtMessage");
-    QTRY_COMPARE_WITH_TIMEOUT(messages->topLevelItemCount(), 2, 3000);
+    // A read refused three times would hold the second record 30 s: far past what a busy
+    // machine takes to show it.
+    QTRY_COMPARE_WITH_TIMEOUT(messages->topLevelItemCount(), 2, 15000);
     for (int start = 0; start < 2; ++start) {
         window.StopMapPoll();
         QTRY_VERIFY_WITH_TIMEOUT(!window.CycleRunning(), 60000);
