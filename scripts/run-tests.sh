@@ -60,9 +60,9 @@ if [ "${2:-}" = bench ]; then
   exit $status
 fi
 # Most tests wait on controllers, timers and the database rather than compute, so twice as many
-# run at once as there are cores. The tests labelled `waits` time device replies: a busy machine
-# could stretch a wait past a late reply, so they run after the others, all at once, since they
-# barely compute (a few seconds of processor in a minute each).
+# run at once as there are cores. The tests labelled `waits` spend their minutes waiting on
+# device replies and barely compute (a few seconds of processor in a minute each): they run
+# after the others, all at once. Neither pass needs a quiet machine.
 # VELMORA_TEST_REGEX, when set, runs only the tests whose names match it (ctest -R).
 only=()
 [ -n "${VELMORA_TEST_REGEX:-}" ] && only=(-R "$VELMORA_TEST_REGEX")

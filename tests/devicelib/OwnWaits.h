@@ -79,6 +79,16 @@ public:
             return b.wait.reason == reason && b.wait.atMs >= fromMs && b.wait.atMs + b.wait.plannedMs * 9 / 10 <= toMs;
         });
     }
+    // The latest planned end of those of one reason that began from fromMs to toMs (-1: none).
+    qint64 latestEnd(DeviceClock::WaitReason reason, qint64 fromMs, qint64 toMs) const
+    {
+        qint64 end = -1;
+        for (const Begun &b : m_begun) {
+            if (b.wait.reason == reason && b.wait.atMs >= fromMs && b.wait.atMs <= toMs)
+                end = qMax(end, b.wait.atMs + b.wait.plannedMs);
+        }
+        return end;
+    }
     // Writes the waits begun so far for another process to read (OwnWaits(savedPath)).
     bool saveTo(const QString &path) const
     {

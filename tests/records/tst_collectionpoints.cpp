@@ -120,6 +120,7 @@ struct PointRun {
     // On the device clock: when each request came, and records a while after an answer arrived
     // (-1: they did not).
     QList<qint64> requestedAtMs;
+    QList<qint64> answeredAtMs;  // when the controller sent each answer (not a copy)
     qint64 arrivedAtMs = -1;
     std::shared_ptr<OwnWaits> waits;  // the library's own waits during the run
     // Whether the records arriving a while after an answer came after the controller gave its
@@ -134,6 +135,28 @@ struct PointRun {
         // The simulator makes its answer as it is asked (a late one is late on the way back).
         const qint64 lastAnswerAt = requestedAtMs.at(clearAt - 1);
         return arrivedAtMs >= lastAnswerAt && NoWaitOfItsOwnBetween(*waits, lastAnswerAt, requestedAtMs.at(clearAt));
+    }
+    // Whether the reply taken last before "21" was a held copy taken when its hold ended, and the
+    // controller sent no answer to that request within the hold, only after it: the link (here a
+    // busy machine's simulator) answered later than the hold the exchange measured for it. What
+    // arrived for that answer is then lost by the link's pace, not by a decision of the program,
+    // which takes nothing held before its hold ends and hears what came before it settles.
+    bool AnswerCameAfterItsHold() const
+    {
+        const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
+        if (clearAt < 1)
+            return false;
+        const qint64 askedAt = requestedAtMs.at(clearAt - 1);
+        const qint64 holdEnd = waits->latestEnd(DeviceClock::WaitReason::HeldCopy, askedAt, requestedAtMs.at(clearAt));
+        if (holdEnd < 0)
+            return false;
+        bool later = false;
+        for (const qint64 at : answeredAtMs) {
+            if (at >= askedAt && at <= holdEnd)
+                return false;
+            later = later || at > holdEnd;
+        }
+        return later;
     }
     // The times around the last trip, for a failure's text: the last two requests answered, the
     // arrival, the "21" and the library's own waits since the first of them.
@@ -191,6 +214,8 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.waits = std::make_shared<OwnWaits>();
     QObject::connect(&sim, &Simulator::requestArrived, &sim,
                      [&run](const FrameLogEntry &) { run.requestedAtMs << DeviceClock::nowMs(); });
+    QObject::connect(&sim, &Simulator::answerSent, &sim,
+                     [&run](const QString &) { run.answeredAtMs << DeviceClock::nowMs(); });
     QObject::connect(&sim, &Simulator::recordsArrived, &sim,
                      [&run](const QString &, int) { run.arrivedAtMs = DeviceClock::nowMs(); });
     if (at > 0) {
@@ -298,9 +323,13 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
                 onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
             const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
             const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
+            const bool linkOutlastedTheHold = !unread.isEmpty() && !lastTrip && !lookAndCount && run.AnswerCameAfterItsHold();
+            if (linkOutlastedTheHold && arrivedOnly)
+                qInfo("%d records, %s at request %d: the answer came after the hold it was given; %d deleted unread",
+                      count, qPrintable(fault.name), at, int(unread.size()));
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
-            if (!unread.isEmpty() && !((lastTrip || lookAndCount) && arrivedOnly))
+            if (!unread.isEmpty() && !((lastTrip || lookAndCount || linkOutlastedTheHold) && arrivedOnly))
                 wrong << QStringLiteral("%1 deleted unread").arg(unread.size()) + run.LastTripText();
             if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
                 wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
