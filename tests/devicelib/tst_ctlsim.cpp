@@ -1,8 +1,10 @@
 // The simulator's controller state, as the library reads and changes it, and the ctlsim program.
 #include "SimFixture.h"
 #include "devicelib/SerialPortMap.h"
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUdpSocket>
 
 class tst_ctlsim : public QObject
@@ -375,7 +377,10 @@ void tst_ctlsim::programRunsOnItsOwn()
     QVERIFY(sim.waitForStarted());
     QByteArray printed;
     QTRY_VERIFY_WITH_TIMEOUT((printed += sim.readAllStandardOutput()).contains("quit"), 60000);
-    QVERIFY(printed.contains("VELMORA_COM1=/dev/pts/"));
+    // The line's path names a pseudo-terminal.
+    const QRegularExpressionMatch line = QRegularExpression(QStringLiteral("VELMORA_COM1=(\\S+)")).match(QString::fromLocal8Bit(printed));
+    QVERIFY2(line.hasMatch(), printed.constData());
+    QVERIFY2(QFileInfo(line.captured(1)).canonicalFilePath().startsWith(QLatin1String("/dev/pts/")), qPrintable(line.captured(1)));
     const QString reply = m_device.GetAndSendTcpData("127.0.0.5", port,
                                                      m_device.CreateBstrCommand(21, 4, "18"));
     QCOMPARE(m_device.ErrCode(), 0);

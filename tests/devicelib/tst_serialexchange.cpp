@@ -439,7 +439,9 @@ void tst_serialexchange::aKeptLineLeavesNoLockWhenTheProgramEnds()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(m_sim->log().size(), 1);
-    const QString lockName = QStringLiteral("LCK..") + path.mid(QStringLiteral("/dev/").size()).replace('/', '_');
+    // Named after the path the port was opened by, as QSerialPort names it.
+    QString portName = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+    const QString lockName = QStringLiteral("LCK..") + portName.replace('/', '_');
     for (const QString &dir : {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QDir::tempPath()})
         QVERIFY2(!QFileInfo::exists(dir + '/' + lockName), qPrintable(dir + '/' + lockName));
     QSerialPort other(path);

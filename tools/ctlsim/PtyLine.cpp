@@ -1,5 +1,9 @@
 #include "tools/ctlsim/PtyLine.h"
 #include "devicelib/ControllerFrame.h"
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
@@ -20,7 +24,22 @@ PtyLine::PtyLine(QObject *parent) : QObject(parent)
         return;
     }
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_path = QString::fromLocal8Bit(name);
+    // The line is named by a link of its own: a serial port's lock file is named after the path
+    // it was opened by, and a terminal's number is handed out again as soon as it is free, so
+    // that a program ending its hold on an older line of that number could otherwise still hold
+    // the lock of a newer one.
+    static QAtomicInt lines;
+    const QString link = QDir(QDir::tempPath()).filePath(QStringLiteral("ctlsim-%1-%2")
+                                                           .arg(QCoreApplication::applicationPid())
+                                                           .arg(lines.fetchAndAddRelaxed(1)));
+    QFile::remove(link);
+    const QString device = QString::fromLocal8Bit(name);
+    if (QFile::link(device, link)) {
+        m_link = link;
+        m_path = link;
+    } else {
+        m_path = device;
+    }
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyLine::readMaster);
 }
@@ -32,6 +51,8 @@ PtyLine::~PtyLine()
         ::close(m_master);
     if (m_slave >= 0)
         ::close(m_slave);
+    if (!m_link.isEmpty())
+        QFile::remove(m_link);
 }
 
 void PtyLine::setBaud(int baud)

@@ -35,6 +35,7 @@ private:
     int m_master = -1;
     int m_slave = -1;  // kept open so the line never hangs up between the library's exchanges
     QString m_path;
+    QString m_link;  // the link m_path names, removed with the line ("" when the device is named)
     QByteArray m_buffer;
     QSocketNotifier *m_notifier = nullptr;
     int m_baud = 0;
