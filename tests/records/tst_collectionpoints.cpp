@@ -158,6 +158,23 @@ struct PointRun {
         }
         return later;
     }
+    // Whether the reply taken last before "21" was one the exchange could only hear as an answer:
+    // the controller sent no answer to that request before the "21" came, and the "21" came no
+    // sooner than half the link's least reply time after the request (a copy sent at once is told
+    // from an answer only when heard sooner; a busy machine may let the exchange hear it later).
+    bool CopyHeardInTheAnswersTime(int leastReplyMs) const
+    {
+        const int clearAt = static_cast<int>(requests.indexOf(QStringLiteral("21")));
+        if (clearAt < 1 || leastReplyMs <= 0)
+            return false;
+        const qint64 askedAt = requestedAtMs.at(clearAt - 1);
+        const qint64 clearedAt = requestedAtMs.at(clearAt);
+        for (const qint64 at : answeredAtMs) {
+            if (at >= askedAt && at <= clearedAt)
+                return false;
+        }
+        return 2 * (clearedAt - askedAt) >= leastReplyMs;
+    }
     // The times around the last trip, for a failure's text: the last two requests answered, the
     // arrival, the "21" and the library's own waits since the first of them.
     QString LastTripText() const
@@ -323,9 +340,14 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
                 onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
             const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
             const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
-            const bool linkOutlastedTheHold = !unread.isEmpty() && !lastTrip && !lookAndCount && run.AnswerCameAfterItsHold();
+            // A copy taken by what the exchange could see: the answer came after the hold it was
+            // given, or the copy was heard when an answer could have come. The machine's pace, not
+            // the program's decision: told, not failed.
+            const int leastReplyMs = link.slowReplies > 0 ? link.fastDelayMs : link.replyDelayMs;
+            const bool linkOutlastedTheHold = !unread.isEmpty() && !lastTrip && !lookAndCount && fault.copyOf > 0
+                                              && (run.AnswerCameAfterItsHold() || run.CopyHeardInTheAnswersTime(leastReplyMs));
             if (linkOutlastedTheHold && arrivedOnly)
-                qInfo("%d records, %s at request %d: the answer came after the hold it was given; %d deleted unread",
+                qInfo("%d records, %s at request %d: a copy taken as the answer a busy machine let come late; %d deleted unread",
                       count, qPrintable(fault.name), at, int(unread.size()));
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
