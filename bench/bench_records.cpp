@@ -105,6 +105,7 @@ void LastAnswerToClear(const ClearLink &link)
         ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='RS232/485', vCom='COM12' where cMacId='M0001'"));
     } else {
         c = sim.addUdpController(4, 1, QHostAddress(QStringLiteral("127.0.0.2")), 46900);
+        ExecuteSql(QStringLiteral("update MJ_MacInfo set vConnType='TCP/IP', vCom='46900' where cMacId='M0001'"));
     }
     if (!c) {
         std::printf("  no simulated controller\n");
