@@ -20,6 +20,8 @@
 #include "records/DayRecordFile.h"
 #include "records/RecordCollection.h"
 #include "tools/ctlsim/Simulator.h"
+#include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int kPointsProgram = 4;
@@ -148,15 +150,8 @@ struct PointRun {
             return false;
         const qint64 askedAt = requestedAtMs.at(clearAt - 1);
         const qint64 holdEnd = waits->latestEnd(DeviceClock::WaitReason::HeldCopy, askedAt, requestedAtMs.at(clearAt));
-        if (holdEnd < 0)
-            return false;
-        bool later = false;
-        for (const qint64 at : answeredAtMs) {
-            if (at >= askedAt && at <= holdEnd)
-                return false;
-            later = later || at > holdEnd;
-        }
-        return later;
+        return holdEnd >= 0 && !AnswerSentBetween(askedAt, holdEnd)
+               && AnswerSentBetween(holdEnd + 1, std::numeric_limits<qint64>::max());
     }
     // Whether the reply taken last before "21" was one the exchange could only hear as an answer:
     // the controller sent no answer to that request before the "21" came, and the "21" came no
@@ -169,11 +164,11 @@ struct PointRun {
             return false;
         const qint64 askedAt = requestedAtMs.at(clearAt - 1);
         const qint64 clearedAt = requestedAtMs.at(clearAt);
-        for (const qint64 at : answeredAtMs) {
-            if (at >= askedAt && at <= clearedAt)
-                return false;
-        }
-        return 2 * (clearedAt - askedAt) >= leastReplyMs;
+        return !AnswerSentBetween(askedAt, clearedAt) && 2 * (clearedAt - askedAt) >= leastReplyMs;
+    }
+    bool AnswerSentBetween(qint64 fromMs, qint64 toMs) const
+    {
+        return std::any_of(answeredAtMs.cbegin(), answeredAtMs.cend(), [=](qint64 at) { return at >= fromMs && at <= toMs; });
     }
     // The times around the last trip, for a failure's text: the last two requests answered, the
     // arrival, the "21" and the library's own waits since the first of them.
