@@ -38,6 +38,8 @@
 #include <sqlite3.h>
 #include <thread>
 #include <optional>
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -803,6 +805,14 @@ bool RunPgTool(const QString &tool, const QStringList &args, QString *error, con
     if (login.useLogin && !login.password.isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), login.password);
     p.setProcessEnvironment(env);
+    // A tool left running by a program killed in its middle would go on writing into the server
+    // behind the next start's back: it ends with the program.
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     p.start(program, args);
     if (!p.waitForStarted() || !p.waitForFinished(-1)) {
         *error = p.errorString();
@@ -840,11 +850,17 @@ bool DumpTables(const QString &source, const ServerLogin &login, QStringList *ta
     return true;
 }
 
-// What SetStagingFillStartHook set; empty in the program.
-StagingFillStart &StagingFillStartHook()
+// What SetReplaceStepHook set; empty in the program.
+ReplaceStepHook &StepHook()
 {
-    static StagingFillStart hook;
+    static ReplaceStepHook hook;
     return hook;
+}
+
+void AtStep(ReplaceStep step)
+{
+    if (StepHook())
+        StepHook()(step);
 }
 
 // The server's code of a statement cancelled, here by its own time limit.
@@ -946,6 +962,91 @@ bool ShutOthersOut(QSqlDatabase &db, const QString &name, const QString &ident, 
     if (!gone)
         LetOthersBackIn(db, ident);
     return gone;
+}
+
+// The server's advisory locks (on its maintenance database) kept for a replacement of a database:
+// the replacement holds Replace for its length on its own connection, which the server frees when
+// that connection dies, so a start tells a live replacement from a dead one; a start holds Replace
+// shared while it looks, and Repair while it puts right, one start at a time.
+enum class ReplaceLock : qint32 { Replace = 0x564c4d52, Repair = 0x564c4d53 };
+
+// The second key of a database's locks: its name, hashed (FNV-1a) into 32 bits.
+qint32 LockKey(const QString &name)
+{
+    quint32 h = 2166136261u;
+    for (const char c : name.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return qint32(h);
+}
+
+// How a lock is taken: at once or not at all, alone or beside other shared holders; or waited for.
+enum class Take { Try, TryShared, Wait };
+
+// Takes `lock` of the database `name` on `db`; `taken` says whether it was got. False with the
+// reason when the server refused, or the wait outlasted the statement limit.
+bool TakeLock(QSqlDatabase &db, ReplaceLock lock, const QString &name, Take how, bool *taken, QString *error)
+{
+    static const char *const calls[] = {"pg_try_advisory_lock", "pg_try_advisory_lock_shared", "pg_advisory_lock"};
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select %1(cast(? as integer), cast(? as integer))").arg(QLatin1String(calls[int(how)])));
+    q.addBindValue(qint32(lock));
+    q.addBindValue(LockKey(name));
+    if (!q.exec() || !q.next()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *taken = how == Take::Wait || q.value(0).toBool();
+    return true;
+}
+
+// Whether the database `name` takes connections.
+bool TakesConnections(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select datallowconn from pg_database where datname=?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
+// Puts right what a replacement of `live` cut short left on the server, seen from the maintenance
+// connection `db` while no replacement of it runs: the previous content renamed back where the
+// swap was not done (the database missing), or dropped where it was; the database let back in;
+// the staging database dropped, ending whatever still works in it. A database kept out with
+// neither beside it was not kept out by a replacement, and is left as it is.
+CutShortRestore PutRightCutShort(QSqlDatabase &db, const QString &live)
+{
+    CutShortRestore result;
+    const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
+    const QString staging = live + QStringLiteral("_restore");
+    const QString previous = live + QStringLiteral("_previous");
+    const bool liveThere = DatabaseExists(db, live);
+    const bool stagingLeft = DatabaseExists(db, staging);
+    const bool previousLeft = DatabaseExists(db, previous);
+    if (!stagingLeft && !previousLeft)
+        return result;
+    const bool swapped = liveThere && previousLeft;
+    QStringList plan;
+    if (!liveThere && previousLeft)
+        plan << QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live));
+    if ((!liveThere && previousLeft) || (liveThere && !TakesConnections(db, live)))
+        plan << QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(ident(live));
+    if (stagingLeft)
+        plan << QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(ident(staging));
+    if (swapped)
+        plan << QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(ident(previous));
+    for (int i = 0; i < plan.size(); ++i) {
+        QSqlQuery q(db);
+        if (!q.exec(plan[i])) {
+            result.found = CutShortRestore::Found::Unrepaired;
+            result.error = q.lastError().text();
+            result.toRun = plan.mid(i);
+            return result;
+        }
+    }
+    result.found = swapped ? CutShortRestore::Found::DataRestored : CutShortRestore::Found::DataBefore;
+    return result;
 }
 
 } // namespace
@@ -1274,7 +1375,57 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
     return true;
 }
 
-void SetStagingFillStartHook(StagingFillStart hook) { StagingFillStartHook() = std::move(hook); }
+void SetReplaceStepHook(ReplaceStepHook hook) { StepHook() = std::move(hook); }
+
+void SetStagingFillStartHook(StagingFillStart hook)
+{
+    if (!hook) {
+        SetReplaceStepHook({});
+        return;
+    }
+    SetReplaceStepHook([hook = std::move(hook)](ReplaceStep step) {
+        if (step == ReplaceStep::FillStart)
+            hook();
+    });
+}
+
+bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error)
+{
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    bool free = false;
+    if (!OpenMaintenance(admin, login, error) || !TakeLock(admin.db(), ReplaceLock::Replace, name, Take::TryShared, &free, error))
+        return false;
+    *underWay = !free;
+    return true;
+}
+
+CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &name)
+{
+    CutShortRestore result;
+    if (!IsPlainDatabaseName(name))
+        return result;
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    QString error;
+    bool free = false;
+    if (!OpenMaintenance(admin, login, &error) || !TakeLock(admin.db(), ReplaceLock::Replace, name, Take::TryShared, &free, &error))
+        return result;  // the server cannot be asked: the connection says what is wrong
+    QSqlDatabase &db = admin.db();
+    if (!free) {
+        // A replacement runs elsewhere: its databases are its own. The database is usable when it
+        // is there and takes connections (before the fill, or once swapped).
+        if (!TakesConnections(db, name))
+            result.found = CutShortRestore::Found::UnderWay;
+        return result;
+    }
+    // One start puts right at a time; a second one waits for it and then finds it done.
+    bool repairing = false;
+    {
+        const StatementLimit limit(db, ShortLockWaitMs());
+        if (!TakeLock(db, ReplaceLock::Repair, name, Take::Wait, &repairing, &error))
+            return result;
+    }
+    return PutRightCutShort(db, name);
+}
 
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, bool sharedUsesIt, const StagingFill &fill)
 {
@@ -1286,6 +1437,19 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     if (!OpenMaintenance(admin, login, &error))
         return error;
     QSqlDatabase &db = admin.db();
+    bool mine = false;
+    if (!TakeLock(db, ReplaceLock::Replace, live, Take::Try, &mine, &error))
+        return error;
+    if (!mine)
+        return InUseText(live);
+    // A workstation that loses its power holds the lock until the server finds its connection
+    // dead: found within a minute, not the system's two hours.
+    QString ignored;
+    RunOn(db, QStringLiteral("select set_config('tcp_keepalives_idle', '10', false), set_config('tcp_keepalives_interval', '5', false), "
+                             "set_config('tcp_keepalives_count', '3', false)"), {}, &ignored);
+    const CutShortRestore left = PutRightCutShort(db, live);
+    if (left.found == CutShortRestore::Found::Unrepaired)
+        return left.error;
     const bool exists = DatabaseExists(db, live);
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");
@@ -1306,7 +1470,6 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         return error;
     // The filling may use the shared connection for its own work and leave it closed.
     const bool sharedWasOpen = SharedConnectionOpen();
-    QString ignored;
     // What another workstation stores from now on would be dropped with the live content: it is
     // kept out until the swap, and let back in when the restore fails. The shared connection is
     // one of those on the live database.
@@ -1322,12 +1485,13 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
             return error;
         }
     }
-    if (StagingFillStartHook())
-        StagingFillStartHook()();
+    AtStep(ReplaceStep::FillStart);
     if (!fill(staging, &error)) {
-        RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        // Let back in first: cut short between the two, the staging database left beside says
+        // whose the closing was.
         if (exists)
             LetOthersBackIn(db, ident(live));
+        RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
         if (sharedWasOpen && !SharedConnectionOpen())
             gConnected = OpenConnection();
         return error;
@@ -1340,12 +1504,16 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     if (exists) {
         swapped = EndConnections(db, live, &error) &&
                   RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(previous)), {}, &error);
+        if (swapped)
+            AtStep(ReplaceStep::PreviousSetAside);
     }
     swapped = swapped && RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(staging), ident(live)), {}, &error);
     if (swapped) {
+        AtStep(ReplaceStep::Swapped);
         if (sharedWasOpen)
             gConnected = OpenConnection();
         if (gConnected || !sharedUsesIt) {
+            AtStep(ReplaceStep::Reopened);
             RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
             return kOk;
         }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -101,10 +102,45 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
 // back. "0" or the reason.
 using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
-// Called at the start of every staging fill, once other clients are kept out; empty unless a test
-// sets it, to act as another workstation meanwhile.
+// While it runs, the replacement holds a lock on the server that tells it from one cut short (the
+// server frees it when the program's connection dies): a second replacement of the same database
+// is refused with the "in use" text meanwhile. What one cut short left is put right first
+// (SettleCutShortRestore), so that its previous content is never dropped as a leftover.
+// The steps of the replacement that a test may stop the program at.
+enum class ReplaceStep {
+    FillStart,         // other clients are kept out, the fill begins
+    PreviousSetAside,  // the live database has its previous name, the staging one not yet the live name
+    Swapped,           // both renamed, the shared connection not yet reopened
+    Reopened,          // reopened, the previous database not yet dropped
+};
+// Called at each step; empty unless a test sets it.
+using ReplaceStepHook = std::function<void(ReplaceStep)>;
+void SetReplaceStepHook(ReplaceStepHook hook);
+// The hook of the step FillStart alone, to act as another workstation meanwhile.
 using StagingFillStart = std::function<void()>;
 void SetStagingFillStartHook(StagingFillStart hook);
+
+// What a start finds of a replacement of the server database `name` cut short (the program killed,
+// a crash, a power cut), once it has put right what it could.
+struct CutShortRestore {
+    enum class Found {
+        Nothing,       // no replacement was cut short, or the server could not be asked
+        UnderWay,      // a replacement still runs elsewhere and the database cannot be used now
+        DataBefore,    // put right: the database has its content from before the replacement
+        DataRestored,  // put right: the swap was done, the database has the replacement's content
+        Unrepaired,    // this login may not put it right
+    };
+    Found found = Found::Nothing;
+    QString error;       // Unrepaired: the server's reason
+    QStringList toRun;   // Unrepaired: the statements still to run on the maintenance database
+};
+// Looks for what a replacement cut short left on the server, on its maintenance database, and puts
+// it right: the database let back in, its previous content renamed back where the swap was not
+// done, the staging or previous database dropped with whatever still works in it. A replacement
+// still running (another workstation) is left alone.
+CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &name);
+// Whether a replacement of `name` runs now on the server; false with `error` when it cannot be asked.
+bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error);
 
 // Builds the server database `name` from our schema script, seeded with the texts of gLanguage,
 // through the staging road above. "0" or the reason.

@@ -67,7 +67,51 @@ bool LogLeftBeside(const QString &file)
            || QFileInfo::exists(file + QStringLiteral("-journal"));
 }
 
+bool &LeftUnrepaired()
+{
+    static bool left = false;
+    return left;
+}
+
+// A restore of the server database cut short leaves it closed to connections, or under another
+// name: put right before the connection opens, said in one line. A restore still running on
+// another workstation is waited for as long as the operator asks to look again. False when the
+// operator stopped.
+bool SettledCutShortRestore()
+{
+    const ServerLogin login = CurrentServerLogin();
+    for (;;) {
+        const CutShortRestore left = SettleCutShortRestore(login, gServerDbName);
+        const auto say = [](const QString &key) { return LangText(QStringLiteral("mdlMain"), key); };
+        switch (left.found) {
+        case CutShortRestore::Found::Nothing:
+            return true;
+        case CutShortRestore::Found::DataBefore:
+        case CutShortRestore::Found::DataRestored:
+            Ui::MsgBox(say(left.found == CutShortRestore::Found::DataBefore ? QStringLiteral("RestoreCutBefore")
+                                                                            : QStringLiteral("RestoreCutRestored"))
+                           .arg(gServerDbName),
+                       say(QStringLiteral("RestoreCutTitle")), Ui::Icon::Exclamation);
+            return true;
+        case CutShortRestore::Found::Unrepaired:
+            LeftUnrepaired() = true;
+            Ui::MsgBox(say(QStringLiteral("RestoreCutUnrepaired")).arg(gServerDbName, left.error) + QStringLiteral("\n\n")
+                           + left.toRun.join(QStringLiteral(";\n")) + QLatin1Char(';'),
+                       ErrorTitle(), Ui::Icon::Critical);
+            return true;
+        case CutShortRestore::Found::UnderWay:
+            if (Ui::MsgBox(say(QStringLiteral("RestoreUnderWay")).arg(gServerDbName), say(QStringLiteral("RestoreCutTitle")),
+                           Ui::Icon::Exclamation, Ui::Buttons::OkCancel)
+                != Ui::Answer::Ok)
+                return false;
+            break;
+        }
+    }
+}
+
 } // namespace
+
+bool ServerRestoreLeftUnrepaired() { return LeftUnrepaired(); }
 
 StartupHooks &Hooks()
 {
@@ -167,6 +211,9 @@ StartupResult RunStartup(const QString &appPathIn)
                 return StartupResult::DatabaseDamaged;
         }
     }
+    LeftUnrepaired() = false;
+    if (!embedded && !SettledCutShortRestore())
+        return StartupResult::RestoreUnderWay;
     gConnected = OpenConnection();
     if (!gConnected && embedded && QFileInfo(embeddedFile).isFile() && ReportedDamaged(embeddedFile))
         return StartupResult::DatabaseDamaged;

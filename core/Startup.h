@@ -15,7 +15,10 @@ struct StartupHooks {
 };
 StartupHooks &Hooks();
 
-enum class StartupResult { LoginShown, ConnectionFailed, RunAgain, VersionRefused, UpgradeDeclined, UpgradeFailed, DatabaseDamaged };
+enum class StartupResult {
+    LoginShown, ConnectionFailed, RunAgain, VersionRefused, UpgradeDeclined, UpgradeFailed, DatabaseDamaged,
+    RestoreUnderWay,  // another workstation replaces the server database, and the operator stopped
+};
 enum class VersionState { Current, NeedsUpgrade, Unknown };
 
 // The language named by the ini when it is exactly one of the three, else the system's.
@@ -44,6 +47,10 @@ VersionState CheckDatabaseVersion(QString *versionNo = nullptr);
 
 // Steps from the program folder to the login, for the folder given (ending with "/").
 StartupResult RunStartup(const QString &appPath);
+// Whether the last start found a restore of the server database cut short that this login could
+// not put right: the database chooser then offers the server kind first, so that one OK does not
+// move the workstation off the site's data.
+bool ServerRestoreLeftUnrepaired();
 
 // The program's entry to the road (also used to restart it): the program folder, one instance only.
 // A new database choice runs the road again from the top, after the chooser has closed.

@@ -2,6 +2,7 @@
 
 #include "core/LangText.h"
 #include "core/Settings.h"
+#include "core/Startup.h"
 #include "maintenance/frmConnect.h"
 #include "platform/NamedControl.h"
 #include "platform/Ui.h"
@@ -43,7 +44,9 @@ frmDBSele::frmDBSele(QWidget *parent) : QDialog(parent)
     connect(cmdConfirm, &QPushButton::clicked, this, [this] { cmdConfirm_Click(); });
     cmbDBSele->addItems({LangText(QStringLiteral("mdlMain"), QStringLiteral("Access")),
                          LangText(QStringLiteral("mdlMain"), QStringLiteral("SQL"))});
-    cmbDBSele->setCurrentIndex(0);
+    // After a restore cut short that the start could not put right, the server keeps the site's
+    // data: the server kind is offered first, so that OK does not move onto an empty embedded one.
+    cmbDBSele->setCurrentIndex(ServerRestoreLeftUnrepaired() ? 1 : 0);
     LoadCaption();
 }
 

@@ -2,6 +2,7 @@
 // backup folder, and the main window's backup, restore, compaction and exit on both engines:
 // driven by control name on real files and databases.
 #include "Controls.h"
+#include "ServerAdmin.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -98,6 +100,7 @@ private slots:
     void chooserEmbeddedStoresOnlyTheKind();
     void chooserServerHandsOverToConnection();
     void startupRoadRunsAgainAfterTheChooser();
+    void unrepairedRestoreKeepsTheServerChosen();
     void connectModeSelectsTheLogin_data();
     void connectModeSelectsTheLogin();
     void okWithoutServerStoresNothing();
@@ -180,6 +183,69 @@ void TestConnection::startupRoadRunsAgainAfterTheChooser()
     QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
     QCOMPARE(logins, 1);
     Hooks().showLogin = nullptr;
+}
+
+// A restore of the server database cut short in its fill left it closed, with the staging database
+// beside it, and this workstation's login may not put that right: the start says what to run, and
+// the chooser that follows offers the server kind first, so that its OK keeps the workstation on
+// the site's data. Run as said, the statements bring the site back, whole.
+void TestConnection::unrepairedRestoreKeepsTheServerChosen()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ExecuteSql(QStringLiteral("insert into Log(LogText) values('ours')"));
+    const QString live = app.serverDatabase(), staging = live + QStringLiteral("_restore");
+    const QString clerk = QStringLiteral("velmora_clerk_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    const auto dropClerk = qScopeGuard([&] { admin.Run(QStringLiteral("DROP ROLE IF EXISTS ") + clerk); });
+    QVERIFY2(admin.Run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(clerk)) && admin.Run(QStringLiteral("CREATE DATABASE ") + staging)
+                 && admin.AllowConnections(live, false),
+             qPrintable(admin.error()));
+    CloseConnection();
+    app.setIni("Database", "LogId", clerk);
+
+    int offered = -1;
+    app.ui().modalHandlers = {[&](QDialog *d) -> int {
+                                  offered = Control<QComboBox>(d, "cmbDBSele")->currentIndex();
+                                  Press(d, "cmdConfirm");
+                                  return d->result();
+                              },
+                              [](QDialog *d) -> int {
+                                  Press(d, "cmdCancel");
+                                  return d->result();
+                              }};
+    const QByteArray before = FileBytes(app.file("dbconnect.ini"));
+    QCOMPARE(RunStartup(app.path()), StartupResult::ConnectionFailed);
+    QVERIFY(ServerRestoreLeftUnrepaired());
+    QCOMPARE(offered, 1);
+    QCOMPARE(app.ui().modalNames, (std::vector<QString>{"frmDBSele", "frmConnect"}));
+    QCOMPARE(FileBytes(app.file("dbconnect.ini")), before);
+    QVERIFY(!app.ui().shown.empty());
+    const QString said = app.ui().shown.front().text;
+    const QString head = LangText("mdlMain", "RestoreCutUnrepaired");
+    QVERIFY2(said.startsWith(head.left(head.indexOf(QLatin1String("%2"))).arg(live)), qPrintable(said));
+    const QStringList toRun = said.section(QStringLiteral("\n\n"), 1).split(QStringLiteral(";\n"));
+    QCOMPARE(toRun, (QStringList{QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(live),
+                                 QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(staging)}));
+
+    for (QString statement : toRun) {
+        statement.chop(statement.endsWith(QLatin1Char(';')) ? 1 : 0);
+        QVERIFY2(admin.Run(statement), qPrintable(admin.error()));
+    }
+    app.setIni("Database", "LogId", TestLogin());
+    app.ui().clear();
+    int logins = 0;
+    Hooks().showLogin = [&] { ++logins; };
+    const auto endLogins = qScopeGuard([] { Hooks().showLogin = nullptr; });
+    QCOMPARE(RunStartup(app.path()), StartupResult::LoginShown);
+    QCOMPARE(logins, 1);
+    QVERIFY(app.ui().shown.empty());
+    QVERIFY(!ServerRestoreLeftUnrepaired());
+    QCOMPARE(ExecuteSql(QStringLiteral("select LogText from Log where LogText='ours'")).Text(0), QStringLiteral("ours"));
+    QVERIFY(!ServerHas(staging));
 }
 
 void TestConnection::connectModeSelectsTheLogin_data()

@@ -1,0 +1,441 @@
+// A restore of the server database cut short at each of its steps (the restoring program killed
+// there), and one still running on another workstation: the next start of this workstation and of
+// another one reaches the login on the site's data, whole.
+#include "TestApp.h"
+
+#include "SqlChecks.h"
+#include "core/Database.h"
+#include "core/DatabaseFiles.h"
+#include "core/Globals.h"
+#include "core/LangText.h"
+#include "core/Startup.h"
+#include "platform/IniFile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <sys/types.h>
+
+// The test's own names stand in a namespace of their own: the folder's tests are compiled together.
+namespace restorecut {
+
+// The steps a restore can be stopped at, by the names the child takes them by. "pg_restore" stops
+// none: the tool itself is held then (a stand-in on the path that waits).
+const struct {
+    const char *name;
+    ReplaceStep step;
+} kSteps[] = {{"fill", ReplaceStep::FillStart},
+              {"previous set aside", ReplaceStep::PreviousSetAside},
+              {"swapped", ReplaceStep::Swapped},
+              {"reopened", ReplaceStep::Reopened}};
+const char *const kToolHeld = "pg_restore";
+
+const QString kRestoreChild = QStringLiteral("--restore-child");
+
+// The test program run as the restoring workstation:
+// "--restore-child <folder> <database> <dump> <step>" restores the dump into the database of the
+// folder; at `step` it says "at <step>" on stdout and goes on only once a line comes on stdin.
+int RunRestoreChild(const QStringList &args)
+{
+    Ui::ScopedScript script;
+    QString error;
+    if (!TestApp::Attach(args.value(2), TestApp::Engine::PostgreSQL, args.value(3), &error))
+        return 2;
+    const QString stop = args.value(5);
+    SetReplaceStepHook([stop](ReplaceStep step) {
+        for (const auto &s : kSteps)
+            if (s.step == step && stop == QLatin1String(s.name)) {
+                std::printf("at %s\n", s.name);
+                std::fflush(stdout);
+                char line[64];
+                if (!std::fgets(line, sizeof line, stdin))
+                    return;
+            }
+    });
+    const QString result = RestoreSqlDatabase(args.value(4), QString(), 1, true);
+    std::printf("result %s\n", qPrintable(result));
+    std::fflush(stdout);
+    return result == QLatin1String("0") ? 0 : 1;
+}
+
+// Whether the process `pid` has ended (gone, or a zombie no one has reaped yet).
+bool ProcessEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
+}
+
+// Another workstation: a program folder of its own, with the language files and a dbconnect.ini
+// that names the same server database.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const TestApp &app)
+    {
+        QDir().mkpath(m_dir.path() + QStringLiteral("/Lang"));
+        const QDir lang(app.file(QStringLiteral("Lang")));
+        for (const QString &file : lang.entryList({QStringLiteral("*.lan")}, QDir::Files))
+            QFile::copy(lang.filePath(file), m_dir.path() + QStringLiteral("/Lang/") + file);
+        const IniFile ini(app.file(QStringLiteral("dbconnect.ini")));
+        for (const auto &[section, key] : {std::pair{"Language", "Lang"}, {"Database", "ConnectDatabase"}, {"Database", "ServerName"},
+                                           {"Database", "LogId"}, {"Database", "ConnectMode"}})
+            IniFile::WriteValue(path() + QStringLiteral("dbconnect.ini"), QLatin1String(section), QLatin1String(key),
+                                ini.read(QLatin1String(section), QLatin1String(key)));
+    }
+    QString path() const { return m_dir.path() + QLatin1Char('/'); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A scripted backend that, at the first question it is asked, runs `onQuestion` before it answers.
+class BackendThatWaits : public Ui::ScriptedBackend {
+public:
+    std::function<void()> onQuestion;
+    Ui::Answer showMessage(const Ui::Message &m, QWidget *parent) override
+    {
+        if (m.buttons != Ui::Buttons::Ok && onQuestion)
+            std::exchange(onQuestion, nullptr)();
+        return ScriptedBackend::showMessage(m, parent);
+    }
+};
+
+// What one start came to: its result, what it said, whether it offered the chooser, and the log
+// of the database it opened.
+struct Started {
+    StartupResult result;
+    std::vector<Ui::Message> said;
+    bool chooserOffered = false;
+    QStringList log;
+};
+
+// The restoring workstation, run as a child that stops at a step, and the server it restores on.
+class RestoringWorkstation {
+public:
+    RestoringWorkstation(TestApp &app, const QString &dump, const char *step, const QString &toolFolder = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!toolFolder.isEmpty())
+            env.insert(QStringLiteral("PATH"), toolFolder + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        m_child.setProcessEnvironment(env);
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_child.start(TestApp::ThisTestProgram(), {kRestoreChild, app.path(), app.serverDatabase(), dump, QLatin1String(step)});
+    }
+    ~RestoringWorkstation()
+    {
+        if (m_child.state() != QProcess::NotRunning) {
+            m_child.kill();
+            m_child.waitForFinished(60000);
+        }
+    }
+    // Waits (a hang guard only) until it says it is at its step; false when it ended first.
+    bool ReachedItsStep()
+    {
+        QDeadlineTimer guard(120000);
+        while (!m_child.canReadLine() && m_child.state() != QProcess::NotRunning && !guard.hasExpired())
+            m_child.waitForReadyRead(1000);
+        const QByteArray line = m_child.canReadLine() ? m_child.readLine() : m_child.readAll();
+        if (!line.startsWith("at "))
+            qWarning("the restoring workstation said: %s (exit %d)", line.constData(), m_child.exitCode());
+        return line.startsWith("at ");
+    }
+    // Killed as by kill -9, a crash or a power cut: once the server has seen its connections end.
+    bool Kill()
+    {
+        ::kill(pid_t(m_child.processId()), SIGKILL);
+        return m_child.waitForFinished(60000) && RestoreNoLongerRuns();
+    }
+    // Goes on from its step to the end of the restore; its answer, or "" when it did not end.
+    QString GoOn()
+    {
+        m_child.write("go\n");
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(120000) || !RestoreNoLongerRuns())
+            return QString();
+        const QList<QByteArray> lines = m_child.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines)
+            if (line.startsWith("result "))
+                return QString::fromUtf8(line.mid(7));
+        return QStringLiteral("(no result)");
+    }
+
+private:
+    static bool RestoreNoLongerRuns()
+    {
+        QDeadlineTimer guard(60000);
+        bool underWay = true;
+        QString error;
+        while (!guard.hasExpired()) {
+            if (ServerRestoreUnderWay(CurrentServerLogin(), gServerDbName, &underWay, &error) && !underWay)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+    QProcess m_child;
+};
+
+class TestServerRestoreCut : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void killedRestoreLeavesWholeData_data();
+    void killedRestoreLeavesWholeData();
+    void runningRestoreIsLeftAlone_data();
+    void runningRestoreIsLeftAlone();
+
+private:
+    // Starts the workstation of folder `path` through the start-up road, its questions answered by
+    // `backend`.
+    Started Start(const QString &path, BackendThatWaits &backend);
+    // A server test database holding "dumped", a dump of it in `dump`, then "live only" besides.
+    static bool DumpAndAddToIt(TestApp &app, const QString &dump);
+    // The databases beside the test database that a restore makes for itself, still there.
+    static QStringList LeftBeside();
+    // What a start said, for a failure's message.
+    static QByteArray Said(const Started &started);
+
+    bool m_chooserOffered = false;
+    int m_logins = 0;
+};
+
+void TestServerRestoreCut::init()
+{
+    Hooks().showLogin = [this] { ++m_logins; };
+    Hooks().showDatabaseChooser = [this] {
+        m_chooserOffered = true;
+        return false;
+    };
+}
+
+void TestServerRestoreCut::cleanup()
+{
+    Hooks().showLogin = nullptr;
+    Hooks().showDatabaseChooser = nullptr;
+}
+
+Started TestServerRestoreCut::Start(const QString &path, BackendThatWaits &backend)
+{
+    m_chooserOffered = false;
+    m_logins = 0;
+    backend.shown.clear();
+    Ui::SetBackend(&backend);
+    Started started;
+    started.result = RunStartup(path);
+    started.said = backend.shown;
+    started.chooserOffered = m_chooserOffered;
+    if (started.result == StartupResult::LoginShown && m_logins == 1)
+        started.log = Rows(QStringLiteral("select LogText from Log order by iLogId"));
+    CloseConnection();
+    gConnected = false;
+    return started;
+}
+
+bool TestServerRestoreCut::DumpAndAddToIt(TestApp &app, const QString &dump)
+{
+    const auto add = [](const char *text) {
+        ExecuteSql(QStringLiteral("insert into Log(LogText) values(?)"), {QLatin1String(text)});
+        return gLastSqlOk;
+    };
+    return app.ok() && add("dumped") && BackupSqlDatabase(dump, true) == QLatin1String("0") && add("live only");
+}
+
+QByteArray TestServerRestoreCut::Said(const Started &started)
+{
+    QStringList texts;
+    for (const Ui::Message &m : started.said)
+        texts << m.text;
+    return texts.join(QStringLiteral(" / ")).toUtf8();
+}
+
+QStringList TestServerRestoreCut::LeftBeside()
+{
+    QStringList left;
+    for (const char *side : {"_restore", "_previous"}) {
+        bool exists = true;
+        QString error;
+        if (!ServerDatabaseExists(CurrentServerLogin(), gServerDbName + QLatin1String(side), &exists, &error) || exists)
+            left << QLatin1String(side);
+    }
+    return left;
+}
+
+void TestServerRestoreCut::killedRestoreLeavesWholeData_data()
+{
+    QTest::addColumn<QString>("step");      // where the restoring program is killed
+    QTest::addColumn<QString>("saidKey");   // the one line the next start says (mdlMain)
+    QTest::addColumn<QStringList>("log");   // the data both workstations find
+    const QStringList before{QStringLiteral("dumped"), QStringLiteral("live only")}, restored{QStringLiteral("dumped")};
+    QTest::newRow("in the fill, pg_restore running") << kToolHeld << "RestoreCutBefore" << before;
+    QTest::newRow("in the swap, between its two renames") << "previous set aside" << "RestoreCutBefore" << before;
+    QTest::newRow("swapped, before the reopen") << "swapped" << "RestoreCutRestored" << restored;
+    QTest::newRow("reopened, before the previous content is dropped") << "reopened" << "RestoreCutRestored" << restored;
+}
+
+// The restoring program is killed at a step: this workstation's next start puts right what it left,
+// says so in one line and reaches the login on whole data (as before the restore, or restored where
+// the swap was done); another workstation's start after it finds all in order and says nothing.
+// No child of the killed program goes on, and nothing still connected to the staging database
+// keeps it.
+void TestServerRestoreCut::killedRestoreLeavesWholeData()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, saidKey);
+    QFETCH(QStringList, log);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    OtherWorkstation other(app);
+    const QString lingering = QStringLiteral("lingering");
+    QSqlDatabase::cloneDatabase(SharedDb(), lingering);
+    const auto endLingering = qScopeGuard([&lingering] { QSqlDatabase::removeDatabase(lingering); });
+    CloseConnection();
+
+    // In the fill, pg_restore is a stand-in that says its process and waits, as a long fill does.
+    const bool inTheFill = step == QLatin1String(kToolHeld);
+    const QString tools = app.file(QStringLiteral("tools")), toolPid = app.file(QStringLiteral("pg_restore.pid"));
+    if (inTheFill) {
+        const QString real = FindPgTool(QStringLiteral("pg_restore"));
+        QVERIFY(!real.isEmpty() && QDir().mkpath(tools));
+        QFile script(tools + QStringLiteral("/pg_restore"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\n[ \"$1\" = --list ] && exec '%1' \"$@\"\necho $$ > '%2.part' && mv '%2.part' '%2'\nexec sleep 300\n")
+                         .arg(real, toolPid)
+                         .toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+    RestoringWorkstation restoring(app, dump, qPrintable(step), inTheFill ? tools : QString());
+    qint64 tool = 0;
+    const auto endTool = qScopeGuard([&tool] {
+        if (tool > 0 && !ProcessEnded(tool))
+            ::kill(pid_t(tool), SIGKILL);
+    });
+    // A connection still working in the staging database when the program dies, as a server
+    // process whose client is gone goes on with its statement.
+    if (inTheFill) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(toolPid), 120000);
+        QFile pidFile(toolPid);
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        tool = pidFile.readAll().trimmed().toLongLong();
+        QVERIFY(tool > 0);
+        QSqlDatabase db = QSqlDatabase::database(lingering, false);
+        db.setDatabaseName(gServerDbName + QStringLiteral("_restore"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+    } else {
+        QVERIFY(restoring.ReachedItsStep());
+    }
+    QVERIFY(restoring.Kill());
+    if (inTheFill)
+        QTRY_VERIFY2_WITH_TIMEOUT(ProcessEnded(tool), "the killed program's pg_restore goes on running", 60000);
+
+    BackendThatWaits backend;
+    const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+    const Started here = Start(app.path(), backend);
+    QCOMPARE(here.result, StartupResult::LoginShown);
+    QVERIFY(!here.chooserOffered);
+    QVERIFY2(here.said.size() == 1, Said(here).constData());
+    QCOMPARE(here.said.front().text, LangText(QStringLiteral("mdlMain"), saidKey).arg(gServerDbName));
+    QCOMPARE(here.log, log);
+    QCOMPARE(LeftBeside(), QStringList());
+    if (inTheFill)
+        QVERIFY(!QSqlQuery(QSqlDatabase::database(lingering, false)).exec(QStringLiteral("select 1")));
+
+    const Started there = Start(other.path(), backend);
+    QCOMPARE(there.result, StartupResult::LoginShown);
+    QVERIFY(!there.chooserOffered);
+    QVERIFY2(there.said.empty(), Said(there).constData());
+    QCOMPARE(there.log, log);
+}
+
+void TestServerRestoreCut::runningRestoreIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("step");       // where the restore on the other workstation is when this one starts
+    QTest::addColumn<bool>("waitedFor");     // the start asks, and the restore ends before the answer "look again"
+    QTest::addColumn<bool>("stopped");       // the start asks, and the answer is Cancel
+    QTest::newRow("in the fill, waited for") << "fill" << true << false;
+    QTest::newRow("between the renames, the start stopped") << "previous set aside" << false << true;
+    QTest::newRow("swapped: the database is there") << "swapped" << false << false;
+}
+
+// A restore still running on another workstation is told from a dead one: the start touches none
+// of its databases; where the database cannot be used meanwhile it says so and looks again when
+// asked, or stops; the restore ends as it would have, and the next starts reach the restored data.
+void TestServerRestoreCut::runningRestoreIsLeftAlone()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, waitedFor);
+    QFETCH(bool, stopped);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    OtherWorkstation other(app);
+    CloseConnection();
+    const QStringList restored{QStringLiteral("dumped")};
+
+    RestoringWorkstation restoring(app, dump, qPrintable(step));
+    QVERIFY(restoring.ReachedItsStep());
+    BackendThatWaits backend;
+    const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+    QString answer;
+    if (waitedFor)
+        backend.onQuestion = [&] { answer = restoring.GoOn(); };
+    if (stopped)
+        backend.answers = {Ui::Answer::Cancel};
+    const Started here = Start(other.path(), backend);
+    const QString underWay = LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreUnderWay")).arg(gServerDbName);
+    if (waitedFor || stopped) {
+        QVERIFY2(here.said.size() == 1, Said(here).constData());
+        QCOMPARE(here.said.front().text, underWay);
+        QCOMPARE(here.said.front().buttons, Ui::Buttons::OkCancel);
+    } else {
+        QVERIFY2(here.said.empty(), Said(here).constData());
+    }
+    QVERIFY(!here.chooserOffered);
+    QCOMPARE(here.result, stopped ? StartupResult::RestoreUnderWay : StartupResult::LoginShown);
+    if (!stopped)
+        QCOMPARE(here.log, restored);
+    if (!waitedFor)
+        answer = restoring.GoOn();
+    QCOMPARE(answer, QStringLiteral("0"));
+    QCOMPARE(LeftBeside(), QStringList());
+
+    for (const QString &path : {app.path(), other.path()}) {
+        const Started next = Start(path, backend);
+        QCOMPARE(next.result, StartupResult::LoginShown);
+        QVERIFY2(next.said.empty(), Said(next).constData());
+        QCOMPARE(next.log, restored);
+    }
+}
+
+} // namespace restorecut
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == restorecut::kRestoreChild)
+        return restorecut::RunRestoreChild(app.arguments());
+    QTEST_SET_MAIN_SOURCE_PATH
+    restorecut::TestServerRestoreCut test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_serverrestorecut.moc"
