@@ -1447,9 +1447,6 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     QString ignored;
     RunOn(db, QStringLiteral("select set_config('tcp_keepalives_idle', '10', false), set_config('tcp_keepalives_interval', '5', false), "
                              "set_config('tcp_keepalives_count', '3', false)"), {}, &ignored);
-    const CutShortRestore left = PutRightCutShort(db, live);
-    if (left.found == CutShortRestore::Found::Unrepaired)
-        return left.error;
     const bool exists = DatabaseExists(db, live);
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");

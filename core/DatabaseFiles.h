@@ -104,8 +104,7 @@ using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
 // While it runs, the replacement holds a lock on the server that tells it from one cut short (the
 // server frees it when the program's connection dies): a second replacement of the same database
-// is refused with the "in use" text meanwhile. What one cut short left is put right first
-// (SettleCutShortRestore), so that its previous content is never dropped as a leftover.
+// is refused with the "in use" text meanwhile.
 // The steps of the replacement that a test may stop the program at.
 enum class ReplaceStep {
     FillStart,         // other clients are kept out, the fill begins

@@ -198,6 +198,7 @@ private slots:
     void killedRestoreLeavesWholeData();
     void runningRestoreIsLeftAlone_data();
     void runningRestoreIsLeftAlone();
+    void secondRestoreIsRefusedWhileOneRuns();
 
 private:
     // Starts the workstation of folder `path` through the start-up road, its questions answered by
@@ -425,6 +426,25 @@ void TestServerRestoreCut::runningRestoreIsLeftAlone()
         QVERIFY2(next.said.empty(), Said(next).constData());
         QCOMPARE(next.log, restored);
     }
+}
+
+// A restore started on a second workstation while one runs is refused as "in use" and touches
+// nothing: the running one ends as it would have.
+void TestServerRestoreCut::secondRestoreIsRefusedWhileOneRuns()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    CloseConnection();
+    RestoringWorkstation restoring(app, dump, "fill");
+    QVERIFY(restoring.ReachedItsStep());
+    QCOMPARE(RestoreSqlDatabase(dump, QString(), 1, true), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(gServerDbName));
+    QCOMPARE(restoring.GoOn(), QStringLiteral("0"));
+    QCOMPARE(LeftBeside(), QStringList());
+    QVERIFY(OpenConnection());
+    QCOMPARE(Rows(QStringLiteral("select LogText from Log order by iLogId")), QStringList{QStringLiteral("dumped")});
 }
 
 } // namespace restorecut
