@@ -99,12 +99,11 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
 // (another workstation) is ended and kept out of the database from the start of the fill, so that
 // nothing it stores meanwhile is dropped with the old content; a failure lets them back in. With
 // `sharedUsesIt`, a shared connection that does not reopen on the new database puts the old one
-// back. "0" or the reason.
+// back. While it runs it holds a lock on the server that tells it from one cut short (the server
+// frees it when the program's connection dies): a second replacement of the same database is
+// refused with the "in use" text meanwhile. "0" or the reason.
 using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
-// While it runs, the replacement holds a lock on the server that tells it from one cut short (the
-// server frees it when the program's connection dies): a second replacement of the same database
-// is refused with the "in use" text meanwhile.
 // The steps of the replacement that a test may stop the program at.
 enum class ReplaceStep {
     FillStart,         // other clients are kept out, the fill begins
