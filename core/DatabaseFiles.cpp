@@ -1389,6 +1389,25 @@ void SetStagingFillStartHook(StagingFillStart hook)
     });
 }
 
+QString CutShortRestoreText(const CutShortRestore &left, const QString &name)
+{
+    const auto say = [](const char *key) { return LangText(QStringLiteral("mdlMain"), QLatin1String(key)); };
+    switch (left.found) {
+    case CutShortRestore::Found::DataBefore:
+        return say("RestoreCutBefore").arg(name);
+    case CutShortRestore::Found::DataRestored:
+        return say("RestoreCutRestored").arg(name);
+    case CutShortRestore::Found::Unrepaired:
+        return say("RestoreCutUnrepaired").arg(name, left.error) + QStringLiteral("\n\n") + left.toRun.join(QStringLiteral(";\n"))
+               + QLatin1Char(';');
+    case CutShortRestore::Found::UnderWay:
+        return say("RestoreUnderWay").arg(name);
+    case CutShortRestore::Found::Nothing:
+        break;
+    }
+    return QString();
+}
+
 bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error)
 {
     PrivateConnection admin(QStringLiteral("QPSQL"));
@@ -1447,6 +1466,12 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     QString ignored;
     RunOn(db, QStringLiteral("select set_config('tcp_keepalives_idle', '10', false), set_config('tcp_keepalives_interval', '5', false), "
                              "set_config('tcp_keepalives_count', '3', false)"), {}, &ignored);
+    // What a replacement cut short left is put right first, and said, and nothing more is done: the
+    // site's only content may lie under the previous name, which this one would drop, or be what an
+    // operator would otherwise be asked before replacing.
+    const CutShortRestore left = PutRightCutShort(db, live);
+    if (left.found != CutShortRestore::Found::Nothing)
+        return CutShortRestoreText(left, live);
     const bool exists = DatabaseExists(db, live);
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");

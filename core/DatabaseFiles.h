@@ -137,6 +137,8 @@ struct CutShortRestore {
 // done, the staging or previous database dropped with whatever still works in it. A replacement
 // still running (another workstation) is left alone.
 CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &name);
+// What the operator reads of `left` (put right, or the statements still to run), for `name`.
+QString CutShortRestoreText(const CutShortRestore &left, const QString &name);
 // Whether a replacement of `name` runs now on the server; false with `error` when it cannot be asked.
 bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error);
 

@@ -88,16 +88,11 @@ bool SettledCutShortRestore()
             return true;
         case CutShortRestore::Found::DataBefore:
         case CutShortRestore::Found::DataRestored:
-            Ui::MsgBox(say(left.found == CutShortRestore::Found::DataBefore ? QStringLiteral("RestoreCutBefore")
-                                                                            : QStringLiteral("RestoreCutRestored"))
-                           .arg(gServerDbName),
-                       say(QStringLiteral("RestoreCutTitle")), Ui::Icon::Exclamation);
+            Ui::MsgBox(CutShortRestoreText(left, gServerDbName), say(QStringLiteral("RestoreCutTitle")), Ui::Icon::Exclamation);
             return true;
         case CutShortRestore::Found::Unrepaired:
             LeftUnrepaired() = true;
-            Ui::MsgBox(say(QStringLiteral("RestoreCutUnrepaired")).arg(gServerDbName, left.error) + QStringLiteral("\n\n")
-                           + left.toRun.join(QStringLiteral(";\n")) + QLatin1Char(';'),
-                       ErrorTitle(), Ui::Icon::Critical);
+            Ui::MsgBox(CutShortRestoreText(left, gServerDbName), ErrorTitle(), Ui::Icon::Critical);
             return true;
         case CutShortRestore::Found::UnderWay:
             if (Ui::MsgBox(say(QStringLiteral("RestoreUnderWay")).arg(gServerDbName), say(QStringLiteral("RestoreCutTitle")),

@@ -199,6 +199,7 @@ private slots:
     void runningRestoreIsLeftAlone_data();
     void runningRestoreIsLeftAlone();
     void secondRestoreIsRefusedWhileOneRuns();
+    void replacementPutsRightWhatOneCutShortLeft();
 
 private:
     // Starts the workstation of folder `path` through the start-up road, its questions answered by
@@ -445,6 +446,29 @@ void TestServerRestoreCut::secondRestoreIsRefusedWhileOneRuns()
     QCOMPARE(LeftBeside(), QStringList());
     QVERIFY(OpenConnection());
     QCOMPARE(Rows(QStringLiteral("select LogText from Log order by iLogId")), QStringList{QStringLiteral("dumped")});
+}
+
+// A restore killed between its two renames leaves the site's only content under the previous name;
+// a database built anew before any start put it right (a login that could not) finds it first,
+// puts it back, says so and stops: the content is not dropped with the previous name.
+void TestServerRestoreCut::replacementPutsRightWhatOneCutShortLeft()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    CloseConnection();
+    RestoringWorkstation restoring(app, dump, "previous set aside");
+    QVERIFY(restoring.ReachedItsStep());
+    QVERIFY(restoring.Kill());
+
+    QCOMPARE(BuildServerDatabase(CurrentServerLogin(), gServerDbName),
+             LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutBefore")).arg(gServerDbName));
+    QCOMPARE(LeftBeside(), QStringList());
+    QVERIFY(OpenConnection());
+    QCOMPARE(Rows(QStringLiteral("select LogText from Log order by iLogId")),
+             (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
 }
 
 } // namespace restorecut
