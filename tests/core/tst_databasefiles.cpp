@@ -15,6 +15,7 @@
 #include "core/SchemaScript.h"
 #include "core/Startup.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -1374,25 +1375,31 @@ void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
 void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll_data()
 {
     // How long other clients hold one table each, in the order the compaction comes to the tables;
-    // the short wait is 6 s here.
+    // the short wait is 6 s here. They take their locks before the compaction starts, or in the
+    // instant between the compaction's having the first table's lock and its work on that table.
     QTest::addColumn<QList<double>>("holdSeconds");
+    QTest::addColumn<bool>("takenBetween");
     QTest::addColumn<bool>("inUse");
-    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false;
-    QTest::newRow("a lock held past the wait") << QList<double>{20} << true;
-    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << true;
-    QTest::newRow("three locks, let go within the wait together") << QList<double>{1.5, 3, 4.5} << false;
-    QTest::newRow("three locks, each let go within the wait, past it together") << QList<double>{3, 5.5, 8.5} << true;
+    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false << false;
+    QTest::newRow("a lock held past the wait") << QList<double>{20} << false << true;
+    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << false << true;
+    QTest::newRow("three locks, let go within the wait in all") << QList<double>{1.5, 3, 4.5} << false << false;
+    QTest::newRow("three locks, each let go within the wait, past it together") << QList<double>{3, 5.5, 8.5} << false << true;
+    QTest::newRow("a lock taken between a table's wait and its work, let go within the wait") << QList<double>{2} << true << false;
+    QTest::newRow("two locks, the first taken between its wait and its work, past the wait together")
+        << QList<double>{4, 8} << true << true;
 }
 
 // The server compaction waits for other clients' locks the operator's short wait in all, however
-// many tables they hold one after another; the connection keeps its own lock and statement limits
-// after.
+// many tables they hold one after another, and whenever they took them; the connection keeps its
+// own lock and statement limits after.
 // The holders let go at the server's own times, counted from the compaction's first wait, so the
 // outcome does not hang on this machine's speed: each lock is let go within the wait after the
 // compaction comes to it.
 void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
 {
     QFETCH(QList<double>, holdSeconds);
+    QFETCH(bool, takenBetween);
     QFETCH(bool, inUse);
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
@@ -1421,35 +1428,55 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
         q.prepare(QStringLiteral("select 1 from pg_locks l join pg_class c on c.oid=l.relation "
                                  "where c.relname=? and l.mode='ShareLock' and l.granted"));
         q.addBindValue(table);
-        return q.exec() && q.next();
+        const bool found = q.exec() && q.next();
+        q.finish();
+        return found;
     };
     std::vector<std::unique_ptr<QProcess>> holders;
-    for (int i = int(tables.size()) - 1; i >= 0; --i) {
-        auto holder = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGAPPNAME"), holderName);
-        holder->setProcessEnvironment(env);
-        holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
-                             QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
-                             QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
-                             QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; DO $$BEGIN WHILE NOT EXISTS (SELECT 1 FROM pg_locks l "
-                                            "JOIN pg_class c ON c.oid=l.relation WHERE c.relname='%2' AND NOT l.granted) LOOP "
-                                            "PERFORM pg_sleep(0.01); END LOOP; END$$; SELECT pg_sleep(%3); COMMIT;")
-                                 .arg(tables[i], tables.first())
-                                 .arg(holdSeconds[i])});
-        QVERIFY(holder->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(held(tables[i]), 30000);
-        holders.push_back(std::move(holder));
-    }
     const auto endHolders = qScopeGuard([&] {
+        SetCompactTableStartHook({});
         QSqlQuery(SharedDb()).exec(
             QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where application_name='%1'").arg(holderName));
         for (auto &holder : holders)
             holder->waitForFinished(30000);
     });
-    q.finish();
+    // True once every holder holds its table.
+    const auto startHolders = [&] {
+        for (int i = int(tables.size()) - 1; i >= 0; --i) {
+            auto holder = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGAPPNAME"), holderName);
+            holder->setProcessEnvironment(env);
+            holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
+                                 QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
+                                 QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
+                                 QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; DO $$BEGIN WHILE NOT EXISTS (SELECT 1 FROM pg_locks l "
+                                                "JOIN pg_class c ON c.oid=l.relation WHERE c.relname='%2' AND NOT l.granted) LOOP "
+                                                "PERFORM pg_sleep(0.01); END LOOP; END$$; SELECT pg_sleep(%3); COMMIT;")
+                                     .arg(tables[i], tables.first())
+                                     .arg(holdSeconds[i])});
+            const bool started = holder->waitForStarted();
+            holders.push_back(std::move(holder));
+            QDeadlineTimer guard(60000);
+            while (started && !held(tables[i]) && !guard.hasExpired())
+                QThread::msleep(10);
+            if (!started || !held(tables[i]))
+                return false;
+        }
+        return true;
+    };
+    std::optional<bool> holding;
+    if (takenBetween)
+        SetCompactTableStartHook([&](const QString &) {
+            if (!holding)
+                holding = startHolders();
+        });
+    else
+        holding = startHolders();
+    QVERIFY(!holding || *holding);
 
     const QString said = CompactSqlDatabase();
+    QCOMPARE(holding, std::optional<bool>(true));
     QCOMPARE(said, inUse ? LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(gServerDbName) : QStringLiteral("0"));
     QCOMPARE(ServerLimits(), limits);
 }
