@@ -111,8 +111,9 @@ bool ReplaceFile(const QString &source, const QString &target, QString *error, b
 }
 
 // Copies `source` to `target` byte for byte; `target` exists, empty and private. False with the
-// system's reason (a full disk, no right to write) in `error`.
-bool CopyBytes(const QString &source, const QString &target, QString *error)
+// system's reason (a full disk, no right to write) in `error`. `halfway`, when given, is called
+// once the first half of the file is copied, before the rest.
+bool CopyBytes(const QString &source, const QString &target, QString *error, const std::function<void()> &halfway = {})
 {
     const auto failed = [&](int code) {
         *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, QString::fromLocal8Bit(std::strerror(code)));
@@ -124,15 +125,23 @@ bool CopyBytes(const QString &source, const QString &target, QString *error)
     const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     int code = out >= 0 ? 0 : errno;
     bool inKernel = true;  // the kernel copies without the bytes coming through here, where it can
+    struct stat st {};
+    qint64 pauseAt = halfway && ::fstat(in, &st) == 0 ? qint64(st.st_size) / 2 : -1;
+    qint64 copied = 0;
     while (code == 0) {
-        ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0) : -1;
+        if (copied == pauseAt) {
+            halfway();
+            pauseAt = -1;
+        }
+        const qint64 chunk = pauseAt > copied ? std::min<qint64>(pauseAt - copied, 1 << 30) : qint64(1) << 30;
+        ssize_t n = inKernel ? ::copy_file_range(in, nullptr, out, nullptr, size_t(chunk), 0) : -1;
         if (n < 0 && inKernel && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
             inKernel = false;
             continue;
         }
         if (!inKernel) {
             static thread_local char buffer[1 << 20];
-            n = ::read(in, buffer, sizeof buffer);
+            n = ::read(in, buffer, size_t(std::min<qint64>(chunk, qint64(sizeof buffer))));
             for (ssize_t at = 0; n > 0 && at < n;) {
                 const ssize_t w = ::write(out, buffer + at, size_t(n - at));
                 if (w <= 0) {
@@ -148,6 +157,8 @@ bool CopyBytes(const QString &source, const QString &target, QString *error)
             break;
         if (n < 0)
             code = errno;
+        else
+            copied += n;
     }
     if (out >= 0 && ::close(out) != 0 && code == 0)
         code = errno;
@@ -474,6 +485,13 @@ std::optional<FileStamp> StampOf(const QString &file)
 // How copying a database file byte for byte went.
 enum class PlainCopy { Done, Damaged, Failed };
 
+// What SetPlainCopyHalfwayHook set; empty in the program.
+PlainCopyHalfway &PlainCopyHalfwayHook()
+{
+    static PlainCopyHalfway hook;
+    return hook;
+}
+
 // Copies the database `source` to `target` as it is, byte for byte, private to its owner; only
 // the copy of a file that reads whole replaces `target`. For a file already compact, where a
 // rewrite would gain nothing. The source is read through while it is copied, both under one read
@@ -490,6 +508,8 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
     std::future<bool> held = heldPromise.get_future();
     std::promise<void> copiedPromise;
     std::future<void> copied = copiedPromise.get_future();
+    std::promise<void> checkedPromise;
+    std::future<void> checked = checkedPromise.get_future();
     QString unopened;
     bool inUse = false;  // the texts are made on this thread: the reader touches no language text
     std::optional<FileStamp> stamp;
@@ -511,12 +531,19 @@ PlainCopy WriteCheckedPlainCopy(const QString &source, const QString &target, QS
             return !opened || inUse ? Reading::Unopened : Reading::Damaged;
         const bool whole = QuickCheckPasses(q);
         q.finish();
+        checkedPromise.set_value();
         copied.wait();
         q.exec(QStringLiteral("ROLLBACK"));
         return whole ? Reading::Whole : Reading::Damaged;
     });
     QString copyError;
-    const bool copiedWhole = held.get() && CopyBytes(source, side, &copyError);
+    // A test's look between the halves comes once the check has read the file through, so that
+    // nothing but the read transaction holds the file then.
+    const auto halfway = [&checked] {
+        checked.wait();
+        PlainCopyHalfwayHook()();
+    };
+    const bool copiedWhole = held.get() && CopyBytes(source, side, &copyError, PlainCopyHalfwayHook() ? halfway : std::function<void()>());
     copiedPromise.set_value();
     const Reading read = reading.get();
     PlainCopy result = PlainCopy::Done;
@@ -863,37 +890,38 @@ void AtStep(ReplaceStep step)
         StepHook()(step);
 }
 
-// The server's code of a statement cancelled, here by its own time limit.
-constexpr const char *kStatementCancelled = "57014";
-
-// While it lives, every statement on the server connection `db` ends after `milliseconds` in all,
-// whatever it waits for; the connection's own limit comes back after.
-class StatementLimit {
+// While it lives, the server connection `db` has its setting `name` as set here; the
+// connection's own value comes back after.
+class ServerSetting {
 public:
-    StatementLimit(const QSqlDatabase &db, int milliseconds) : m_db(db)
+    ServerSetting(const QSqlDatabase &db, const QString &name) : m_db(db), m_name(name)
     {
         QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("SHOW statement_timeout")) && q.next())
+        q.prepare(QStringLiteral("select current_setting(?)"));
+        q.addBindValue(m_name);
+        if (q.exec() && q.next())
             m_before = q.value(0).toString();
-        Set(QString::number(milliseconds));
     }
-    ~StatementLimit()
+    ~ServerSetting()
     {
         if (!m_before.isEmpty())
             Set(m_before);
     }
-    StatementLimit(const StatementLimit &) = delete;
-    StatementLimit &operator=(const StatementLimit &) = delete;
+    ServerSetting(const ServerSetting &) = delete;
+    ServerSetting &operator=(const ServerSetting &) = delete;
 
-private:
     void Set(const QString &value)
     {
         QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("select set_config('statement_timeout', ?, false)"));
+        q.prepare(QStringLiteral("select set_config(?, ?, false)"));
+        q.addBindValue(m_name);
         q.addBindValue(value);
         q.exec();
     }
+
+private:
     QSqlDatabase m_db;
+    QString m_name;
     QString m_before;
 };
 
@@ -1219,18 +1247,87 @@ bool CompactAccessDatabase(const QString &file, bool, QString *why)
     return ok || failed(error);
 }
 
+namespace {
+
+// What SetCompactTableStartHook set; empty in the program.
+CompactTableStart &CompactTableStartHook()
+{
+    static CompactTableStart hook;
+    return hook;
+}
+
+// The tables a compaction of the whole database takes that this login may compact and lock: the
+// database's own (schema public) first, then the rest, each by schema and name; quoted by the server.
+bool CompactableTables(QSqlDatabase &db, QStringList *tables, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral(
+            "select format('%I.%I', n.nspname, c.relname) from pg_class c join pg_namespace n on n.oid=c.relnamespace "
+            "where c.relkind='r' and c.relpersistence<>'t' and (pg_has_role(c.relowner, 'USAGE') or (not c.relisshared "
+            "and has_table_privilege(c.oid, 'UPDATE,DELETE,TRUNCATE') "
+            "and pg_has_role((select datdba from pg_database where datname=current_database()), 'USAGE'))) "
+            "order by n.nspname<>'public', n.nspname, c.relname"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        tables->append(q.value(0).toString());
+    return true;
+}
+
+// How long the compaction of a table, once its lock was had, waits for a client that took the
+// lock in the instant between: then the lock is waited for again, as at first.
+constexpr qint64 kLockAgainMs = 100;
+
+} // namespace
+
+void SetCompactTableStartHook(CompactTableStart hook) { CompactTableStartHook() = std::move(hook); }
+
 QString CompactSqlDatabase()
 {
-    // The compaction takes each table's lock in turn: the lock wait bounds each of them, the
-    // statement's limit all of them together.
-    const ShortLockWait wait;
-    const StatementLimit limit(SharedDb(), ShortLockWaitMs());
-    QSqlQuery q(SharedDb());
-    if (q.exec(QStringLiteral("VACUUM")))
-        return kOk;
-    const QSqlError error = q.lastError();
-    return IsLockedOut(error) || error.nativeErrorCode() == QLatin1String(kStatementCancelled) ? InUseText(gServerDbName)
-                                                                                                : error.text();
+    // The short wait bounds the waits for other clients' locks, never the work: a table's
+    // compaction that has its lock runs to its end under the connection's own statement limit.
+    // The waits are counted apart from the work, table by table: the table's lock is first taken
+    // alone (a lock, no work), with what is left of the short wait as its limit and its time
+    // counted; it is let go and at once asked again by the compaction of that table, whose limit
+    // is a moment (kLockAgainMs): only a client asking in that instant can come between, and such
+    // a refused moment is counted too before the lock is taken alone again. A lock not had within
+    // what is left of the wait is "in use"; the tables compacted by then stay compacted.
+    QSqlDatabase db = SharedDb();
+    ServerSetting lockWait(db, QStringLiteral("lock_timeout"));
+    QStringList tables;
+    QString error;
+    if (!CompactableTables(db, &tables, &error))
+        return error;
+    const qint64 wait = ShortLockWaitMs();
+    qint64 waited = 0;
+    QSqlQuery q(db);
+    for (const QString &table : tables) {
+        for (;;) {
+            const qint64 left = wait - waited;
+            if (left <= 0)
+                return InUseText(gServerDbName);
+            lockWait.Set(QString::number(left));
+            const auto asked = std::chrono::steady_clock::now();
+            const bool had = q.exec(QStringLiteral("BEGIN"))
+                             && q.exec(QStringLiteral("LOCK TABLE %1 IN SHARE UPDATE EXCLUSIVE MODE").arg(table));
+            waited += std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked).count();
+            const QSqlError refused = q.lastError();
+            q.exec(had ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+            if (!had)
+                return IsLockedOut(refused) ? InUseText(gServerDbName) : refused.text();
+            const qint64 again = std::clamp(wait - waited, qint64(1), kLockAgainMs);
+            lockWait.Set(QString::number(again));
+            if (CompactTableStartHook())
+                CompactTableStartHook()(table);
+            if (q.exec(QStringLiteral("VACUUM %1").arg(table)))
+                break;
+            if (!IsLockedOut(q.lastError()))
+                return q.lastError().text();
+            waited += again;
+        }
+    }
+    return kOk;
 }
 
 bool SaveDatabaseCopy(const QString &file, bool flag)
@@ -1266,6 +1363,8 @@ QString AutoBakDatabase()
     QFile::remove(target);
     return QString();
 }
+
+void SetPlainCopyHalfwayHook(PlainCopyHalfway hook) { PlainCopyHalfwayHook() = std::move(hook); }
 
 bool RunExitSequence()
 {
@@ -1439,7 +1538,8 @@ CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &n
     // One start puts right at a time; a second one waits for it and then finds it done.
     bool repairing = false;
     {
-        const StatementLimit limit(db, ShortLockWaitMs());
+        ServerSetting limit(db, QStringLiteral("statement_timeout"));
+        limit.Set(QString::number(ShortLockWaitMs()));
         if (!TakeLock(db, ReplaceLock::Repair, name, Take::Wait, &repairing, &error))
             return result;
     }

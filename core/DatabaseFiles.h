@@ -60,12 +60,16 @@ QString RestoreAccessDatabase(const QString &source);
 // is left as it is. Reopens the shared connection when it was open. Shows nothing; false when it
 // failed, with the reason in `why`.
 bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why = nullptr);
-// Server database: compacts it (VACUUM) on the shared connection, waiting at most about 30 s
-// (ShortLockWaitMs) in all for other clients' locks that hold it off, however many tables they
-// hold, not the long command timeout: the whole compaction ends by then.
-// "0", the "in use" text when such a lock held it or the time ran out (no row is changed), or the
-// server's reason.
+// Server database: compacts it (VACUUM) on the shared connection, table by table. It waits at
+// most about 30 s (ShortLockWaitMs) in all for other clients' locks that hold it off, however many
+// tables they hold; the work itself runs to its end, under the connection's own statement limit.
+// "0", the "in use" text when such a lock was not had within that wait (no row is changed), or
+// the server's reason. The connection's lock and statement limits are as before after.
 QString CompactSqlDatabase();
+// Called before each table's compaction, once its lock was had; empty unless a test sets it, to
+// watch or slow the work.
+using CompactTableStart = std::function<void(const QString &table)>;
+void SetCompactTableStartHook(CompactTableStart hook);
 // Closes the shared connection; when `flag` and `file` exists, copies it to gAppPath + "bak.db".
 bool SaveDatabaseCopy(const QString &file, bool flag = true);
 // Creates gAppPath + "DBBakUp" and copies the database to DBBakUp/<yyyyMMddhhnnss>.db, or to
@@ -168,3 +172,8 @@ bool DeleteMonthData(const QDate &month, const std::array<bool, 12> &kinds, bool
 // the file is left as it is (bak.db keeps the older copy); false then. Other failures are silent.
 // A file found whole is recorded so (UnchangedSinceFoundWhole).
 bool RunExitSequence();
+// Called when the exit's byte copy of the file (to bak.db) has copied half of it, once the file was
+// read through for its check, before the other half; empty unless a test sets it, to commit from
+// another connection between the halves.
+using PlainCopyHalfway = std::function<void()>;
+void SetPlainCopyHalfwayHook(PlainCopyHalfway hook);

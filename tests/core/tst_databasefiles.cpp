@@ -1,6 +1,7 @@
 // Backup, copy, restore and compaction of the embedded database, the files of the exit sequence,
 // the server database's dump and restore, and month-wise deletion on both engines. The rewrites
 // of the embedded file meet the program's other connections and a kill half-way.
+#include "SlowCompaction.h"
 #include "TestApp.h"
 
 #include "core/BulkWriter.h"
@@ -14,6 +15,7 @@
 #include "core/SchemaScript.h"
 #include "core/Startup.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -357,6 +359,7 @@ private slots:
     void serverReplaceKeepsOtherWorkstationsOut();
     void serverCompactionWaitsTheShortWaitInAll_data();
     void serverCompactionWaitsTheShortWaitInAll();
+    void serverCompactionWorkOutlastsTheShortWait();
     void rewritesWaitOnlyTheShortWait_data();
     void rewritesWaitOnlyTheShortWait();
     void serverRestoreRefusesAnotherDatabase_data();
@@ -505,6 +508,15 @@ private:
             w.Insert(QStringLiteral("insert into Log(LogText) values(?)"), {text});
         w.Flush();
         w.Commit();
+    }
+    // The shared server connection's limits to a lock wait and to a statement.
+    static QStringList ServerLimits()
+    {
+        QStringList limits;
+        QSqlQuery q(SharedDb());
+        for (const char *name : {"lock_timeout", "statement_timeout"})
+            limits << (q.exec(QStringLiteral("SHOW %1").arg(QLatin1String(name))) && q.next() ? q.value(0).toString() : QString());
+        return limits;
     }
     static int Count(const QString &table)
     {
@@ -1363,22 +1375,31 @@ void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
 void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll_data()
 {
     // How long other clients hold one table each, in the order the compaction comes to the tables;
-    // the short wait is 6 s here.
+    // the short wait is 6 s here. They take their locks before the compaction starts, or in the
+    // instant between the compaction's having the first table's lock and its work on that table.
     QTest::addColumn<QList<double>>("holdSeconds");
+    QTest::addColumn<bool>("takenBetween");
     QTest::addColumn<bool>("inUse");
-    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false;
-    QTest::newRow("a lock held past the wait") << QList<double>{20} << true;
-    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << true;
+    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false << false;
+    QTest::newRow("a lock held past the wait") << QList<double>{20} << false << true;
+    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << false << true;
+    QTest::newRow("three locks, let go within the wait in all") << QList<double>{1.5, 3, 4.5} << false << false;
+    QTest::newRow("three locks, each let go within the wait, past it together") << QList<double>{3, 5.5, 8.5} << false << true;
+    QTest::newRow("a lock taken between a table's wait and its work, let go within the wait") << QList<double>{2} << true << false;
+    QTest::newRow("two locks, the first taken between its wait and its work, past the wait together")
+        << QList<double>{4, 8} << true << true;
 }
 
 // The server compaction waits for other clients' locks the operator's short wait in all, however
-// many tables they hold one after another; the connection keeps its own statement limit after.
+// many tables they hold one after another, and whenever they took them; the connection keeps its
+// own lock and statement limits after.
 // The holders let go at the server's own times, counted from the compaction's first wait, so the
 // outcome does not hang on this machine's speed: each lock is let go within the wait after the
 // compaction comes to it.
 void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
 {
     QFETCH(QList<double>, holdSeconds);
+    QFETCH(bool, takenBetween);
     QFETCH(bool, inUse);
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
@@ -1390,11 +1411,11 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
     SetShortLockWaitMs(6000);
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
     QSqlQuery q(SharedDb());
-    QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
-    const QString limit = q.value(0).toString();
-    // A whole-database compaction takes the tables in the order the catalog holds them.
+    QVERIFY(q.exec(QStringLiteral("SET lock_timeout = '45s'")));
+    const QStringList limits = ServerLimits();
+    // The compaction takes the database's own tables first, by name.
     QStringList tables;
-    QVERIFY(q.exec(QStringLiteral("select relname from pg_class where relnamespace='public'::regnamespace and relkind='r' order by ctid")));
+    QVERIFY(q.exec(QStringLiteral("select relname from pg_class where relnamespace='public'::regnamespace and relkind='r' order by relname")));
     while (q.next() && tables.size() < holdSeconds.size())
         tables << q.value(0).toString();
     QCOMPARE(tables.size(), holdSeconds.size());
@@ -1407,38 +1428,77 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
         q.prepare(QStringLiteral("select 1 from pg_locks l join pg_class c on c.oid=l.relation "
                                  "where c.relname=? and l.mode='ShareLock' and l.granted"));
         q.addBindValue(table);
-        return q.exec() && q.next();
+        const bool found = q.exec() && q.next();
+        q.finish();
+        return found;
     };
     std::vector<std::unique_ptr<QProcess>> holders;
-    for (int i = int(tables.size()) - 1; i >= 0; --i) {
-        auto holder = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGAPPNAME"), holderName);
-        holder->setProcessEnvironment(env);
-        holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
-                             QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
-                             QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
-                             QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; DO $$BEGIN WHILE NOT EXISTS (SELECT 1 FROM pg_locks l "
-                                            "JOIN pg_class c ON c.oid=l.relation WHERE c.relname='%2' AND NOT l.granted) LOOP "
-                                            "PERFORM pg_sleep(0.01); END LOOP; END$$; SELECT pg_sleep(%3); COMMIT;")
-                                 .arg(tables[i], tables.first())
-                                 .arg(holdSeconds[i])});
-        QVERIFY(holder->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(held(tables[i]), 30000);
-        holders.push_back(std::move(holder));
-    }
     const auto endHolders = qScopeGuard([&] {
+        SetCompactTableStartHook({});
         QSqlQuery(SharedDb()).exec(
             QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where application_name='%1'").arg(holderName));
         for (auto &holder : holders)
             holder->waitForFinished(30000);
     });
-    q.finish();
+    // True once every holder holds its table.
+    const auto startHolders = [&] {
+        for (int i = int(tables.size()) - 1; i >= 0; --i) {
+            auto holder = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGAPPNAME"), holderName);
+            holder->setProcessEnvironment(env);
+            holder->start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
+                                 QStringLiteral("-p"), qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId,
+                                 QStringLiteral("-d"), gServerDbName, QStringLiteral("-c"),
+                                 QStringLiteral("BEGIN; LOCK TABLE %1 IN SHARE MODE; DO $$BEGIN WHILE NOT EXISTS (SELECT 1 FROM pg_locks l "
+                                                "JOIN pg_class c ON c.oid=l.relation WHERE c.relname='%2' AND NOT l.granted) LOOP "
+                                                "PERFORM pg_sleep(0.01); END LOOP; END$$; SELECT pg_sleep(%3); COMMIT;")
+                                     .arg(tables[i], tables.first())
+                                     .arg(holdSeconds[i])});
+            const bool started = holder->waitForStarted();
+            holders.push_back(std::move(holder));
+            QDeadlineTimer guard(60000);
+            while (started && !held(tables[i]) && !guard.hasExpired())
+                QThread::msleep(10);
+            if (!started || !held(tables[i]))
+                return false;
+        }
+        return true;
+    };
+    std::optional<bool> holding;
+    if (takenBetween)
+        SetCompactTableStartHook([&](const QString &) {
+            if (!holding)
+                holding = startHolders();
+        });
+    else
+        holding = startHolders();
+    QVERIFY(!holding || *holding);
 
     const QString said = CompactSqlDatabase();
+    QCOMPARE(holding, std::optional<bool>(true));
     QCOMPARE(said, inUse ? LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(gServerDbName) : QStringLiteral("0"));
-    QVERIFY(q.exec(QStringLiteral("SHOW statement_timeout")) && q.next());
-    QCOMPARE(q.value(0).toString(), limit);
+    QCOMPARE(ServerLimits(), limits);
+}
+
+// A server compaction whose work outlasts the short wait (here 1 s; the work takes 2.5 s or more
+// on any machine), with no other client's lock to wait for, runs to its end: it says so, the dead
+// rows' pages are gone, and the connection keeps its own limits after.
+void TestDatabaseFiles::serverCompactionWorkOutlastsTheShortWait()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    SlowCompaction slow;
+    QVERIFY2(slow.ok(), qPrintable(slow.error()));
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+    const QStringList limits = ServerLimits();
+
+    QCOMPARE(CompactSqlDatabase(), QStringLiteral("0"));
+    QCOMPARE(slow.Pages(), 0);
+    QCOMPARE(ServerLimits(), limits);
 }
 
 void TestDatabaseFiles::rewritesWaitOnlyTheShortWait_data()
@@ -1889,9 +1949,10 @@ void TestDatabaseFiles::restoreWritesWhereTheFileLies()
     QVERIFY(after >= 4);
 }
 
-// The exit copies a compact file byte for byte while another process updates a row near its start
-// and one at its end in each transaction: every bak.db holds both rows of one transaction, never
-// halves of two (which would read whole all the same).
+// The exit copies a compact file byte for byte while another connection updates a row near its
+// start and one at its end in one transaction, committed (or tried) when half the file is copied:
+// every bak.db holds both rows of one moment, never halves of two (which would read whole all
+// the same).
 void TestDatabaseFiles::exitCopyIsOneMoment()
 {
     TestApp app;
@@ -1902,40 +1963,52 @@ void TestDatabaseFiles::exitCopyIsOneMoment()
     const QString live = CurrentAccessDatabaseFile(), bak = app.file(QStringLiteral("bak.db"));
     CloseConnection();
     QVERIFY(Rewritten(live, {QStringLiteral("PRAGMA journal_mode=DELETE")}));
-    const QString stop = app.file(QStringLiteral("stop"));
-    QProcess writer;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DB"), live);
-    env.insert(QStringLiteral("STOP"), stop);
-    writer.setProcessEnvironment(env);
-    // Both rows take the same number, six digits wide, so that they stay on their pages.
-    writer.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                        QStringLiteral("i=0; while [ ! -e \"$STOP\" ]; do i=$((i+1)); n=$(printf %06d $i);"
-                                                       " sqlite3 -cmd '.timeout 20000' \"$DB\" \"begin; update Log set LogText='$n' where iLogId=(select min(iLogId) from Log);"
-                                                       " update Log set LogText='$n' where iLogId=(select max(iLogId) from Log); commit;\"; done")});
-    QVERIFY(writer.waitForStarted());
-    for (int round = 0; round < 6; ++round) {
-        QThread::msleep(100);
-        QVERIFY(RunExitSequence());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bak"));
-        QStringList ends;
+    const QString ends = QStringLiteral("select LogText from Log where iLogId in ((select min(iLogId) from Log), (select max(iLogId) from Log))");
+    // Both rows take the same number, six digits wide, so that they stay on their pages. The
+    // writer does not wait for a lock: a copy that holds the file refuses its commit at once.
+    int tries = 0;
+    SetPlainCopyHalfwayHook([&] {
+        ++tries;
         {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("halfway"));
+            db.setDatabaseName(live);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open() && db.transaction()) {
+                QSqlQuery q(db);
+                bool ok = true;
+                for (const char *end : {"min", "max"}) {
+                    ok = ok && q.prepare(QStringLiteral("update Log set LogText=? where iLogId=(select %1(iLogId) from Log)").arg(QLatin1String(end)));
+                    q.addBindValue(QStringLiteral("%1").arg(tries, 6, 10, QLatin1Char('0')));
+                    ok = ok && q.exec();
+                }
+                q = QSqlQuery();
+                if (!ok || !db.commit())
+                    db.rollback();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("halfway"));
+    });
+    const auto noHook = qScopeGuard([] { SetPlainCopyHalfwayHook({}); });
+    for (int round = 1; round <= 2; ++round) {
+        QVERIFY(RunExitSequence());
+        QCOMPARE(tries, round);
+        QStringList found;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bak"));
             db.setDatabaseName(bak);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("select LogText from Log where iLogId in ((select min(iLogId) from Log), (select max(iLogId) from Log))")));
+            QVERIFY(q.exec(ends));
             while (q.next())
-                ends << q.value(0).toString();
+                found << q.value(0).toString();
             q = QSqlQuery();
             db.close();
         }
-        db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("bak"));
-        QCOMPARE(ends.size(), 2);
-        QVERIFY2(ends[0] == ends[1], qPrintable(ends.join(QStringLiteral(" / "))));
+        QCOMPARE(found.size(), 2);
+        QVERIFY2(found[0] == found[1], qPrintable(found.join(QStringLiteral(" / "))));
     }
-    QFile(stop).open(QIODevice::WriteOnly);
-    QVERIFY(writer.waitForFinished(60000));
     QVERIFY(OpenConnection());
 }
 

@@ -1,5 +1,6 @@
 // The login, the main window's tree, menus and opener, the lock screen, the rights editor and the
 // restart road, driven by control name on a fresh database.
+#include "SlowCompaction.h"
 #include "TestApp.h"
 
 #include "core/Database.h"
@@ -136,6 +137,7 @@ private slots:
     void rewriteCommandsAnswerWhileLocked();
     void serverCompactionAnswersBesideALock_data();
     void serverCompactionAnswersBesideALock();
+    void serverCompactionOutlastingTheShortWaitCompacts();
     void rightsEditorSaveString();
     void rightsEditorReportsFailedSave();
     void rightsEditorDepartsAndDoors();
@@ -633,6 +635,37 @@ void TestMainWindow::serverCompactionAnswersBesideALock()
     app.ui().clear();
     command->trigger();
     QCOMPARE(app.ui().lastText(), LangText("frmMDI", "CompressOk"));
+}
+
+// A server compaction whose work outlasts the operator's wait (here shortened), with no other
+// client's lock in its way: the wait window says it is under way while it works, and it ends
+// compacted, said so.
+void TestMainWindow::serverCompactionOutlastingTheShortWaitCompacts()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app(TestApp::Engine::PostgreSQL);
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    app.loginAs(QStringLiteral("clerk"), QStringLiteral("58=100000"));
+    frmMDI w;
+    QStringList shownAtWork;
+    SlowCompaction slow([&shownAtWork] {
+        frmMessage *wait = frmMessage::Current();
+        shownAtWork << (wait && wait->isVisible() ? wait->cmdMessage()->text() : QString());
+    });
+    QVERIFY2(slow.ok(), qPrintable(slow.error()));
+    SetShortLockWaitMs(1000);
+    const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
+
+    app.ui().clear();
+    QAction *command = w.MenuItem(QStringLiteral("mnuCompressData"));
+    command->setEnabled(true);
+    command->trigger();
+    QCOMPARE(shownAtWork, QStringList{LangText("frmMDI", "Compressing")});
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QCOMPARE(app.ui().lastText(), LangText("frmMDI", "CompressOk"));
+    QCOMPARE(slow.Pages(), 0);
+    QVERIFY(!frmMessage::Current());
 }
 
 void TestMainWindow::directCommandsTestTheirRight()
