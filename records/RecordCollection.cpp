@@ -119,7 +119,7 @@ RecordCollection::BatchStep RecordCollection::ReadBatch(int index)
     return readBatch(index, false);
 }
 
-RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
+RecordCollection::BatchStep RecordCollection::readBatch(int index, bool look)
 {
     BatchStep step;
     const int readAt = ++m_reads;
@@ -129,6 +129,8 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
     // The records of another batch read in this run are that batch's answer copied, unless the
     // batch's own slots, read one by one, hold them too: a copy is asked again, and given up after
     // a few. A look's answer so confirmed is asked once more, so that it comes last.
+    // Every read of a batch is screened alike, the first pass's, the one after an emptying and the
+    // looks: another workstation's answer to its own request is taken on no road.
     QStringList confirmed;
     for (int ask = 0, copies = 0;; ++ask) {
         step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
@@ -138,14 +140,15 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         if (step.outcome != ExchangeOutcome::Ok || !isBatch || slotTexts == confirmed)
             break;
         const bool copied = HeldByAnotherBatch(index, slotTexts);
-        // A look's answer holding more records than the count just taken allows may be another
+        // An answer holding more records than the count last taken allows may be another
         // workstation's answer to its own request: the slots past the count tell. Records that
-        // did arrive are new, and a look that found new ones is followed by another.
-        const int unvouched = check && !copied ? FirstUnvouchedRecord(index, slotTexts) : -1;
+        // did arrive are new, and a look that found new ones is followed by another. A batch
+        // holding none past the count costs no request more.
+        const int unvouched = copied ? -1 : FirstUnvouchedRecord(index, slotTexts);
         if (!copied && unvouched < 0)
             break;
         if (ask < kAsksOfACopiedBatch && SlotsHold(index, slotTexts, copied ? 0 : unvouched)) {
-            if (!check || !copied)
+            if (!look || !copied)
                 break;
             confirmed = slotTexts;
             continue;
@@ -209,7 +212,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool check)
         // Another record where one was read: the controller was emptied since.
         if (step.changed)
             noteEmptied(index);
-    } else if (!check) {
+    } else if (!look) {
         // A look that failed leaves the batch as it was read; a read that failed does not.
         m_safeBatches.remove(index);
         m_readAt.remove(index);

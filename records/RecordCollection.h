@@ -108,7 +108,9 @@ private:
     // Count, where a copy of an earlier answer is no answer; a count below the records read
     // notes the emptying.
     CountStep FreshCount();
-    BatchStep readBatch(int index, bool check);
+    // Reads a batch (a look when `look`: it leaves the batch as read when it fails); an answer
+    // holding records past the count and the batch's last read is taken once its slots hold them.
+    BatchStep readBatch(int index, bool look);
     // "21", sent at once.
     ClearOutcome Clear();
     // The controller was emptied: what was read before may no longer be on it, save batch `keep`

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sys/types.h>
@@ -196,8 +197,8 @@ private slots:
     void arrivalsBeforeTheDeletionAreRead();
     void lastLookThatFindsRecordsLooksAgain_data();
     void lastLookThatFindsRecordsLooksAgain();
-    void lookHoldingMoreThanTheCountIsNoAnswer_data() { TestApp::AddEngineRows(); }
-    void lookHoldingMoreThanTheCountIsNoAnswer();
+    void batchHoldingMoreThanTheCountIsNoAnswer_data();
+    void batchHoldingMoreThanTheCountIsNoAnswer();
     void batchCopiedTwiceThenAnsweredIsTaken();
     void fullDiskSaysWhatFailedOnce_data() { TestApp::AddEngineRows(); }
     void fullDiskSaysWhatFailedOnce();
@@ -983,40 +984,114 @@ static void AnswerAsIfHeld(Simulator &sim, SimController *c, const QList<SimReco
     });
 }
 
-void TestRecordCollection::lookHoldingMoreThanTheCountIsNoAnswer()
+void TestRecordCollection::batchHoldingMoreThanTheCountIsNoAnswer_data()
 {
-    // 130 records read; another workstation empties the controller and 5 records arrive. The
-    // fresh count (5) tells the emptying, batch 0 is read again, and the look at it is answered
-    // twice with the 51 records batch 0 held before (as another workstation's answer to its own
-    // batch 0 would be): more than the count allows, and slot 6 read alone is empty. That answer
-    // is no answer to the look: nothing is lined again, one emptying noted, every record kept.
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<int>("given");          // records the controller holds when this workstation starts
+    QTest::addColumn<bool>("emptied");       // emptied by another workstation after the pass, 5 arriving
+    QTest::addColumn<int>("afterCount");     // the count after which batch 0's requests are counted
+    QTest::addColumn<QList<int>>("copied");  // of those, the ones answered with 51 other records
+    // Those records are the other workstation's, collected by it (stored and its "21" sent) before
+    // this one started, and the answer is its answer to its batch 0 then; else the 51 records
+    // batch 0 held before the emptying.
+    QTest::addColumn<bool>("others");
+    struct Case {
+        const char *name;
+        int given;
+        bool emptied;
+        int afterCount;
+        QList<int> copied;
+        bool others;
+    };
+    const Case cases[] = {
+        // The fresh count (5) tells the emptying, batch 0 is read again, and the look at it is
+        // answered twice with the 51 records batch 0 held before.
+        {"look answered with the batch's records before the emptying", 130, true, 2, {2, 3}, false},
+        // The read again after the emptying is answered with the other's batch: once, or on the
+        // send after it too.
+        {"read after the emptying answered with another's batch", 130, true, 2, {1}, true},
+        {"read after the emptying answered twice with another's batch", 130, true, 2, {1, 2}, true},
+        // The first pass's batch, the controller holding 5 records since the other's deletion.
+        {"first pass answered with another's batch", 5, false, 1, {1}, true},
+    };
+    for (const Case &c : cases)
+        for (int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)})
+            QTest::newRow(qPrintable(QString::fromLatin1(c.name) + (engine ? ", postgres" : ", sqlite")))
+                << engine << c.given << c.emptied << c.afterCount << c.copied << c.others;
+}
+
+void TestRecordCollection::batchHoldingMoreThanTheCountIsNoAnswer()
+{
+    // A batch 0 answer holding more records than the count allows, as another workstation's
+    // answer to its own batch 0 would be: slot 6 read alone is empty, so that answer is no answer
+    // to this read, on any road. Nothing is lined from it, an emptying is noted only when there
+    // was one, and every record is kept, once.
     TESTAPP_FOR_ENGINE(app);
-    auto rig = MakeRig(app, kUdp, 130);
+    QFETCH(int, given);
+    QFETCH(bool, emptied);
+    QFETCH(int, afterCount);
+    QFETCH(QList<int>, copied);
+    QFETCH(bool, others);
+    const QList<SimRecord> othersRecords = MakeRecords(RecordCollection::RecordsPerBatch, 1000);
+    auto rig = MakeRig(app, kUdp, 0);
     QVERIFY(rig);
     SimController *c = rig->controller;
-    c->emptiedAfterBatches = 4;
-    c->arrivals = MakeRecords(5, 130);
-    c->arrivalsAfterBatches = 4;
+    int storedBefore = 0;
+    if (others) {
+        // The other workstation's earlier collection; this one is another program, which took
+        // none of its answers.
+        c->records = othersRecords;
+        {
+            frmMacData window;
+            Brisk(window.Exchange());
+            Collect(window, true);
+        }
+        storedBefore = RecordRows();
+        QCOMPARE(storedBefore, othersRecords.size());
+        QVERIFY(c->records.isEmpty());
+        pubOpterDerviceMJ::ForgetAnswersTaken();
+        rig->sim.clearLog();
+        c->batchesAnswered = 0;
+        c->clears = 0;
+    }
+    c->records = MakeRecords(given);
+    QFile day(DayRecordFilePath());
+    const int linesBefore = day.open(QIODevice::ReadOnly) ? static_cast<int>(day.readAll().count('\n')) : 0;
+    day.close();
+    if (emptied) {
+        c->emptiedAfterBatches = RecordCollection::LastBatchIndex(given) + 1;
+        c->arrivals = MakeRecords(5, given);
+        c->arrivalsAfterBatches = c->emptiedAfterBatches;
+    }
     int counts = 0, firstBatchAfterCount = 0;
-    AnswerAsIfHeld(rig->sim, c, MakeRecords(51), [&](const FrameLogEntry &e) {
-        counts += e.baseCode == QLatin1String("18");
-        if (counts < 2 || e.baseCode != QLatin1String("2F") || !e.dataHex.startsWith(QLatin1String("0000")))
-            return false;
-        ++firstBatchAfterCount;  // the read, then the look and its send again
-        return firstBatchAfterCount == 2 || firstBatchAfterCount == 3;
-    });
+    AnswerAsIfHeld(rig->sim, c, others ? othersRecords : MakeRecords(RecordCollection::RecordsPerBatch),
+                   [&](const FrameLogEntry &e) {
+                       counts += e.baseCode == QLatin1String("18");
+                       if (counts < afterCount || e.baseCode != QLatin1String("2F")
+                           || !e.dataHex.startsWith(QLatin1String("0000")))
+                           return false;
+                       return copied.contains(++firstBatchAfterCount);
+                   });
     frmMacData window;
     Brisk(window.Exchange());
     Collect(window, true);
-    QVERIFY2(firstBatchAfterCount >= 3, qPrintable(SentFrames(rig->sim)));
-    QCOMPARE(RecordRows(), 135);
+    const QString sent = SentFrames(rig->sim);
+    QVERIFY2(firstBatchAfterCount > *std::max_element(copied.cbegin(), copied.cend()), qPrintable(sent));
     QCOMPARE(c->clears, 1);
     QVERIFY(c->records.isEmpty());
-    QCOMPARE(ResultLines(window).count(Lang("frmMacData", "EmptiedByOther")), 1);
-    QFile day(DayRecordFilePath());
+    // What this workstation stored, noted in the window and in its day's file, and lined there.
+    const int kept = emptied ? given + 5 : given;
+    const int notes = emptied ? 1 : 0;
     QVERIFY(day.open(QIODevice::ReadOnly));
-    const QList<QByteArray> dayLines = day.readAll().split('\n');
-    QVERIFY2(dayLines.size() == 135 + 1 + 1, qPrintable(SentFrames(rig->sim)));  // each record once, the note, the end
+    const QList<QByteArray> dayLines = day.readAll().split('\n').mid(linesBefore);
+    const QByteArray note = QByteArray(kNoteMark) + c->serial().toLatin1() + ' ' + Lang("frmMacData", "EmptiedByOther").toUtf8() + '\r';
+    const QString shape = QStringLiteral("rows %1, noted %2 in the window and %3 in the day file, %4 records lined");
+    const QString seen = shape.arg(RecordRows() - storedBefore)
+                             .arg(ResultLines(window).count(Lang("frmMacData", "EmptiedByOther")))
+                             .arg(dayLines.count(note))
+                             .arg(dayLines.size() - 1 - dayLines.count(note));  // (the piece after the last line end)
+    QVERIFY2(seen == shape.arg(kept).arg(notes).arg(notes).arg(kept),
+             qPrintable(seen + QLatin1Char(' ') + sent));
 }
 
 void TestRecordCollection::batchCopiedTwiceThenAnsweredIsTaken()
