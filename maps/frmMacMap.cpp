@@ -245,7 +245,7 @@ void frmMacMap::MapPollCycle()
             // A record read before its controller was emptied (by this door or another) leaves the
             // door at the first slot.
             if (shown == Shown::Done && !reply.repositioned && !reply.earlier)
-                m_recIndex.insert(doorId, index + 1);
+                DoorPollStep::MovePast(m_recIndex, doorId, index);
         }
         ShowDoorState(doorId, reply.states);
     }

@@ -308,6 +308,12 @@ void DoorPollStep::PlaceDoorsOfController(QHash<QString, int> &readIndexes, cons
     readIndexes.insert(doorId, index);
 }
 
+void DoorPollStep::MovePast(QHash<QString, int> &readIndexes, const QString &doorId, int slot)
+{
+    int &index = readIndexes[doorId];
+    index = qMax(index, slot + 1);
+}
+
 void DoorPollStep::Restart()
 {
     m_idleReads.clear();

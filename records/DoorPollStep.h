@@ -92,6 +92,10 @@ public:
     // indexes by door id (0: not placed yet); `macIdOf` names a door's controller.
     static void PlaceDoorsOfController(QHash<QString, int> &readIndexes, const QString &doorId, const QString &macId, int index,
                                        const std::function<QString(const QString &)> &macIdOf);
+    // A record the door read at `slot` is kept: the door reads on after it. A read kept late (a
+    // showing or a batch behind the door's turns) never puts the door back below an index it
+    // reached since: the slots it stepped past then hold what it had shown, and their marks are gone.
+    static void MovePast(QHash<QString, int> &readIndexes, const QString &doorId, int slot);
 
 private:
     // What was read at the slots of one controller: the newest reads, by slot and by record.

@@ -145,10 +145,9 @@ bool LivePoll::PollPass(bool storing)
             read.moves = !reply.repositioned && !reply.earlier;
             // Behind a record waiting to be stored, even one stored already moves the door on
             // only after it.
-            if (read.moves && (read.toStore || m_readAhead.contains(read.door.doorId)))
-                m_readAhead.insert(read.door.doorId, index + 1);
-            else if (read.moves)
-                m_recIndex.insert(read.door.doorId, index + 1);
+            if (read.moves)
+                DoorPollStep::MovePast(read.toStore || m_readAhead.contains(read.door.doorId) ? m_readAhead : m_recIndex,
+                                       read.door.doorId, index);
         }
         if (m_toShow.isEmpty())
             m_unshownAge.start();
@@ -301,7 +300,7 @@ void LivePoll::Advance(QList<LiveRead> &reads, bool stored)
         if (r.toStore)
             m_stored.insert(StoredKey(r.door, r.index, r.record));
         if (r.moves)
-            m_recIndex.insert(r.door.doorId, r.index + 1);
+            DoorPollStep::MovePast(m_recIndex, r.door.doorId, r.index);
         // Reads past it waiting for the next batch keep the door reading on after them.
         if (m_readAhead.value(r.door.doorId, 0) <= m_recIndex.value(r.door.doorId, 0))
             m_readAhead.remove(r.door.doorId);

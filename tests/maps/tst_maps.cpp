@@ -2,7 +2,7 @@
 // deletion and dragging, the map window's zoom, scrolling and states, and its live display
 // against the simulator (positioning after the stored records, door pictures, the person let
 // through, refused cards, silent controllers, a close while a cycle waits).
-#include "../monitor/MonitorFixture.h"
+#include "MapsFixture.h"
 
 #include "core/WavePlayer.h"
 #include "devicelib/DeviceClock.h"
@@ -40,19 +40,6 @@ private:
 
 // Ports of this program, away from the monitor's.
 quint16 MapPort(int index) { return MonitorTestPort(5, index); }
-
-int AddMap(const QString &name, const QString &file)
-{
-    ExecuteSql("insert into MJ_MacMap(cMapName,vMapFile) values(?,?)", {name, file});
-    Recordset rs = ExecuteSql("select max(iMapId) from MJ_MacMap");
-    return rs.Value(0).toInt();
-}
-
-void PlaceDoor(const QString &doorId, int mapId, int x, int y)
-{
-    ExecuteSql("insert into MJ_MacMapDoor values(?,?,?,?)", {doorId, mapId, x, y});
-    QVERIFY(gLastSqlOk);
-}
 
 QPoint StoredPlace(const QString &doorId, int mapId)
 {

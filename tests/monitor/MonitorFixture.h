@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <functional>
 
-// Ports of this folder's programs (see TestPorts.h); program 5 is the maps folder's.
+// Ports of this folder's programs (see TestPorts.h); program 5 is the maps folder's, 6 and 7 the
+// refill table's (a port a row).
 inline quint16 MonitorTestPort(int program, int index) { return TestPort(TestPortBlock::Monitor, program, index); }
 
 inline void AddArea(const QString &id, const QString &parent)
