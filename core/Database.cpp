@@ -286,15 +286,15 @@ void CloseSharedConnection()
     QSqlDatabase::removeDatabase(kConnection);
 }
 
-// Whether the server connection `db` has lost its server: found so by a statement, or, idle, by
-// what the server sent since (a connection it ends is sent the reason, then closed), read
-// without waiting.
+// Whether the server connection `db` has lost its server: found so by a statement, or by what
+// the server sent since, read without waiting (a connection it ends is sent the reason, which a
+// statement may take as its failure, then closed).
 bool ServerConnectionLost(const QSqlDatabase &db)
 {
     PGconn *server = ServerConnectionHandle(db.driver());
     if (!server)
         return false;
-    for (int read = 0; read < 2 && PQstatus(server) == CONNECTION_OK && PQtransactionStatus(server) == PQTRANS_IDLE; ++read)
+    for (int read = 0; read < 2 && PQstatus(server) == CONNECTION_OK; ++read)
         PQconsumeInput(server);
     return PQstatus(server) == CONNECTION_BAD;
 }
@@ -622,11 +622,15 @@ bool EnsureConnection(QString *reason, bool *reopened)
         *reopened = false;
     if (ConnectionAlive())
         return true;
+    const bool lostNow = SharedDb().isOpen();
     if (OpenConnection()) {
         if (reopened)
             *reopened = true;
         return true;
     }
+    // Lost just now, whichever statement met the end first: told as a restore's when it is one.
+    if (lostNow && !g_shutForRestore)
+        g_shutForRestore = DatabaseShutOut();
     if (reason) {
         *reason = LastConnectionError();
         if (reason->isEmpty())
