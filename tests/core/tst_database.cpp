@@ -243,8 +243,10 @@ void TestDatabase::connectionEndedByRestoreSaysSo()
 
     app.ui().clear();
     const QString said = kWriteRoads[road].write(app);
+    // The rows the write stored; -1 when the statement fails.
     const auto cutOff = [] {
-        return ExecuteSql(QStringLiteral("select count(*) from Log where LogText=?"), {QStringLiteral("cut off")}).Value(0).toInt();
+        Recordset rs = ExecuteSql(QStringLiteral("select count(*) from Log where LogText=?"), {QStringLiteral("cut off")});
+        return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : -1;
     };
     if (!restoring) {
         QCOMPARE(said, QStringLiteral("written"));

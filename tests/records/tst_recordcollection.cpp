@@ -1131,7 +1131,7 @@ void TestRecordCollection::recordsStillArrivingStayForTheNext()
         }
     });
     frmMacData window;
-    window.resize(800, 500);
+    window.resize(640, 500);  // narrower than the columns are set: the Result column gives way
     window.show();
     Brisk(window.Exchange());
     Collect(window, true);
@@ -1457,7 +1457,7 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
         kServerLosses[loss].cut(admin, name);
     });
     frmMacData window;
-    window.resize(800, 500);
+    window.resize(640, 500);
     window.show();
     Brisk(window.Exchange());
     Collect(window, true);
