@@ -9,8 +9,8 @@
 // that a failure met before can be said as the lost connection's.
 bool EnsureConnection(QString *reason = nullptr, bool *reopened = nullptr);
 
-// Whether the shared connection was ended by the server's command, as another workstation's
-// restore ends every connection to the database, and has not opened again since.
+// Whether the shared connection was lost while the server keeps the database shut, as another
+// workstation's restore does when it ends every connection to it, and has not opened again since.
 bool EndedForRestore();
 // What the operator is told then: the database is being restored from another workstation and
 // nothing was written; the next step connects again.
