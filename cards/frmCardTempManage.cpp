@@ -354,7 +354,9 @@ void frmCardTempManage::HandCard(const CardForms &card, const QString &shown)
     if (!old.isEmpty()) {
         const QString ask = QLatin1Char('[') + grid->TextMatrix(row, kIdCol).trimmed() + QStringLiteral("][") + old + QLatin1Char('-')
                             + shown + QStringLiteral("]\r\n") + Text(QStringLiteral("ErrTip2"));
-        if (ErrorBox(ask, Ui::Icon::Exclamation, Ui::Buttons::YesNo, this) != Ui::Answer::Yes) {
+        if (Ui::MsgBox(ask, LangText(QStringLiteral("Public"), QStringLiteral("Question")), Ui::Icon::Question, Ui::Buttons::YesNo,
+                       this)
+            != Ui::Answer::Yes) {
             if (row == last)
                 FinishReading();
             return;

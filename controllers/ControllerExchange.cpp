@@ -151,6 +151,7 @@ ExchangeResult ControllerExchange::SendControllerCommand(const ControllerAddress
     m_frame.clear();
     m_resolved.clear();
     m_errCode = kNotSent;
+    m_portInUse = false;
     if (!address.HasKnownConnection())
         return {m_errCode, {}};
     // Everything that can fail on the row's own values fails before anything is sent.
@@ -188,6 +189,7 @@ ExchangeResult ControllerExchange::SendControllerCommand(const ControllerAddress
     --m_busy;
     m_reply = reply;
     m_errCode = device.ErrCode();
+    m_portInUse = device.PortInUse();
     return {m_errCode, m_reply};
 }
 

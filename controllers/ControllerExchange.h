@@ -86,6 +86,8 @@ public:
     QString LastReply() const { return m_reply; }
     QString LastFrame() const { return m_frame; }
     int ErrCode() const { return m_errCode; }
+    // The last command was not sent because another program holds its serial port (ErrCode 1).
+    bool PortInUse() const { return m_portInUse; }
     QString ResolvedAddress() const { return m_resolved; }
     bool IsBusy() const { return m_busy > 0; }
 
@@ -98,5 +100,6 @@ private:
     std::unique_ptr<pubOpterPublic> m_public;
     QString m_reply, m_frame, m_resolved;
     int m_errCode = 0;
+    bool m_portInUse = false;
     int m_busy = 0;
 };

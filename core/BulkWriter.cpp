@@ -246,6 +246,13 @@ struct BulkWriter::Prepared {
 
 BulkWriter::BulkWriter(const QSqlDatabase &db) : m_db(db)
 {
+    // The shared connection lost since its last statement (a restore elsewhere, a restart) is
+    // opened again first, as for any statement.
+    if (m_db.connectionName() == SharedConnectionName()) {
+        m_db = QSqlDatabase();
+        ReopenLostConnection();
+        m_db = SharedDb();
+    }
     if (!m_db.isOpen()) {
         fail(m_db.lastError(), QString());
         return;
@@ -278,6 +285,7 @@ bool BulkWriter::fail(const QSqlError &error, const QString &sql)
 {
     m_error = error;
     m_failedSql = sql;
+    NoteStatementFailure(m_db);
     if (m_inRow && m_open) {
         // Only the row in hand goes; the transaction goes on for the rows before it.
         UndoRow();
@@ -551,7 +559,9 @@ bool BulkWriter::Commit()
 
 QString BulkWriter::Error() const
 {
-    QString text = m_error.isValid() ? m_error.text() : QStringLiteral("The database is not open.");
+    // Every window that shows it says a refusal for another's lock, or a restore elsewhere, in the
+    // program's words, as a failed statement does.
+    QString text = StatementFailureText(m_error, m_db);
     if (!m_failedSql.isEmpty())
         text += QLatin1Char('\n') + m_failedSql;
     return text;

@@ -95,7 +95,9 @@ public:
     int LastAffected() const { return m_affected; }
     // Rows that the gathered inserts sent so far added.
     qint64 Inserted() const { return m_inserted; }
-    // The failure: the engine's text, then the statement (empty when the transaction failed).
+    // The failure: as StatementFailureText (core/Database.h) says it (the engine's text, or the
+    // program's where the database is in use elsewhere or being restored), then the statement
+    // (empty when the transaction failed).
     QString Error() const;
     QSqlError LastError() const { return m_error; }
     QString FailedStatement() const { return m_failedSql; }

@@ -8,3 +8,10 @@
 // not open, with the server's reason in `reason`. `reopened` tells whether it was opened again, so
 // that a failure met before can be said as the lost connection's.
 bool EnsureConnection(QString *reason = nullptr, bool *reopened = nullptr);
+
+// Whether the shared connection was lost while the server keeps the database shut, as another
+// workstation's restore does when it ends every connection to it, and has not opened again since.
+bool EndedForRestore();
+// What the operator is told then: the database is being restored from another workstation and
+// nothing was written; the next step connects again.
+QString EndedForRestoreText();

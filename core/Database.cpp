@@ -268,6 +268,66 @@ QString &LastConnectionErrorText()
     static QString text;
     return text;
 }
+
+// The shared connection was lost while another workstation's restore shut the database (it ends
+// every connection to it), and has not opened again since.
+bool g_shutForRestore = false;
+
+void CloseSharedConnection()
+{
+    ForgetPreparedStatements();
+    if (!QSqlDatabase::contains(kConnection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+// Whether the server connection `db` has lost its server: found so by a statement, or by what
+// the server sent since, read without waiting (a connection it ends is sent the reason, which a
+// statement may take as its failure, then closed).
+bool ServerConnectionLost(const QSqlDatabase &db)
+{
+    PGconn *server = ServerConnectionHandle(db.driver());
+    if (!server)
+        return false;
+    for (int read = 0; read < 2 && PQstatus(server) == CONNECTION_OK; ++read)
+        PQconsumeInput(server);
+    return PQstatus(server) == CONNECTION_BAD;
+}
+
+// Whether `db` no longer reaches its database: closed, or its server connection lost.
+bool ConnectionGone(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return true;
+    PGconn *server = ServerConnectionHandle(db.driver());
+    return server && PQstatus(server) == CONNECTION_BAD;
+}
+
+// Whether the server answers but takes no connection to the program's database: another
+// workstation's restore keeps it so while it runs (connections refused, or the database under
+// another name while the restored one takes its place).
+bool DatabaseShutOut()
+{
+    const QString name = QStringLiteral("velmora-restore-probe");
+    bool shut = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        if (OpenServerConnection(db, gServerName, QStringLiteral("postgres"), UsesServerLogin(), gLoginId, gLoginPassword)) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select datallowconn from pg_database where datname=?"));
+            q.addBindValue(gServerDbName);
+            shut = q.exec() && (!q.next() || !q.value(0).toBool());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return shut;
+}
 } // namespace
 
 QString LastConnectionError() { return LastConnectionErrorText(); }
@@ -290,7 +350,7 @@ bool OpenConnection() { return OpenConnection(QString()); }
 bool OpenConnection(const QString &embeddedFile)
 {
     LastConnectionErrorText().clear();
-    CloseConnection();
+    CloseSharedConnection();
     BuildConnectionString();
     if (IsServerKind(gDbKind)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), kConnection);
@@ -301,6 +361,7 @@ bool OpenConnection(const QString &embeddedFile)
                 LastConnectionErrorText() = db.lastError().text().trimmed();
             return false;
         }
+        g_shutForRestore = false;
         ApplySessionSettings(db);
         return true;
     }
@@ -383,6 +444,10 @@ ShortLockWait::~ShortLockWait()
 
 QString StatementFailureText(const QSqlError &error, const QSqlDatabase &db)
 {
+    // Lost to a restore elsewhere, and not open again since: the operator is told of the restore
+    // rather than the server's words.
+    if (g_shutForRestore && ConnectionGone(db))
+        return EndedForRestoreText();
     if (!error.isValid())
         return QStringLiteral("The database is not open.");
     if (IsLockedOut(error))
@@ -469,12 +534,15 @@ bool LookUpIn(QSqlDatabase &db, const QString &select, const QStringList &values
         if (!query->prepare(sql))
             return false;
     }
-    if (!query)
+    if (!query) {
+        NoteStatementFailure(db);
         return false;
+    }
     for (int from = 0; from < values.size(); from += perList) {
         for (int i = from; i < from + perList; ++i)
             query->bindValue(i - from, i < values.size() ? QVariant(values.at(i)) : QVariant());
         if (!query->exec()) {
+            NoteStatementFailure(db);
             if (shared)
                 DropKeptStatement(query);
             return false;
@@ -495,6 +563,7 @@ bool ReadEach(QSqlDatabase &db, const QString &sql, const QVariantList &values, 
     for (int i = 0; ok && i < values.size(); ++i)
         q.bindValue(i, BindableValue(values[i]));
     if (!ok || !q.exec()) {
+        NoteStatementFailure(db);
         if (error)
             *error = q.lastError().text() + QLatin1Char('\n') + sql;
         return false;
@@ -507,16 +576,20 @@ bool ReadEach(QSqlDatabase &db, const QString &sql, const QVariantList &values, 
 
 void CloseConnection()
 {
-    ForgetPreparedStatements();
-    if (!QSqlDatabase::contains(kConnection))
-        return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(kConnection, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnection);
+    // Closed by the program itself: no statement opens it again by itself.
+    g_shutForRestore = false;
+    CloseSharedConnection();
 }
+
+void NoteStatementFailure(const QSqlDatabase &db)
+{
+    if (db.connectionName() == kConnection && !g_shutForRestore && ServerConnectionLost(db))
+        g_shutForRestore = DatabaseShutOut();
+}
+
+bool EndedForRestore() { return g_shutForRestore; }
+
+QString EndedForRestoreText() { return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("RestoredElsewhere")); }
 
 bool ReopenConnection() { return OpenConnection(); }
 
@@ -549,17 +622,37 @@ bool EnsureConnection(QString *reason, bool *reopened)
         *reopened = false;
     if (ConnectionAlive())
         return true;
+    const bool lostNow = SharedDb().isOpen();
     if (OpenConnection()) {
         if (reopened)
             *reopened = true;
         return true;
     }
+    // Lost just now, whichever statement met the end first: told as a restore's when it is one.
+    if (lostNow && !g_shutForRestore)
+        g_shutForRestore = DatabaseShutOut();
     if (reason) {
         *reason = LastConnectionError();
         if (reason->isEmpty())
             *reason = gConnectionString;
     }
     return false;
+}
+
+bool ReopenLostConnection()
+{
+    bool lost = g_shutForRestore;
+    {
+        QSqlDatabase db = SharedDb();
+        if (db.isOpen())
+            lost = ServerConnectionLost(db);
+    }
+    if (!lost)
+        return false;
+    const bool shut = g_shutForRestore;
+    if (!OpenConnection())
+        g_shutForRestore = shut || DatabaseShutOut();
+    return true;
 }
 
 bool TestMasterConnection(const QString &server, const QString &login, const QString &password, const QString &mode)
@@ -595,6 +688,7 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
     if (!executeOnly)
         sql = sql.trimmed();
 
+    ReopenLostConnection();
     QSqlDatabase db = SharedDb();
     QSqlError error;
     QSqlQuery plain(db);
@@ -614,6 +708,7 @@ Recordset ExecuteSql(const QString &sqlIn, const QVariantList &params, bool quie
     }
     if (!q) {
         gLastSqlOk = false;
+        NoteStatementFailure(db);
         if (!quiet) {
             const QString text = StatementFailureText(error, db);
             ShowErrorMessage(QStringLiteral("mdlExeSql"), QStringLiteral("prcExecuteSQL"),

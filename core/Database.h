@@ -79,8 +79,18 @@ private:
 // database, a lock not granted within the wait on the server.
 bool IsLockedOut(const QSqlError &error);
 // What a failed statement on `db` says: the engine's text, or, refused for another connection's
-// lock, that the database is in use elsewhere and nothing was written.
+// lock, that the database is in use elsewhere and nothing was written; its connection lost to a
+// restore from another workstation (which ends every connection to the database), and not open
+// again since, that the database is being restored elsewhere and nothing was written.
 QString StatementFailureText(const QSqlError &error, const QSqlDatabase &db);
+// Notes a failed statement on `db`: the shared connection lost while the database is shut for a
+// restore is said as the restore's (core/ConnectionKeeper.h) until it opens again.
+void NoteStatementFailure(const QSqlDatabase &db);
+// Before a statement on the shared connection: opens it again where the server lost it (ended it
+// for a restore elsewhere, or stopped), so that the next statement after a restore or a restart
+// runs. A connection the program closed itself stays closed. True when it was lost (then opened
+// again, or not when the database is still shut).
+bool ReopenLostConnection();
 
 // One statement with its bound values.
 struct SqlStatement {

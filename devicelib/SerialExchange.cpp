@@ -25,9 +25,11 @@ class KeptLines
 public:
     static constexpr int IdleLingerMs = 1000;
 
-    // The port's line, open and marked busy; nullptr when it will not open or is busy.
-    static SerialLine *acquire(int comPortNo)
+    // The port's line, open and marked busy; nullptr when it will not open or is busy, with
+    // `heldElsewhere` telling whether another program holds the port.
+    static SerialLine *acquire(int comPortNo, bool *heldElsewhere)
     {
+        *heldElsewhere = false;
         Kept &kept = lines()[comPortNo];
         if (!kept.line)
             kept.line = std::make_unique<SerialLine>();
@@ -37,8 +39,10 @@ public:
             line.close();
         if (line.isOpen() && kept.busy)
             return nullptr;
-        if (!line.isOpen() && !line.open(comPortNo))
+        if (!line.isOpen() && !line.open(comPortNo)) {
+            *heldElsewhere = line.heldByAnotherProgram();
             return nullptr;
+        }
         kept.busy = true;
         line.setIdle(false);
         if (kept.linger)
@@ -103,7 +107,7 @@ private:
 class LineInUse
 {
 public:
-    explicit LineInUse(int comPortNo) : m_comPortNo(comPortNo), m_line(KeptLines::acquire(comPortNo)) {}
+    explicit LineInUse(int comPortNo) : m_comPortNo(comPortNo), m_line(KeptLines::acquire(comPortNo, &m_heldElsewhere)) {}
     ~LineInUse()
     {
         if (m_line)
@@ -112,10 +116,12 @@ public:
     LineInUse(const LineInUse &) = delete;
     LineInUse &operator=(const LineInUse &) = delete;
     SerialLine *line() const { return m_line; }
+    bool heldElsewhere() const { return m_heldElsewhere; }
     void answered() { m_answered = true; }
 
 private:
     int m_comPortNo;
+    bool m_heldElsewhere = false;  // set before m_line, which acquire fills in
     SerialLine *m_line;
     bool m_answered = false;
 };
@@ -137,6 +143,7 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
     LineInUse inUse(comPortNo);
     if (!inUse.line()) {
         result.errCode = ErrCodes::PortNotOpened;
+        result.portHeldElsewhere = inUse.heldElsewhere();
         return result;
     }
     SerialLine &line = *inUse.line();

@@ -7,6 +7,7 @@
 
 struct ExchangeResult {
     int errCode = 0;
+    bool portHeldElsewhere = false;  // errCode 1: the serial port is held by another program
     QByteArray reply;
     QString controller;  // names the controller for the memories of answers taken
 };

@@ -3,9 +3,11 @@
 #include "devicelib/SerialPortMap.h"
 #include "devicelib/Yield.h"
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QHash>
+#include <unistd.h>
 
 // Paths held by lines of this process, and the line holding each; the port's own lock only
 // guards against other processes.
@@ -25,6 +27,7 @@ SerialLine::~SerialLine()
 bool SerialLine::open(int comPortNo)
 {
     close();
+    m_heldElsewhere = false;
     const QString path = SerialPortMap::devicePath(comPortNo);
     if (path.isEmpty())
         return false;
@@ -37,8 +40,13 @@ bool SerialLine::open(int comPortNo)
     }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(path);
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        // The port's lock held, or the device busy, is told as a permission error too: where the
+        // device itself may be opened, another program has it.
+        m_heldElsewhere = port->error() == QSerialPort::PermissionError
+                          && ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
         return false;
+    }
     if (!port->setBaudRate(QSerialPort::Baud19200) || !port->setDataBits(QSerialPort::Data8)
         || !port->setParity(QSerialPort::NoParity) || !port->setStopBits(QSerialPort::OneStop)
         || !port->setFlowControl(QSerialPort::NoFlowControl)) {

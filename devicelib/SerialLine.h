@@ -19,6 +19,9 @@ public:
     SerialLine &operator=(const SerialLine &) = delete;
 
     bool open(int comPortNo);
+    // Whether the last open was refused because another program holds the port (its lock, or the
+    // device busy), where this program may open it otherwise.
+    bool heldByAnotherProgram() const { return m_heldElsewhere; }
     void close();
     bool isOpen() const;
     int comPortNo() const { return m_comPortNo; }
@@ -44,4 +47,5 @@ private:
     QString m_path;
     int m_comPortNo = 0;
     bool m_idle = false;
+    bool m_heldElsewhere = false;
 };

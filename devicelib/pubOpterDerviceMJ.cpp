@@ -55,6 +55,7 @@ QString pubOpterDerviceMJ::exchange(const QString &command,
                                     const std::function<ExchangeResult(const QByteArray &, const ExchangeSettings &)> &run)
 {
     const QByteArray request = requestBytes(command);
+    m_portInUse = false;
     if (request.isEmpty()) {
         m_errCode = ErrCodes::FrameRefused;
         return {};
@@ -65,6 +66,7 @@ QString pubOpterDerviceMJ::exchange(const QString &command,
     const ExchangeResult result = run(request, settings);
     if (self) {
         m_errCode = result.errCode;
+        m_portInUse = result.portHeldElsewhere;
         m_lastTaken = {result.controller, request, result.reply};
     }
     return HexText::fromBytes(result.reply);

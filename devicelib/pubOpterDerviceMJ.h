@@ -34,6 +34,8 @@ public:
 
     // 0 success, 1 port not opened / no network, 2 no reply, 3 wrong checksum, 4 frame refused.
     int ErrCode() const { return m_errCode; }
+    // With ErrCode 1 after a serial exchange: the port is held by another program.
+    bool PortInUse() const { return m_portInUse; }
 
     // Framing. "" when the text cannot be framed (not hex of whole bytes, a number above 16 bits,
     // a type above 99, data longer than the frame); LastFrameError says why.
@@ -141,6 +143,7 @@ private:
     QString udp(const QString &ip, qint32 port, const QString &command, int waitMs);
 
     mutable int m_errCode = 0;  // a batch parse that finds no batch reports it here too
+    bool m_portInUse = false;
     QString m_sendKey;
     QString m_lastFrameError;
     QString m_nameCodePage = QStringLiteral("GBK");

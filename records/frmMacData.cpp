@@ -159,7 +159,11 @@ int frmMacData::CountRecords()
     AddLine(Text(QStringLiteral("Caption")), QString());
     const int last = CoolGrid1->Rows() - 1;
     if (step.outcome == ExchangeOutcome::DeviceError) {
-        CoolGrid1->SetTextMatrix(last, 4, Text(QStringLiteral("ReadErr")));
+        // A port another program holds is said as such: the operator can free it.
+        const ControllerAddress &to = m_collection.Address();
+        CoolGrid1->SetTextMatrix(last, 4, m_link.PortInUse() ? Text(QStringLiteral("ReadErr")) + QLatin1Char(' ')
+                                                                   + Text(QStringLiteral("PortInUse")).arg(to.port.trimmed())
+                                                             : Text(QStringLiteral("ReadErr")));
         return 0;
     }
     if (step.outcome == ExchangeOutcome::NoAnswer)
@@ -236,7 +240,11 @@ bool frmMacData::ReadController(int count)
             QString reason;
             bool reopened = false;
             if (!EnsureConnection(&reason, &reopened)) {
-                AddLine(Text(QStringLiteral("Caption")), Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
+                // Ended by another workstation's restore: said as the statements say it.
+                AddLine(Text(QStringLiteral("Caption")),
+                        EndedForRestore() ? Text(step.decoded.committed ? QStringLiteral("LineErr") : QStringLiteral("StoreErr"))
+                                                + QLatin1Char(' ') + EndedForRestoreText()
+                                          : Text(QStringLiteral("ServerStopped")) + QLatin1Char(' ') + reason);
                 // What was read up to here, the batch that met the stop among the not stored.
                 ShowCounts();
                 finishLine();

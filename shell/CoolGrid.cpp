@@ -76,6 +76,19 @@ QVector<int> FittedWidths(const CoolGrid *grid, const QStyleOptionViewItem &opti
         neededSum += needed[c];
         wantedSum += wanted[c];
     }
+    // A list that wraps its texts shows a long one on more lines, not past its right edge: the
+    // columns whose texts ask for more than the room left give way, the last first, down to their
+    // headers (a row then grows to hold its text).
+    if (grid->wordWrap() && neededSum > room) {
+        for (int c = grid->Cols() - 1; c >= 0 && neededSum > room; --c) {
+            const int header = headers.value(c);
+            if (needed[c] <= header || model->Boolean(c) || header == 0)
+                continue;
+            const int cut = qMin(neededSum - room, needed[c] - header);
+            needed[c] -= cut;
+            neededSum -= cut;
+        }
+    }
     if (wantedSum <= room || neededSum >= room)
         return wantedSum <= room ? wanted : needed;
     // Share the room left over what every column needs by what each was set beyond it.

@@ -471,16 +471,20 @@ void TestTempCards::readingOverUdp_data()
     QTest::addColumn<QString>("after");     // the rows' cards afterwards
     QTest::addColumn<QString>("lastNote");  // the key of the refusal when the last swipe was refused
     QTest::addColumn<bool>("readOk");       // the reading ended by itself
-    QTest::newRow("one empty row") << "1:" << 1 << "000001C8" << "" << "00000456" << "" << true;
-    QTest::newRow("middle start") << "1:,2:,3:" << 2 << "000001C8,000001C9" << "" << ",00000456,00000457" << "" << true;
-    QTest::newRow("a card twice") << "1:,2:" << 1 << "000001C8,000001C8" << "" << "00000456," << "ErrTip1" << false;
+    QTest::addColumn<QString>("language");
+    QTest::newRow("one empty row") << "1:" << 1 << "000001C8" << "" << "00000456" << "" << true << "English";
+    QTest::newRow("middle start") << "1:,2:,3:" << 2 << "000001C8,000001C9" << "" << ",00000456,00000457" << "" << true << "English";
+    QTest::newRow("a card twice") << "1:,2:" << 1 << "000001C8,000001C8" << "" << "00000456," << "ErrTip1" << false << "English";
     // An employee holds 00000458.
-    QTest::newRow("an employee's card") << "1:,2:" << 1 << "000001CA" << "" << "," << "EmpCardTaken" << false;
+    QTest::newRow("an employee's card") << "1:,2:" << 1 << "000001CA" << "" << "," << "EmpCardTaken" << false << "English";
     // 26-bit "00165536" is read back as "00200000": one card (hex 00020000) under two display forms.
-    QTest::newRow("a card held in another form") << "1:,2:00165536" << 1 << "00020000" << "" << ",00165536" << "ErrTip1" << false;
-    QTest::newRow("replace declined on the last row") << "1:00000101" << 1 << "000001C8" << "N" << "00000101" << "" << true;
-    QTest::newRow("replace declined, then taken") << "1:00000101,2:" << 1 << "000001C8,000001C9" << "NY" << "00000457," << "" << false;
-    QTest::newRow("filled last row") << "1:,2:00000202" << 1 << "000001C8" << "" << "00000456,00000202" << "" << true;
+    QTest::newRow("a card held in another form") << "1:,2:00165536" << 1 << "00020000" << "" << ",00165536" << "ErrTip1" << false << "English";
+    QTest::newRow("replace declined on the last row") << "1:00000101" << 1 << "000001C8" << "N" << "00000101" << "" << true << "English";
+    QTest::newRow("replace declined, then taken") << "1:00000101,2:" << 1 << "000001C8,000001C9" << "NY" << "00000457," << "" << false << "English";
+    QTest::newRow("filled last row") << "1:,2:00000202" << 1 << "000001C8" << "" << "00000456,00000202" << "" << true << "English";
+    // The question asked before a card is replaced is a question in every language.
+    QTest::newRow("replace declined, simplified Chinese") << "1:00000101" << 1 << "000001C8" << "N" << "00000101" << "" << true
+                                                           << "ChineseSimple";
 }
 
 void TestTempCards::readingOverUdp()
@@ -489,7 +493,8 @@ void TestTempCards::readingOverUdp()
     QFETCH(int, startRow);
     QFETCH(QString, swipes);
     QFETCH(QString, answers);
-    TestApp app;
+    QFETCH(QString, language);
+    TestApp app(TestApp::Engine::SQLite, language);
     QVERIFY(app.ok());
     app.loginAs("op", kTempCardRights);
     AddDepart("Sales");
@@ -550,6 +555,17 @@ void TestTempCards::readingOverUdp()
     QCOMPARE(CodesOf(sim, c->serial()).last(), QStringLiteral("3500"));
     QFETCH(bool, readOk);
     QCOMPARE(app.ui().lastText() == List("ReadOk"), readOk);
+    // Each replacement was asked as a question: its title and icon say so, with Yes and No.
+    int asked = 0;
+    for (const Ui::Message &m : app.ui().shown) {
+        if (!m.text.endsWith(List("ErrTip2")))
+            continue;
+        ++asked;
+        QCOMPARE(m.title, Lang("Public", "Question"));
+        QCOMPARE(m.icon, Ui::Icon::Question);
+        QCOMPARE(m.buttons, Ui::Buttons::YesNo);
+    }
+    QCOMPARE(asked, int(answers.size()));
 }
 
 void TestTempCards::readingOverSerial()

@@ -1,13 +1,17 @@
 // Bulk writes on both engines: all rows or none when one row fails, a writer left uncommitted
-// stores nothing, statements kept by ExecuteSql follow a change of columns, and the embedded
-// database runs with write-ahead logging. No statement's results are lost to another's on the
+// stores nothing, a commit another connection holds off says so in the program's words,
+// statements kept by ExecuteSql follow a change of columns, and the embedded database runs with
+// write-ahead logging. No statement's results are lost to another's on the
 // server (the driver's warning fails any test here).
 #include "TestApp.h"
 
 #include "core/BulkWriter.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/LangText.h"
 
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -25,6 +29,8 @@ private slots:
     void gatheredValuesKeepTheirForm();
     void undoneRowSendsNoneOfItsGatheredRows_data() { TestApp::AddEngineRows(); }
     void undoneRowSendsNoneOfItsGatheredRows();
+    void refusedCommitSaysInUse_data() { TestApp::AddEngineRows(); }
+    void refusedCommitSaysInUse();
     void keptStatementsFollowColumnChanges_data() { TestApp::AddEngineRows(); }
     void keptStatementsFollowColumnChanges();
     void embeddedDatabaseUsesWriteAheadLog();
@@ -32,6 +38,26 @@ private slots:
 
 namespace {
 int LogRows() { return ExecuteSql(QStringLiteral("select count(*) from Log")).Value(0).toInt(); }
+
+// What holds a writer's commit off, by engine: the table made first on the shared connection, what
+// another connection runs and leaves uncommitted, and what the writer then stores.
+struct CommitRefusal {
+    QStringList made;
+    QStringList held;
+    QString write;
+};
+const CommitRefusal kCommitRefusals[] = {
+    // Embedded: a reader of the file in its rollback journal (as one beside a restore keeps it);
+    // the write goes in beside the read, its commit waits for the read to end.
+    {{},
+     {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("BEGIN"), QStringLiteral("SELECT count(*) FROM Log")},
+     QStringLiteral("insert into Log(LogText) values(?)")},
+    // Server: another client's uncommitted row of the same key, where the key is checked at the
+    // commit: the commit waits for that client.
+    {{QStringLiteral("create table DeferredKey(k varchar(10) unique deferrable initially deferred)")},
+     {QStringLiteral("BEGIN"), QStringLiteral("insert into DeferredKey(k) values('cut')")},
+     QStringLiteral("insert into DeferredKey(k) values(?)")},
+};
 } // namespace
 
 void TestBulkWriter::allRowsOrNone()
@@ -85,6 +111,47 @@ void TestBulkWriter::uncommittedWriterStoresNothing()
     QVERIFY(!writer.Run(QStringLiteral("insert into NoSuchTable(a) values(?)"), {1}));
     QVERIFY(!writer.Commit());
     QVERIFY(writer.Error().contains(QStringLiteral("NoSuchTable")));
+}
+
+// A write another connection holds off is refused at its commit, past the operator's wait: every
+// window showing the writer's failure says the database is in use elsewhere and nothing was
+// written, not the engine's words ("database is locked Unable to commit transaction").
+void TestBulkWriter::refusedCommitSaysInUse()
+{
+    TESTAPP_FOR_ENGINE(app);
+    const CommitRefusal &refusal = kCommitRefusals[engineRow];
+    for (const QString &sql : refusal.made) {
+        ExecuteSql(sql);
+        QVERIFY(gLastSqlOk);
+    }
+    SetShortLockWaitMs(1000);
+    const QString other = QStringLiteral("holding-connection");
+    const auto cleanup = qScopeGuard([&other] {
+        SetShortLockWaitMs(0);
+        QSqlDatabase::removeDatabase(other);
+    });
+    QSqlDatabase holder = QSqlDatabase::cloneDatabase(SharedDb(), other);
+    QVERIFY2(holder.open(), qPrintable(holder.lastError().text()));
+    // The shared connection opens beside the held file as the program's start would.
+    CloseConnection();
+    QSqlQuery held(holder);
+    for (const QString &sql : refusal.held)
+        QVERIFY2(held.exec(sql), qPrintable(sql + QStringLiteral(": ") + held.lastError().text()));
+    QVERIFY(OpenConnection());
+    const QString database = SharedDb().databaseName();
+    {
+        const ShortLockWait wait;
+        BulkWriter writer;
+        QVERIFY2(writer.Run(refusal.write, {QStringLiteral("cut")}), qPrintable(writer.Error()));
+        QVERIFY(!writer.Commit());
+        QVERIFY(IsLockedOut(writer.LastError()));
+        QCOMPARE(writer.Error(), LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseNothingWritten")).arg(database));
+    }
+    held.finish();
+    QVERIFY(held.exec(QStringLiteral("ROLLBACK")));
+    holder.close();
+    const QString table = refusal.write.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('('), 0, 0);
+    QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from %1").arg(table)).Value(0).toInt(), 0);
 }
 
 void TestBulkWriter::gatheredRowsGoInFewStatements()

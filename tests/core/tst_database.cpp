@@ -1,12 +1,17 @@
 // The data layer on both engines: statements and recordsets, the "#" rule, quiet failures,
-// bound values, batches, and rows written back through recordsets.
+// bound values, batches, and rows written back through recordsets; on the server, a connection
+// another workstation's restore ends.
+#include "ServerAdmin.h"
 #include "TestApp.h"
 
+#include "core/BulkWriter.h"
+#include "core/ConnectionKeeper.h"
 #include "core/Database.h"
 #include "core/ErrorReport.h"
 #include "core/Globals.h"
 #include "core/PageCacheScope.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <cerrno>
 
@@ -26,6 +31,8 @@ private slots:
     void hashRuleOnlyForServerKind();
     void batchIsAllOrNothing_data() { TestApp::AddEngineRows(); }
     void batchIsAllOrNothing();
+    void connectionEndedByRestoreSaysSo_data();
+    void connectionEndedByRestoreSaysSo();
     void pageCacheScopeGivesTheSizeBack();
     void recordsetReadsAndMoves_data() { TestApp::AddEngineRows(); }
     void recordsetReadsAndMoves();
@@ -175,6 +182,97 @@ void TestDatabase::batchIsAllOrNothing()
     QCOMPARE(app.ui().shown.size(), size_t(1));
     QVERIFY(app.ui().shown.back().text.startsWith(QStringLiteral("mdlExeSql  -  prcExecuteSQLTrans")));
     QCOMPARE(ExecuteSql(QStringLiteral("select * from Log")).RecordCount(), 2);
+}
+
+namespace {
+// The roads a write takes, each giving what the operator is shown of its failure.
+const struct {
+    const char *name;
+    QString (*write)(TestApp &app);
+} kWriteRoads[] = {
+    {"statement",
+     [](TestApp &app) {
+         ExecuteSql(QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("cut off")});
+         return gLastSqlOk ? QStringLiteral("written") : app.ui().lastText();
+     }},
+    {"batch",
+     [](TestApp &app) {
+         return ExecuteBatch(QList<SqlStatement>{{QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("cut off")}}})
+                    ? QStringLiteral("written")
+                    : app.ui().lastText();
+     }},
+    {"bulk writer",
+     [](TestApp &) {
+         BulkWriter writer;
+         writer.Run(QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("cut off")});
+         return writer.Commit() ? QStringLiteral("written") : writer.Error();
+     }},
+};
+} // namespace
+
+void TestDatabase::connectionEndedByRestoreSaysSo_data()
+{
+    QTest::addColumn<int>("road");        // in kWriteRoads
+    QTest::addColumn<bool>("restoring");  // the restore still keeps the database shut at the write
+    for (int i = 0; i < int(std::size(kWriteRoads)); ++i) {
+        QTest::addRow("%s, restore running", kWriteRoads[i].name) << i << true;
+        QTest::addRow("%s, restore done", kWriteRoads[i].name) << i << false;
+    }
+}
+
+// Another workstation's restore shuts the database and ends every connection to it, this one's
+// too: a write while the restore runs says the database is being restored from another
+// workstation and nothing was written, not the server's words, and so does the next statement
+// while it still runs. The next write after the restore connects again and stores its row.
+void TestDatabase::connectionEndedByRestoreSaysSo()
+{
+    QFETCH(int, road);
+    QFETCH(bool, restoring);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    const QString name = app.serverDatabase();
+    const auto letIn = qScopeGuard([&] { admin.AllowConnections(name, true); });
+    QVERIFY2(admin.AllowConnections(name, false), qPrintable(admin.error()));
+    QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
+    if (!restoring)
+        QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
+
+    app.ui().clear();
+    const QString said = kWriteRoads[road].write(app);
+    // The rows the write stored; -1 when the statement fails.
+    const auto cutOff = [] {
+        Recordset rs = ExecuteSql(QStringLiteral("select count(*) from Log where LogText=?"), {QStringLiteral("cut off")});
+        return rs.IsOpen() && !rs.Eof() ? rs.Value(0).toInt() : -1;
+    };
+    if (!restoring) {
+        QCOMPARE(said, QStringLiteral("written"));
+        QVERIFY(app.ui().shown.empty());
+        QCOMPARE(cutOff(), 1);
+        return;
+    }
+    QVERIFY2(said.contains(EndedForRestoreText()), qPrintable(said));
+    // None of the server's words: the connection's end, nor the refusal of a new one.
+    for (const char *raw : {"FATAL", "administrator", "accepting connections", "no connection"})
+        QVERIFY2(!said.contains(QLatin1String(raw)), qPrintable(said));
+    app.ui().clear();
+    ExecuteSql(QStringLiteral("select count(*) from Log"));
+    QVERIFY(!gLastSqlOk);
+    QCOMPARE(app.ui().shown.size(), size_t(1));
+    QVERIFY2(app.ui().lastText().contains(EndedForRestoreText()), qPrintable(app.ui().lastText()));
+    QVERIFY(EndedForRestore());
+
+    QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
+    app.ui().clear();
+    QCOMPARE(cutOff(), 0);
+    QVERIFY(gLastSqlOk);
+    QVERIFY(!EndedForRestore());
+    QCOMPARE(kWriteRoads[road].write(app), QStringLiteral("written"));
+    QVERIFY(app.ui().shown.empty());
+    QCOMPARE(cutOff(), 1);
 }
 
 void TestDatabase::pageCacheScopeGivesTheSizeBack()

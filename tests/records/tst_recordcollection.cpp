@@ -5,6 +5,7 @@
 #include "RecordsFixture.h"
 #include "ServerAdmin.h"
 
+#include "core/ConnectionKeeper.h"
 #include "devicelib/SerialPortMap.h"
 #include "devicelib/pubOpterDerviceMJ.h"
 #include "records/DayRecordFile.h"
@@ -13,10 +14,14 @@
 #include "tools/ctlsim/Simulator.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSerialPort>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -92,6 +97,34 @@ QStringList ResultLines(frmMacData &window)
     for (int row = 1; row < results->Rows(); ++row)
         lines << results->TextMatrix(row, 4);
     return lines;
+}
+
+// Every result is read whole without scrolling sideways: the Result column ends within the list's
+// visible width, and each row is as tall as its result wrapped to that column.
+void CheckResultsReadWhole(CoolGrid *results)
+{
+    const int margin = results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, results) + 1;
+    QString short_;
+    const auto whole = [&] {
+        const int width = results->columnWidth(4);
+        if (results->columnViewportPosition(4) + width > results->viewport()->width()) {
+            short_ = QStringLiteral("the Result column ends at %1, the list shows %2")
+                         .arg(results->columnViewportPosition(4) + width)
+                         .arg(results->viewport()->width());
+            return false;
+        }
+        for (int row = 1; row < results->Rows(); ++row) {
+            const QString text = results->TextMatrix(row, 4);
+            const int needed =
+                results->fontMetrics().boundingRect(QRect(0, 0, width - 2 * margin, 100000), Qt::TextWordWrap, text).height();
+            if (results->rowHeight(row - 1) < needed) {
+                short_ = QStringLiteral("row %1 is %2 high, \"%3\" needs %4").arg(row).arg(results->rowHeight(row - 1)).arg(text).arg(needed);
+                return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(short_), 60000);
 }
 
 // Runs `act` once, when the simulator is first asked for batch 1 (the second).
@@ -207,8 +240,10 @@ private slots:
     void storedSaysHowManyAreNew();
     void repeatedRecordAddsUp();
     void lostConnectionIsOpenedAgain();
+    void serverStoppingMidCollectionSaysItOnce_data();
     void serverStoppingMidCollectionSaysItOnce();
     void connectionEndedMidCollectionSaysSoAndAddsUp();
+    void serialPortHeldElsewhereSaysSo();
     void closeIsRefusedWhileReading();
     void testAndNothingTicked();
 
@@ -1171,11 +1206,17 @@ void TestRecordCollection::recordsStillArrivingStayForTheNext()
         }
     });
     frmMacData window;
+    window.resize(640, 500);  // narrower than the columns are set: the Result column gives way
+    window.show();
     Brisk(window.Exchange());
     Collect(window, true);
     QCOMPARE(c->clears, 0);
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
     QCOMPARE(results->TextMatrix(results->Rows() - 1, 4), Lang("frmMacData", "RecordsArrived"));
+    // The line is read whole, its last words too, without scrolling sideways.
+    CheckResultsReadWhole(results);
+    if (QTest::currentTestFailed())
+        return;
     const int stored = RecordRows();
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(stored));
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
@@ -1431,10 +1472,45 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     QVERIFY(rig->controller->records.isEmpty());
 }
 
+namespace {
+// How the server is lost after batch 1, and the line the collection then gives: all of it, or
+// its start where the server's own reason follows.
+const struct {
+    const char *name;
+    void (*cut)(ServerAdmin &admin, const QString &database);
+    QString (*line)();
+    bool whole;
+} kServerLosses[] = {
+    // Another workstation's restore: the database shut, every connection to it ended.
+    {"restore from another workstation",
+     [](ServerAdmin &admin, const QString &database) {
+         QVERIFY(admin.AllowConnections(database, false));
+         QVERIFY(admin.EndConnections(database));
+     },
+     [] { return Lang("frmMacData", "StoreErr") + QLatin1Char(' ') + EndedForRestoreText(); }, true},
+    // The server gone: nothing answers where it was (a socket folder without its socket).
+    {"server stopped",
+     [](ServerAdmin &admin, const QString &database) {
+         gServerName = QDir::tempPath() + QStringLiteral("/no-server-here");
+         QVERIFY(admin.EndConnections(database));
+     },
+     [] { return Lang("frmMacData", "ServerStopped"); }, false},
+};
+} // namespace
+
+void TestRecordCollection::serverStoppingMidCollectionSaysItOnce_data()
+{
+    QTest::addColumn<int>("loss");  // in kServerLosses
+    for (int i = 0; i < int(std::size(kServerLosses)); ++i)
+        QTest::newRow(kServerLosses[i].name) << i;
+}
+
 void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
 {
-    // The server stops taking connections after batch 1: one line gives its own reason, the run
-    // stops, nothing is deleted; once it is back, the next collection stores every record.
+    // The server is lost after batch 1: one line says why (a restore elsewhere in its own words,
+    // a stopped server with its reason), the run stops, nothing is deleted; once it is back, the
+    // next collection stores every record.
+    QFETCH(int, loss);
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
     TestApp app{TestApp::Engine::PostgreSQL};
@@ -1445,25 +1521,34 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
     ServerAdmin admin;
     QVERIFY2(admin.open(), qPrintable(admin.error()));
     const QString name = app.serverDatabase();
+    const QString server = gServerName;
+    const auto back = qScopeGuard([&] {
+        gServerName = server;
+        admin.AllowConnections(name, true);
+    });
     bool stopped = false;
     AtBatchOne(rig->sim, [&] {
         stopped = true;
-        QVERIFY(admin.AllowConnections(name, false));
-        QVERIFY(admin.EndConnections(name));
+        kServerLosses[loss].cut(admin, name);
     });
     frmMacData window;
-    window.resize(800, 500);
+    window.resize(640, 500);
     window.show();
     Brisk(window.Exchange());
     Collect(window, true);
     QVERIFY(stopped);
     const QStringList lines = ResultLines(window);
-    QCOMPARE(lines.filter(Lang("frmMacData", "StoreErr")).size(), 0);
-    const QStringList said = lines.filter(Lang("frmMacData", "ServerStopped"));
-    QCOMPARE(said.size(), 1);
-    QVERIFY2(said.at(0).contains(QStringLiteral("not currently accepting connections")), qPrintable(said.at(0)));
+    const QString expected = kServerLosses[loss].line();
+    const QStringList said = lines.filter(expected);
+    QVERIFY2(said.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(Lang("frmMacData", "StoreErr")).size() == (expected.startsWith(Lang("frmMacData", "StoreErr")) ? 1 : 0),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.filter(Lang("frmMacData", "ServerStopped")).size() == (expected == Lang("frmMacData", "ServerStopped") ? 1 : 0),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    if (kServerLosses[loss].whole)
+        QCOMPARE(said.at(0), expected);
     QCOMPARE(lines.last(), Lang("frmMacData", "Stop"));
-    // Batch 1, read when the server stopped, counts among the read and not stored, in the
+    // Batch 1, read when the server was lost, counts among the read and not stored, in the
     // counts line and the labels alike.
     const int read = 2 * RecordCollection::RecordsPerBatch, stored = RecordCollection::RecordsPerBatch;
     QCOMPARE(lines.filter(Lang("frmMacData", "GetDataFinish")),
@@ -1471,26 +1556,45 @@ void TestRecordCollection::serverStoppingMidCollectionSaysItOnce()
                          + Lang("frmMacData", "ReadCounts").arg(read).arg(stored).arg(0).arg(0).arg(read - stored)});
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblIndex"))->text(), QString::number(read));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("lblCount"))->text(), Lang("frmMacData", "StoredNew").arg(stored).arg(stored));
-    // The server's reason is longer than the list is wide: its row holds the whole of it.
+    // The line is longer than the list is wide: its row holds the whole of it.
     auto *results = window.findChild<CoolGrid *>(QStringLiteral("CoolGrid1"));
-    const int row = static_cast<int>(lines.indexOf(said.at(0)));  // a data row, from 0
-    const int margin = results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, results) + 1;
-    const auto needed = [&] {
-        return results->fontMetrics()
-            .boundingRect(QRect(0, 0, results->columnWidth(4) - 2 * margin, 100000), Qt::TextWordWrap, said.at(0))
-            .height();
-    };
-    QVERIFY(results->fontMetrics().horizontalAdvance(said.at(0)) > results->columnWidth(4));
-    QTRY_VERIFY2(results->rowHeight(row) >= needed(),
-                 qPrintable(QStringLiteral("%1 < %2").arg(results->rowHeight(row)).arg(needed())));
+    QVERIFY(results->fontMetrics().horizontalAdvance(said.at(0)) > results->viewport()->width());
+    CheckResultsReadWhole(results);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(SentFrames(rig->sim).count(QStringLiteral("2F")) <= 3, qPrintable(SentFrames(rig->sim)));
     QCOMPARE(rig->controller->clears, 0);
     QCOMPARE(rig->controller->records.size(), given);
 
+    gServerName = server;
     QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
     QObject::disconnect(&rig->sim, &Simulator::frameLogged, &rig->sim, nullptr);
     rig->sim.clearLog();
     CleanCollectionStoresEveryRecord(*rig, given);
+}
+
+void TestRecordCollection::serialPortHeldElsewhereSaysSo()
+{
+    // Another program holds the controller's serial port for the whole collection: the count is
+    // not read, and the line says the port is in use by another program; nothing is asked. Once
+    // the port is free, the next collection stores every record.
+    TestApp app;
+    QVERIFY2(app.ok(), qPrintable(app.error()));
+    auto rig = MakeRig(app, kSerial, 10);
+    QVERIFY(rig);
+    QSerialPort other(rig->linePath);
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    frmMacData window;
+    Brisk(window.Exchange());
+    Collect(window, true);
+    QCOMPARE(ResultLines(window).filter(Lang("frmMacData", "ReadErr")),
+             QStringList{Lang("frmMacData", "ReadErr") + QLatin1Char(' ') + Lang("frmMacData", "PortInUse").arg(QStringLiteral("COM12"))});
+    QVERIFY(rig->sim.log().isEmpty());
+    QCOMPARE(RecordRows(), 0);
+    other.close();
+    Collect(window, true);
+    QCOMPARE(RecordRows(), 10);
+    QCOMPARE(ResultLines(window).filter(Lang("frmMacData", "PortInUse").arg(QStringLiteral("COM12"))).size(), 1);
 }
 
 void TestRecordCollection::connectionEndedMidCollectionSaysSoAndAddsUp()
