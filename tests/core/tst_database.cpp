@@ -258,6 +258,10 @@ void TestDatabase::connectionEndedByRestoreSaysSo()
     // None of the server's words: the connection's end, nor the refusal of a new one.
     for (const char *raw : {"FATAL", "administrator", "accepting connections", "no connection"})
         QVERIFY2(!said.contains(QLatin1String(raw)), qPrintable(said));
+    // A window that checks the connection before it reads is told the same.
+    QString reason;
+    QVERIFY(!EnsureConnection(&reason));
+    QCOMPARE(reason, EndedForRestoreText());
     app.ui().clear();
     ExecuteSql(QStringLiteral("select count(*) from Log"));
     QVERIFY(!gLastSqlOk);
