@@ -632,7 +632,7 @@ bool EnsureConnection(QString *reason, bool *reopened)
     if (lostNow && !g_shutForRestore)
         g_shutForRestore = DatabaseShutOut();
     if (reason) {
-        *reason = LastConnectionError();
+        *reason = g_shutForRestore ? EndedForRestoreText() : LastConnectionError();
         if (reason->isEmpty())
             *reason = gConnectionString;
     }
