@@ -236,6 +236,7 @@ void Screen::beginSend()
     m_due.clear();
     m_likeliest.clear();
     m_earlyNow.clear();
+    m_heardNow = 0;
     m_settleAtMs = 0;
 }
 
@@ -251,6 +252,7 @@ Screen::Heard Screen::hear(const QByteArray &reply, qint64 sinceSendMs)
         noteRoundTrip(tripKey(m_controller, m_request), sinceSendMs);
         return Heard::Take;
     }
+    ++m_heardNow;
     if (!m_held.contains(reply))
         m_held.append(reply);
     if (!early)
@@ -278,6 +280,7 @@ bool Screen::settle(QByteArray *taken)
     const QByteArray due = m_due;
     const QByteArray likeliest = m_likeliest.isEmpty() && !held.isEmpty() ? held.last() : m_likeliest;
     const QByteArray earlyNow = m_earlyNow;
+    const int heard = m_heardNow;
     beginSend();
     if (!due.isEmpty()) {
         *taken = due;
@@ -292,8 +295,9 @@ bool Screen::settle(QByteArray *taken)
     if (!likeliest.isEmpty() && !m_passedOver.contains(likeliest))
         m_passedOver.append(likeliest);
     // Only one reply came, sooner than any answer could, and no answer behind it within the
-    // wait: no copy sent at once before its answer, but the controller on a faster link.
-    if (held.size() == 1 && held.first() == earlyNow && !m_earlyAlone.contains(earlyNow))
+    // wait: no copy sent at once before its answer, but the controller on a faster link. An
+    // answer alike to the copy in front of it is held as the same reply, so replies are counted.
+    if (heard == 1 && held.first() == earlyNow && !m_earlyAlone.contains(earlyNow))
         m_earlyAlone.append(earlyNow);
     return false;
 }

@@ -78,6 +78,7 @@ private:
     // before the answer): the same again is the controller's own.
     QList<QByteArray> m_passedOver;
     QByteArray m_earlyNow;            // of the held, the one that came sooner than an answer can
+    int m_heardNow = 0;               // replies this send heard, alike ones each counted
     // Of earlier sends, a reply that came that soon with nothing behind it within the wait.
     QList<QByteArray> m_earlyAlone;
 };

@@ -52,6 +52,7 @@ private slots:
     void aFasterLinkIsFollowed();
     void copiesNeverStandForTheAnswer_data() { addCopyRows(80); }
     void copiesNeverStandForTheAnswer();
+    void aCopyWithItsAnswerAlikeBehindIsNoFasterLink();
     void heldCopyThenTheAnswer_data();
     void heldCopyThenTheAnswer();
     void copyAfterAHeldAnswerIsScreened();
@@ -796,6 +797,41 @@ void tst_udpexchange::anotherSlotsAnswerIsNoAnswer()
 void tst_udpexchange::copiesNeverStandForTheAnswer()
 {
     checkCopyRow(*m_device, m_ctl, [this](const QString &command) { return send(command); });
+}
+
+void tst_udpexchange::aCopyWithItsAnswerAlikeBehindIsNoFasterLink()
+{
+    // Every answer a second late: a reply heard within half a second of its send is a copy sent
+    // at once. The clock stands still, so an unchanged count answers alike to the one before.
+    fillRecords(m_ctl, 3);
+    m_ctl->freezeClock(QDateTime(QDate(2026, 12, 14), QTime(8, 30, 15)));
+    m_ctl->delayReplies(1000);
+    m_device->setTcpWait(3000);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    // A decisive count: each of its two sends hears a copy of the count before at once, then its
+    // own answer alike to it. No reply came alone, so the link is no faster for it.
+    SimStep copies;
+    copies.atRequest = 2;
+    copies.copyOfAnswer = 1;
+    copies.copyRequests = 2;
+    // The next decisive count's first answer is alike to the one before again, and two records
+    // arrive just after it; its second send hears a copy of that answer at once, then its own.
+    SimStep arrival;
+    arrival.atRequest = 4;
+    arrival.arrive = {{0x0A0100, 0x81, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 0))},
+                      {0x0A0101, 0x81, QDateTime(QDate(2026, 3, 2), QTime(9, 0, 1))}};
+    SimStep copyOfTheFirst;
+    copyOfTheFirst.atRequest = 5;
+    copyOfTheFirst.copyOfAnswer = 4;
+    m_ctl->steps << copies << arrival << copyOfTheFirst;
+    m_device->setDecisive(true);
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("3"));
+    QCOMPARE(m_sim->log().size(), 3);
+    // The copy heard at once is held, and the answer behind it, with the records that arrived,
+    // taken.
+    QCOMPARE(m_device->MJGetCountRecordsFromRunInfo(send("18")), QStringLiteral("5"));
+    QCOMPARE(m_device->ErrCode(), 0);
+    QCOMPARE(m_sim->log().size(), 5);
 }
 
 void tst_udpexchange::heldCopyThenTheAnswer_data()
