@@ -328,6 +328,14 @@ bool DatabaseShutOut()
     QSqlDatabase::removeDatabase(name);
     return shut;
 }
+
+// The shared connection was just lost: noted as lost to a restore elsewhere when the server keeps
+// the database shut (asked once, until the connection opens again).
+void NoteLostForRestore()
+{
+    if (!g_shutForRestore)
+        g_shutForRestore = DatabaseShutOut();
+}
 } // namespace
 
 QString LastConnectionError() { return LastConnectionErrorText(); }
@@ -584,7 +592,7 @@ void CloseConnection()
 void NoteStatementFailure(const QSqlDatabase &db)
 {
     if (db.connectionName() == kConnection && !g_shutForRestore && ServerConnectionLost(db))
-        g_shutForRestore = DatabaseShutOut();
+        NoteLostForRestore();
 }
 
 bool EndedForRestore() { return g_shutForRestore; }
@@ -629,8 +637,8 @@ bool EnsureConnection(QString *reason, bool *reopened)
         return true;
     }
     // Lost just now, whichever statement met the end first: told as a restore's when it is one.
-    if (lostNow && !g_shutForRestore)
-        g_shutForRestore = DatabaseShutOut();
+    if (lostNow)
+        NoteLostForRestore();
     if (reason) {
         *reason = g_shutForRestore ? EndedForRestoreText() : LastConnectionError();
         if (reason->isEmpty())
@@ -649,9 +657,8 @@ bool ReopenLostConnection()
     }
     if (!lost)
         return false;
-    const bool shut = g_shutForRestore;
     if (!OpenConnection())
-        g_shutForRestore = shut || DatabaseShutOut();
+        NoteLostForRestore();
     return true;
 }
 

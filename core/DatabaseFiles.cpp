@@ -1476,18 +1476,6 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
 
 void SetReplaceStepHook(ReplaceStepHook hook) { StepHook() = std::move(hook); }
 
-void SetStagingFillStartHook(StagingFillStart hook)
-{
-    if (!hook) {
-        SetReplaceStepHook({});
-        return;
-    }
-    SetReplaceStepHook([hook = std::move(hook)](ReplaceStep step) {
-        if (step == ReplaceStep::FillStart)
-            hook();
-    });
-}
-
 QString CutShortRestoreText(const CutShortRestore &left, const QString &name)
 {
     const auto say = [](const char *key) { return LangText(QStringLiteral("mdlMain"), QLatin1String(key)); };
@@ -1507,14 +1495,23 @@ QString CutShortRestoreText(const CutShortRestore &left, const QString &name)
     return QString();
 }
 
-bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error)
+namespace {
+// Opens `admin` on the maintenance database and looks whether a replacement of `name` runs now;
+// a look holds the replacement's lock shared while `admin` stays open, so none begins meanwhile.
+bool LookForReplacement(PrivateConnection &admin, const ServerLogin &login, const QString &name, bool *underWay, QString *error)
 {
-    PrivateConnection admin(QStringLiteral("QPSQL"));
     bool free = false;
     if (!OpenMaintenance(admin, login, error) || !TakeLock(admin.db(), ReplaceLock::Replace, name, Take::TryShared, &free, error))
         return false;
     *underWay = !free;
     return true;
+}
+} // namespace
+
+bool ServerRestoreUnderWay(const ServerLogin &login, const QString &name, bool *underWay, QString *error)
+{
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    return LookForReplacement(admin, login, name, underWay, error);
 }
 
 CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &name)
@@ -1524,11 +1521,11 @@ CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &n
         return result;
     PrivateConnection admin(QStringLiteral("QPSQL"));
     QString error;
-    bool free = false;
-    if (!OpenMaintenance(admin, login, &error) || !TakeLock(admin.db(), ReplaceLock::Replace, name, Take::TryShared, &free, &error))
+    bool underWay = false;
+    if (!LookForReplacement(admin, login, name, &underWay, &error))
         return result;  // the server cannot be asked: the connection says what is wrong
     QSqlDatabase &db = admin.db();
-    if (!free) {
+    if (underWay) {
         // A replacement runs elsewhere: its databases are its own. The database is usable when it
         // is there and takes connections (before the fill, or once swapped).
         if (!TakesConnections(db, name))

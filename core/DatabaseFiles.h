@@ -118,9 +118,6 @@ enum class ReplaceStep {
 // Called at each step; empty unless a test sets it.
 using ReplaceStepHook = std::function<void(ReplaceStep)>;
 void SetReplaceStepHook(ReplaceStepHook hook);
-// The hook of the step FillStart alone, to act as another workstation meanwhile.
-using StagingFillStart = std::function<void()>;
-void SetStagingFillStartHook(StagingFillStart hook);
 
 // What a start finds of a replacement of the server database `name` cut short (the program killed,
 // a crash, a power cut), once it has put right what it could.

@@ -82,20 +82,20 @@ bool SettledCutShortRestore()
     const ServerLogin login = CurrentServerLogin();
     for (;;) {
         const CutShortRestore left = SettleCutShortRestore(login, gServerDbName);
-        const auto say = [](const QString &key) { return LangText(QStringLiteral("mdlMain"), key); };
+        const QString title = LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutTitle"));
         switch (left.found) {
         case CutShortRestore::Found::Nothing:
             return true;
         case CutShortRestore::Found::DataBefore:
         case CutShortRestore::Found::DataRestored:
-            Ui::MsgBox(CutShortRestoreText(left, gServerDbName), say(QStringLiteral("RestoreCutTitle")), Ui::Icon::Exclamation);
+            Ui::MsgBox(CutShortRestoreText(left, gServerDbName), title, Ui::Icon::Exclamation);
             return true;
         case CutShortRestore::Found::Unrepaired:
             LeftUnrepaired() = true;
             Ui::MsgBox(CutShortRestoreText(left, gServerDbName), ErrorTitle(), Ui::Icon::Critical);
             return true;
         case CutShortRestore::Found::UnderWay:
-            if (Ui::MsgBox(say(QStringLiteral("RestoreUnderWay")).arg(gServerDbName), say(QStringLiteral("RestoreCutTitle")),
+            if (Ui::MsgBox(CutShortRestoreText(left, gServerDbName), title,
                            Ui::Icon::Exclamation, Ui::Buttons::OkCancel)
                 != Ui::Answer::Ok)
                 return false;

@@ -1343,7 +1343,9 @@ void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
         return q.prepare(QStringLiteral("insert into Log(LogText) values(?)")) && (q.addBindValue(text), q.exec());
     };
     bool storedOpen = false, storedAnew = false;
-    SetStagingFillStartHook([&] {
+    SetReplaceStepHook([&](ReplaceStep step) {
+        if (step != ReplaceStep::FillStart)
+            return;
         storedOpen = storeOn(other, QStringLiteral("open during the fill"));
         QSqlDatabase::cloneDatabase(other, anew);
         storedAnew = storeOn(anew, QStringLiteral("anew during the fill"));
@@ -1351,7 +1353,7 @@ void TestDatabaseFiles::serverReplaceKeepsOtherWorkstationsOut()
         QSqlDatabase::removeDatabase(anew);
     });
     const auto cleanup = qScopeGuard([&] {
-        SetStagingFillStartHook({});
+        SetReplaceStepHook({});
         QSqlDatabase::database(other, false).close();
         QSqlDatabase::removeDatabase(other);
     });
