@@ -11,7 +11,9 @@
 #include "core/TextRules.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -273,6 +275,42 @@ QString &LastConnectionErrorText()
 // every connection to it), and has not opened again since.
 bool g_shutForRestore = false;
 
+// Server connections whose server said it is ending them. The server sends its reason, then
+// closes; a statement sent between the two is lost with the connection, so the reason alone
+// already counts as the end.
+QMutex g_toldEndsLock;
+QSet<const PGconn *> g_toldEnds;
+
+void NoteServerMessage(void *server, const PGresult *message)
+{
+    const char *severity = PQresultErrorField(message, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0)) {
+        QMutexLocker lock(&g_toldEndsLock);
+        g_toldEnds.insert(static_cast<const PGconn *>(server));
+    }
+}
+
+// What the server sends outside a statement (its reason for ending the connection among it) is
+// watched on `server`, newly opened.
+void WatchServerMessages(PGconn *server)
+{
+    {
+        QMutexLocker lock(&g_toldEndsLock);
+        g_toldEnds.remove(server); // an earlier connection's, at the same address
+    }
+    PQsetNoticeReceiver(server, NoteServerMessage, server);
+}
+
+// Whether the server of `server` said it is ending that connection.
+bool ToldItEnds(const PGconn *server)
+{
+    // Asked with no receiver given, libpq names the current one and changes nothing.
+    if (PQsetNoticeReceiver(const_cast<PGconn *>(server), nullptr, nullptr) != NoteServerMessage)
+        return false;
+    QMutexLocker lock(&g_toldEndsLock);
+    return g_toldEnds.contains(server);
+}
+
 void CloseSharedConnection()
 {
     ForgetPreparedStatements();
@@ -294,9 +332,11 @@ bool ServerConnectionLost(const QSqlDatabase &db)
     PGconn *server = ServerConnectionHandle(db.driver());
     if (!server)
         return false;
-    for (int read = 0; read < 2 && PQstatus(server) == CONNECTION_OK; ++read)
+    for (int read = 0; read < 2 && PQstatus(server) == CONNECTION_OK; ++read) {
         PQconsumeInput(server);
-    return PQstatus(server) == CONNECTION_BAD;
+        PQisBusy(server); // what was read is taken in: the server's messages reach their receiver
+    }
+    return PQstatus(server) == CONNECTION_BAD || ToldItEnds(server);
 }
 
 // Whether `db` no longer reaches its database: closed, or its server connection lost.
@@ -305,7 +345,7 @@ bool ConnectionGone(const QSqlDatabase &db)
     if (!db.isOpen())
         return true;
     PGconn *server = ServerConnectionHandle(db.driver());
-    return server && PQstatus(server) == CONNECTION_BAD;
+    return server && (PQstatus(server) == CONNECTION_BAD || ToldItEnds(server));
 }
 
 // Whether the server answers but takes no connection to the program's database: another
@@ -346,6 +386,8 @@ namespace {
 void ApplySessionSettings(QSqlDatabase &db)
 {
     QSqlQuery session(db);
+    if (PGconn *server = ServerConnectionHandle(db.driver()))
+        WatchServerMessages(server);
     if (db.driverName() == QLatin1String("QPSQL"))
         session.exec(QStringLiteral("SET statement_timeout = '%1s'").arg(kCommandTimeoutSeconds));
     else
@@ -611,7 +653,7 @@ bool ConnectionAlive()
     PGconn *server = ServerConnectionHandle(db.driver());
     if (!server)
         return CurrentEngine() == DbEngine::SQLite;
-    if (PQstatus(server) != CONNECTION_OK)
+    if (PQstatus(server) != CONNECTION_OK || ToldItEnds(server))
         return false;
     // Inside a transaction the connection is in use: its statement's own failure tells. An idle
     // one is asked with an empty statement (one short round trip).

@@ -1,6 +1,7 @@
 // The data layer on both engines: statements and recordsets, the "#" rule, quiet failures,
 // bound values, batches, and rows written back through recordsets; on the server, a connection
 // another workstation's restore ends.
+#include "HeldEndProxy.h"
 #include "ServerAdmin.h"
 #include "TestApp.h"
 
@@ -235,9 +236,19 @@ void TestDatabase::connectionEndedByRestoreSaysSo()
     ServerAdmin admin;
     QVERIFY2(admin.open(), qPrintable(admin.error()));
     const QString name = app.serverDatabase();
+    // The program reaches the server through a relay that holds back the server's close: the
+    // connection has its reason for the end, not yet the end, when the write comes.
+    HeldEndProxy relay(qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT"));
+    QVERIFY(relay.port() > 0);
+    const QString serverName = gServerName;
+    const auto direct = qScopeGuard([&] { gServerName = serverName; });
+    gServerName = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    QVERIFY(OpenConnection());
+    relay.HoldEnds(true);
     const auto letIn = qScopeGuard([&] { admin.AllowConnections(name, true); });
     QVERIFY2(admin.AllowConnections(name, false), qPrintable(admin.error()));
     QVERIFY2(admin.EndConnections(name), qPrintable(admin.error()));
+    QVERIFY(relay.WaitForEnds(1));
     if (!restoring)
         QVERIFY2(admin.AllowConnections(name, true), qPrintable(admin.error()));
 
