@@ -311,6 +311,9 @@ bool ToldItEnds(const PGconn *server)
     return g_toldEnds.contains(server);
 }
 
+// Whether the opened server connection `server` has ended: closed, or said by its server to be ending.
+bool ServerEnded(const PGconn *server) { return PQstatus(server) != CONNECTION_OK || ToldItEnds(server); }
+
 void CloseSharedConnection()
 {
     ForgetPreparedStatements();
@@ -336,7 +339,7 @@ bool ServerConnectionLost(const QSqlDatabase &db)
         PQconsumeInput(server);
         PQisBusy(server); // what was read is taken in: the server's messages reach their receiver
     }
-    return PQstatus(server) == CONNECTION_BAD || ToldItEnds(server);
+    return ServerEnded(server);
 }
 
 // Whether `db` no longer reaches its database: closed, or its server connection lost.
@@ -345,7 +348,7 @@ bool ConnectionGone(const QSqlDatabase &db)
     if (!db.isOpen())
         return true;
     PGconn *server = ServerConnectionHandle(db.driver());
-    return server && (PQstatus(server) == CONNECTION_BAD || ToldItEnds(server));
+    return server && ServerEnded(server);
 }
 
 // Whether the server answers but takes no connection to the program's database: another
@@ -653,7 +656,7 @@ bool ConnectionAlive()
     PGconn *server = ServerConnectionHandle(db.driver());
     if (!server)
         return CurrentEngine() == DbEngine::SQLite;
-    if (PQstatus(server) != CONNECTION_OK || ToldItEnds(server))
+    if (ServerEnded(server))
         return false;
     // Inside a transaction the connection is in use: its statement's own failure tells. An idle
     // one is asked with an empty statement (one short round trip).
