@@ -159,11 +159,11 @@ int frmMacData::CountRecords()
     AddLine(Text(QStringLiteral("Caption")), QString());
     const int last = CoolGrid1->Rows() - 1;
     if (step.outcome == ExchangeOutcome::DeviceError) {
+        QString said = Text(QStringLiteral("ReadErr"));
         // A port another program holds is said as such: the operator can free it.
-        const ControllerAddress &to = m_collection.Address();
-        CoolGrid1->SetTextMatrix(last, 4, m_link.PortInUse() ? Text(QStringLiteral("ReadErr")) + QLatin1Char(' ')
-                                                                   + Text(QStringLiteral("PortInUse")).arg(to.port.trimmed())
-                                                             : Text(QStringLiteral("ReadErr")));
+        if (m_link.PortInUse())
+            said += QLatin1Char(' ') + Text(QStringLiteral("PortInUse")).arg(m_collection.Address().port.trimmed());
+        CoolGrid1->SetTextMatrix(last, 4, said);
         return 0;
     }
     if (step.outcome == ExchangeOutcome::NoAnswer)
