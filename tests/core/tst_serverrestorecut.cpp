@@ -209,6 +209,8 @@ private:
     static bool DumpAndAddToIt(TestApp &app, const QString &dump);
     // The databases beside the test database that a restore makes for itself, still there.
     static QStringList LeftBeside();
+    // The site's log rows, oldest first: what tells whose data the database holds.
+    static QStringList SiteLog();
     // What a start said, for a failure's message.
     static QByteArray Said(const Started &started);
 
@@ -242,7 +244,7 @@ Started TestServerRestoreCut::Start(const QString &path, BackendThatWaits &backe
     started.said = backend.shown;
     started.chooserOffered = m_chooserOffered;
     if (started.result == StartupResult::LoginShown && m_logins == 1)
-        started.log = Rows(QStringLiteral("select LogText from Log order by iLogId"));
+        started.log = SiteLog();
     CloseConnection();
     gConnected = false;
     return started;
@@ -256,6 +258,8 @@ bool TestServerRestoreCut::DumpAndAddToIt(TestApp &app, const QString &dump)
     };
     return app.ok() && add("dumped") && BackupSqlDatabase(dump, true) == QLatin1String("0") && add("live only");
 }
+
+QStringList TestServerRestoreCut::SiteLog() { return Rows(QStringLiteral("select LogText from Log order by iLogId")); }
 
 QByteArray TestServerRestoreCut::Said(const Started &started)
 {
@@ -445,7 +449,7 @@ void TestServerRestoreCut::secondRestoreIsRefusedWhileOneRuns()
     QCOMPARE(restoring.GoOn(), QStringLiteral("0"));
     QCOMPARE(LeftBeside(), QStringList());
     QVERIFY(OpenConnection());
-    QCOMPARE(Rows(QStringLiteral("select LogText from Log order by iLogId")), QStringList{QStringLiteral("dumped")});
+    QCOMPARE(SiteLog(), QStringList{QStringLiteral("dumped")});
 }
 
 // A restore killed between its two renames leaves the site's only content under the previous name;
@@ -467,8 +471,7 @@ void TestServerRestoreCut::replacementPutsRightWhatOneCutShortLeft()
              LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutBefore")).arg(gServerDbName));
     QCOMPARE(LeftBeside(), QStringList());
     QVERIFY(OpenConnection());
-    QCOMPARE(Rows(QStringLiteral("select LogText from Log order by iLogId")),
-             (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
+    QCOMPARE(SiteLog(), (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
 }
 
 } // namespace restorecut
