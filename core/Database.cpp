@@ -675,7 +675,9 @@ bool EnsureConnection(QString *reason, bool *reopened)
         *reopened = false;
     if (ConnectionAlive())
         return true;
-    const bool lostNow = SharedDb().isOpen();
+    // A server connection opened and ended since has kept its handle (one that never opened, or
+    // that the program closed, has none): lost just now, though the driver no longer calls it open.
+    const bool lostNow = ServerConnectionHandle(SharedDb().driver()) != nullptr;
     if (OpenConnection()) {
         if (reopened)
             *reopened = true;

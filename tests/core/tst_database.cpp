@@ -208,6 +208,16 @@ const struct {
          writer.Run(QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("cut off")});
          return writer.Commit() ? QStringLiteral("written") : writer.Error();
      }},
+    // A window that checks the connection before it writes (the monitor, the collection) is the
+    // first to find it ended.
+    {"connection check",
+     [](TestApp &app) {
+         QString reason;
+         if (!EnsureConnection(&reason))
+             return reason;
+         ExecuteSql(QStringLiteral("insert into Log(LogText) values(?)"), {QStringLiteral("cut off")});
+         return gLastSqlOk ? QStringLiteral("written") : app.ui().lastText();
+     }},
 };
 } // namespace
 

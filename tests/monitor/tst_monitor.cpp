@@ -609,8 +609,9 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
 {
     // The connection ends while the monitor stores (a server restart; the embedded file's
     // connection closed): the next pass opens it again and the swipe is stored. Then it will not
-    // open (the server refuses; the file's folder is gone) while the monitor runs on: one line says
-    // why and the swipe made meanwhile stays on the controller, to be stored once it opens again.
+    // open (the server keeps the database shut, as another workstation's restore does; the file's
+    // folder is gone) while the monitor runs on: one line says why and the swipe made meanwhile
+    // stays on the controller, to be stored once it opens again.
     m_app.reset();
     TESTAPP_FOR_ENGINE(app);
     const bool server = app.engine() == TestApp::Engine::PostgreSQL;
@@ -675,7 +676,8 @@ void TestMonitor::lostConnectionOpenedAgainBeforeAPass()
         });
     if (refused && unreachable.isEmpty())
         refuse(false);
-    const QString reason = server ? QStringLiteral("not currently accepting connections") : QFileInfo(file).fileName();
+    // Whichever step finds the connection ended first, the monitor's check or a statement.
+    const QString reason = server ? EndedForRestoreText() : QFileInfo(file).fileName();
     QVERIFY2(unreachable.startsWith(Lang("Public", "DbUnreachable")) && unreachable.contains(reason), qPrintable(unreachable));
     QVERIFY2(stored, qPrintable(QStringLiteral("%1 stored; %2").arg(CountRows("select count(*) from MJ_MacJBRecord")).arg(said.join(QLatin1Char('\n')))));
     // While it could not be reached the window said that, and no failed store.
