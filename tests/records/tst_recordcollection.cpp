@@ -1429,8 +1429,9 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
 void TestRecordCollection::lostConnectionIsOpenedAgain()
 {
     // The server ends the shared connection (as at a restart): the list and the collection open
-    // it again first. While it cannot be opened, one message gives the server's reason, and no
-    // controller is asked anything (nothing read, nothing deleted).
+    // it again first. While it cannot be opened (the database shut, as another workstation's
+    // restore keeps it), one message says why, and no controller is asked anything (nothing read,
+    // nothing deleted).
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
     TestApp app{TestApp::Engine::PostgreSQL};
@@ -1460,7 +1461,7 @@ void TestRecordCollection::lostConnectionIsOpenedAgain()
     Collect(window, true);
     QCOMPARE(app.ui().shown.size(), size_t(1));
     const QString said = app.ui().shown.at(0).text;
-    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(QStringLiteral("not currently accepting connections")),
+    QVERIFY2(said.startsWith(Lang("Public", "DbUnreachable")) && said.contains(EndedForRestoreText()),
              qPrintable(said));
     QVERIFY(rig->sim.log().isEmpty());
     QCOMPARE(rig->controller->records.size(), 5);
