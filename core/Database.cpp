@@ -17,7 +17,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <iterator>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -197,6 +199,36 @@ bool OpenServerConnection(QSqlDatabase &db, const QString &server, const QString
     return db.open();
 }
 
+bool ServerDatabaseClosed(const QString &server, const QString &database, bool useLogin, const QString &login,
+                          const QString &password)
+{
+    QString host;
+    int port = -1;
+    SplitServerName(server, &host, &port);
+    const QByteArray values[] = {host.toUtf8(), port > 0 ? QByteArray::number(port) : QByteArray(), database.toUtf8(),
+                                 useLogin ? login.toUtf8() : QByteArray(), useLogin ? password.toUtf8() : QByteArray(),
+                                 QByteArrayLiteral("5")};
+    const char *const keys[] = {"host", "port", "dbname", "user", "password", "connect_timeout", nullptr};
+    const char *given[std::size(values) + 1] = {};
+    for (size_t i = 0; i < std::size(values); ++i)
+        given[i] = values[i].isEmpty() ? nullptr : values[i].constData();
+    // The refusal's code, not its words, which follow the server's language: a connection made
+    // step by step, so that its errors are set to name only their code before the server answers.
+    const std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectStartParams(keys, given, 0), &PQfinish);
+    if (!c || PQstatus(c.get()) == CONNECTION_BAD)
+        return false;
+    PQsetErrorVerbosity(c.get(), PQERRORS_SQLSTATE);
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    while (step == PGRES_POLLING_READING || step == PGRES_POLLING_WRITING) {
+        pollfd ready{PQsocket(c.get()), short(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (ready.fd < 0 || ::poll(&ready, 1, 5000) <= 0)
+            return false;
+        step = PQconnectPoll(c.get());
+    }
+    // "... FATAL:  55000": object not in prerequisite state, which a closed database is.
+    return step == PGRES_POLLING_FAILED && QString::fromUtf8(PQerrorMessage(c.get())).trimmed().endsWith(QLatin1String(" 55000"));
+}
+
 bool UsesServerLogin()
 {
     qint64 mode = 0;
@@ -342,7 +374,8 @@ bool ServerConnectionLost(const QSqlDatabase &db)
     return ServerEnded(server);
 }
 
-// Whether `db` no longer reaches its database: closed, or its server connection lost.
+} // namespace
+
 bool ConnectionGone(const QSqlDatabase &db)
 {
     if (!db.isOpen())
@@ -350,6 +383,8 @@ bool ConnectionGone(const QSqlDatabase &db)
     PGconn *server = ServerConnectionHandle(db.driver());
     return server && ServerEnded(server);
 }
+
+namespace {
 
 // Whether the server answers but takes no connection to the program's database: another
 // workstation's restore keeps it so while it runs (connections refused, or the database under
@@ -645,6 +680,14 @@ bool EndedForRestore() { return g_shutForRestore; }
 QString EndedForRestoreText() { return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("RestoredElsewhere")); }
 
 bool ReopenConnection() { return OpenConnection(); }
+
+QString EngineWords(const QSqlError &error)
+{
+    // The server's text starts with its severity and ends with its code on a line of its own.
+    QString words = error.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    words.remove(QRegularExpression(QStringLiteral("^(ERROR|FATAL):\\s*")));
+    return words.isEmpty() ? error.text().trimmed() : words;
+}
 
 namespace {
 // Whether the shared connection still reaches its database.

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <type_traits>
 
+class QSqlError;
+
 enum class DbEngine { SQLite, PostgreSQL };
 
 // "Access" or empty selects the embedded database; any other kind the server database.
@@ -28,6 +30,16 @@ void SplitServerName(const QString &server, QString *host, int *port);
 // when `useLogin`, else with the operating-system login, and opens it.
 bool OpenServerConnection(QSqlDatabase &db, const QString &server, const QString &database, bool useLogin,
                           const QString &login, const QString &password);
+// Whether the server refuses connections to `database` because it is closed to them (ALTER
+// DATABASE ... ALLOW_CONNECTIONS false), told by the server's code in whatever language its
+// messages are; false where it opens, or is refused for anything else, or cannot be reached.
+bool ServerDatabaseClosed(const QString &server, const QString &database, bool useLogin, const QString &login,
+                          const QString &password);
+// Whether the server connection `db` no longer reaches its database: closed, or its server
+// connection lost (found so by a statement, or ended by its server).
+bool ConnectionGone(const QSqlDatabase &db);
+// The engine's own words for `error`, without the driver's additions.
+QString EngineWords(const QSqlError &error);
 // Whether the server connection logs in with gLoginId and gLoginPassword (ConnectMode empty or 0).
 bool UsesServerLogin();
 

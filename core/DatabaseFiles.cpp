@@ -803,8 +803,27 @@ QString FindPgTool(const QString &name)
 
 namespace {
 
-// The connection arguments of the pg tools; the password goes through the environment only.
-QStringList PgConnectionArgs(const ServerLogin &login)
+// How soon a server connection whose other end has gone silent (a workstation's power cut, a
+// dropped network) is found dead, from either end: asked after 10 s of silence, then every 5 s,
+// given up after 3 unanswered. Without them the system waits two hours, or for ever.
+struct Keepalives {
+    int idle;
+    int interval;
+    int count;
+};
+constexpr Keepalives kKeepalives{10, 5, 3};
+
+// A value of a libpq connection string, quoted.
+QString ConnInfoValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+// The connection arguments of the pg tools to `database`; the password goes through the
+// environment only. A tool whose server went silent ends, as the program's own connections do:
+// the same keepalives.
+QStringList PgConnectionArgs(const ServerLogin &login, const QString &database)
 {
     QString host;
     int port = -1;
@@ -816,6 +835,11 @@ QStringList PgConnectionArgs(const ServerLogin &login)
         args << QStringLiteral("--port=") + QString::number(port);
     if (login.useLogin && !login.login.isEmpty())
         args << QStringLiteral("--username=") + login.login;
+    args << QStringLiteral("--dbname=dbname=%1 keepalives=1 keepalives_idle=%2 keepalives_interval=%3 keepalives_count=%4")
+                .arg(ConnInfoValue(database))
+                .arg(kKeepalives.idle)
+                .arg(kKeepalives.interval)
+                .arg(kKeepalives.count);
     return args;
 }
 
@@ -1068,7 +1092,7 @@ CutShortRestore PutRightCutShort(QSqlDatabase &db, const QString &live)
         QSqlQuery q(db);
         if (!q.exec(plan[i])) {
             result.found = CutShortRestore::Found::Unrepaired;
-            result.error = q.lastError().text();
+            result.error = EngineWords(q.lastError());
             result.toRun = plan.mid(i);
             return result;
         }
@@ -1448,8 +1472,8 @@ QString BackupSqlDatabase(const QString &target, bool)
     if (!CreatePrivateFile(side, &error)) // pg_dump writes into it and keeps it private
         return error;
     const ServerLogin login = CurrentServerLogin();
-    QStringList args = PgConnectionArgs(login);
-    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side << QStringLiteral("--dbname=") + gServerDbName;
+    QStringList args = PgConnectionArgs(login, gServerDbName);
+    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + side;
     if (!RunPgTool(QStringLiteral("pg_dump"), args, &error, login) || !ReplaceFile(side, target, &error)) {
         QFile::remove(side);
         return error;
@@ -1489,6 +1513,8 @@ QString CutShortRestoreText(const CutShortRestore &left, const QString &name)
                + QLatin1Char(';');
     case CutShortRestore::Found::UnderWay:
         return say("RestoreUnderWay").arg(name);
+    case CutShortRestore::Found::ClosedUnseen:
+        return say("RestoreCutUnseen").arg(name);
     case CutShortRestore::Found::Nothing:
         break;
     }
@@ -1522,8 +1548,14 @@ CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &n
     PrivateConnection admin(QStringLiteral("QPSQL"));
     QString error;
     bool underWay = false;
-    if (!LookForReplacement(admin, login, name, &underWay, &error))
-        return result;  // the server cannot be asked: the connection says what is wrong
+    if (!LookForReplacement(admin, login, name, &underWay, &error)) {
+        // A login the server keeps off its maintenance database cannot look: a database closed to
+        // connections is then said as what a replacement cut short may have left. Otherwise the
+        // server cannot be asked, and the connection says what is wrong.
+        if (ServerDatabaseClosed(login.server, name, login.useLogin, login.login, login.password))
+            result.found = CutShortRestore::Found::ClosedUnseen;
+        return result;
+    }
     QSqlDatabase &db = admin.db();
     if (underWay) {
         // A replacement runs elsewhere: its databases are its own. The database is usable when it
@@ -1543,6 +1575,29 @@ CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &n
     return PutRightCutShort(db, name);
 }
 
+namespace {
+// What a replacement of `live` left when its maintenance connection ended under it (the server
+// found this workstation silent, or the network dropped), put right over a new connection as a
+// start would; the program's words for what the site has, the next start being left to put it
+// right where the server cannot be reached.
+QString PutRightAfterLostConnection(const ServerLogin &login, const QString &live)
+{
+    const auto say = [&live](const char *key) { return LangText(QStringLiteral("mdlExeSql"), QLatin1String(key)).arg(live); };
+    PrivateConnection admin(QStringLiteral("QPSQL"));
+    QString error;
+    bool mine = false;
+    if (!OpenMaintenance(admin, login, &error) || !TakeLock(admin.db(), ReplaceLock::Replace, live, Take::Try, &mine, &error))
+        return say("ReplaceLostUnreached");
+    // Held elsewhere, a start there is putting it right now, or a replacement of its own runs.
+    if (mine) {
+        const CutShortRestore left = PutRightCutShort(admin.db(), live);
+        if (left.found == CutShortRestore::Found::Unrepaired)
+            return CutShortRestoreText(left, live);
+    }
+    return say("ReplaceLost");
+}
+} // namespace
+
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, bool sharedUsesIt, const StagingFill &fill)
 {
     QString error;
@@ -1561,8 +1616,9 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     // A workstation that loses its power holds the lock until the server finds its connection
     // dead: found within a minute, not the system's two hours.
     QString ignored;
-    RunOn(db, QStringLiteral("select set_config('tcp_keepalives_idle', '10', false), set_config('tcp_keepalives_interval', '5', false), "
-                             "set_config('tcp_keepalives_count', '3', false)"), {}, &ignored);
+    RunOn(db, QStringLiteral("select set_config('tcp_keepalives_idle', ?, false), set_config('tcp_keepalives_interval', ?, false), "
+                             "set_config('tcp_keepalives_count', ?, false)"),
+          {QString::number(kKeepalives.idle), QString::number(kKeepalives.interval), QString::number(kKeepalives.count)}, &ignored);
     // What a replacement cut short left is put right first, and said, and nothing more is done: the
     // site's only content may lie under the previous name, which this one would drop, or be what an
     // operator would otherwise be asked before replacing.
@@ -1604,6 +1660,12 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
             return error;
         }
     }
+    // Where the maintenance connection ended under the replacement, the undoing on it was not done:
+    // it is done over a new one.
+    const auto undoneWhereLost = [&](QString *error) {
+        if (ConnectionGone(db))
+            *error = PutRightAfterLostConnection(login, live);
+    };
     AtStep(ReplaceStep::FillStart);
     if (!fill(staging, &error)) {
         // Let back in first: cut short between the two, the staging database left beside says
@@ -1611,6 +1673,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         if (exists)
             LetOthersBackIn(db, ident(live));
         RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        undoneWhereLost(&error);
         if (sharedWasOpen && !SharedConnectionOpen())
             gConnected = OpenConnection();
         return error;
@@ -1645,6 +1708,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     if (exists)
         LetOthersBackIn(db, ident(live));
     RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+    undoneWhereLost(&error);
     if (sharedWasOpen)
         gConnected = OpenConnection();
     return error;
@@ -1678,9 +1742,8 @@ QString RestoreSqlDatabase(const QString &source, const QString &, int, bool cre
     if (!create && !exists)
         return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("DBNotExist"));
     const QString result = ReplaceServerDatabase(login, gServerDbName, true, [&](const QString &staging, QString *why) {
-        QStringList args = PgConnectionArgs(login);
-        args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction")
-             << QStringLiteral("--dbname=") + staging << source;
+        QStringList args = PgConnectionArgs(login, staging);
+        args << QStringLiteral("--no-owner") << QStringLiteral("--exit-on-error") << QStringLiteral("--single-transaction") << source;
         if (!RunPgTool(QStringLiteral("pg_restore"), args, why, login))
             return false;
         // The restored database must open and hold every table of ours, with their columns, before

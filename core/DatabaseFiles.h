@@ -128,6 +128,7 @@ struct CutShortRestore {
         DataBefore,    // put right: the database has its content from before the replacement
         DataRestored,  // put right: the swap was done, the database has the replacement's content
         Unrepaired,    // this login may not put it right
+        ClosedUnseen,  // the database refuses connections, and this login may not look on the maintenance database
     };
     Found found = Found::Nothing;
     QString error;       // Unrepaired: the server's reason

@@ -487,15 +487,6 @@ QString RepeatRemoval(const IndexBuild &b)
         .arg(b.table, address, key.join(QLatin1Char(',')), present.join(QStringLiteral(" AND ")));
 }
 
-// The engine's own words for `error`, without the driver's additions.
-QString EngineWords(const QSqlError &error)
-{
-    // The server's text starts with its severity and ends with its code on a line of its own.
-    QString words = error.databaseText().trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-    words.remove(QRegularExpression(QStringLiteral("^(ERROR|FATAL):\\s*")));
-    return words.isEmpty() ? error.text().trimmed() : words;
-}
-
 // Holds `table` against other connections' writes to the end of the transaction, so that the
 // repeats' removal and the key's build see the same rows: their stores wait, as they do for the
 // build itself, and land after it (a repeat then refused by the key). The lock is one that also

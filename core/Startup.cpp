@@ -91,6 +91,7 @@ bool SettledCutShortRestore()
             Ui::MsgBox(CutShortRestoreText(left, gServerDbName), title, Ui::Icon::Exclamation);
             return true;
         case CutShortRestore::Found::Unrepaired:
+        case CutShortRestore::Found::ClosedUnseen:
             LeftUnrepaired() = true;
             Ui::MsgBox(CutShortRestoreText(left, gServerDbName), ErrorTitle(), Ui::Icon::Critical);
             return true;

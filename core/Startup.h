@@ -48,8 +48,9 @@ VersionState CheckDatabaseVersion(QString *versionNo = nullptr);
 // Steps from the program folder to the login, for the folder given (ending with "/").
 StartupResult RunStartup(const QString &appPath);
 // Whether the last start found a restore of the server database cut short that this login could
-// not put right: the database chooser then offers the server kind first, so that one OK does not
-// move the workstation off the site's data.
+// not put right, or the database closed to connections where this login may not look why: the
+// database chooser then offers the server kind first, so that one OK does not move the
+// workstation off the site's data.
 bool ServerRestoreLeftUnrepaired();
 
 // The program's entry to the road (also used to restart it): the program folder, one instance only.

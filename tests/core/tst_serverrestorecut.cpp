@@ -1,16 +1,22 @@
 // A restore of the server database cut short at each of its steps (the restoring program killed
-// there), and one still running on another workstation: the next start of this workstation and of
-// another one reaches the login on the site's data, whole.
+// there, or its network cut), and one still running on another workstation: the next start of this
+// workstation and of another one reaches the login on the site's data, whole.
 #include "TestApp.h"
 
+#include "Controls.h"
+#include "CutNetwork.h"
+#include "ServerAdmin.h"
 #include "SqlChecks.h"
 #include "core/Database.h"
 #include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/Startup.h"
+#include "maintenance/frmDBSele.h"
 #include "platform/IniFile.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -79,6 +85,15 @@ bool ProcessEnded(qint64 pid)
     return close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X";
 }
 
+// Whether a restore of the test's server database holds its lock on the server now (or the server
+// cannot be asked).
+bool RestoreRunsNow()
+{
+    bool underWay = true;
+    QString error;
+    return !ServerRestoreUnderWay(CurrentServerLogin(), gServerDbName, &underWay, &error) || underWay;
+}
+
 // Another workstation: a program folder of its own, with the language files and a dbconnect.ini
 // that names the same server database.
 class OtherWorkstation {
@@ -125,14 +140,24 @@ struct Started {
 // The restoring workstation, run as a child that stops at a step, and the server it restores on.
 class RestoringWorkstation {
 public:
-    RestoringWorkstation(TestApp &app, const QString &dump, const char *step, const QString &toolFolder = QString())
+    // With a `network`, the workstation runs inside it and reaches the server through its relay.
+    RestoringWorkstation(TestApp &app, const QString &dump, const char *step, const QString &toolFolder = QString(),
+                         const CutNetwork *network = nullptr)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!toolFolder.isEmpty())
             env.insert(QStringLiteral("PATH"), toolFolder + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        const QStringList args{kRestoreChild, app.path(), app.serverDatabase(), dump, QLatin1String(step)};
+        if (network) {
+            env.insert(QStringLiteral("VELMORA_TEST_PG_HOST"), network->host());
+            env.insert(QStringLiteral("VELMORA_TEST_PG_PORT"), QString::number(network->port()));
+        }
         m_child.setProcessEnvironment(env);
         m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_child.start(TestApp::ThisTestProgram(), {kRestoreChild, app.path(), app.serverDatabase(), dump, QLatin1String(step)});
+        if (network)
+            m_child.start(CutNetwork::IpTool(), network->Inside(TestApp::ThisTestProgram(), args));
+        else
+            m_child.start(TestApp::ThisTestProgram(), args);
     }
     ~RestoringWorkstation()
     {
@@ -161,9 +186,19 @@ public:
     // Goes on from its step to the end of the restore; its answer, or "" when it did not end.
     QString GoOn()
     {
+        Go();
+        return Answer();
+    }
+    // Goes on from its step, not waiting.
+    void Go()
+    {
         m_child.write("go\n");
         m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(120000) || !RestoreNoLongerRuns())
+    }
+    // Its answer once it has ended, within `ms` (a hang guard only); "" when it did not end.
+    QString Answer(int ms = 120000)
+    {
+        if ((m_child.state() != QProcess::NotRunning && !m_child.waitForFinished(ms)) || !RestoreNoLongerRuns())
             return QString();
         const QList<QByteArray> lines = m_child.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines)
@@ -176,10 +211,8 @@ private:
     static bool RestoreNoLongerRuns()
     {
         QDeadlineTimer guard(60000);
-        bool underWay = true;
-        QString error;
         while (!guard.hasExpired()) {
-            if (ServerRestoreUnderWay(CurrentServerLogin(), gServerDbName, &underWay, &error) && !underWay)
+            if (!RestoreRunsNow())
                 return true;
             QTest::qWait(20);
         }
@@ -200,6 +233,10 @@ private slots:
     void runningRestoreIsLeftAlone();
     void secondRestoreIsRefusedWhileOneRuns();
     void replacementPutsRightWhatOneCutShortLeft();
+    void cutNetworkLeavesTheSiteOpen_data();
+    void cutNetworkLeavesTheSiteOpen();
+    void loginKeptOffTheMaintenanceDatabaseIsTold();
+    void unrepairedBoxSaysHowToRunItsStatements();
 
 private:
     // Starts the workstation of folder `path` through the start-up road, its questions answered by
@@ -213,6 +250,10 @@ private:
     static QStringList SiteLog();
     // What a start said, for a failure's message.
     static QByteArray Said(const Started &started);
+    // A restore killed in its fill: the site's database closed, the staging database beside it.
+    static bool KilledInTheFill(TestApp &app, const QString &dump);
+    // A login of the test's own, without rights on the server's databases; dropped with the object.
+    class Clerk;
 
     bool m_chooserOffered = false;
     int m_logins = 0;
@@ -280,6 +321,30 @@ QStringList TestServerRestoreCut::LeftBeside()
     }
     return left;
 }
+
+bool TestServerRestoreCut::KilledInTheFill(TestApp &app, const QString &dump)
+{
+    RestoringWorkstation restoring(app, dump, "fill");
+    return restoring.ReachedItsStep() && restoring.Kill();
+}
+
+class TestServerRestoreCut::Clerk {
+public:
+    Clerk() : m_name(QStringLiteral("velmora_clerk_%1").arg(QCoreApplication::applicationPid()))
+    {
+        m_made = m_admin.open() && m_admin.Run(QStringLiteral("DROP ROLE IF EXISTS ") + m_name)
+                 && m_admin.Run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_name));
+    }
+    ~Clerk() { m_admin.Run(QStringLiteral("DROP ROLE IF EXISTS ") + m_name); }
+    bool made() const { return m_made; }
+    QString name() const { return m_name; }
+    ServerAdmin &admin() { return m_admin; }
+
+private:
+    ServerAdmin m_admin;
+    QString m_name;
+    bool m_made = false;
+};
 
 void TestServerRestoreCut::killedRestoreLeavesWholeData_data()
 {
@@ -474,13 +539,225 @@ void TestServerRestoreCut::replacementPutsRightWhatOneCutShortLeft()
     QCOMPARE(SiteLog(), (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
 }
 
+void TestServerRestoreCut::cutNetworkLeavesTheSiteOpen_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what happens while the network is cut
+    QTest::addColumn<QString>("answerKey"); // what the restoring program answers (mdlExeSql)
+    QTest::newRow("nothing else") << "nothing" << "ReplaceLost";
+    QTest::newRow("another workstation starts and puts the site right") << "start" << "ReplaceLost";
+    QTest::newRow("the server out of reach once the network is back") << "unreachable" << "ReplaceLostUnreached";
+}
+
+// The restoring workstation's network is cut (every packet dropped, not a kill) while pg_restore
+// waits on the server, and the server ends the restore's maintenance connection meanwhile, as its
+// keepalives do: the restoring program ends once the network is back, says what happened in its
+// own words, and leaves the site's database open with nothing beside it, or, where the server
+// cannot be reached then, says that the next start puts it right, which it does.
+void TestServerRestoreCut::cutNetworkLeavesTheSiteOpen()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, answerKey);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    if (!CutNetwork::Possible())
+        QSKIP("a network of its own for the restoring workstation needs root");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    OtherWorkstation other(app);
+    const QString live = gServerDbName, staging = live + QStringLiteral("_restore");
+    const QString holder = QStringLiteral("holder"), watcher = QStringLiteral("watcher");
+    for (const QString &name : {holder, watcher})
+        QSqlDatabase::cloneDatabase(SharedDb(), name);
+    const auto endClones = qScopeGuard([&] {
+        for (const QString &name : {holder, watcher})
+            QSqlDatabase::removeDatabase(name);
+    });
+    CloseConnection();
+    QSqlDatabase watch = QSqlDatabase::database(watcher, false);
+    watch.setDatabaseName(QStringLiteral("postgres"));
+    QVERIFY2(watch.open(), qPrintable(watch.lastError().text()));
+    const auto count = [&watch](const QString &sql, const QVariantList &values) {
+        QSqlQuery q(watch);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    };
+
+    CutNetwork network(qEnvironmentVariableIntValue("VELMORA_TEST_PG_PORT"));
+    QVERIFY2(network.ok(), qPrintable(network.error()));
+    network.relay().EndAbortively(true);
+    RestoringWorkstation restoring(app, dump, "fill", QString(), &network);
+    QVERIFY(restoring.ReachedItsStep());
+    // pg_restore's first statement waits on the server for a lock the test holds (an event trigger
+    // in the staging database), as on a long statement: it has nothing to send, and waits for an
+    // answer.
+    QSqlDatabase hold = QSqlDatabase::database(holder, false);
+    hold.setDatabaseName(staging);
+    QVERIFY2(hold.open(), qPrintable(hold.lastError().text()));
+    for (const char *sql : {"CREATE FUNCTION public.velmora_test_hold() RETURNS event_trigger LANGUAGE plpgsql AS "
+                            "$$BEGIN PERFORM pg_advisory_lock(7262); PERFORM pg_advisory_unlock(7262); END$$",
+                            "CREATE EVENT TRIGGER velmora_test_hold ON ddl_command_end EXECUTE FUNCTION public.velmora_test_hold()",
+                            "select pg_advisory_lock(7262)"}) {
+        QSqlQuery q(hold);
+        QVERIFY2(q.exec(QLatin1String(sql)), qPrintable(q.lastError().text()));
+    }
+    restoring.Go();
+    QTRY_VERIFY_WITH_TIMEOUT(count(QStringLiteral("select count(*) from pg_stat_activity where datname=? and wait_event='advisory'"),
+                                   {staging}) == 1,
+                             120000);
+
+    QVERIFY2(network.Cut(), qPrintable(network.error()));
+    auto restoreNetwork = qScopeGuard([&network] { network.Restore(); });
+    // The server's keepalives find the workstation silent and end the connection that holds the
+    // restore's lock. Here the relay's kernel would answer them: the test ends it as they would.
+    QStringList ports;
+    for (int port : network.relay().ServerSidePorts())
+        ports << QString::number(port);
+    QVERIFY(count(QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity where datname='postgres' and "
+                                 "client_port in (%1)").arg(ports.join(QLatin1Char(','))),
+                  {}) >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreRunsNow(), 60000);
+    BackendThatWaits backend;
+    const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+    const QStringList before{QStringLiteral("dumped"), QStringLiteral("live only")};
+    const QString cutBefore = LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutBefore")).arg(live);
+    if (meanwhile == QLatin1String("start")) {
+        const Started there = Start(other.path(), backend);
+        QCOMPARE(there.result, StartupResult::LoginShown);
+        QVERIFY2(there.said.size() == 1 && there.said.front().text == cutBefore, Said(there).constData());
+        QCOMPARE(there.log, before);
+    }
+    if (meanwhile == QLatin1String("unreachable"))
+        network.relay().StopAccepting();
+    restoreNetwork.dismiss();
+    QVERIFY2(network.Restore(), qPrintable(network.error()));
+    hold.close(); // the lock goes where the server still has that connection
+
+    // Within a minute or two of the network's return (a hang guard only).
+    const QString answer = restoring.Answer(180000);
+    QVERIFY2(!answer.isEmpty(), "the restoring program had not ended 180 s after the network came back");
+    QCOMPARE(answer, LangText(QStringLiteral("mdlExeSql"), answerKey).arg(live));
+    if (meanwhile == QLatin1String("unreachable")) {
+        QCOMPARE(LeftBeside(), QStringList{QStringLiteral("_restore")});
+        QCOMPARE(count(QStringLiteral("select count(*) from pg_database where datname=? and datallowconn"), {live}), 0);
+        const Started here = Start(app.path(), backend);
+        QCOMPARE(here.result, StartupResult::LoginShown);
+        QVERIFY2(here.said.size() == 1 && here.said.front().text == cutBefore, Said(here).constData());
+    }
+    QCOMPARE(LeftBeside(), QStringList());
+    QCOMPARE(count(QStringLiteral("select count(*) from pg_database where datname=? and datallowconn"), {live}), 1);
+    QVERIFY(OpenConnection());
+    QCOMPARE(SiteLog(), before);
+}
+
+// A login the server keeps off its maintenance database starts after a restore was killed in its
+// fill: it cannot look or put right, and the site's database refuses it. The start says in the
+// program's words that the database is closed to connections, that a restore may have been cut
+// short, and what to do, and the chooser after it offers the server database first. A login that
+// may then puts it right.
+void TestServerRestoreCut::loginKeptOffTheMaintenanceDatabaseIsTold()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    Clerk clerk;
+    QVERIFY2(clerk.made(), qPrintable(clerk.admin().error()));
+    // Kept off as a pg_hba rule or a CONNECT revoked would keep it, for this login alone: a
+    // connection of it to the maintenance database fails as it opens. (CONNECT revoked from
+    // PUBLIC would keep other tests' logins off the shared cluster too.)
+    QVERIFY2(clerk.admin().Run(QStringLiteral("ALTER ROLE %1 IN DATABASE postgres SET session_preload_libraries = 'velmora_kept_off'")
+                                   .arg(clerk.name())),
+             qPrintable(clerk.admin().error()));
+    CloseConnection();
+    QVERIFY(KilledInTheFill(app, dump));
+    app.setIni("Database", "LogId", clerk.name());
+
+    int offered = -1;
+    Hooks().showDatabaseChooser = [&offered] {
+        frmDBSele chooser;
+        offered = Control<QComboBox>(&chooser, "cmbDBSele")->currentIndex();
+        return false;
+    };
+    BackendThatWaits backend;
+    const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+    const Started kept = Start(app.path(), backend);
+    QCOMPARE(kept.result, StartupResult::ConnectionFailed);
+    QVERIFY2(!kept.said.empty(), "nothing said");
+    QCOMPARE(kept.said.front().text, LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutUnseen")).arg(gServerDbName));
+    QCOMPARE(offered, 1);
+
+    app.setIni("Database", "LogId", qEnvironmentVariable("VELMORA_TEST_PG_USER", QStringLiteral("postgres")));
+    const Started admitted = Start(app.path(), backend);
+    QCOMPARE(admitted.result, StartupResult::LoginShown);
+    QVERIFY2(admitted.said.size() == 1, Said(admitted).constData());
+    QCOMPARE(admitted.said.front().text, LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutBefore")).arg(gServerDbName));
+    QCOMPARE(admitted.log, (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
+}
+
+// A login that may reach the maintenance database but not put right what a restore killed in its
+// fill left: the box gives the server's reason without the driver's words, says to run the
+// statements each on its own (as one batch, DROP DATABASE refuses to run), and the statements, fed
+// to psql as shown, put the site right.
+void TestServerRestoreCut::unrepairedBoxSaysHowToRunItsStatements()
+{
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    const QString psql = FindPgTool(QStringLiteral("psql"));
+    if (psql.isEmpty())
+        QSKIP("psql is not installed");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    Clerk clerk;
+    QVERIFY2(clerk.made(), qPrintable(clerk.admin().error()));
+    CloseConnection();
+    QVERIFY(KilledInTheFill(app, dump));
+    app.setIni("Database", "LogId", clerk.name());
+
+    BackendThatWaits backend;
+    const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+    const Started refused = Start(app.path(), backend);
+    QVERIFY2(!refused.said.empty(), "nothing said");
+    const QString said = refused.said.front().text;
+    const QString live = gServerDbName;
+    const QString head = LangText(QStringLiteral("mdlMain"), QStringLiteral("RestoreCutUnrepaired"))
+                             .arg(live, QStringLiteral("must be owner of database ") + live);
+    QCOMPARE(said.section(QStringLiteral("\n\n"), 0, 0), head);
+    QVERIFY2(head.contains(QLatin1String("each on its own")), qPrintable(head));
+    QVERIFY2(!said.contains(QLatin1String("QPSQL")) && !said.contains(QLatin1String("42501")), qPrintable(said));
+
+    QFile statements(app.file(QStringLiteral("statements.sql")));
+    QVERIFY(statements.open(QIODevice::WriteOnly));
+    statements.write(said.section(QStringLiteral("\n\n"), 1).toUtf8() + '\n');
+    statements.close();
+    QProcess run;
+    run.start(psql, {QStringLiteral("--no-psqlrc"), QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--host=") + qEnvironmentVariable("VELMORA_TEST_PG_HOST"),
+                     QStringLiteral("--port=") + qEnvironmentVariable("VELMORA_TEST_PG_PORT"),
+                     QStringLiteral("--username=") + qEnvironmentVariable("VELMORA_TEST_PG_USER", QStringLiteral("postgres")),
+                     QStringLiteral("--dbname=postgres"), QStringLiteral("--file=") + statements.fileName()});
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+    app.setIni("Database", "LogId", qEnvironmentVariable("VELMORA_TEST_PG_USER", QStringLiteral("postgres")));
+    const Started after = Start(app.path(), backend);
+    QCOMPARE(after.result, StartupResult::LoginShown);
+    QVERIFY2(after.said.empty(), Said(after).constData());
+    QCOMPARE(LeftBeside(), QStringList());
+    QCOMPARE(after.log, (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
+}
+
 } // namespace restorecut
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (app.arguments().value(1) == restorecut::kRestoreChild)
+    if (argc > 1 && restorecut::kRestoreChild == QLatin1String(argv[1])) {
+        QCoreApplication app(argc, argv);
         return restorecut::RunRestoreChild(app.arguments());
+    }
+    QApplication app(argc, argv); // the database chooser is a window
     QTEST_SET_MAIN_SOURCE_PATH
     restorecut::TestServerRestoreCut test;
     return QTest::qExec(&test, argc, argv);

@@ -2,6 +2,8 @@
 // server's close of a connection: the client reads everything the server sent before it (the
 // reason for the end among it), and meets the end only when it next sends. A busy machine shows
 // the same gap between the server's reason and its close, now and then; the relay makes it certain.
+// It may listen on another address of the test's (the host side of a network of its own), end a
+// client's connection abortively where the server ended it, and stop taking new connections.
 #pragma once
 
 #include <QDeadlineTimer>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <mutex>
+#include <QList>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,12 +23,12 @@
 
 class HeldEndProxy {
 public:
-    explicit HeldEndProxy(int serverPort) : m_serverPort(serverPort)
+    explicit HeldEndProxy(int serverPort, in_addr_t listenAt = htonl(INADDR_LOOPBACK)) : m_serverPort(serverPort)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in at{};
         at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        at.sin_addr.s_addr = listenAt;
         socklen_t size = sizeof at;
         if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&at), size) != 0 || ::listen(m_listener, 16) != 0
             || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&at), &size) != 0 || ::pipe(m_wake) != 0)
@@ -56,6 +59,25 @@ public:
     {
         m_hold = hold;
         wake();
+    }
+
+    // Whether a connection the server ends is ended to its client abortively (a reset, sent once
+    // and never again), as a server's end that a dropped network swallowed: the client learns of
+    // it only from its own next packet.
+    void EndAbortively(bool abortive) { m_abortive = abortive; }
+
+    // New connections are refused from now on, as by a server out of reach; those open go on.
+    void StopAccepting()
+    {
+        m_refuse = true;
+        wake();
+    }
+
+    // The ports of the relay's connections to the server: the server's client ports of them.
+    QList<int> ServerSidePorts() const
+    {
+        std::lock_guard<std::mutex> lock(m_portsLock);
+        return m_serverPorts;
     }
 
     // Waits until the server has closed `count` connections and everything it sent before has
@@ -99,23 +121,44 @@ private:
         return true;
     }
 
-    int connectServer() const
+    int connectServer()
     {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         at.sin_port = htons(quint16(m_serverPort));
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0) {
+            sockaddr_in mine{};
+            socklen_t size = sizeof mine;
+            if (::getsockname(fd, reinterpret_cast<sockaddr *>(&mine), &size) == 0) {
+                std::lock_guard<std::mutex> lock(m_portsLock);
+                m_serverPorts << ntohs(mine.sin_port);
+            }
             return fd;
+        }
         if (fd >= 0)
             ::close(fd);
         return -1;
     }
 
+    // Closes a client's connection, abortively where so asked and the server ended it.
+    void closeClient(const Pair &p)
+    {
+        if (m_abortive && p.server < 0) {
+            const linger now{1, 0};
+            ::setsockopt(p.client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        }
+        ::close(p.client);
+    }
+
     void relay()
     {
         while (!m_stop) {
+            if (m_refuse && m_listener >= 0) {
+                ::close(m_listener);
+                m_listener = -1;
+            }
             std::vector<pollfd> watched{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
             for (const Pair &p : m_pairs) {
                 watched.push_back({p.client, POLLIN, 0});
@@ -147,13 +190,13 @@ private:
                 if (open) {
                     kept.push_back(p);
                 } else {
-                    ::close(p.client);
+                    closeClient(p);
                     if (p.server >= 0)
                         ::close(p.server);
                 }
             }
             m_pairs = kept;
-            if (watched[0].revents) {
+            if (m_listener >= 0 && watched[0].revents) {
                 const int client = ::accept(m_listener, nullptr, nullptr);
                 const int server = client >= 0 ? connectServer() : -1;
                 if (server >= 0)
@@ -170,6 +213,10 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_hold{false};
+    std::atomic<bool> m_abortive{false};
+    std::atomic<bool> m_refuse{false};
+    mutable std::mutex m_portsLock;
+    QList<int> m_serverPorts;
     std::atomic<int> m_ended{0};
     std::vector<Pair> m_pairs; // the relay thread's own
     std::thread m_relay;
