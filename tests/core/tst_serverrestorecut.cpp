@@ -200,11 +200,12 @@ public:
     {
         if ((m_child.state() != QProcess::NotRunning && !m_child.waitForFinished(ms)) || !RestoreNoLongerRuns())
             return QString();
-        const QList<QByteArray> lines = m_child.readAllStandardOutput().split('\n');
-        for (const QByteArray &line : lines)
-            if (line.startsWith("result "))
-                return QString::fromUtf8(line.mid(7));
-        return QStringLiteral("(no result)");
+        // The answer may run over several lines.
+        const QByteArray said = m_child.readAllStandardOutput();
+        const qsizetype at = said.startsWith("result ") ? 0 : said.indexOf("\nresult ") + 1;
+        if (!said.mid(at).startsWith("result "))
+            return QStringLiteral("(no result)");
+        return QString::fromUtf8(said.mid(at + 7).chopped(said.endsWith('\n') ? 1 : 0));
     }
 
 private:
@@ -628,6 +629,9 @@ void TestServerRestoreCut::cutNetworkLeavesTheSiteOpen()
         QCOMPARE(there.result, StartupResult::LoginShown);
         QVERIFY2(there.said.size() == 1 && there.said.front().text == cutBefore, Said(there).constData());
         QCOMPARE(there.log, before);
+        // The server has ended pg_restore's connection with its staging database, and the end
+        // went out to the restoring workstation, and was lost, before the network comes back.
+        QVERIFY(network.relay().WaitForEnds(2));
     }
     if (meanwhile == QLatin1String("unreachable"))
         network.relay().StopAccepting();
