@@ -63,9 +63,15 @@ bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why =
 // Server database: compacts it (VACUUM) on the shared connection, table by table. It waits at
 // most about 30 s (ShortLockWaitMs) in all for other clients' locks that hold it off, however many
 // tables they hold; the work itself runs to its end, under the connection's own statement limit.
-// "0", the "in use" text when such a lock was not had within that wait (no row is changed), or
-// the server's reason. The connection's lock and statement limits are as before after.
-QString CompactSqlDatabase();
+// "0", the "in use" text when such a lock was not had within that wait (no row is changed; the
+// text says the compaction stopped there when tables were compacted before), or the server's
+// reason. `compacted`, when given, says how many of the tables it took were compacted. The
+// connection's lock and statement limits are as before after.
+struct TablesCompacted {
+    int done = 0;
+    int of = 0;
+};
+QString CompactSqlDatabase(TablesCompacted *compacted = nullptr);
 // Called before each table's compaction, once its lock was had; empty unless a test sets it, to
 // watch or slow the work.
 using CompactTableStart = std::function<void(const QString &table)>;
