@@ -1046,7 +1046,7 @@ struct ServerDatabase {
 
     bool Marked() const
     {
-        static const QRegularExpression head(QStringLiteral("\\AVelmora restore [0-9a-f]{32}(\\n|\\z)"));
+        static const QRegularExpression head(QStringLiteral("\\A") + kMarkHead + QStringLiteral("[0-9a-f]{32}(\\n|\\z)"));
         return there && head.match(comment).hasMatch();
     }
     // The comment the database had before it was marked ("" for none).
@@ -1725,8 +1725,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     }
     AtStep(ReplaceStep::FillStart);
     if (!fill(staging, &error)) {
-        // Let back in first: cut short between the two, the staging database left beside says
-        // whose the closing was.
+        // Let back in first, then unmarked: cut short between, the marks say whose the closing was.
         if (exists) {
             LetOthersBackIn(db, ident(live));
             Unmark(db, live);
@@ -1761,7 +1760,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
     }
     // Put the previous database back under its name, open to every client again.
-    if (exists && DatabaseExists(db, previous))
+    if (exists && LookAt(db, previous).Marked())
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
     if (exists) {
         LetOthersBackIn(db, ident(live));
