@@ -1053,6 +1053,86 @@ bool TakeLock(QSqlDatabase &db, ReplaceLock lock, const QString &name, Take how,
     return true;
 }
 
+// A replacement leaves its mark on each database it makes (the staging one) and on the live one
+// before it shuts it out (set aside under the previous name, the mark goes with it): the database's
+// comment, a first line naming the replacement by a token of its own, then the comment the live
+// database had, to be put back. A comment stays with a database through a rename, and no copy
+// takes it (CREATE DATABASE ... TEMPLATE, createdb, a dump restored without --create), nor can a
+// shut database be dumped: a database made by hand never carries the mark, and a start or a
+// replacement acts on no database without it.
+const QLatin1String kMarkHead("Velmora restore ");
+
+// What the maintenance connection sees of one database.
+struct ServerDatabase {
+    bool there = false;
+    bool open = false;  // takes connections
+    QString comment;
+
+    bool Marked() const
+    {
+        static const QRegularExpression head(QStringLiteral("\\A") + kMarkHead + QStringLiteral("[0-9a-f]{32}(\\n|\\z)"));
+        return there && head.match(comment).hasMatch();
+    }
+    // The comment the database had before it was marked ("" for none).
+    QString Kept() const
+    {
+        const int end = comment.indexOf(QLatin1Char('\n'));
+        return end < 0 ? QString() : comment.mid(end + 1);
+    }
+};
+
+ServerDatabase LookAt(QSqlDatabase &db, const QString &name)
+{
+    ServerDatabase seen;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select datallowconn, coalesce(shobj_description(oid, 'pg_database'), '') from pg_database where datname=?"));
+    q.addBindValue(name);
+    if (q.exec() && q.next()) {
+        seen.there = true;
+        seen.open = q.value(0).toBool();
+        seen.comment = q.value(1).toString();
+    }
+    return seen;
+}
+
+// A new replacement's mark, with `kept` (the live database's comment) after it.
+QString NewMark(const QString &kept)
+{
+    QString mark = kMarkHead + QUuid::createUuid().toString(QUuid::Id128);
+    if (!kept.isEmpty())
+        mark += QLatin1Char('\n') + kept;
+    return mark;
+}
+
+// The statement that sets the comment of the database `name` to `comment` ("" takes it away),
+// quoted by the server; "" when the server would not build it, with the reason in `error`.
+QString CommentStatement(QSqlDatabase &db, const QString &name, const QString &comment, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select format('COMMENT ON DATABASE %I IS %L', cast(? as text), nullif(cast(? as text), ''))"));
+    q.addBindValue(name);
+    q.addBindValue(comment);
+    if (q.exec() && q.next())
+        return q.value(0).toString();
+    *error = q.lastError().text();
+    return QString();
+}
+
+bool SetComment(QSqlDatabase &db, const QString &name, const QString &comment, QString *error)
+{
+    const QString statement = CommentStatement(db, name, comment, error);
+    return !statement.isEmpty() && RunOn(db, statement, {}, error);
+}
+
+// Takes the mark off the database `name`, putting back the comment it kept.
+void Unmark(QSqlDatabase &db, const QString &name)
+{
+    const ServerDatabase seen = LookAt(db, name);
+    QString ignored;
+    if (seen.Marked())
+        SetComment(db, name, seen.Kept(), &ignored);
+}
+
 // Whether the database `name` takes connections.
 bool TakesConnections(QSqlDatabase &db, const QString &name)
 {
@@ -1063,27 +1143,41 @@ bool TakesConnections(QSqlDatabase &db, const QString &name)
 }
 
 // Puts right what a replacement of `live` cut short left on the server, seen from the maintenance
-// connection `db` while no replacement of it runs: the previous content renamed back where the
-// swap was not done (the database missing), or dropped where it was; the database let back in;
-// the staging database dropped, ending whatever still works in it. A database kept out with
-// neither beside it was not kept out by a replacement, and is left as it is.
+// connection `db` while no replacement of it runs; only databases with the replacement's mark
+// count: the previous content renamed back where the swap was not done (the database missing),
+// or dropped where it was; the database let back in where a replacement shut it, and its own
+// comment put back; the staging database dropped, ending whatever still works in it. A database
+// without the mark is never touched, and a database kept out without it was not kept out by a
+// replacement.
 CutShortRestore PutRightCutShort(QSqlDatabase &db, const QString &live)
 {
     CutShortRestore result;
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");
     const QString previous = live + QStringLiteral("_previous");
-    const bool liveThere = DatabaseExists(db, live);
-    const bool stagingLeft = DatabaseExists(db, staging);
-    const bool previousLeft = DatabaseExists(db, previous);
-    if (!stagingLeft && !previousLeft)
-        return result;
-    const bool swapped = liveThere && previousLeft;
+    const ServerDatabase liveSeen = LookAt(db, live);
+    const bool stagingLeft = LookAt(db, staging).Marked();
+    const ServerDatabase previousSeen = LookAt(db, previous);
+    const bool previousLeft = previousSeen.Marked();
+    const bool shutByOne = liveSeen.Marked() && !liveSeen.open;
+    // The database that ends under the live name: the previous content where the swap was not done.
+    const ServerDatabase &ending = !liveSeen.there && previousLeft ? previousSeen : liveSeen;
     QStringList plan;
-    if (!liveThere && previousLeft)
+    if (!liveSeen.there && previousLeft)
         plan << QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live));
-    if ((!liveThere && previousLeft) || (liveThere && !TakesConnections(db, live)))
+    if (ending.Marked() && !ending.open)
         plan << QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(ident(live));
+    QString unbuilt;
+    const QString comment = ending.Marked() ? CommentStatement(db, live, ending.Kept(), &unbuilt) : QString();
+    if (!comment.isEmpty())
+        plan << comment;
+    if (!stagingLeft && !previousLeft && !shutByOne) {
+        // A replacement that made the database anew, cut short after its swap: only its mark is left.
+        for (const QString &statement : plan)
+            QSqlQuery(db).exec(statement);
+        return result;
+    }
+    const bool swapped = liveSeen.there && previousLeft;
     if (stagingLeft)
         plan << QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(ident(staging));
     if (swapped)
@@ -1307,7 +1401,7 @@ constexpr qint64 kLockAgainMs = 100;
 
 void SetCompactTableStartHook(CompactTableStart hook) { CompactTableStartHook() = std::move(hook); }
 
-QString CompactSqlDatabase()
+QString CompactSqlDatabase(TablesCompacted *compacted)
 {
     // The short wait bounds the waits for other clients' locks, never the work: a table's
     // compaction that has its lock runs to its end under the connection's own statement limit.
@@ -1316,13 +1410,21 @@ QString CompactSqlDatabase()
     // counted; it is let go and at once asked again by the compaction of that table, whose limit
     // is a moment (kLockAgainMs): only a client asking in that instant can come between, and such
     // a refused moment is counted too before the lock is taken alone again. A lock not had within
-    // what is left of the wait is "in use"; the tables compacted by then stay compacted.
+    // what is left of the wait is "in use"; the tables compacted by then stay compacted, and the
+    // text says the work stopped part-way.
     QSqlDatabase db = SharedDb();
     ServerSetting lockWait(db, QStringLiteral("lock_timeout"));
     QStringList tables;
     QString error;
     if (!CompactableTables(db, &tables, &error))
         return error;
+    TablesCompacted ignored;
+    TablesCompacted &came = compacted ? *compacted : ignored;
+    came = TablesCompacted{0, int(tables.size())};
+    const auto inUse = [&came] {
+        return came.done == 0 ? InUseText(gServerDbName)
+                              : LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUseCompactingStopped")).arg(gServerDbName);
+    };
     const qint64 wait = ShortLockWaitMs();
     qint64 waited = 0;
     QSqlQuery q(db);
@@ -1330,7 +1432,7 @@ QString CompactSqlDatabase()
         for (;;) {
             const qint64 left = wait - waited;
             if (left <= 0)
-                return InUseText(gServerDbName);
+                return inUse();
             lockWait.Set(QString::number(left));
             const auto asked = std::chrono::steady_clock::now();
             const bool had = q.exec(QStringLiteral("BEGIN"))
@@ -1339,13 +1441,15 @@ QString CompactSqlDatabase()
             const QSqlError refused = q.lastError();
             q.exec(had ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
             if (!had)
-                return IsLockedOut(refused) ? InUseText(gServerDbName) : refused.text();
+                return IsLockedOut(refused) ? inUse() : refused.text();
             const qint64 again = std::clamp(wait - waited, qint64(1), kLockAgainMs);
             lockWait.Set(QString::number(again));
             if (CompactTableStartHook())
                 CompactTableStartHook()(table);
-            if (q.exec(QStringLiteral("VACUUM %1").arg(table)))
+            if (q.exec(QStringLiteral("VACUUM %1").arg(table))) {
+                ++came.done;
                 break;
+            }
             if (!IsLockedOut(q.lastError()))
                 return q.lastError().text();
             waited += again;
@@ -1625,10 +1729,19 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     const CutShortRestore left = PutRightCutShort(db, live);
     if (left.found != CutShortRestore::Found::Nothing)
         return CutShortRestoreText(left, live);
-    const bool exists = DatabaseExists(db, live);
+    const ServerDatabase liveSeen = LookAt(db, live);
+    const bool exists = liveSeen.there;
     const auto ident = [&db](const QString &name) { return db.driver()->escapeIdentifier(name, QSqlDriver::TableName); };
     const QString staging = live + QStringLiteral("_restore");
     const QString previous = live + QStringLiteral("_previous");
+    // What still bears the names the replacement needs was not made by one (its own were put
+    // right above): someone's copy, kept as it is.
+    QStringList inTheWay;
+    for (const QString &name : {staging, previous})
+        if (DatabaseExists(db, name))
+            inTheWay << name;
+    if (!inTheWay.isEmpty())
+        return LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NameTaken")).arg(inTheWay.join(QStringLiteral(", ")));
     // The swap ends every connection to the database by force: the program's own store theirs
     // first and stay closed until it is done, as on the embedded road.
     std::optional<CopiesEnded> ended;
@@ -1639,10 +1752,15 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     }
 
     // The new database is built in one of its own first; the live one is untouched until it is
-    // complete.
-    if (!RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &error) ||
-        !RunOn(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
+    // complete. Both bear this replacement's mark, the live one from before it is shut out.
+    const QString mark = NewMark(liveSeen.comment);
+    if (!RunOn(db, QStringLiteral("CREATE DATABASE ") + ident(staging), {}, &error))
         return error;
+    if (!SetComment(db, staging, mark, &error) || (exists && !SetComment(db, live, mark, &error))) {
+        Unmark(db, live);
+        RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
+        return error;
+    }
     // The filling may use the shared connection for its own work and leave it closed.
     const bool sharedWasOpen = SharedConnectionOpen();
     // What another workstation stores from now on would be dropped with the live content: it is
@@ -1654,6 +1772,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
             gConnected = false;
         }
         if (!ShutOthersOut(db, live, ident(live), &error)) {
+            Unmark(db, live);
             RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
             if (sharedWasOpen)
                 gConnected = OpenConnection();
@@ -1668,10 +1787,11 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
     };
     AtStep(ReplaceStep::FillStart);
     if (!fill(staging, &error)) {
-        // Let back in first: cut short between the two, the staging database left beside says
-        // whose the closing was.
-        if (exists)
+        // Let back in first, then unmarked: cut short between, the marks say whose the closing was.
+        if (exists) {
             LetOthersBackIn(db, ident(live));
+            Unmark(db, live);
+        }
         RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
         undoneWhereLost(&error);
         if (sharedWasOpen && !SharedConnectionOpen())
@@ -1681,7 +1801,6 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
 
     CloseConnection();
     gConnected = false;
-    RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
     bool swapped = true;
     if (exists) {
         swapped = EndConnections(db, live, &error) &&
@@ -1696,6 +1815,7 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
             gConnected = OpenConnection();
         if (gConnected || !sharedUsesIt) {
             AtStep(ReplaceStep::Reopened);
+            Unmark(db, live);
             RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(previous), {}, &ignored);
             return kOk;
         }
@@ -1703,10 +1823,12 @@ QString ReplaceServerDatabase(const ServerLogin &login, const QString &live, boo
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(live), ident(staging)), {}, &ignored);
     }
     // Put the previous database back under its name, open to every client again.
-    if (exists && DatabaseExists(db, previous))
+    if (exists && LookAt(db, previous).Marked())
         RunOn(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(ident(previous), ident(live)), {}, &ignored);
-    if (exists)
+    if (exists) {
         LetOthersBackIn(db, ident(live));
+        Unmark(db, live);
+    }
     RunOn(db, QStringLiteral("DROP DATABASE IF EXISTS ") + ident(staging), {}, &ignored);
     undoneWhereLost(&error);
     if (sharedWasOpen)

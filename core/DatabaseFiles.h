@@ -63,9 +63,15 @@ bool CompactAccessDatabase(const QString &file, bool flag = true, QString *why =
 // Server database: compacts it (VACUUM) on the shared connection, table by table. It waits at
 // most about 30 s (ShortLockWaitMs) in all for other clients' locks that hold it off, however many
 // tables they hold; the work itself runs to its end, under the connection's own statement limit.
-// "0", the "in use" text when such a lock was not had within that wait (no row is changed), or
-// the server's reason. The connection's lock and statement limits are as before after.
-QString CompactSqlDatabase();
+// "0", the "in use" text when such a lock was not had within that wait (no row is changed; the
+// text says the compaction stopped there when tables were compacted before), or the server's
+// reason. `compacted`, when given, says how many of the tables it took were compacted. The
+// connection's lock and statement limits are as before after.
+struct TablesCompacted {
+    int done = 0;
+    int of = 0;
+};
+QString CompactSqlDatabase(TablesCompacted *compacted = nullptr);
 // Called before each table's compaction, once its lock was had; empty unless a test sets it, to
 // watch or slow the work.
 using CompactTableStart = std::function<void(const QString &table)>;
@@ -105,7 +111,10 @@ bool ServerDatabaseExists(const ServerLogin &login, const QString &name, bool *e
 // `sharedUsesIt`, a shared connection that does not reopen on the new database puts the old one
 // back. While it runs it holds a lock on the server that tells it from one cut short (the server
 // frees it when the program's connection dies): a second replacement of the same database is
-// refused with the "in use" text meanwhile. "0" or the reason.
+// refused with the "in use" text meanwhile. The staging database and the live one from before it
+// is shut out bear the replacement's mark (their comment), by which a start knows them; a database
+// under the staging or previous name without it is someone's own: the replacement refuses,
+// naming it, and touches nothing. "0" or the reason.
 using StagingFill = std::function<bool(const QString &staging, QString *error)>;
 QString ReplaceServerDatabase(const ServerLogin &login, const QString &name, bool sharedUsesIt, const StagingFill &fill);
 // The steps of the replacement that a test may stop the program at.
@@ -136,8 +145,9 @@ struct CutShortRestore {
 };
 // Looks for what a replacement cut short left on the server, on its maintenance database, and puts
 // it right: the database let back in, its previous content renamed back where the swap was not
-// done, the staging or previous database dropped with whatever still works in it. A replacement
-// still running (another workstation) is left alone.
+// done, the staging or previous database dropped with whatever still works in it. Only databases
+// bearing a replacement's mark are touched; a replacement still running (another workstation) is
+// left alone.
 CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &name);
 // What the operator reads of `left` (put right, or the statements still to run), for `name`.
 QString CutShortRestoreText(const CutShortRestore &left, const QString &name);

@@ -1115,13 +1115,16 @@ void frmMDI::CompressData(bool server)
 {
     frmMessage::ShowWait(MDIText("Compressing"));
     QString why;
-    const bool compacted = server ? (why = CompactSqlDatabase()) == QLatin1String("0")
+    TablesCompacted came;
+    const bool compacted = server ? (why = CompactSqlDatabase(&came)) == QLatin1String("0")
                                   : CompactAccessDatabase(CurrentAccessDatabaseFile(), true, &why);
     frmMessage::CloseWait();
+    // A server compaction stopped part-way keeps the tables it did compacted.
+    const QString outcome = came.done > 0 ? MDIText("CompressPart").arg(came.done).arg(came.of) : MDIText("CompressErr");
     if (compacted)
         Ui::MsgBox(MDIText("CompressOk"), SuccessTitle(), Ui::Icon::Information);
     else
-        Ui::MsgBox(MDIText("CompressErr") + QStringLiteral("\n\n") + why, ErrorTitle(), Ui::Icon::Exclamation);
+        Ui::MsgBox(outcome + QStringLiteral("\n\n") + why, ErrorTitle(), Ui::Icon::Exclamation);
 }
 
 void frmMDI::SetUnloadWaitMs(int ms) { gUnloadWaitMs = ms > 0 ? ms : kUnloadWaitMs; }

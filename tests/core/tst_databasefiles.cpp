@@ -1379,17 +1379,20 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll_data()
     // How long other clients hold one table each, in the order the compaction comes to the tables;
     // the short wait is 6 s here. They take their locks before the compaction starts, or in the
     // instant between the compaction's having the first table's lock and its work on that table.
+    // "In use" stops the compaction at a table; the tables before it stay compacted, and the text
+    // says the work stopped there rather than that the database is as it was.
     QTest::addColumn<QList<double>>("holdSeconds");
     QTest::addColumn<bool>("takenBetween");
     QTest::addColumn<bool>("inUse");
-    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false << false;
-    QTest::newRow("a lock held past the wait") << QList<double>{20} << false << true;
-    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << false << true;
-    QTest::newRow("three locks, let go within the wait in all") << QList<double>{1.5, 3, 4.5} << false << false;
-    QTest::newRow("three locks, each let go within the wait, past it together") << QList<double>{3, 5.5, 8.5} << false << true;
-    QTest::newRow("a lock taken between a table's wait and its work, let go within the wait") << QList<double>{2} << true << false;
+    QTest::addColumn<int>("compactedBefore");  // in use: the tables compacted before the stop
+    QTest::newRow("a lock let go within the wait") << QList<double>{2} << false << false << 0;
+    QTest::newRow("a lock held past the wait") << QList<double>{20} << false << true << 0;
+    QTest::newRow("two locks, each let go within the wait, past it together") << QList<double>{5, 10.5} << false << true << 1;
+    QTest::newRow("three locks, let go within the wait in all") << QList<double>{1.5, 3, 4.5} << false << false << 0;
+    QTest::newRow("three locks, each let go within the wait, past it together") << QList<double>{3, 5.5, 8.5} << false << true << 2;
+    QTest::newRow("a lock taken between a table's wait and its work, let go within the wait") << QList<double>{2} << true << false << 0;
     QTest::newRow("two locks, the first taken between its wait and its work, past the wait together")
-        << QList<double>{4, 8} << true << true;
+        << QList<double>{4, 8} << true << true << 1;
 }
 
 // The server compaction waits for other clients' locks the operator's short wait in all, however
@@ -1403,6 +1406,7 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
     QFETCH(QList<double>, holdSeconds);
     QFETCH(bool, takenBetween);
     QFETCH(bool, inUse);
+    QFETCH(int, compactedBefore);
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
     TestApp app{TestApp::Engine::PostgreSQL};
@@ -1477,9 +1481,13 @@ void TestDatabaseFiles::serverCompactionWaitsTheShortWaitInAll()
         holding = startHolders();
     QVERIFY(!holding || *holding);
 
-    const QString said = CompactSqlDatabase();
+    TablesCompacted came;
+    const QString said = CompactSqlDatabase(&came);
     QCOMPARE(holding, std::optional<bool>(true));
-    QCOMPARE(said, inUse ? LangText(QStringLiteral("mdlExeSql"), QStringLiteral("InUse")).arg(gServerDbName) : QStringLiteral("0"));
+    const QString inUseText = LangText(QStringLiteral("mdlExeSql"), compactedBefore > 0 ? QStringLiteral("InUseCompactingStopped") : QStringLiteral("InUse"));
+    QCOMPARE(said, inUse ? inUseText.arg(gServerDbName) : QStringLiteral("0"));
+    QVERIFY(came.of > int(tables.size()));
+    QCOMPARE(came.done, inUse ? compactedBefore : came.of);
     QCOMPARE(ServerLimits(), limits);
 }
 

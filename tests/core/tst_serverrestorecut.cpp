@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -238,6 +239,10 @@ private slots:
     void cutNetworkLeavesTheSiteOpen();
     void loginKeptOffTheMaintenanceDatabaseIsTold();
     void unrepairedBoxSaysHowToRunItsStatements();
+    void handMadeDatabasesBesideAreLeftAlone_data();
+    void handMadeDatabasesBesideAreLeftAlone();
+    void siteCommentOutlivesARestore_data();
+    void siteCommentOutlivesARestore();
 
 private:
     // Starts the workstation of folder `path` through the start-up road, its questions answered by
@@ -255,6 +260,8 @@ private:
     static bool KilledInTheFill(TestApp &app, const QString &dump);
     // A login of the test's own, without rights on the server's databases; dropped with the object.
     class Clerk;
+    // Whether a start said that a restore was cut short.
+    static bool SaysOfACutRestore(const Started &started);
 
     bool m_chooserOffered = false;
     int m_logins = 0;
@@ -309,6 +316,16 @@ QByteArray TestServerRestoreCut::Said(const Started &started)
     for (const Ui::Message &m : started.said)
         texts << m.text;
     return texts.join(QStringLiteral(" / ")).toUtf8();
+}
+
+bool TestServerRestoreCut::SaysOfACutRestore(const Started &started)
+{
+    const auto text = [](const char *key) { return LangText(QStringLiteral("mdlMain"), QLatin1String(key)).arg(gServerDbName); };
+    const QString unrepaired = text("RestoreCutUnrepaired").section(QStringLiteral("%2"), 0, 0);
+    for (const Ui::Message &m : started.said)
+        if (m.text == text("RestoreCutBefore") || m.text == text("RestoreCutRestored") || m.text.startsWith(unrepaired))
+            return true;
+    return false;
 }
 
 QStringList TestServerRestoreCut::LeftBeside()
@@ -538,6 +555,236 @@ void TestServerRestoreCut::replacementPutsRightWhatOneCutShortLeft()
     QCOMPARE(LeftBeside(), QStringList());
     QVERIFY(OpenConnection());
     QCOMPARE(SiteLog(), (QStringList{QStringLiteral("dumped"), QStringLiteral("live only")}));
+}
+
+// Databases an administrator made by hand under the names a restore uses for its own, through the
+// maintenance database: "_previous" a copy of the site kept (CREATE DATABASE ... TEMPLATE),
+// "_restore" a backup of the site restored beside it to look at (createdb and pg_restore, as at a
+// terminal); each gets a table of its own with rows. Dropped when it goes.
+class HandMadeDatabases {
+public:
+    HandMadeDatabases(const QStringList &suffixes, const QString &dump)
+    {
+        if (!m_admin.open()) {
+            m_error = m_admin.error();
+            return;
+        }
+        QSqlDatabase::cloneDatabase(SharedDb(), kBase);
+        CloseConnection();
+        for (const QString &suffix : suffixes) {
+            const QString name = gServerDbName + suffix;
+            m_names << name;
+            const bool copy = suffix == QLatin1String("_previous");
+            if (!m_admin.Run(QStringLiteral("CREATE DATABASE %1%2").arg(name, copy ? QStringLiteral(" TEMPLATE ") + gServerDbName : QString()))
+                || (!copy && !RestoreInto(name, dump)) || !Run(name, QStringLiteral("create table hand_kept(n integer)"))
+                || !Run(name, QStringLiteral("insert into hand_kept values (1), (2), (3)"))) {
+                if (m_error.isEmpty())
+                    m_error = m_admin.error();
+                return;
+            }
+        }
+        m_ok = OpenConnection();
+        gConnected = m_ok;
+    }
+    ~HandMadeDatabases()
+    {
+        for (const QString &name : m_names)
+            m_admin.Run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        QSqlDatabase::removeDatabase(kBase);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    ServerAdmin &admin() { return m_admin; }
+    // What each holds, as "<name>: <its own rows> / <its site log rows>"; "<name>: gone" for one
+    // no longer there, or "<name>: shut" for one that takes no connection.
+    QStringList Held()
+    {
+        QStringList held;
+        for (const QString &name : m_names) {
+            const QString connection = QStringLiteral("hand-made-look");
+            QString what;
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(kBase, connection);
+                db.setDatabaseName(name);
+                if (!db.open()) {
+                    what = db.lastError().text().contains(QLatin1String("does not exist")) ? QStringLiteral("gone") : QStringLiteral("shut");
+                } else {
+                    QStringList own, log;
+                    QSqlQuery q(db);
+                    for (q.exec(QStringLiteral("select n from hand_kept order by n")); q.next();)
+                        own << q.value(0).toString();
+                    for (q.exec(QStringLiteral("select LogText from Log order by iLogId")); q.next();)
+                        log << q.value(0).toString();
+                    what = own.join(QLatin1Char(',')) + QStringLiteral(" / ") + log.join(QLatin1Char(','));
+                }
+            }
+            QSqlDatabase::removeDatabase(connection);
+            held << name + QStringLiteral(": ") + what;
+        }
+        return held;
+    }
+
+private:
+    bool Run(const QString &database, const QString &sql)
+    {
+        const QString connection = QStringLiteral("hand-made");
+        bool ran = false;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(kBase, connection);
+            db.setDatabaseName(database);
+            QSqlQuery q(db);
+            ran = db.open() && q.exec(sql);
+            if (!ran)
+                m_error = (db.isOpen() ? q.lastError() : db.lastError()).text() + QStringLiteral(": ") + sql;
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return ran;
+    }
+    bool RestoreInto(const QString &database, const QString &dump)
+    {
+        QProcess tool;
+        tool.start(FindPgTool(QStringLiteral("pg_restore")),
+                   {QStringLiteral("--no-owner"), QStringLiteral("-h"), qEnvironmentVariable("VELMORA_TEST_PG_HOST"), QStringLiteral("-p"),
+                    qEnvironmentVariable("VELMORA_TEST_PG_PORT"), QStringLiteral("-U"), gLoginId, QStringLiteral("-d"), database, dump});
+        if (tool.waitForFinished(120000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0)
+            return true;
+        m_error = QStringLiteral("pg_restore: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+        return false;
+    }
+
+    // The server login the site's connection uses, for connections to the databases made.
+    static constexpr const char *kBase = "hand-made-base";
+    ServerAdmin m_admin;
+    QStringList m_names;
+    bool m_ok = false;
+    QString m_error;
+};
+
+void TestServerRestoreCut::handMadeDatabasesBesideAreLeftAlone_data()
+{
+    QTest::addColumn<QStringList>("suffixes");  // the databases made by hand beside the site's
+    QTest::addColumn<QString>("road");          // "starts" (this workstation's and another's), "restore", "initialise"
+    QTest::addColumn<bool>("siteShut");         // the site's database closed to connections by hand as well
+    const QStringList previous{QStringLiteral("_previous")}, restore{QStringLiteral("_restore")};
+    QTest::newRow("a copy kept as _previous, the starts") << previous << "starts" << false;
+    QTest::newRow("a backup looked at as _restore, the starts") << restore << "starts" << false;
+    QTest::newRow("both, the site's database shut by hand, the starts") << (previous + restore) << "starts" << true;
+    QTest::newRow("a copy kept as _previous, a restore") << previous << "restore" << false;
+    QTest::newRow("a backup looked at as _restore, a restore") << restore << "restore" << false;
+    QTest::newRow("a copy kept as _previous, initialise") << previous << "initialise" << false;
+    QTest::newRow("a backup looked at as _restore, initialise") << restore << "initialise" << false;
+}
+
+// An administrator's own databases under the names a restore uses, which no restore made: no start
+// drops, renames or lets in any of them (nor the site's database it shut), nor says a word of a
+// restore; a restore or an initialise of the database refuses naming the one in its way, and
+// touches nothing.
+void TestServerRestoreCut::handMadeDatabasesBesideAreLeftAlone()
+{
+    QFETCH(QStringList, suffixes);
+    QFETCH(QString, road);
+    QFETCH(bool, siteShut);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    const QStringList before{QStringLiteral("dumped"), QStringLiteral("live only")};
+    HandMadeDatabases handMade(suffixes, dump);
+    QVERIFY2(handMade.ok(), qPrintable(handMade.error()));
+    const QStringList held = handMade.Held();
+    for (const QString &one : held)
+        QVERIFY2(one.contains(QLatin1String(": 1,2,3 / dumped")), qPrintable(one));
+    CloseConnection();
+    gConnected = false;
+
+    if (road == QLatin1String("starts")) {
+        OtherWorkstation other(app);
+        if (siteShut)
+            QVERIFY2(handMade.admin().AllowConnections(gServerDbName, false), qPrintable(handMade.admin().error()));
+        BackendThatWaits backend;
+        const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+        for (const QString &path : {app.path(), other.path()}) {
+            const Started started = Start(path, backend);
+            QVERIFY2(!SaysOfACutRestore(started), Said(started).constData());
+            QCOMPARE(handMade.Held(), held);
+            if (siteShut) {
+                QVERIFY(started.result != StartupResult::LoginShown);
+                continue;
+            }
+            QVERIFY2(started.said.empty(), Said(started).constData());
+            QCOMPARE(started.result, StartupResult::LoginShown);
+            QCOMPARE(started.log, before);
+        }
+        if (siteShut) {
+            // Still shut as its administrator left it.
+            QVERIFY(!OpenConnection());
+            QVERIFY(handMade.admin().AllowConnections(gServerDbName, true));
+        }
+    } else {
+        QVERIFY(OpenConnection());
+        gConnected = true;
+        const QString said = road == QLatin1String("restore") ? RestoreSqlDatabase(dump, QString(), 1, true)
+                                                              : BuildServerDatabase(CurrentServerLogin(), gServerDbName);
+        QCOMPARE(said, LangText(QStringLiteral("mdlExeSql"), QStringLiteral("NameTaken")).arg(gServerDbName + suffixes.value(0)));
+        QCOMPARE(handMade.Held(), held);
+    }
+    QVERIFY(OpenConnection());
+    QCOMPARE(SiteLog(), before);
+}
+
+void TestServerRestoreCut::siteCommentOutlivesARestore_data()
+{
+    QTest::addColumn<QString>("step");  // where the restoring program is killed; "" when it is not
+    QTest::addColumn<QStringList>("log");
+    const QStringList before{QStringLiteral("dumped"), QStringLiteral("live only")}, restored{QStringLiteral("dumped")};
+    QTest::newRow("restored") << QString() << restored;
+    QTest::newRow("killed in the fill") << "fill" << before;
+    QTest::newRow("killed between the renames") << "previous set aside" << before;
+    QTest::newRow("killed swapped") << "swapped" << restored;
+}
+
+// The comment an administrator gave the site's database is its own after a restore, whether the
+// restore ended or was killed and the next start put it right; no database keeps the restore's
+// mark.
+void TestServerRestoreCut::siteCommentOutlivesARestore()
+{
+    QFETCH(QString, step);
+    QFETCH(QStringList, log);
+    if (!TestApp::ServerAvailable())
+        QSKIP("PostgreSQL test cluster not running");
+    TestApp app{TestApp::Engine::PostgreSQL};
+    const QString dump = app.file(QStringLiteral("site.bak"));
+    QVERIFY2(DumpAndAddToIt(app, dump), qPrintable(app.error()));
+    const QString comment = QStringLiteral("The site's own, kept by its administrator\nover 'two' lines");
+    ServerAdmin admin;
+    QVERIFY2(admin.open(), qPrintable(admin.error()));
+    QVERIFY2(admin.Run(QStringLiteral("COMMENT ON DATABASE %1 IS 'The site''s own, kept by its administrator\nover ''two'' lines'").arg(gServerDbName)),
+             qPrintable(admin.error()));
+    const auto comments = [] {
+        return Rows(QStringLiteral("select datname || ': ' || shobj_description(oid, 'pg_database') from pg_database "
+                                   "where datname like ? and shobj_description(oid, 'pg_database') is not null order by datname"),
+                    {gServerDbName + QLatin1Char('%')});
+    };
+    QCOMPARE(comments(), QStringList{gServerDbName + QStringLiteral(": ") + comment});
+    if (step.isEmpty()) {
+        QCOMPARE(RestoreSqlDatabase(dump, QString(), 1, true), QStringLiteral("0"));
+    } else {
+        CloseConnection();
+        gConnected = false;
+        RestoringWorkstation restoring(app, dump, qPrintable(step));
+        QVERIFY(restoring.ReachedItsStep());
+        QVERIFY(restoring.Kill());
+        BackendThatWaits backend;
+        const auto restoreBackend = qScopeGuard([&app] { Ui::SetBackend(&app.ui()); });
+        const Started started = Start(app.path(), backend);
+        QCOMPARE(started.result, StartupResult::LoginShown);
+        QVERIFY(OpenConnection());
+        gConnected = true;
+    }
+    QCOMPARE(LeftBeside(), QStringList());
+    QCOMPARE(SiteLog(), log);
+    QCOMPARE(comments(), QStringList{gServerDbName + QStringLiteral(": ") + comment});
 }
 
 void TestServerRestoreCut::cutNetworkLeavesTheSiteOpen_data()

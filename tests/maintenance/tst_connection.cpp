@@ -201,8 +201,11 @@ void TestConnection::unrepairedRestoreKeepsTheServerChosen()
     ServerAdmin admin;
     QVERIFY2(admin.open(), qPrintable(admin.error()));
     const auto dropClerk = qScopeGuard([&] { admin.Run(QStringLiteral("DROP ROLE IF EXISTS ") + clerk); });
+    // The mark a restore leaves on the databases it made or shut out, in the comment.
+    const QString mark = QStringLiteral("'Velmora restore %1'").arg(QUuid::createUuid().toString(QUuid::Id128));
     QVERIFY2(admin.Run(QStringLiteral("CREATE ROLE %1 LOGIN").arg(clerk)) && admin.Run(QStringLiteral("CREATE DATABASE ") + staging)
-                 && admin.AllowConnections(live, false),
+                 && admin.Run(QStringLiteral("COMMENT ON DATABASE %1 IS %2").arg(staging, mark))
+                 && admin.Run(QStringLiteral("COMMENT ON DATABASE %1 IS %2").arg(live, mark)) && admin.AllowConnections(live, false),
              qPrintable(admin.error()));
     CloseConnection();
     app.setIni("Database", "LogId", clerk);
@@ -229,6 +232,7 @@ void TestConnection::unrepairedRestoreKeepsTheServerChosen()
     QVERIFY2(said.startsWith(head.left(head.indexOf(QLatin1String("%2"))).arg(live)), qPrintable(said));
     const QStringList toRun = said.section(QStringLiteral("\n\n"), 1).split(QStringLiteral(";\n"));
     QCOMPARE(toRun, (QStringList{QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS true").arg(live),
+                                 QStringLiteral("COMMENT ON DATABASE %1 IS NULL").arg(live),
                                  QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE);").arg(staging)}));
 
     for (QString statement : toRun) {

@@ -4,6 +4,7 @@
 #include "TestApp.h"
 
 #include "core/Database.h"
+#include "core/DatabaseFiles.h"
 #include "core/Globals.h"
 #include "core/LangText.h"
 #include "core/PasswordHash.h"
@@ -590,17 +591,22 @@ void TestMainWindow::rewriteCommandsAnswerWhileLocked()
 
 void TestMainWindow::serverCompactionAnswersBesideALock_data()
 {
-    QTest::addColumn<QString>("lock");  // another client's lock that holds off compaction, not stores
-    QTest::newRow("share update exclusive on the card records") << "lock table MJ_MacRecord in share update exclusive mode";
-    QTest::newRow("share on the employees") << "lock table Employee in share mode";
+    QTest::addColumn<QString>("lock");   // another client's lock that holds off compaction, not stores
+    QTest::addColumn<QString>("table");  // the table it locks ("" the first the compaction takes, put for %1)
+    QTest::newRow("share update exclusive on the card records")
+        << "lock table MJ_MacRecord in share update exclusive mode" << "mj_macrecord";
+    QTest::newRow("share on the employees") << "lock table Employee in share mode" << "employee";
+    QTest::newRow("share on the first table the compaction takes") << "lock table %1 in share mode" << "";
 }
 
 // On the server, another client holds a lock that keeps the compaction out: the compaction gives
 // the "in use" word within the operator's wait (here shortened) while the lock is still held, and
-// changes nothing; once the lock is gone it compacts.
+// changes nothing; once the lock is gone it compacts. Stopped at a table after others were
+// compacted, it says how many were, never that the database is as it was.
 void TestMainWindow::serverCompactionAnswersBesideALock()
 {
     QFETCH(QString, lock);
+    QFETCH(QString, table);
     if (!TestApp::ServerAvailable())
         QSKIP("PostgreSQL test cluster not running");
     TestApp app(TestApp::Engine::PostgreSQL);
@@ -609,6 +615,25 @@ void TestMainWindow::serverCompactionAnswersBesideALock()
     ExecuteSql(QStringLiteral("insert into MJ_MacRecord(cCardNo,dTime,cDoorId,cReadId,cStatus,vStatusType,vEmp_id) "
                               "values('000A0001','2026-03-02 08:00:00','M0001-1',1,'Passed',1,'E1')"));
     frmMDI w;
+    // The compaction takes the database's own tables first, by name: those before the locked one
+    // are compacted before it stops.
+    TablesCompacted all;
+    QCOMPARE(CompactSqlDatabase(&all), QStringLiteral("0"));
+    QStringList order;
+    QSqlQuery tables(SharedDb());
+    QVERIFY(tables.exec(QStringLiteral("select relname from pg_class where relnamespace='public'::regnamespace and relkind='r' order by relname")));
+    while (tables.next())
+        order << tables.value(0).toString();
+    QVERIFY(!order.isEmpty());
+    if (table.isEmpty()) {
+        table = order.first();
+        lock = lock.arg(table);
+    }
+    const int before = int(order.indexOf(table));
+    QVERIFY(before >= 0);
+    const QString expected = before == 0 ? LangText("frmMDI", "CompressErr") + QStringLiteral("\n\n") + LangText("mdlExeSql", "InUse").arg(gServerDbName)
+                                         : LangText("frmMDI", "CompressPart").arg(before).arg(all.of) + QStringLiteral("\n\n")
+                                               + LangText("mdlExeSql", "InUseCompactingStopped").arg(gServerDbName);
     SetShortLockWaitMs(1000);
     const auto restoreWait = qScopeGuard([] { SetShortLockWaitMs(0); });
     const QString holderName = QStringLiteral("lock-holder");
@@ -628,7 +653,7 @@ void TestMainWindow::serverCompactionAnswersBesideALock()
     // The word came while the other still held its lock: its session is still in its transaction.
     QVERIFY(holderQuery().exec(QStringLiteral("select 1")));
     QCOMPARE(app.ui().shown.size(), size_t(1));
-    QVERIFY2(app.ui().lastText().contains(LangText("mdlExeSql", "InUse").arg(gServerDbName)), qPrintable(app.ui().lastText()));
+    QCOMPARE(app.ui().lastText(), expected);
     QVERIFY(holderQuery().exec(QStringLiteral("ROLLBACK")));
     QCOMPARE(ExecuteSql(QStringLiteral("select count(*) from MJ_MacRecord")).Text(0), QStringLiteral("1"));
 
