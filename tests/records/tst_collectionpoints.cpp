@@ -116,6 +116,7 @@ struct PointRun {
     QStringList requests;  // the base codes the controller took, in order
     QList<QByteArray> answers;  // what the controller answered them
     QList<SimRecord> deleted;
+    QList<SimRecord> left;  // still on the controller after the run
     int stored = 0;
     QList<QByteArray> lines, notes;
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
@@ -185,9 +186,11 @@ struct PointRun {
 };
 
 // One collection with deletion of `count` records, `fault` at request `at` (0: none).
-// `prepare` sets the controller up further (its records, faults) before the collection.
+// `prepare` sets the controller up further (its records, faults) before the collection;
+// `onRequest` sees each request as it comes, before it is answered.
 PointRun CollectAt(int count, int at, const PointFault &fault, int first, const PointLink &link = {},
-                   const std::function<void(SimController *)> &prepare = {})
+                   const std::function<void(SimController *)> &prepare = {},
+                   const std::function<void(const FrameLogEntry &, SimController *)> &onRequest = {})
 {
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
     QFile::remove(DayRecordFilePath());
@@ -226,6 +229,8 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.waits = std::make_shared<OwnWaits>();
     QObject::connect(&sim, &Simulator::requestArrived, &sim,
                      [&run](const FrameLogEntry &) { run.requestedAtMs << DeviceClock::nowMs(); });
+    if (onRequest)
+        QObject::connect(&sim, &Simulator::requestArrived, &sim, [&onRequest, c](const FrameLogEntry &e) { onRequest(e, c); });
     QObject::connect(&sim, &Simulator::answerSent, &sim,
                      [&run](const QString &) { run.answeredAtMs << DeviceClock::nowMs(); });
     QObject::connect(&sim, &Simulator::recordsArrived, &sim,
@@ -283,6 +288,7 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.answers = c->answersGiven;
     SerialPortMap::setDevicePath(12, QString());
     run.deleted = c->deletedByClear;
+    run.left = c->records;
     run.stored = Count(QStringLiteral("select count(*) from MJ_MacRecord"));
     QFile day(DayRecordFilePath());
     if (day.open(QIODevice::ReadOnly)) {
@@ -457,6 +463,8 @@ private slots:
     void oneSwipeRepeatedOverTwoBatches();
     void anEmptyLookFromCopiesAlone_data() { TestApp::AddEngineRows(); }
     void anEmptyLookFromCopiesAlone();
+    void aCopyOfTheAnswerPassedOverDecidesNothing_data();
+    void aCopyOfTheAnswerPassedOverDecidesNothing();
 };
 
 void TestCollectionPoints::init()
@@ -616,6 +624,122 @@ void TestCollectionPoints::anEmptyLookFromCopiesAlone()
     QVERIFY2(run.notes.isEmpty(), run.notes.value(0).constData());
     QCOMPARE(int(run.lines.size()), 51);
     QCOMPARE(run.stored, 51);
+}
+
+void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<PointLink>("link");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("everyReplyTwice");
+    const QList<QPair<bool, int>> links = {{false, 0}, {false, 20}, {false, 40}, {true, 0}, {true, 80}};
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const auto &[serial, delayMs] : links) {
+            PointLink link;
+            link.serial = serial;
+            link.replyDelayMs = delayMs;
+            // Counts alike while nothing arrives, however slowly the machine runs.
+            link.clockStill = true;
+            // 130 records: the look at the last batch, not full, decides; 102: the count after
+            // the look, the last batch being full.
+            for (const int count : {130, 102}) {
+                // A network delivers datagrams twice; a serial line does not.
+                for (const bool twice : {false, true}) {
+                    if (twice && serial)
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3 ms, %4, %5")
+                                                 .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres",
+                                                      serial ? "serial" : "udp")
+                                                 .arg(delayMs)
+                                                 .arg(count == 130 ? "the look decides" : "the count decides",
+                                                      twice ? "every reply twice" : "a copy")))
+                        << engine << link << count << twice;
+                }
+            }
+        }
+    }
+}
+
+void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing()
+{
+    // The answer that decides "21" (the last look, or the count after it) is alike the one taken
+    // before: passed over, and asked again. 3 records arrive once the first ask is answered; the
+    // ask again hears a copy of the answer passed over before its own answer, which comes only
+    // once the workstation has sent its next request. Every record is stored or left on the
+    // controller, each lined once, and (but where every reply comes twice) the controller is
+    // still cleared.
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(PointLink, link);
+    QFETCH(int, count);
+    QFETCH(bool, everyReplyTwice);
+    const int first = count * 1000000 + 500000;
+    const QList<SimRecord> made = PointRecords(count, first) + PointRecords(3, first + count);
+    // The first ask that decides, known by what came before it: with 130 records the second
+    // look at batch 2 (the first was the first pass's read), with 102 the first count after the
+    // look at batch 0 (the first pass's read, then the look).
+    const QString decides = count == 130 ? QStringLiteral("2F0002") : QStringLiteral("18");
+    const QString after = count == 130 ? QStringLiteral("2F0002") : QStringLiteral("2F0000");
+    const int afterTimes = count == 130 ? 1 : 2;
+    int seen = 0;
+    int firstAsk = 0;  // by the controller's count of requests, from 1
+    const PointRun run = CollectAt(
+        count, 0, {}, first, link,
+        [&](SimController *c) {
+            if (!everyReplyTwice)
+                return;
+            // A network delivering every reply a second time, 80 ms after the first.
+            SimFault twice{SimFault::Duplicate};
+            twice.delayMs = link.replyDelayMs;
+            twice.gapMs = 80;
+            c->faults << twice;
+        },
+        [&](const FrameLogEntry &e, SimController *c) {
+            const QString asked = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+            if (firstAsk > 0 || (seen >= afterTimes && asked != decides))
+                return;
+            if (seen < afterTimes) {
+                seen += asked == after ? 1 : 0;
+                return;
+            }
+            firstAsk = c->requestsTaken + 1;
+            SimStep arrival;
+            arrival.atRequest = firstAsk;
+            arrival.arrive = PointRecords(3, first + count);
+            SimStep copy;
+            copy.atRequest = firstAsk + 1;
+            copy.copyOfAnswer = firstAsk;
+            copy.answerAfterNext = true;
+            c->steps << arrival << copy;
+        });
+    // The shape came as meant: the deciding ask passed over and asked again at once.
+    QVERIFY2(firstAsk > 0 && run.requests.value(firstAsk) == run.requests.value(firstAsk - 1)
+                 && run.answers.value(firstAsk - 1).size() > 0,
+             qPrintable(QStringLiteral("asked at %1: %2").arg(firstAsk).arg(run.requests.join(' '))));
+    const QSet<QString> stored = PointStoredTimes();
+    QSet<QString> left;
+    for (const SimRecord &r : run.left)
+        left.insert(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QStringList unread;
+    for (const SimRecord &r : made) {
+        const QString time = r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!stored.contains(time) && !left.contains(time))
+            unread << time;
+    }
+    QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("%1 deleted unread (%2), asked at %3: %4")
+                                              .arg(unread.size()).arg(unread.join(", ")).arg(firstAsk)
+                                              .arg(run.requests.join(' '))));
+    const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
+    QCOMPARE(int(run.lines.size()), run.stored);
+    QCOMPARE(int(distinct.size()), run.stored);
+    QVERIFY2(run.notes.isEmpty(), run.notes.value(0).constData());
+    // A copy set aside leaves nothing to keep the records on the controller for. Where every
+    // reply comes twice, a slot's read may hear another slot's answer delivered again and
+    // disown a batch's answer as a copy: the controller then keeps what was not read.
+    if (!everyReplyTwice)
+        QVERIFY2(run.outcome == RecordCollection::ClearOutcome::Cleared && run.stored == made.size(),
+                 qPrintable(QStringLiteral("outcome %1, %2 stored: %3").arg(int(run.outcome)).arg(run.stored)
+                                .arg(run.requests.join(' '))));
 }
 
 QTEST_MAIN(TestCollectionPoints)
