@@ -445,12 +445,12 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         if (decidedByHeld) {
             // That answer came again after one alike was passed over, and a copy of the one passed
             // over, heard before the controller's own, looks the same: records arriving between
-            // the two asks would be deleted unread. The first slot past the records read tells,
-            // and "21" follows its answer at once.
-            const std::optional<bool> nothing = NothingPastTheRead();
-            if (!nothing)
+            // the two asks would be deleted unread. The last slot read shows an emptying since,
+            // the first slot past it what arrived; "21" follows the last answer at once.
+            const std::optional<bool> unchanged = LastSlotsUnchanged();
+            if (!unchanged)
                 return unanswered();
-            if (!*nothing)
+            if (!*unchanged)
                 continue;
             if (!goOn())
                 return ClearOutcome::Kept;
@@ -461,9 +461,18 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
     return ClearOutcome::StillArriving;
 }
 
-std::optional<bool> RecordCollection::NothingPastTheRead()
+std::optional<bool> RecordCollection::LastSlotsUnchanged()
 {
-    const DoorPollStep::Reply past = DoorPollStep::ReadRecordAt(m_link, m_address, Covered() + 1);
+    const int covered = Covered();
+    if (covered > 0) {
+        const int last = (covered - 1) / RecordsPerBatch;
+        const DoorPollStep::Reply held = DoorPollStep::ReadRecordAt(m_link, m_address, covered);
+        if (!held.answered)
+            return std::nullopt;
+        if (held.record != m_safeBatches.value(last).value((covered - 1) % RecordsPerBatch))
+            return false;
+    }
+    const DoorPollStep::Reply past = DoorPollStep::ReadRecordAt(m_link, m_address, covered + 1);
     if (!past.answered)
         return std::nullopt;
     return past.record.isEmpty();

@@ -98,8 +98,9 @@ public:
     // go without the pause, so that only a record arriving within that one round trip is deleted
     // unread. A last look that found new records stores them and looks again: "21" follows only a
     // look (or count) that found nothing new; where that answer was held as a possible copy and
-    // taken as it came again, a "20" read of the first slot past the records read must find it
-    // empty too, and "21" follows that answer. A look whose batch filled up, or a count that grew,
+    // taken as it came again, "20" reads of the last slot read (still its record) and of the first
+    // slot past it (empty) must find nothing new too, and "21" follows the last of them. A look
+    // whose batch filled up, or a count that grew,
     // goes round again (a few rounds at most). `goOn` is asked before every exchange.
     // A fresh count below the records read, or another record in a slot read before, means the
     // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
@@ -120,9 +121,10 @@ private:
     BatchStep readBatch(int index, bool look);
     // "21", sent at once.
     ClearOutcome Clear();
-    // Whether the first slot past the records read is empty, read alone with "20" (no copy of a
-    // count's or a batch's answer answers it); nullopt when it went unanswered.
-    std::optional<bool> NothingPastTheRead();
+    // Whether the last slot read still holds what it was read with and the first slot past it is
+    // empty, each read alone with "20" (no copy of a count's or a batch's answer answers it);
+    // nullopt when a read went unanswered.
+    std::optional<bool> LastSlotsUnchanged();
     // The controller was emptied: what was read before may no longer be on it, save batch `keep`
     // (read after the emptying; -1 for none). Those batches are read again before they count.
     void noteEmptied(int keep);

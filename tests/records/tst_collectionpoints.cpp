@@ -9,7 +9,9 @@
 // serial line too, on a link that gets faster within the collection, and on a serial line as
 // slow as its baud rate. Every row holds: no record deleted from the controller that is not
 // stored, but one arriving after the last answer before a "21" that followed it with no wait of
-// the program's own between them;
+// the program's own between them (or, after an emptying, refilled between two reads the "21"
+// rests on together: the last look and the count after it, or the last slot read and the one
+// past it);
 // each record lined once; no "emptied" note when nothing was emptied; and where copies were set
 // aside, the controller still cleared.
 #include "RecordsFixture.h"
@@ -340,6 +342,13 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
             for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
                 onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
             const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
+            // Where the last look (or count) was taken as it came again, the last slot read and the
+            // one past it, each read alone, see it together; an emptying refilled to no more than
+            // the records read, between the two, is seen by neither.
+            const bool slotAndPast = fault.emptied && clearAt >= 3 && at == clearAt - 2
+                                     && run.requests.at(clearAt - 2) == QLatin1String("20")
+                                     && run.requests.at(clearAt - 3) == QLatin1String("20")
+                                     && fault.arriving == run.deleted.size();
             const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
             // A copy taken by what the exchange could see: the answer came after the hold it was
             // given, or the copy was heard when an answer could have come. The machine's pace, not
@@ -352,7 +361,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
                       count, qPrintable(fault.name), at, int(unread.size()));
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
-            if (!unread.isEmpty() && !((lastTrip || lookAndCount || linkOutlastedTheHold) && arrivedOnly))
+            if (!unread.isEmpty() && !((lastTrip || lookAndCount || slotAndPast || linkOutlastedTheHold) && arrivedOnly))
                 wrong << QStringLiteral("%1 deleted unread").arg(unread.size()) + run.LastTripText();
             if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
                 wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
