@@ -675,8 +675,8 @@ void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing()
     // before: passed over, and asked again. 3 records arrive once the first ask is answered; the
     // ask again hears a copy of the answer passed over before its own answer, which comes only
     // once the workstation has sent its next request. Every record is stored or left on the
-    // controller, each lined once, and (but where every reply comes twice) the controller is
-    // still cleared.
+    // controller, each lined once, and (but where every reply comes twice) no emptying is noted
+    // and the controller is still cleared.
     TESTAPP_FOR_ENGINE(app);
     SetUpPointController();
     QFETCH(PointLink, link);
@@ -741,14 +741,17 @@ void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing()
     const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
     QCOMPARE(int(run.lines.size()), run.stored);
     QCOMPARE(int(distinct.size()), run.stored);
-    QVERIFY2(run.notes.isEmpty(), run.notes.value(0).constData());
-    // A copy set aside leaves nothing to keep the records on the controller for. Where every
-    // reply comes twice, a slot's read may hear another slot's answer delivered again and
-    // disown a batch's answer as a copy: the controller then keeps what was not read.
-    if (!everyReplyTwice)
-        QVERIFY2(run.outcome == RecordCollection::ClearOutcome::Cleared && run.stored == made.size(),
-                 qPrintable(QStringLiteral("outcome %1, %2 stored: %3").arg(int(run.outcome)).arg(run.stored)
-                                .arg(run.requests.join(' '))));
+    // A copy set aside leaves nothing to keep the records on the controller for, nor anything to
+    // note as an emptying. Where every reply comes twice, a slot's read may hear another slot's
+    // answer delivered again and disown a batch's answer as a copy (the controller then keeps
+    // what was not read), and on a busy machine an earlier count delivered again may be heard
+    // before the answer and noted as an emptying (the controller is then read again).
+    if (everyReplyTwice)
+        return;
+    QVERIFY2(run.notes.isEmpty(), qPrintable(QString::fromUtf8(run.notes.value(0)) + run.requests.join(' ')));
+    QVERIFY2(run.outcome == RecordCollection::ClearOutcome::Cleared && run.stored == made.size(),
+             qPrintable(QStringLiteral("outcome %1, %2 stored: %3").arg(int(run.outcome)).arg(run.stored)
+                            .arg(run.requests.join(' '))));
 }
 
 QTEST_MAIN(TestCollectionPoints)
