@@ -206,10 +206,12 @@ ExchangeResult run(int comPortNo, const QByteArray &frame, const ExchangeSetting
         }
         if (heard == CopiedAnswer::Screen::Heard::Hold) {
             // Only possible copies came: one taken, or all passed over and asked again.
-            if (screen.settle(&reply))
+            if (screen.settle(&reply)) {
                 heard = CopiedAnswer::Screen::Heard::Take;
-            else
+                result.heldAsCopy = true;
+            } else {
                 askAgainNow = true;
+            }
         }
         if (heard != CopiedAnswer::Screen::Heard::Take)
             continue;

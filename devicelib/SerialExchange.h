@@ -10,6 +10,9 @@ struct ExchangeResult {
     bool portHeldElsewhere = false;  // errCode 1: the serial port is held by another program
     QByteArray reply;
     QString controller;  // names the controller for the memories of answers taken
+    // The reply taken was held as a possible copy of an answer taken before, then taken as the
+    // controller's own: a copy of it would have been taken alike, so it tells nothing new.
+    bool heldAsCopy = false;
 };
 
 namespace SerialExchange {

@@ -463,6 +463,7 @@ ExchangeResult run(const QString &ip, int port, const QByteArray &frame, int wai
                         udpPort->accept(&waiter, taken);
                         result.reply = waiter.reply;
                         result.controller = waiter.controller;
+                        result.heldAsCopy = true;
                         return result;
                     }
                     // Passed over and asked again at once (what else is still on its way is

@@ -67,7 +67,7 @@ QString pubOpterDerviceMJ::exchange(const QString &command,
     if (self) {
         m_errCode = result.errCode;
         m_portInUse = result.portHeldElsewhere;
-        m_lastTaken = {result.controller, request, result.reply};
+        m_lastTaken = {result.controller, request, result.reply, result.heldAsCopy};
     }
     return HexText::fromBytes(result.reply);
 }

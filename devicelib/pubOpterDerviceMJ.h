@@ -130,6 +130,9 @@ public:
     // The last answer taken was found to be a copy of another request's: it no longer stands
     // for its own request's answer in what the library remembers.
     void DisownLastAnswer();
+    // The last answer taken was held as a possible copy of one taken before and then taken as the
+    // controller's own (it came again, or nothing came behind it): a copy would look the same.
+    bool LastAnswerMayBeCopy() const { return m_lastTaken.heldAsCopy; }
     // Forgets every answer the library remembers as taken, and how long each controller's answers
     // took: for a process that starts over with other controllers at the same addresses.
     static void ForgetAnswersTaken();
@@ -153,5 +156,6 @@ private:
     struct LastTaken {
         QString controller;
         QByteArray request, reply;
+        bool heldAsCopy = false;
     } m_lastTaken;
 };

@@ -80,6 +80,7 @@ RecordCollection::CountStep RecordCollection::Count()
     step.outcome = m_link.ExchangeWithController(m_address, QStringLiteral("18"), SendKeyMode::With, true);
     if (step.outcome == ExchangeOutcome::Ok) {
         step.records = m_link.Device().MJGetCountRecordsFromRunInfo(m_link.LastReply()).toInt();
+        step.mayBeCopy = m_link.Device().LastAnswerMayBeCopy();
         m_count = step.records;
         m_lastCount = step.records;
     }
@@ -134,6 +135,7 @@ RecordCollection::BatchStep RecordCollection::readBatch(int index, bool look)
     QStringList confirmed;
     for (int ask = 0, copies = 0;; ++ask) {
         step.outcome = m_link.ExchangeWithController(m_address, command, SendKeyMode::Without, true);
+        step.mayBeCopy = m_link.Device().LastAnswerMayBeCopy();
         slotTexts = step.outcome == ExchangeOutcome::Ok
                     ? RecordParser::batchSlots(m_link.LastReply(), gCardProtocol, &isBatch)
                     : QStringList();
@@ -395,6 +397,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         std::optional<WithoutPause> brisk;
         bool emptied = false;
         bool foundNew = false;  // by the last look
+        bool decidedByHeld = false;  // the answer that decides was held as a possible copy
         for (int i = 0, again = 0; i < looks.size() && !emptied; ++i) {
             if (!goOn())
                 return ClearOutcome::Kept;
@@ -415,6 +418,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             // what arrived while they were is seen only by another look.
             const int read = static_cast<int>(m_safeBatches.value(looks.at(i)).size());
             foundNew = !emptied && read > held;
+            decidedByHeld = look.mayBeCopy;
             if (i == looks.size() - 1 && foundNew && read < RecordsPerBatch && again++ < kClearRounds)
                 looks << looks.at(i);
         }
@@ -434,13 +438,44 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                 return unanswered();
             if (after.records != Covered())
                 continue;
+            decidedByHeld = after.mayBeCopy;
         }
         if (!goOn())
             return ClearOutcome::Kept;
+        if (decidedByHeld) {
+            // That answer came again after one alike was passed over, and a copy of the one passed
+            // over, heard before the controller's own, looks the same: records arriving between
+            // the two asks would be deleted unread. The last slot read shows an emptying since,
+            // the first slot past it what arrived; "21" follows the last answer at once.
+            const std::optional<bool> unchanged = LastSlotsUnchanged();
+            if (!unchanged)
+                return unanswered();
+            if (!*unchanged)
+                continue;
+            if (!goOn())
+                return ClearOutcome::Kept;
+        }
         return Clear();
     }
     // Every record read is stored; more kept arriving, and they stay for the next collection.
     return ClearOutcome::StillArriving;
+}
+
+std::optional<bool> RecordCollection::LastSlotsUnchanged()
+{
+    const int covered = Covered();
+    if (covered > 0) {
+        const int last = (covered - 1) / RecordsPerBatch;
+        const DoorPollStep::Reply held = DoorPollStep::ReadRecordAt(m_link, m_address, covered);
+        if (!held.answered)
+            return std::nullopt;
+        if (held.record != m_safeBatches.value(last).value((covered - 1) % RecordsPerBatch))
+            return false;
+    }
+    const DoorPollStep::Reply past = DoorPollStep::ReadRecordAt(m_link, m_address, covered + 1);
+    if (!past.answered)
+        return std::nullopt;
+    return past.record.isEmpty();
 }
 
 RecordCollection::ClearOutcome RecordCollection::Clear()

@@ -24,6 +24,7 @@
 #include <QMap>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 class RecordCollection {
 public:
@@ -45,6 +46,8 @@ public:
     struct CountStep {
         ExchangeOutcome outcome = ExchangeOutcome::NoAnswer;
         int records = 0;  // the stored record count when the outcome is Ok
+        // The answer was held as a possible copy of a count taken before: a copy looks the same.
+        bool mayBeCopy = false;
     };
     // The batches read after it read past empty slots up to the count.
     CountStep Count();
@@ -57,6 +60,8 @@ public:
         // Every slot read before answered empty: an emptying, or copies of an empty batch's
         // answer; the batch keeps what it was read with until a fresh count tells.
         bool emptyUnconfirmed = false;
+        // The answer was held as a possible copy of a batch taken before: a copy looks the same.
+        bool mayBeCopy = false;
         bool Safe() const { return outcome == ExchangeOutcome::Ok && decoded.Complete(); }
     };
     // Reads and stores a batch. A batch read before is compared slot by slot with that read, and
@@ -92,7 +97,10 @@ public:
     // and a count straight after it. "21" follows at once; the last look (and count) and "21"
     // go without the pause, so that only a record arriving within that one round trip is deleted
     // unread. A last look that found new records stores them and looks again: "21" follows only a
-    // look (or count) that found nothing new. A look whose batch filled up, or a count that grew,
+    // look (or count) that found nothing new; where that answer was held as a possible copy and
+    // taken as it came again, "20" reads of the last slot read (still its record) and of the first
+    // slot past it (empty) must find nothing new too, and "21" follows the last of them. A look
+    // whose batch filled up, or a count that grew,
     // goes round again (a few rounds at most). `goOn` is asked before every exchange.
     // A fresh count below the records read, or another record in a slot read before, means the
     // controller was emptied since (by another workstation, or a reset): no "21" then, a note in
@@ -113,6 +121,10 @@ private:
     BatchStep readBatch(int index, bool look);
     // "21", sent at once.
     ClearOutcome Clear();
+    // Whether the last slot read still holds what it was read with and the first slot past it is
+    // empty, each read alone with "20" (no copy of a count's or a batch's answer answers it);
+    // nullopt when a read went unanswered.
+    std::optional<bool> LastSlotsUnchanged();
     // The controller was emptied: what was read before may no longer be on it, save batch `keep`
     // (read after the emptying; -1 for none). Those batches are read again before they count.
     void noteEmptied(int keep);

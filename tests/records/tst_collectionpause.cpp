@@ -57,10 +57,11 @@ void TestCollectionPause::clearGoesWithoutThePause()
     QCOMPARE(RecordRows(), 120);
 
     // Each controller: "18", batches 0 to 2, "18", the looks at batch 0 and at batch 1 (where the
-    // next record lands), "21": each request at least the pause after the one before (a timer may
-    // fire a little early) but the last look and "21", sent with no pause of the library's before
-    // them. A look (or count) answered alike the one before is asked again at once, within
-    // its exchange: one request here.
+    // next record lands), the last slot read and the one past it ("20", the last look having been
+    // taken as it came again), "21": each request at least the pause after the one before (a timer
+    // may fire a little early) but the last look, the "20"s and "21", sent with no pause of the
+    // library's before them. A look (or count) answered alike the one before is asked again at
+    // once, within its exchange, and the two "20"s follow each other: one request here.
     QList<FrameLogEntry> log;
     QStringList sent;
     QList<QDateTime> lastOf;  // when each request was last sent again
@@ -80,13 +81,14 @@ void TestCollectionPause::clearGoesWithoutThePause()
         firstAtMs << loggedAtMs.at(k);
         lastAtMs << loggedAtMs.at(k);
     }
-    const QString one = QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 21");
+    const QString one = QStringLiteral("18 2F0000 2F0001 2F0002 18 2F0000 2F0001 20 21");
     QCOMPARE(sent.join(QLatin1Char(' ')), one + QLatin1Char(' ') + one);
     for (int i = 1; i < log.size(); ++i) {
         const qint64 gap = lastOf.at(i - 1).msecsTo(log.at(i).at);
         const QString what = log.at(i).controller + QLatin1Char(' ') + log.at(i).baseCode + QStringLiteral(" after ")
                              + QString::number(gap) + QStringLiteral(" ms");
-        const bool brisk = sent.at(i) == QLatin1String("21") || (i + 1 < sent.size() && sent.at(i + 1) == QLatin1String("21"));
+        const bool brisk = sent.at(i) == QLatin1String("21") || sent.at(i) == QLatin1String("20")
+                           || (i + 2 < sent.size() && sent.at(i + 2) == QLatin1String("21"));
         // The simulator logs a request once the event loop turns, which may be in the pause the
         // next request waits: only a pause over by the time the request came held it back.
         const QStringList paused = waits.heldBack(DeviceClock::WaitReason::PauseBetweenSends, lastAtMs.at(i - 1), firstAtMs.at(i));

@@ -9,7 +9,9 @@
 // serial line too, on a link that gets faster within the collection, and on a serial line as
 // slow as its baud rate. Every row holds: no record deleted from the controller that is not
 // stored, but one arriving after the last answer before a "21" that followed it with no wait of
-// the program's own between them;
+// the program's own between them (or, after an emptying, refilled between two reads the "21"
+// rests on together: the last look and the count after it, or the last slot read and the one
+// past it);
 // each record lined once; no "emptied" note when nothing was emptied; and where copies were set
 // aside, the controller still cleared.
 #include "RecordsFixture.h"
@@ -116,6 +118,7 @@ struct PointRun {
     QStringList requests;  // the base codes the controller took, in order
     QList<QByteArray> answers;  // what the controller answered them
     QList<SimRecord> deleted;
+    QList<SimRecord> left;  // still on the controller after the run
     int stored = 0;
     QList<QByteArray> lines, notes;
     RecordCollection::ClearOutcome outcome = RecordCollection::ClearOutcome::Kept;
@@ -185,9 +188,11 @@ struct PointRun {
 };
 
 // One collection with deletion of `count` records, `fault` at request `at` (0: none).
-// `prepare` sets the controller up further (its records, faults) before the collection.
+// `prepare` sets the controller up further (its records, faults) before the collection;
+// `onRequest` sees each request as it comes, before it is answered.
 PointRun CollectAt(int count, int at, const PointFault &fault, int first, const PointLink &link = {},
-                   const std::function<void(SimController *)> &prepare = {})
+                   const std::function<void(SimController *)> &prepare = {},
+                   const std::function<void(const FrameLogEntry &, SimController *)> &onRequest = {})
 {
     ExecuteSql(QStringLiteral("delete from MJ_MacRecord"));
     QFile::remove(DayRecordFilePath());
@@ -226,6 +231,8 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.waits = std::make_shared<OwnWaits>();
     QObject::connect(&sim, &Simulator::requestArrived, &sim,
                      [&run](const FrameLogEntry &) { run.requestedAtMs << DeviceClock::nowMs(); });
+    if (onRequest)
+        QObject::connect(&sim, &Simulator::requestArrived, &sim, [&onRequest, c](const FrameLogEntry &e) { onRequest(e, c); });
     QObject::connect(&sim, &Simulator::answerSent, &sim,
                      [&run](const QString &) { run.answeredAtMs << DeviceClock::nowMs(); });
     QObject::connect(&sim, &Simulator::recordsArrived, &sim,
@@ -283,6 +290,7 @@ PointRun CollectAt(int count, int at, const PointFault &fault, int first, const 
     run.answers = c->answersGiven;
     SerialPortMap::setDevicePath(12, QString());
     run.deleted = c->deletedByClear;
+    run.left = c->records;
     run.stored = Count(QStringLiteral("select count(*) from MJ_MacRecord"));
     QFile day(DayRecordFilePath());
     if (day.open(QIODevice::ReadOnly)) {
@@ -334,6 +342,13 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
             for (int i = at; onlyCountsAfter && i < clearAt - 1; ++i)
                 onlyCountsAfter = run.requests.at(i) == QLatin1String("18");
             const bool lookAndCount = onlyCountsAfter && fault.emptied && fault.arriving == run.deleted.size();
+            // Where the last look (or count) was taken as it came again, the last slot read and the
+            // one past it, each read alone, see it together; an emptying refilled to no more than
+            // the records read, between the two, is seen by neither.
+            const bool slotAndPast = fault.emptied && clearAt >= 3 && at == clearAt - 2
+                                     && run.requests.at(clearAt - 2) == QLatin1String("20")
+                                     && run.requests.at(clearAt - 3) == QLatin1String("20")
+                                     && fault.arriving == run.deleted.size();
             const bool arrivedOnly = unread.size() <= fault.arriving + fault.arrivedBefore;
             // A copy taken by what the exchange could see: the answer came after the hold it was
             // given, or the copy was heard when an answer could have come. The machine's pace, not
@@ -346,7 +361,7 @@ QString EveryPoint(int count, const PointLink &link, const std::function<bool(co
                       count, qPrintable(fault.name), at, int(unread.size()));
             const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
             QStringList wrong;
-            if (!unread.isEmpty() && !((lastTrip || lookAndCount || linkOutlastedTheHold) && arrivedOnly))
+            if (!unread.isEmpty() && !((lastTrip || lookAndCount || slotAndPast || linkOutlastedTheHold) && arrivedOnly))
                 wrong << QStringLiteral("%1 deleted unread").arg(unread.size()) + run.LastTripText();
             if (distinct.size() != run.lines.size() || run.lines.size() != run.stored)
                 wrong << QStringLiteral("%1 lines for %2 records").arg(run.lines.size()).arg(run.stored);
@@ -457,6 +472,8 @@ private slots:
     void oneSwipeRepeatedOverTwoBatches();
     void anEmptyLookFromCopiesAlone_data() { TestApp::AddEngineRows(); }
     void anEmptyLookFromCopiesAlone();
+    void aCopyOfTheAnswerPassedOverDecidesNothing_data();
+    void aCopyOfTheAnswerPassedOverDecidesNothing();
 };
 
 void TestCollectionPoints::init()
@@ -616,6 +633,125 @@ void TestCollectionPoints::anEmptyLookFromCopiesAlone()
     QVERIFY2(run.notes.isEmpty(), run.notes.value(0).constData());
     QCOMPARE(int(run.lines.size()), 51);
     QCOMPARE(run.stored, 51);
+}
+
+void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing_data()
+{
+    QTest::addColumn<int>("engineRow");
+    QTest::addColumn<PointLink>("link");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("everyReplyTwice");
+    const QList<QPair<bool, int>> links = {{false, 0}, {false, 20}, {false, 40}, {true, 0}, {true, 80}};
+    for (const int engine : {int(TestApp::Engine::SQLite), int(TestApp::Engine::PostgreSQL)}) {
+        for (const auto &[serial, delayMs] : links) {
+            PointLink link;
+            link.serial = serial;
+            link.replyDelayMs = delayMs;
+            // Counts alike while nothing arrives, however slowly the machine runs.
+            link.clockStill = true;
+            // 130 records: the look at the last batch, not full, decides; 102: the count after
+            // the look, the last batch being full.
+            for (const int count : {130, 102}) {
+                // A network delivers datagrams twice; a serial line does not.
+                for (const bool twice : {false, true}) {
+                    if (twice && serial)
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 %3 ms, %4, %5")
+                                                 .arg(engine == int(TestApp::Engine::SQLite) ? "sqlite" : "postgres",
+                                                      serial ? "serial" : "udp")
+                                                 .arg(delayMs)
+                                                 .arg(count == 130 ? "the look decides" : "the count decides",
+                                                      twice ? "every reply twice" : "a copy")))
+                        << engine << link << count << twice;
+                }
+            }
+        }
+    }
+}
+
+void TestCollectionPoints::aCopyOfTheAnswerPassedOverDecidesNothing()
+{
+    // The answer that decides "21" (the last look, or the count after it) is alike the one taken
+    // before: passed over, and asked again. 3 records arrive once the first ask is answered; the
+    // ask again hears a copy of the answer passed over before its own answer, which comes only
+    // once the workstation has sent its next request. Every record is stored or left on the
+    // controller, each lined once, and (but where every reply comes twice) no emptying is noted
+    // and the controller is still cleared.
+    TESTAPP_FOR_ENGINE(app);
+    SetUpPointController();
+    QFETCH(PointLink, link);
+    QFETCH(int, count);
+    QFETCH(bool, everyReplyTwice);
+    const int first = count * 1000000 + 500000;
+    const QList<SimRecord> made = PointRecords(count, first) + PointRecords(3, first + count);
+    // The first ask that decides, known by what came before it: with 130 records the second
+    // look at batch 2 (the first was the first pass's read), with 102 the first count after the
+    // look at batch 0 (the first pass's read, then the look).
+    const QString decides = count == 130 ? QStringLiteral("2F0002") : QStringLiteral("18");
+    const QString after = count == 130 ? QStringLiteral("2F0002") : QStringLiteral("2F0000");
+    const int afterTimes = count == 130 ? 1 : 2;
+    int seen = 0;
+    int firstAsk = 0;  // by the controller's count of requests, from 1
+    const PointRun run = CollectAt(
+        count, 0, {}, first, link,
+        [&](SimController *c) {
+            if (!everyReplyTwice)
+                return;
+            // A network delivering every reply a second time, 80 ms after the first.
+            SimFault twice{SimFault::Duplicate};
+            twice.delayMs = link.replyDelayMs;
+            twice.gapMs = 80;
+            c->faults << twice;
+        },
+        [&](const FrameLogEntry &e, SimController *c) {
+            const QString asked = e.baseCode + (e.baseCode == QLatin1String("2F") ? e.dataHex.left(4) : QString());
+            if (firstAsk > 0 || (seen >= afterTimes && asked != decides))
+                return;
+            if (seen < afterTimes) {
+                seen += asked == after ? 1 : 0;
+                return;
+            }
+            firstAsk = c->requestsTaken + 1;
+            SimStep arrival;
+            arrival.atRequest = firstAsk;
+            arrival.arrive = PointRecords(3, first + count);
+            SimStep copy;
+            copy.atRequest = firstAsk + 1;
+            copy.copyOfAnswer = firstAsk;
+            copy.answerAfterNext = true;
+            c->steps << arrival << copy;
+        });
+    // The shape came as meant: the deciding ask passed over and asked again at once.
+    QVERIFY2(firstAsk > 0 && run.requests.value(firstAsk) == run.requests.value(firstAsk - 1)
+                 && run.answers.value(firstAsk - 1).size() > 0,
+             qPrintable(QStringLiteral("asked at %1: %2").arg(firstAsk).arg(run.requests.join(' '))));
+    const QSet<QString> stored = PointStoredTimes();
+    QSet<QString> left;
+    for (const SimRecord &r : run.left)
+        left.insert(r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    QStringList unread;
+    for (const SimRecord &r : made) {
+        const QString time = r.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!stored.contains(time) && !left.contains(time))
+            unread << time;
+    }
+    QVERIFY2(unread.isEmpty(), qPrintable(QStringLiteral("%1 deleted unread (%2), asked at %3: %4")
+                                              .arg(unread.size()).arg(unread.join(", ")).arg(firstAsk)
+                                              .arg(run.requests.join(' '))));
+    const QSet<QByteArray> distinct(run.lines.cbegin(), run.lines.cend());
+    QCOMPARE(int(run.lines.size()), run.stored);
+    QCOMPARE(int(distinct.size()), run.stored);
+    // A copy set aside leaves nothing to keep the records on the controller for, nor anything to
+    // note as an emptying. Where every reply comes twice, a slot's read may hear another slot's
+    // answer delivered again and disown a batch's answer as a copy (the controller then keeps
+    // what was not read), and on a busy machine an earlier count delivered again may be heard
+    // before the answer and noted as an emptying (the controller is then read again).
+    if (everyReplyTwice)
+        return;
+    QVERIFY2(run.notes.isEmpty(), qPrintable(QString::fromUtf8(run.notes.value(0)) + run.requests.join(' ')));
+    QVERIFY2(run.outcome == RecordCollection::ClearOutcome::Cleared && run.stored == made.size(),
+             qPrintable(QStringLiteral("outcome %1, %2 stored: %3").arg(int(run.outcome)).arg(run.stored)
+                            .arg(run.requests.join(' '))));
 }
 
 QTEST_MAIN(TestCollectionPoints)

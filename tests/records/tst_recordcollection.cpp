@@ -603,15 +603,16 @@ void TestRecordCollection::silentBatchCostsLaterBatchesNothing()
     QCOMPARE(app.ui().shown.at(0).text, Lang("frmMacData", "Msg001"));
     if (retried) {
         // Read again after the question: the batch of the last record read is looked at first.
-        // Each look before "21", answered alike the batch's read, is asked twice.
+        // Each look before "21", answered alike the batch's read, is asked twice; the last one so
+        // taken, the last slot read and the one past it are read alone ("20").
         QCOMPARE(SentFrames(rig->sim),
-                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 21"));
+                 QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 20 20 21"));
     } else {
         QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0001 2F0001"));
         rig->sim.clearLog();
         Collect(window, true);
         QCOMPARE(app.ui().shown.size(), size_t(1));
-        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 21"));
+        QCOMPARE(SentFrames(rig->sim), QStringLiteral("18 2F0000 2F0001 2F0002 2F0003 18 2F0000 2F0000 2F0002 2F0002 20 20 21"));
     }
     QCOMPARE(RecordRows(), 130);
     QVERIFY(rig->controller->records.isEmpty());
@@ -665,13 +666,13 @@ void TestRecordCollection::emptiedControllerIsReadAgain_data()
         // The fresh count (5) is below what was read: batch 0 is read again, then looked at (the
         // look, answered alike the read, asked twice).
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the last batch") + name))
-            << engine << false << 4 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 21");
+            << engine << false << 4 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 20 20 21");
         // Batches 2 and 3 then come back empty where the first count said records were.
         QTest::newRow(qPrintable(QStringLiteral("memory reset after batch 1") + name))
-            << engine << true << 2 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 21");
+            << engine << true << 2 << QStringLiteral("2F0003 18 2F0000 2F0000 2F0000 20 20 21");
         // The fresh count (130) still says what was read; the first batch's look finds others.
         QTest::newRow(qPrintable(QStringLiteral("emptied by another client after the fresh count") + name))
-            << engine << false << 0 << QStringLiteral("2F0003 18 2F0000 18 2F0000 2F0000 21");
+            << engine << false << 0 << QStringLiteral("2F0003 18 2F0000 18 2F0000 2F0000 20 20 21");
     }
 }
 
@@ -981,9 +982,10 @@ void TestRecordCollection::lastLookThatFindsRecordsLooksAgain()
     QCOMPARE(day.readAll().count('\n'), stored);
     if (then == Nothing) {
         // After the fresh count only looks (the last batch's new records checked slot by slot),
-        // the last of them asked twice, its answer alike the one before: it found nothing new.
+        // the last of them asked twice, its answer alike the one before: it found nothing new, and
+        // the last slot read and the one past it, read alone, say so too.
         const QString afterCount = sent.mid(sent.lastIndexOf(QStringLiteral("18 ")) + 3);
-        QVERIFY2(afterCount.endsWith(QStringLiteral("2F0002 2F0002 21")), qPrintable(sent));
+        QVERIFY2(afterCount.endsWith(QStringLiteral("2F0002 2F0002 20 20 21")), qPrintable(sent));
         for (const QString &request : afterCount.split(QLatin1Char(' ')))
             QVERIFY2(request.startsWith(QLatin1String("2F")) || request == QLatin1String("20") || request == QLatin1String("21"),
                      qPrintable(sent));
@@ -1151,7 +1153,8 @@ void TestRecordCollection::batchCopiedTwiceThenAnsweredIsTaken()
     Brisk(window.Exchange());
     Collect(window, true);
     const QString sent = SentFrames(rig->sim);
-    QVERIFY2(slotsReadAlone == 2, qPrintable(sent));
+    // And the last slot read and the one past it, as the last look was taken as it came again.
+    QVERIFY2(slotsReadAlone == 4, qPrintable(sent));
     QVERIFY2(RecordRows() == 130, qPrintable(sent));
     QCOMPARE(c->clears, 1);
     QVERIFY(c->records.isEmpty());
@@ -1707,7 +1710,7 @@ void TestRecordCollection::failedBatchAnsweredYesIsReadAgain()
     // Batch 1 three times unanswered, then again; the deletion after a fresh count and the
     // looks, each answered alike the batch's read and so asked twice.
     QVERIFY2(sent.startsWith(QStringLiteral("18 2F0000 2F0001 2F0001 2F0001 2F0000 2F0001 2F0002")), qPrintable(sent));
-    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0000 2F0000 2F0001 2F0001 21")), qPrintable(sent));
+    QVERIFY2(sent.endsWith(QStringLiteral("2F0002 18 2F0000 2F0000 2F0001 2F0001 20 20 21")), qPrintable(sent));
     QCOMPARE(RecordRows(), 60);
 
     // Answered No: a Stop line, the records of the batch read before it stored and counted, no "21".

@@ -61,6 +61,9 @@ struct SimStep {
     int arriveAfterMs = 0;
     // The copy goes this long after the answer, not just before it (0: before it).
     int copyAfterMs = 0;
+    // This request's answer held back until just after the answer to the next request: the
+    // workstation has moved on, on what came before it, by the time it comes.
+    bool answerAfterNext = false;
 };
 
 // A copy of an earlier answer given with a request's answer.

@@ -328,7 +328,13 @@ void Simulator::respond(SimController *controller, quint8 baseCode, const Answer
 {
     const QList<SimCopy> copies = controller->takeRequest();
     SimFault fault;
-    const bool faulty = controller->takeFault(baseCode, &fault);
+    bool faulty = controller->takeFault(baseCode, &fault);
+    for (const SimStep &step : std::as_const(controller->steps)) {
+        if (step.atRequest == controller->requestsTaken && step.answerAfterNext && !(faulty && fault.kind == SimFault::Lost)) {
+            fault = SimFault{SimFault::Late};
+            faulty = true;
+        }
+    }
     if (faulty && fault.kind == SimFault::Lost) {
         entry.note = faultName(fault.kind);
         controller->answered({});

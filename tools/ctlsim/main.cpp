@@ -37,6 +37,8 @@ const char *commandHelp =
     "  at SERIAL N copy M [T [R]]                  a copy of the answer to the M-th request from now just\n"
     "                                              before the answer to the N-th (M < N); T copies back to\n"
     "                                              back, before each of R requests in a row from the N-th\n"
+    "  at SERIAL N late                            the answer to the N-th request from now held back\n"
+    "                                              until just after the answer to the request after it\n"
     "  delay SERIAL MS [N]                         replies MS milliseconds late, the next N only if N\n"
     "                                              is given; delays given before go first until their\n"
     "                                              N runs out (delay S 300 18, then delay S 20: the\n"
@@ -105,6 +107,8 @@ void runCommand(Simulator &sim, const QString &line)
             step.copyOfAnswer = controller->requestsTaken + k;
             step.copyTimes = qBound(1, words.value(5, QStringLiteral("1")).toInt(), 16);
             step.copyRequests = qBound(1, words.value(6, QStringLiteral("1")).toInt(), 16);
+        } else if (what == QLatin1String("late")) {
+            step.answerAfterNext = true;
         } else {
             ok = false;
         }
