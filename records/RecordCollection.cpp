@@ -397,7 +397,8 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
         std::optional<WithoutPause> brisk;
         bool emptied = false;
         bool foundNew = false;  // by the last look
-        bool decidedByHeld = false;  // the answer that decides was held as a possible copy
+        // An answer this pass decides on (a look, or the count after it) was held as a possible copy.
+        bool decidedByHeld = false;
         for (int i = 0, again = 0; i < looks.size() && !emptied; ++i) {
             if (!goOn())
                 return ClearOutcome::Kept;
@@ -418,7 +419,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
             // what arrived while they were is seen only by another look.
             const int read = static_cast<int>(m_safeBatches.value(looks.at(i)).size());
             foundNew = !emptied && read > held;
-            decidedByHeld = look.mayBeCopy;
+            decidedByHeld = decidedByHeld || look.mayBeCopy;
             if (i == looks.size() - 1 && foundNew && read < RecordsPerBatch && again++ < kClearRounds)
                 looks << looks.at(i);
         }
@@ -438,7 +439,7 @@ RecordCollection::ClearOutcome RecordCollection::ClearWhenSafe(const std::functi
                 return unanswered();
             if (after.records != Covered())
                 continue;
-            decidedByHeld = after.mayBeCopy;
+            decidedByHeld = decidedByHeld || after.mayBeCopy;
         }
         if (!goOn())
             return ClearOutcome::Kept;
