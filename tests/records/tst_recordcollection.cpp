@@ -49,6 +49,18 @@ QList<SimRecord> MakeRecords(int count, int from = 0)
     return out;
 }
 
+// The times of the swipes and button events stored, as yyyy-MM-ddTHH:mm:ss.
+QSet<QString> StoredTimes()
+{
+    QSet<QString> times;
+    for (const char *table : {"MJ_MacRecord", "MJ_MacANRecord"}) {
+        Recordset rs = ExecuteSql(QStringLiteral("select dTime from ") + QLatin1String(table));
+        for (; rs.IsOpen() && !rs.Eof(); rs.MoveNext())
+            times.insert(rs.Value(0).toDateTime().toString(Qt::ISODate));
+    }
+    return times;
+}
+
 // A fault on the replies to one command: `count` replies after `skip` unharmed ones.
 SimFault FaultOn(SimFault::Kind kind, quint8 code, int count, int skip = 0)
 {
@@ -1420,9 +1432,12 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
         // Its "21" follows that answer at once: no hold of its own makes the loss larger.
         QVERIFY2(held.isEmpty(), qPrintable(asked.at(i).from + QStringLiteral(" waited before \"21\": ") + held.join(", ")));
         if (before >= 0 && before < arrivedAt && held.isEmpty()) {
+            // Those it deleted unread: a busy machine may let the first workstation read some of
+            // them before that "21" lands, and those are stored.
             const QDateTime firstLate = MakeRecords(1, 130).first().time;
+            const QSet<QString> stored = StoredTimes();
             for (const SimRecord &r : std::as_const(c->deletedByClear))
-                unavoidable += r.time >= firstLate ? 1 : 0;
+                unavoidable += r.time >= firstLate && !stored.contains(r.time.toString(Qt::ISODate)) ? 1 : 0;
         }
         break;
     }
