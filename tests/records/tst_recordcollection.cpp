@@ -1431,7 +1431,19 @@ void TestRecordCollection::twoWorkstationsKeepWhatArrivesAfterAClear()
         const QStringList held = before < 0 ? QStringList() : itsWaits.betweenOnMachine(asked.at(before).atNs, asked.at(i).atNs);
         // Its "21" follows that answer at once: no hold of its own makes the loss larger.
         QVERIFY2(held.isEmpty(), qPrintable(asked.at(i).from + QStringLiteral(" waited before \"21\": ") + held.join(", ")));
-        if (before >= 0 && before < arrivedAt && held.isEmpty()) {
+        // Where its last look or count was held as a possible copy, its "21" follows two "20"
+        // reads, the last slot read and the one past it: an emptying and a refill of no more
+        // records than it read, landing between the two, is seen by neither. Its "21" then rests,
+        // for an emptying, on the first of them.
+        int restsOn = before;
+        if (restsOn >= 0 && asked.at(restsOn).code == QLatin1String("20")) {
+            int earlier = restsOn - 1;
+            while (earlier >= 0 && asked.at(earlier).from != asked.at(i).from)
+                --earlier;
+            if (earlier >= 0 && asked.at(earlier).code == QLatin1String("20"))
+                restsOn = earlier;
+        }
+        if (restsOn >= 0 && restsOn < arrivedAt && held.isEmpty()) {
             // Those it deleted unread: a busy machine may let the first workstation read some of
             // them before that "21" lands, and those are stored.
             const QDateTime firstLate = MakeRecords(1, 130).first().time;
