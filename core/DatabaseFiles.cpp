@@ -1133,15 +1133,6 @@ void Unmark(QSqlDatabase &db, const QString &name)
         SetComment(db, name, seen.Kept(), &ignored);
 }
 
-// Whether the database `name` takes connections.
-bool TakesConnections(QSqlDatabase &db, const QString &name)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select datallowconn from pg_database where datname=?"));
-    q.addBindValue(name);
-    return q.exec() && q.next() && q.value(0).toBool();
-}
-
 // Puts right what a replacement of `live` cut short left on the server, seen from the maintenance
 // connection `db` while no replacement of it runs; only databases with the replacement's mark
 // count: the previous content renamed back where the swap was not done (the database missing),
@@ -1664,7 +1655,7 @@ CutShortRestore SettleCutShortRestore(const ServerLogin &login, const QString &n
     if (underWay) {
         // A replacement runs elsewhere: its databases are its own. The database is usable when it
         // is there and takes connections (before the fill, or once swapped).
-        if (!TakesConnections(db, name))
+        if (!LookAt(db, name).open)
             result.found = CutShortRestore::Found::UnderWay;
         return result;
     }
